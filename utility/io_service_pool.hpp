@@ -1,0 +1,51 @@
+#pragma once
+// A fixed set of asio io contexts, each run by its own worker threads pinned to one processor, handed out
+// in turn to the objects that need one.
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/io_context.hpp>
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace utility {
+
+// Pins a worker thread to one processor; returns false when the system refused. Injectable so that
+// the placement can be observed in tests on any machine.
+struct ProcessorPinning {
+  std::function<unsigned()> processor_count;
+  std::function<bool(std::thread&, unsigned processor)> pin;
+  static ProcessorPinning System();
+};
+
+class IoServicePool {
+ public:
+  using Hook = std::function<void()>;
+
+  IoServicePool(std::size_t num_io_services, std::size_t threads_per_io_service, const Hook& on_thread_start,
+                const Hook& on_thread_stop, ProcessorPinning pinning = ProcessorPinning::System());
+  ~IoServicePool();
+  IoServicePool(const IoServicePool&) = delete;
+  IoServicePool& operator=(const IoServicePool&) = delete;
+
+  boost::asio::io_context& GetIoService();
+  void Destroy();
+
+ private:
+  struct Entry {
+    std::unique_ptr<boost::asio::io_context> io_context;
+    std::unique_ptr<boost::asio::executor_work_guard<boost::asio::io_context::executor_type>> work;
+    std::vector<std::thread> threads;
+  };
+  static void Run(Hook on_start, Hook on_stop, std::uint64_t number, Entry* entry);
+
+  std::mutex mutex_;
+  std::vector<std::unique_ptr<Entry>> io_services_;
+  std::uint64_t next_ = 0;
+};
+
+}  // namespace utility
