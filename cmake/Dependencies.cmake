@@ -1,6 +1,6 @@
 # Every dependency is a Debian package installed by scripts/install-deps; nothing is downloaded here.
 find_package(Threads REQUIRED)
-find_package(Boost 1.81 EXACT CONFIG REQUIRED COMPONENTS program_options regex thread date_time)
+find_package(Boost 1.81.0 EXACT CONFIG REQUIRED COMPONENTS program_options regex thread date_time)
 find_package(OpenSSL 3 REQUIRED)
 find_package(ZLIB REQUIRED)
 find_package(CURL REQUIRED)
