@@ -16,11 +16,14 @@ class ElasticVector {
   explicit ElasticVector(double decay_factor);
 
   // Inserts [first, last) before position, shrinking the buffer first when its capacity has outgrown the
-  // decayed peak; returns an iterator to the first inserted element.
+  // decayed peak; returns an iterator to the first inserted element. As with std::vector, the range must
+  // not point into this vector (a shrink would free it before it is copied).
   template <typename InputIt>
   iterator Insert(const_iterator position, InputIt first, InputIt last);
 
   // The standard vector operations.
+  iterator erase(const_iterator first, const_iterator last);
+  void reserve(size_type n);
   size_type size() const noexcept;
   size_type capacity() const noexcept;
   bool empty() const noexcept;

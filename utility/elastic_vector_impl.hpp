@@ -1,1 +1,129 @@
 #pragma once
+// Template bodies of utility::ElasticVector; included at the end of elastic_vector.hpp.
+#include <cstdint>
+#include <iterator>
+#include <utility>
+
+namespace utility {
+
+template <typename T>
+ElasticVector<T>::ElasticVector(double decay_factor) : decay_factor_(decay_factor) {}
+
+template <typename T>
+template <typename InputIt>
+typename ElasticVector<T>::iterator ElasticVector<T>::Insert(const_iterator position, InputIt first, InputIt last) {
+  // The element count is needed before inserting, so the range is walked twice.
+  static_assert(std::forward_iterator<InputIt>, "ElasticVector::Insert needs a forward iterator range");
+  constexpr size_type kMinimumCapacity = 16;
+
+  const size_type new_size = elements_.size() + static_cast<size_type>(std::distance(first, last));
+  if (static_cast<double>(new_size) >= smoothed_size_) {
+    smoothed_size_ = static_cast<double>(new_size);
+  } else {
+    smoothed_size_ *= decay_factor_;
+    const size_type capacity = elements_.capacity();
+    if (capacity > kMinimumCapacity && static_cast<double>(capacity) > 2.0 * smoothed_size_) {
+      size_type target = static_cast<size_type>(static_cast<std::uint64_t>(1.5 * smoothed_size_));
+      if (target < new_size) target = new_size;
+      if (target < kMinimumCapacity) target = kMinimumCapacity;
+      if (target < capacity) {
+        // Move into an exactly sized buffer and keep the insertion point at the same offset.
+        const auto offset = position - elements_.cbegin();
+        std::vector<T> smaller;
+        smaller.reserve(target);
+        smaller.insert(smaller.end(), std::make_move_iterator(elements_.begin()),
+                       std::make_move_iterator(elements_.end()));
+        elements_.swap(smaller);
+        position = elements_.cbegin() + offset;
+      }
+    }
+  }
+  return elements_.insert(position, first, last);
+}
+
+template <typename T>
+typename ElasticVector<T>::iterator ElasticVector<T>::erase(const_iterator first, const_iterator last) {
+  return elements_.erase(first, last);
+}
+
+template <typename T>
+void ElasticVector<T>::reserve(size_type n) {
+  elements_.reserve(n);
+}
+
+template <typename T>
+typename ElasticVector<T>::size_type ElasticVector<T>::size() const noexcept {
+  return elements_.size();
+}
+
+template <typename T>
+typename ElasticVector<T>::size_type ElasticVector<T>::capacity() const noexcept {
+  return elements_.capacity();
+}
+
+template <typename T>
+bool ElasticVector<T>::empty() const noexcept {
+  return elements_.empty();
+}
+
+template <typename T>
+T* ElasticVector<T>::data() noexcept {
+  return elements_.data();
+}
+
+template <typename T>
+const T* ElasticVector<T>::data() const noexcept {
+  return elements_.data();
+}
+
+template <typename T>
+void ElasticVector<T>::clear() noexcept {
+  elements_.clear();
+}
+
+template <typename T>
+typename ElasticVector<T>::iterator ElasticVector<T>::begin() noexcept {
+  return elements_.begin();
+}
+
+template <typename T>
+typename ElasticVector<T>::iterator ElasticVector<T>::end() noexcept {
+  return elements_.end();
+}
+
+template <typename T>
+typename ElasticVector<T>::const_iterator ElasticVector<T>::begin() const noexcept {
+  return elements_.begin();
+}
+
+template <typename T>
+typename ElasticVector<T>::const_iterator ElasticVector<T>::end() const noexcept {
+  return elements_.end();
+}
+
+template <typename T>
+typename ElasticVector<T>::const_iterator ElasticVector<T>::cbegin() const noexcept {
+  return elements_.cbegin();
+}
+
+template <typename T>
+typename ElasticVector<T>::const_iterator ElasticVector<T>::cend() const noexcept {
+  return elements_.cend();
+}
+
+template <typename T>
+T& ElasticVector<T>::operator[](size_type i) noexcept {
+  return elements_[i];
+}
+
+template <typename T>
+const T& ElasticVector<T>::operator[](size_type i) const noexcept {
+  return elements_[i];
+}
+
+template <typename T>
+double ElasticVector<T>::SmoothedSize() const noexcept {
+  return smoothed_size_;
+}
+
+}  // namespace utility

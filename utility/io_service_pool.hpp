@@ -26,13 +26,21 @@ class IoServicePool {
  public:
   using Hook = std::function<void()>;
 
+  // Starts num_io_services contexts with threads_per_io_service workers each; every worker runs
+  // on_thread_start before its first handler and on_thread_stop after its context has stopped (an empty
+  // hook is skipped). Throws std::runtime_error for a zero count and std::system_error when a thread cannot
+  // be started (the workers already started are shut down first). A handler or hook that throws is
+  // reported on standard output and the worker carries on.
   IoServicePool(std::size_t num_io_services, std::size_t threads_per_io_service, const Hook& on_thread_start,
                 const Hook& on_thread_stop, ProcessorPinning pinning = ProcessorPinning::System());
   ~IoServicePool();
   IoServicePool(const IoServicePool&) = delete;
   IoServicePool& operator=(const IoServicePool&) = delete;
 
+  // The next context in turn; throws std::runtime_error once the pool has been destroyed.
   boost::asio::io_context& GetIoService();
+  // Releases the work guards, stops the contexts, joins the workers and runs what became ready meanwhile
+  // on the calling thread. Safe to call more than once; must not be called from one of the pool's workers.
   void Destroy();
 
  private:
