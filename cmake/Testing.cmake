@@ -1,9 +1,11 @@
+# The shared helpers in testing/ (fake peers, file writers) serve the benchmarks as well as the tests.
+if(TAVORIN_BUILD_TESTS OR TAVORIN_BUILD_BENCH)
+  find_package(GTest REQUIRED)
+endif()
 if(TAVORIN_BUILD_TESTS)
   enable_testing()
-  find_package(GTest REQUIRED)
   include(GoogleTest)
 endif()
-
 # tavorin_add_test(NAME SOURCES a.cpp b.cpp LIBS lib1 lib2)
 # One GoogleTest executable per folder; every test case becomes its own ctest entry.
 function(tavorin_add_test name)
