@@ -13,7 +13,7 @@ class ElasticVector {
   using const_iterator = typename std::vector<T>::const_iterator;
   using size_type = typename std::vector<T>::size_type;
 
-  explicit ElasticVector(double decay_factor);
+  explicit ElasticVector(double decay_factor) : decay_factor_(decay_factor) {}
 
   // Inserts [first, last) before position, shrinking the buffer first when its capacity has outgrown the
   // decayed peak; returns an iterator to the first inserted element. As with std::vector, the range must
@@ -22,24 +22,24 @@ class ElasticVector {
   iterator Insert(const_iterator position, InputIt first, InputIt last);
 
   // The standard vector operations.
-  iterator erase(const_iterator first, const_iterator last);
-  void reserve(size_type n);
-  size_type size() const noexcept;
-  size_type capacity() const noexcept;
-  bool empty() const noexcept;
-  T* data() noexcept;
-  const T* data() const noexcept;
-  void clear() noexcept;
-  iterator begin() noexcept;
-  iterator end() noexcept;
-  const_iterator begin() const noexcept;
-  const_iterator end() const noexcept;
-  const_iterator cbegin() const noexcept;
-  const_iterator cend() const noexcept;
-  T& operator[](size_type i) noexcept;
-  const T& operator[](size_type i) const noexcept;
+  iterator erase(const_iterator first, const_iterator last) { return elements_.erase(first, last); }
+  void reserve(size_type n) { elements_.reserve(n); }
+  size_type size() const noexcept { return elements_.size(); }
+  size_type capacity() const noexcept { return elements_.capacity(); }
+  bool empty() const noexcept { return elements_.empty(); }
+  T* data() noexcept { return elements_.data(); }
+  const T* data() const noexcept { return elements_.data(); }
+  void clear() noexcept { elements_.clear(); }
+  iterator begin() noexcept { return elements_.begin(); }
+  iterator end() noexcept { return elements_.end(); }
+  const_iterator begin() const noexcept { return elements_.begin(); }
+  const_iterator end() const noexcept { return elements_.end(); }
+  const_iterator cbegin() const noexcept { return elements_.cbegin(); }
+  const_iterator cend() const noexcept { return elements_.cend(); }
+  T& operator[](size_type i) noexcept { return elements_[i]; }
+  const T& operator[](size_type i) const noexcept { return elements_[i]; }
 
-  double SmoothedSize() const noexcept;
+  double SmoothedSize() const noexcept { return smoothed_size_; }
 
  private:
   std::vector<T> elements_;

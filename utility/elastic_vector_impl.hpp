@@ -7,9 +7,6 @@
 namespace utility {
 
 template <typename T>
-ElasticVector<T>::ElasticVector(double decay_factor) : decay_factor_(decay_factor) {}
-
-template <typename T>
 template <typename InputIt>
 typename ElasticVector<T>::iterator ElasticVector<T>::Insert(const_iterator position, InputIt first, InputIt last) {
   // The element count is needed before inserting, so the range is walked twice.
@@ -39,91 +36,6 @@ typename ElasticVector<T>::iterator ElasticVector<T>::Insert(const_iterator posi
     }
   }
   return elements_.insert(position, first, last);
-}
-
-template <typename T>
-typename ElasticVector<T>::iterator ElasticVector<T>::erase(const_iterator first, const_iterator last) {
-  return elements_.erase(first, last);
-}
-
-template <typename T>
-void ElasticVector<T>::reserve(size_type n) {
-  elements_.reserve(n);
-}
-
-template <typename T>
-typename ElasticVector<T>::size_type ElasticVector<T>::size() const noexcept {
-  return elements_.size();
-}
-
-template <typename T>
-typename ElasticVector<T>::size_type ElasticVector<T>::capacity() const noexcept {
-  return elements_.capacity();
-}
-
-template <typename T>
-bool ElasticVector<T>::empty() const noexcept {
-  return elements_.empty();
-}
-
-template <typename T>
-T* ElasticVector<T>::data() noexcept {
-  return elements_.data();
-}
-
-template <typename T>
-const T* ElasticVector<T>::data() const noexcept {
-  return elements_.data();
-}
-
-template <typename T>
-void ElasticVector<T>::clear() noexcept {
-  elements_.clear();
-}
-
-template <typename T>
-typename ElasticVector<T>::iterator ElasticVector<T>::begin() noexcept {
-  return elements_.begin();
-}
-
-template <typename T>
-typename ElasticVector<T>::iterator ElasticVector<T>::end() noexcept {
-  return elements_.end();
-}
-
-template <typename T>
-typename ElasticVector<T>::const_iterator ElasticVector<T>::begin() const noexcept {
-  return elements_.begin();
-}
-
-template <typename T>
-typename ElasticVector<T>::const_iterator ElasticVector<T>::end() const noexcept {
-  return elements_.end();
-}
-
-template <typename T>
-typename ElasticVector<T>::const_iterator ElasticVector<T>::cbegin() const noexcept {
-  return elements_.cbegin();
-}
-
-template <typename T>
-typename ElasticVector<T>::const_iterator ElasticVector<T>::cend() const noexcept {
-  return elements_.cend();
-}
-
-template <typename T>
-T& ElasticVector<T>::operator[](size_type i) noexcept {
-  return elements_[i];
-}
-
-template <typename T>
-const T& ElasticVector<T>::operator[](size_type i) const noexcept {
-  return elements_[i];
-}
-
-template <typename T>
-double ElasticVector<T>::SmoothedSize() const noexcept {
-  return smoothed_size_;
 }
 
 }  // namespace utility
