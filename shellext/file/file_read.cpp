@@ -1,0 +1,430 @@
+#include "shellext/file/file_read.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <limits>
+#include <new>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include <openssl/crypto.h>
+
+#include "recording_file_generated.h"
+#include "shellext/file/format.hpp"
+#include "utility/cipher.hpp"
+#include "utility/thread_name.hpp"
+
+namespace file {
+
+int DuplicateTrackCode(TrackList list) {
+  switch (list) {
+#define TAVORIN_TRACK_LIST(tracks, code) \
+  case TrackList::tracks:                \
+    return code;
+#include "shellext/file/frame_lists.def"
+  }
+  return 0;
+}
+
+int FrameOutOfRangeCode(FrameList list) {
+  switch (list) {
+#define TAVORIN_FRAME_LIST(tracks, frames, Table, Header, code) \
+  case FrameList::frames:                                       \
+    return code;
+#include "shellext/file/frame_lists.def"
+  }
+  return 0;
+}
+
+namespace {
+
+// The codes follow one another: each list's first code comes right after the last code of the list
+// before it, from 33 up to 89.
+constexpr bool CodesChain() {
+  int next = kDuplicateRecording + 1;
+  bool ok = true;
+#define TAVORIN_TRACK_LIST(tracks, code) \
+  ok = ok && (code) == next;             \
+  next = (code) + 3;
+#define TAVORIN_FRAME_LIST(tracks, frames, Table, Header, code) \
+  ok = ok && (code) == next;                                    \
+  next = (code) + 3;
+#include "shellext/file/frame_lists.def"
+  return ok && next == 90;
+}
+static_assert(CodesChain(), "result codes of the model walk must follow one another up to 89");
+
+using FrameEntries = flatbuffers::Vector<flatbuffers::Offset<schema::FrameIndex>>;
+using Bytes = flatbuffers::Vector<std::uint8_t>;
+
+std::vector<std::uint8_t> CopyBytes(const Bytes* bytes) {
+  if (bytes == nullptr || bytes->size() == 0) return {};
+  return std::vector<std::uint8_t>(bytes->begin(), bytes->end());
+}
+
+std::vector<std::uint32_t> CopyValues(const flatbuffers::Vector<std::uint32_t>* values) {
+  if (values == nullptr) return {};
+  return std::vector<std::uint32_t>(values->begin(), values->end());
+}
+
+// A quantisation table is taken only when it holds exactly 64 bytes; anything else reads as zeros.
+QuantTable CopyQuantTable(const Bytes* bytes) {
+  QuantTable table{};
+  if (bytes != nullptr && bytes->size() == table.size()) std::copy(bytes->begin(), bytes->end(), table.begin());
+  return table;
+}
+
+std::string Text(const flatbuffers::String* s) { return s == nullptr ? std::string() : s->str(); }
+
+// Makes the frame header of Header from a verified frame table. offset and size locate the payload.
+template <class Header, class Table>
+std::shared_ptr<FRAMEHEADER> MakeHeader(const Table& t, std::uint64_t offset, std::uint64_t size) {
+  if constexpr (std::is_same_v<Header, H264FRAMEHEADER>) {
+    return std::make_shared<Header>(t.codecindex(), offset, size, t.keyframe(), t.time(), CopyBytes(t.extradata()),
+                                    CopyValues(t.values()));
+  } else if constexpr (std::is_same_v<Header, H265FRAMEHEADER>) {
+    return std::make_shared<Header>(t.codecindex(), offset, size, t.keyframe(), t.time(), CopyBytes(t.extradata()),
+                                    t.flag(), CopyValues(t.values()));
+  } else if constexpr (std::is_same_v<Header, MPEG4FRAMEHEADER>) {
+    return std::make_shared<Header>(t.codecindex(), offset, size, t.keyframe(), t.time(), CopyBytes(t.extradata()));
+  } else if constexpr (std::is_same_v<Header, JPEGFRAMEHEADER>) {
+    return std::make_shared<Header>(t.codecindex(), offset, size, t.time(), CopyBytes(t.extradata()), t.param16(),
+                                    t.param32(), t.param8a(), t.param8b(), t.param8c(), t.param8d(),
+                                    CopyQuantTable(t.quanttable1()), CopyQuantTable(t.quanttable2()));
+  } else if constexpr (requires { t.format(); }) {
+    return std::make_shared<Header>(t.codecindex(), offset, size, t.time(), t.format(), CopyBytes(t.extradata()));
+  } else {
+    return std::make_shared<Header>(t.codecindex(), offset, size, t.time(), CopyBytes(t.extradata()));
+  }
+}
+
+template <class Set, class Key>
+bool ContainsKey(const Set& set, Key key, Key Set::value_type::*member) {
+  const auto it = std::lower_bound(set.begin(), set.end(), key,
+                                   [member](const auto& element, Key k) { return element.*member < k; });
+  return it != set.end() && (*it).*member == key;
+}
+
+std::uint64_t EntryCount(const FrameEntries* entries) { return entries == nullptr ? 0 : entries->size(); }
+
+// Number of frame entries that the walk visits in one track of a list.
+std::uint64_t FramesRead(TrackList list, const schema::Track& track) {
+  std::uint64_t n = 0;
+#define TAVORIN_FRAME_LIST(tracks, frames, Table, Header, code) \
+  if (list == TrackList::tracks) n += EntryCount(track.frames());
+#include "shellext/file/frame_lists.def"
+  return n;
+}
+
+const flatbuffers::Vector<flatbuffers::Offset<schema::Track>>* TracksOf(const schema::Recording& recording,
+                                                                         TrackList list) {
+  switch (list) {
+#define TAVORIN_TRACK_LIST(tracks, code) \
+  case TrackList::tracks:                \
+    return recording.tracks();
+#include "shellext/file/frame_lists.def"
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+struct FileRead::ThreadArgs {
+  FileRead* reader;
+  std::shared_ptr<std::promise<int>> promise;
+  std::string path;
+  bool check_only;
+  Progress progress;
+};
+
+namespace {
+
+// State of one model walk.
+struct Walk {
+  FileRead& reader;
+  std::atomic<bool>& running;
+  std::atomic<float>& progress;
+  std::uint64_t total = 0;    // T: entries the walk visits
+  std::uint64_t visited = 0;  // i
+  std::uint64_t region = 0;   // D: length of the frame data region
+  std::vector<std::uint8_t> buffer;  // reused for every frame; only grows
+
+  template <class Table, class Header>
+  int ReadFrames(const FrameEntries* entries, int code, FrameHeaders& frames) {
+    if (entries == nullptr) return kReadOk;
+    for (const schema::FrameIndex* entry : *entries) {
+      ++visited;
+      progress.store(static_cast<float>(visited) / static_cast<float>(total));
+      if (!running.load()) return kCancelled;
+      const std::uint64_t offset = entry->offset();
+      const std::uint64_t size = entry->size();
+      if (!FrameEntryInRegion(offset, size, region)) return code;
+      try {
+        buffer.resize(static_cast<std::size_t>(size));
+      } catch (const std::bad_alloc&) {
+        return code + 1;
+      }
+      if (reader.ReadAt(offset, size, buffer.data()) != kReadAtOk) return code + 1;
+      if (!VerifyFrameBuffer<Table>(buffer.data(), buffer.size())) return code + 2;
+      const Table* table = flatbuffers::GetRoot<Table>(buffer.data());
+      if (table == nullptr || table->payload() == nullptr) continue;
+      const Bytes* payload = table->payload();
+      const auto position = static_cast<std::uint64_t>(payload->data() - buffer.data());
+      frames.push_back(MakeHeader<Header>(*table, offset + position, payload->size()));
+    }
+    return kReadOk;
+  }
+
+  int ReadTrack(TrackList list, const schema::Track& track, FrameHeaders& frames) {
+#define TAVORIN_FRAME_LIST(tracks, frames_, Table, Header, code)                                        \
+  if (list == TrackList::tracks) {                                                                      \
+    if (const int r = ReadFrames<schema::Table, Header>(track.frames_(), code, frames); r != kReadOk) { \
+      return r;                                                                                         \
+    }                                                                                                   \
+  }
+#include "shellext/file/frame_lists.def"
+    return kReadOk;
+  }
+
+  int ReadTrackList(TrackList list, const schema::Recording& recording, TrackSet& out) {
+    const auto* tracks = TracksOf(recording, list);
+    if (tracks == nullptr) return kReadOk;
+    const int code = DuplicateTrackCode(list);
+    for (const schema::Track* track : *tracks) {
+      if (ContainsKey(out, track->id(), &TRACK::id)) return code;
+      const auto* indices = track->codecindices();
+      if (indices == nullptr) return code + 1;
+      CodecIndexSet codecs;
+      for (const schema::CodecIndex* index : *indices) {
+        if (ContainsKey(codecs, index->id(), &CODECINDEX::id)) return code + 2;
+        codecs.insert(CODECINDEX(index->id(), index->codec(), Text(index->parameters())));
+      }
+      FrameHeaders frames;
+      if (const int r = ReadTrack(list, *track, frames); r != kReadOk) return r;
+      std::stable_sort(frames.begin(), frames.end(),
+                       [](const auto& a, const auto& b) { return a->time < b->time; });
+      TRACK model(track->id(), Text(track->description()), Text(track->token()), {}, std::move(frames));
+      model.codecindices = std::move(codecs);
+      out.insert(std::move(model));
+    }
+    return kReadOk;
+  }
+};
+
+}  // namespace
+
+FileRead::FileRead() : FileRead(OpenPosixFile) {}
+
+FileRead::FileRead(FileOpener opener) : opener_(std::move(opener)) {}
+
+FileRead::~FileRead() { Close(); }
+
+std::future<int> FileRead::Open(const std::string& passphrase, const std::string& path, bool checkOnly,
+                                Progress& progress) {
+  Close();
+  passphrase_ = passphrase;
+  path_ = path;
+  running_.store(true);
+  // A caller without a progress value still gets one the thread can write to.
+  Progress shared = progress ? progress : std::make_shared<std::atomic<float>>(0.0f);
+  shared->store(0.0f);
+  auto promise = std::make_shared<std::promise<int>>();
+  std::future<int> future = promise->get_future();
+  auto args = std::make_unique<ThreadArgs>(ThreadArgs{this, std::move(promise), path, checkOnly, std::move(shared)});
+  try {
+    thread_ = std::thread(&FileRead::RunInit, std::move(args));
+  } catch (...) {
+    running_.store(false);
+    throw;
+  }
+  return future;
+}
+
+void FileRead::Close() {
+  running_.store(false);
+  if (thread_.joinable()) thread_.join();
+  file_.reset();
+  if (!passphrase_.empty()) OPENSSL_cleanse(passphrase_.data(), passphrase_.size());
+  passphrase_.clear();
+  path_.clear();
+  devices_.clear();
+}
+
+bool FileRead::IsEncrypted(const std::string& path) {
+  const std::unique_ptr<OpenFile> f = OpenPosixFile(path);
+  if (!f) return false;
+  std::uint64_t size = 0;
+  std::array<std::uint8_t, 8> magic{};
+  std::uint32_t done = 0;
+  return f->Size(size) && size >= kMinFileSize && f->Seek(0) && f->Read(magic.data(), 8, done) && done == 8 &&
+         LoadLittleEndian64(magic.data()) == kEncryptedIndexMagic;
+}
+
+int FileRead::ReadAt(std::uint64_t offset, std::uint64_t count, void* buffer) {
+  if (size_ < kHeaderSize || offset > size_ - kHeaderSize || count > size_ - kHeaderSize - offset) {
+    return kReadAtOutOfRange;
+  }
+  if (!file_ || !file_->Seek(offset + kHeaderSize)) return kReadAtSeekFailed;
+  // One read takes a 32-bit count; more cannot be read in one piece.
+  if (count > std::numeric_limits<std::uint32_t>::max()) return kReadAtReadFailed;
+  std::uint32_t done = 0;
+  if (!file_->Read(buffer, static_cast<std::uint32_t>(count), done) || done != count) return kReadAtReadFailed;
+  return kReadAtOk;
+}
+
+std::optional<DEVICE> FileRead::FindDevice(std::uint64_t token) const {
+  for (const DEVICE& device : devices_) {
+    if (device.token == token) return device;
+  }
+  return std::nullopt;
+}
+
+std::optional<RECORDING> FileRead::FindRecording(std::uint64_t device_token, std::uint64_t recording_token) const {
+  for (const DEVICE& device : devices_) {
+    if (device.token != device_token) continue;
+    for (const RECORDING& recording : device.recordings) {
+      if (recording.token == recording_token) return recording;
+    }
+    return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+void FileRead::RunInit(std::unique_ptr<ThreadArgs> args) {
+  args->reader->Init(*args);
+  // args (the thread's references to the promise and the progress value) go here.
+}
+
+void FileRead::Init(ThreadArgs& args) {
+  utility::SetThreadName("file::FileRead::Init");
+  int result = kReadOk;
+  try {
+    std::vector<std::uint8_t> block;
+    std::size_t index_start = 0;
+    std::uint64_t index_block_size = 0;
+    result = ReadContainer(args, block, index_start, index_block_size);
+    if (result == kReadOk) {
+      if (args.check_only) {
+        args.progress->store(1.0f);
+      } else {
+        result = BuildModel(args, block.data() + index_start, block.size() - index_start, index_block_size);
+      }
+    }
+  } catch (...) {
+    // Only running out of memory while building the model gets here; it has no code of its own.
+    args.promise->set_exception(std::current_exception());
+    return;
+  }
+  args.promise->set_value(result);
+}
+
+int FileRead::ReadContainer(ThreadArgs& args, std::vector<std::uint8_t>& block, std::size_t& index_start,
+                            std::uint64_t& index_block_size) {
+  file_ = opener_(args.path);
+  if (!file_) return kOpenFailed;
+  std::uint64_t size = 0;
+  if (!file_->Size(size)) return kSizeFailed;
+  size_ = size;
+  if (size_ < kMinFileSize) return kFileTooShort;
+
+  std::array<std::uint8_t, 8> word{};
+  std::uint32_t done = 0;
+  if (!file_->Seek(0)) return kSeekStartFailed;
+  if (!file_->Read(word.data(), 8, done) || done != 8) return kReadMagicFailed;
+  const std::uint64_t magic = LoadLittleEndian64(word.data());
+  const bool encrypted = magic == kEncryptedIndexMagic;
+  utility::Aes256Key key{};
+  struct KeyWipe {
+    utility::Aes256Key& key;
+    ~KeyWipe() { OPENSSL_cleanse(key.data(), key.size()); }
+  } wipe{key};
+  if (encrypted) {
+    if (passphrase_.empty()) return kPassphraseMissing;
+    auto derived = utility::DeriveAes256Key(passphrase_);
+    key = derived.second;
+    OPENSSL_cleanse(derived.second.data(), derived.second.size());
+    if (derived.first != 0) return kKeyDerivationFailed;
+  } else if (magic != kPlainIndexMagic) {
+    return kUnknownMagic;
+  }
+
+  if (!file_->Read(word.data(), 8, done) || done != 8) return kReadReservedFailed;
+
+  if (!file_->Seek(size_ - kTrailerSize)) return kSeekIndexLengthFailed;
+  if (!file_->Read(word.data(), 8, done) || done != 8) return kReadIndexLengthFailed;
+  const std::uint64_t n = LoadLittleEndian64(word.data());
+  if (n > size_ - kMinFileSize) return kIndexLengthTooLarge;
+  if (!file_->Seek(size_ - n - kTrailerSize)) return kSeekIndexFailed;
+  // The block is read in one piece with a 32-bit count: a larger block counts as unreadable.
+  if (n > std::numeric_limits<std::uint32_t>::max()) return kReadIndexFailed;
+  std::vector<std::uint8_t> raw;
+  try {
+    raw.resize(static_cast<std::size_t>(n));
+  } catch (const std::bad_alloc&) {
+    return kReadIndexFailed;
+  }
+  if (!file_->Read(raw.data(), static_cast<std::uint32_t>(n), done) || done != n) return kReadIndexFailed;
+  index_block_size = n;
+
+  if (!encrypted) {
+    block = std::move(raw);
+    index_start = 0;
+    return kReadOk;
+  }
+  if (n < kMinEncryptedIndexBlock) return kEncryptedIndexTooShort;
+  const std::array<std::uint8_t, 16> iv{};
+  if (utility::Aes256CbcDecrypt(key.data(), iv.data(), raw.data(), static_cast<int>(n), block) != 0) {
+    return kDecryptFailed;
+  }
+  if (block.size() < kCheckValueSize) return kPlaintextTooShort;
+  if (LoadLittleEndian64(block.data()) != kIndexCheckValue) return kDecryptFailed;
+  index_start = kCheckValueSize;
+  return kReadOk;
+}
+
+int FileRead::BuildModel(ThreadArgs& args, const std::uint8_t* index_data, std::size_t index_size,
+                         std::uint64_t index_block_size) {
+  if (!VerifyIndexBuffer(index_data, index_size)) return kIndexVerifyFailed;
+  const schema::Index* index = flatbuffers::GetRoot<schema::Index>(index_data);
+  if (index == nullptr) return kNoRootTable;
+  const auto* devices = index->devices();
+  if (devices == nullptr) return kNoDevices;
+
+  Walk walk{*this, running_, *args.progress, 0, 0, 0, {}};
+  for (const schema::Device* device : *devices) {
+    const auto* recordings = device->recordings();
+    if (recordings == nullptr) continue;
+    for (const schema::Recording* recording : *recordings) {
+      for (std::size_t l = 0; l < kTrackListCount; ++l) {
+        const auto list = static_cast<TrackList>(l);
+        const auto* tracks = TracksOf(*recording, list);
+        if (tracks == nullptr) continue;
+        for (const schema::Track* track : *tracks) walk.total += FramesRead(list, *track);
+      }
+    }
+  }
+  walk.region = size_ - index_block_size - kMinFileSize;
+
+  for (const schema::Device* device : *devices) {
+    if (ContainsKey(devices_, device->token(), &DEVICE::token)) return kDuplicateDevice;
+    const auto* recordings = device->recordings();
+    if (recordings == nullptr) return kNoRecordings;
+    DEVICE model(device->token(), Text(device->name()), Text(device->address()), Text(device->extra()));
+    for (const schema::Recording* recording : *recordings) {
+      if (ContainsKey(model.recordings, recording->token(), &RECORDING::token)) return kDuplicateRecording;
+      RECORDING rec(recording->token(), Text(recording->name()), Text(recording->location()));
+      for (std::size_t l = 0; l < kTrackListCount; ++l) {
+        const auto list = static_cast<TrackList>(l);
+        if (const int r = walk.ReadTrackList(list, *recording, rec.Tracks(list)); r != kReadOk) return r;
+      }
+      model.recordings.insert(std::move(rec));
+    }
+    devices_.insert(std::move(model));
+  }
+  args.progress->store(1.0f);
+  return kReadOk;
+}
+
+}  // namespace file

@@ -1,0 +1,54 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "recording_file_generated.h"
+#include "shellext/file/format.hpp"
+
+namespace file {
+namespace {
+
+TEST(Format, MagicValuesAreLittleEndian) {
+  const std::uint8_t plain[8] = {0x70, 0x71, 0xB3, 0xC9, 0x22, 0x4C, 0x0E, 0xED};
+  const std::uint8_t encrypted[8] = {0xAE, 0x53, 0xD1, 0x6B, 0x8A, 0x64, 0x05, 0x57};
+  EXPECT_EQ(LoadLittleEndian64(plain), kPlainIndexMagic);
+  EXPECT_EQ(LoadLittleEndian64(encrypted), kEncryptedIndexMagic);
+}
+
+TEST(Format, FrameEntryLocation) {
+  struct Case {
+    std::uint64_t offset, size, region;
+    bool in;
+  };
+  const Case cases[] = {
+      {0, 0, 0, true},                      // empty region: only offset 0, size 0
+      {1, 0, 0, false},
+      {100, 0, 100, true},                  // offset at the end of the region
+      {101, 0, 100, false},
+      {40, 60, 100, true},
+      {40, 61, 100, false},
+      {~0ull, 2, 100, false},               // no wrap-around
+      {0, 2147483646, 1ull << 40, true},
+      {0, 2147483647, 1ull << 40, false},   // never, however large the region
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FrameEntryInRegion(c.offset, c.size, c.region), c.in) << c.offset << " " << c.size << " " << c.region;
+  }
+}
+
+TEST(Format, IndexBufferVerification) {
+  flatbuffers::FlatBufferBuilder fbb;
+  fbb.Finish(schema::CreateIndex(fbb, fbb.CreateVector(std::vector<flatbuffers::Offset<schema::Device>>{})));
+  const std::vector<std::uint8_t> good(fbb.GetBufferPointer(), fbb.GetBufferPointer() + fbb.GetSize());
+  EXPECT_TRUE(VerifyIndexBuffer(good.data(), good.size()));
+  EXPECT_FALSE(VerifyIndexBuffer(good.data(), 0));
+  EXPECT_FALSE(VerifyIndexBuffer(good.data(), 11));
+  std::vector<std::uint8_t> bad = good;
+  bad[0] = 0xF0;  // root offset outside the buffer
+  EXPECT_FALSE(VerifyIndexBuffer(bad.data(), bad.size()));
+  const std::vector<std::uint8_t> zeros(12, 0);
+  EXPECT_FALSE(VerifyIndexBuffer(zeros.data(), zeros.size()));
+}
+
+}  // namespace
+}  // namespace file

@@ -1,0 +1,6 @@
+# Writer of recording files (".tvn") for the reader's tests and benchmark: plain and encrypted files
+# with any content, and deliberate faults. Needs no test framework, so benchmarks can use it too.
+add_library(testing_recording_file STATIC
+  "${CMAKE_CURRENT_LIST_DIR}/recording_file_writer.cpp")
+target_include_directories(testing_recording_file PUBLIC "${PROJECT_SOURCE_DIR}")
+target_link_libraries(testing_recording_file PUBLIC shellext_file OpenSSL::Crypto)
