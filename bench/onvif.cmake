@@ -1,0 +1,3 @@
+tavorin_add_bench(onvif_bench
+  SOURCES onvif_bench.cpp
+  LIBS onvif testing_fake_camera)

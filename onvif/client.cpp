@@ -1,0 +1,669 @@
+#include "onvif/client.hpp"
+
+#include <algorithm>
+#include <cstring>
+#include <ctime>
+#include <iostream>
+
+#include <absl/strings/str_cat.h>
+#include <absl/strings/str_format.h>
+#include <boost/algorithm/string/predicate.hpp>
+#include <boost/algorithm/string/trim.hpp>
+#include <boost/uuid/uuid_io.hpp>
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+
+#include "utility/encoding.hpp"
+#include "utility/random.hpp"
+
+namespace onvif {
+
+namespace {
+
+constexpr const char* kEnvelopeOpen =
+    "<s:Envelope"
+    " xmlns:s=\"http://www.w3.org/2003/05/soap-envelope\""
+    " xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\""
+    " xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\""
+    " xmlns:a=\"http://www.w3.org/2005/08/addressing\""
+    " xmlns:tt=\"http://www.onvif.org/ver10/schema\""
+    " xmlns:tds=\"http://www.onvif.org/ver10/device/wsdl\""
+    " xmlns:media=\"http://www.onvif.org/ver10/media/wsdl\""
+    " xmlns:deviceio=\"http://www.onvif.org/ver10/deviceIO/wsdl\""
+    " xmlns:tev=\"http://www.onvif.org/ver10/events/wsdl\""
+    " xmlns:timg=\"http://www.onvif.org/ver20/imaging/wsdl\""
+    " xmlns:ptz=\"http://www.onvif.org/ver20/ptz/wsdl\""
+    " xmlns:trc=\"http://www.onvif.org/ver10/recording/wsdl\""
+    " xmlns:trv=\"http://www.onvif.org/ver10/receiver/wsdl\""
+    " xmlns:trp1=\"http://www.onvif.org/ver10/replay/wsdl\""
+    " xmlns:wsnt=\"http://docs.oasis-open.org/wsn/b-2\""
+    " xmlns:tns1=\"http://www.onvif.org/ver10/topics\""
+    ">";
+
+constexpr const char* kAnonymousAddress = "http://www.w3.org/2005/08/addressing/anonymous";
+constexpr const char* kSecextNamespace =
+    "http://docs.oasis-open.org/wss/2004/01/oasis-200401-wss-wssecurity-secext-1.0.xsd";
+constexpr const char* kUsernameTokenProfile =
+    "http://docs.oasis-open.org/wss/2004/01/oasis-200401-wss-username-token-profile-1.0";
+constexpr const char* kMessageSecurity =
+    "http://docs.oasis-open.org/wss/2004/01/oasis-200401-wss-soap-message-security-1.0";
+constexpr const char* kUtilityNamespace =
+    "http://docs.oasis-open.org/wss/2004/01/oasis-200401-wss-wssecurity-utility-1.0.xsd";
+
+constexpr boost::regex::flag_type kRegexFlags = boost::regex::perl | boost::regex::icase;
+constexpr const char* kMultipartPattern = "Content-Type:[\\s]*multipart\\/related";
+constexpr const char* kParameterPattern = "([^=]+)=\\\"?([^\"]+)\\\"?";
+constexpr const char* kPartContentTypePattern = "Content-Type:[\\s](.*)";
+constexpr const char* kContentIdPattern = "Content-ID:[\\s]<([^>]+)>";
+
+boost::asio::ip::address UnspecifiedAddress() { return boost::asio::ip::address_v4(); }
+
+bool Anchored(const std::string& text, boost::smatch& match, const boost::regex& re) {
+  return boost::regex_search(text, match, re, boost::match_continuous);
+}
+
+struct ReplyRegexes {
+  const boost::regex& multipart;
+  const boost::regex& parameter;
+  const boost::regex& partContentType;
+  const boost::regex& contentId;
+};
+
+bool SplitMtom(const ReplyRegexes& re, const std::vector<std::string>& headers, const ByteVector& body,
+               std::string& bodyText, AttachmentMap& attachments) {
+  boost::smatch match;
+  const std::string* multipartLine = nullptr;
+  for (const std::string& line : headers) {
+    if (Anchored(line, match, re.multipart)) {
+      multipartLine = &line;
+      break;
+    }
+  }
+  if (!multipartLine) {
+    bodyText.assign(body.begin(), body.end());
+    return true;
+  }
+  const std::string rest = multipartLine->substr(static_cast<std::size_t>(match.length(0)));
+  static const boost::regex separator(";[\\s]*");
+  std::string delimiter;
+  for (boost::sregex_token_iterator it(rest.begin(), rest.end(), separator, -1), end; it != end; ++it) {
+    const std::string piece = it->str();
+    boost::smatch parameter;
+    if (Anchored(piece, parameter, re.parameter) && boost::algorithm::iequals(parameter[1].str(), "boundary")) {
+      delimiter = "\r\n--" + boost::algorithm::trim_right_copy(parameter[2].str());
+    }
+  }
+  if (delimiter.empty()) return false;
+
+  static const boost::regex lineBreak("\r\n|\r|\n");
+  static const std::string blankLine = "\r\n\r\n";
+  for (const ByteVector& piece : SplitBytes(body, ByteVector(delimiter.begin(), delimiter.end()))) {
+    if (piece.size() < 4) continue;
+    const auto split = std::search(piece.begin(), piece.end(), blankLine.begin(), blankLine.end());
+    if (split == piece.end()) continue;
+    const std::string headerBlock(piece.begin(), split);
+    ByteVector data(split + 4, piece.end());
+    const std::string* contentType = nullptr;
+    std::string contentId;
+    bool haveContentId = false;
+    std::vector<std::string> lines;
+    for (boost::sregex_token_iterator it(headerBlock.begin(), headerBlock.end(), lineBreak, -1), end; it != end; ++it) {
+      lines.push_back(it->str());
+    }
+    for (const std::string& line : lines) {
+      boost::smatch m;
+      if (!contentType && Anchored(line, m, re.partContentType)) contentType = &line;
+      if (!haveContentId && Anchored(line, m, re.contentId)) {
+        contentId = m[1].str();
+        haveContentId = true;
+      }
+    }
+    if (contentType && contentType->find("application/soap+xml") != std::string::npos) {
+      bodyText.assign(data.begin(), data.end());
+    } else if (haveContentId) {
+      attachments[contentId] = std::move(data);
+    }
+  }
+  return true;
+}
+
+// Refuses documents whose elements nest deeper than the limit (pugixml walks the tree iteratively).
+struct DepthCheck : pugi::xml_tree_walker {
+  bool tooDeep = false;
+  bool for_each(pugi::xml_node& node) override {
+    if (node.type() == pugi::node_element && depth() >= kMaxReplyXmlDepth) {
+      tooDeep = true;
+      return false;
+    }
+    return true;
+  }
+};
+
+std::string CreatedText(std::int64_t timeOffsetMs) {
+  const std::int64_t now =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+          .count();
+  const std::int64_t t = now - timeOffsetMs;
+  std::int64_t seconds = t / 1000;
+  std::tm fields{};
+  std::time_t asTime = static_cast<std::time_t>(seconds);
+  if (!gmtime_r(&asTime, &fields)) {
+    asTime = std::time(nullptr);
+    gmtime_r(&asTime, &fields);
+  }
+  std::string millis = absl::StrFormat("%03d", t - seconds * 1000);
+  if (millis.size() > 3) millis.resize(3);
+  return absl::StrFormat("%d-%02d-%02dT%02d:%02d:%02d.%sZ", fields.tm_year + 1900, fields.tm_mon + 1, fields.tm_mday,
+                         fields.tm_hour, fields.tm_min, fields.tm_sec, millis);
+}
+
+}  // namespace
+
+int Init() {
+  curl_global_sslset(CURLSSLBACKEND_OPENSSL, nullptr, nullptr);
+  return curl_global_init(CURL_GLOBAL_ALL) == CURLE_OK ? 0 : 1;
+}
+
+int Destroy() {
+  curl_global_cleanup();
+  return 0;
+}
+
+std::vector<ByteVector> SplitBytes(const ByteVector& input, const ByteVector& delimiter) {
+  std::vector<ByteVector> pieces;
+  if (delimiter.empty()) {
+    pieces.push_back(input);
+    return pieces;
+  }
+  std::size_t position = 0;
+  while (position < input.size()) {
+    auto found = input.end();
+    if (input.size() - position >= delimiter.size()) {
+      found = std::search(input.begin() + static_cast<std::ptrdiff_t>(position), input.end(), delimiter.begin(),
+                          delimiter.end());
+    }
+    if (found == input.end()) {
+      pieces.emplace_back(input.begin() + static_cast<std::ptrdiff_t>(position), input.end());
+      break;
+    }
+    pieces.emplace_back(input.begin() + static_cast<std::ptrdiff_t>(position), found);
+    position = static_cast<std::size_t>(found - input.begin()) + delimiter.size();
+  }
+  return pieces;
+}
+
+bool SplitMtomReply(const std::vector<std::string>& headers, const ByteVector& body, std::string& bodyText,
+                    AttachmentMap& attachments) {
+  static const boost::regex multipart(kMultipartPattern, kRegexFlags);
+  static const boost::regex parameter(kParameterPattern, kRegexFlags);
+  static const boost::regex partContentType(kPartContentTypePattern, kRegexFlags);
+  static const boost::regex contentId(kContentIdPattern, kRegexFlags);
+  return SplitMtom({multipart, parameter, partContentType, contentId}, headers, body, bodyText, attachments);
+}
+
+std::string HttpErrorMessage(long status, const std::string& bodyText) {
+  std::string message;
+  pugi::xml_document document;
+  if (document.load_string(bodyText.c_str())) {
+    const pugi::xpath_node fault =
+        document.select_node("/*[local-name()='Envelope']/*[local-name()='Body']/*[local-name()='Fault']");
+    if (fault) {
+      if (const pugi::xpath_node s = fault.node().select_node("*[local-name()='faultstring']")) {
+        message = s.node().text().get();
+      }
+      if (const pugi::xpath_node r = fault.node().select_node("*[local-name()='Reason']/*[local-name()='Text']")) {
+        message = r.node().text().get();
+      }
+    }
+  }
+  if (message.empty()) {
+    message = bodyText.empty() ? absl::StrCat("HTTP error ", status) : absl::StrCat("HTTP error ", status, ":\n", bodyText);
+  }
+  return message;
+}
+
+std::string ParseReplyDocument(const std::string& bodyText, pugi::xml_document& document) {
+  if (bodyText.empty()) return "Invalid xml";
+  if (!document.load_string(bodyText.c_str())) return "Invalid xml:\n" + bodyText;
+  DepthCheck depth;
+  document.traverse(depth);
+  if (depth.tooDeep) {
+    document.reset();
+    return absl::StrCat("Invalid xml: elements nested deeper than ", kMaxReplyXmlDepth, " levels");
+  }
+  return {};
+}
+
+Client::Request::~Request() {
+  if (easy) curl_easy_cleanup(easy);
+  if (headerList) curl_slist_free_all(headerList);
+}
+
+Client::Client(std::shared_ptr<lockscope::Mutex> mutex)
+    : mutex_(std::move(mutex)),
+      multipartRegex_(kMultipartPattern, kRegexFlags),
+      parameterRegex_(kParameterPattern, kRegexFlags),
+      partContentTypeRegex_(kPartContentTypePattern, kRegexFlags),
+      contentIdRegex_(kContentIdPattern, kRegexFlags) {}
+
+Client::~Client() { Client::Destroy(); }
+
+int Client::Init(std::optional<std::int64_t> timeOffset, const sock::ProxyParams& proxyParams,
+                 const std::string& address, const std::string& userName, const std::string& password,
+                 std::int32_t maxConcurrent, bool noWsSecurity, bool connectionClose) {
+  if (address.empty()) return 1;
+  multi_ = curl_multi_init();
+  if (!multi_) return 2;
+  if (executor_) timer_ = std::make_shared<boost::asio::steady_timer>(executor_);
+  if (timeOffset) timeOffset_ = *timeOffset;
+  proxyParams_ = proxyParams;
+  address_ = address;
+  userName_ = userName;
+  userPassword_ = password;
+  maxConcurrent_ = maxConcurrent;
+  active_ = 0;
+  noWsSecurity_ = noWsSecurity;
+  connectionClose_ = connectionClose;
+  return 0;
+}
+
+void Client::Destroy() {
+  std::lock_guard<lockscope::Mutex> lock(*mutex_);
+  if (timer_) {
+    try {
+      timer_->cancel();
+    } catch (const std::exception&) {
+    }
+    timer_.reset();
+  }
+  if (multi_) {
+    for (const auto& request : requests_) curl_multi_remove_handle(multi_, request->easy);
+    if (delivering_) curl_multi_remove_handle(multi_, delivering_->easy);
+    curl_multi_cleanup(multi_);
+    multi_ = nullptr;
+  }
+  queue_.clear();
+  requests_.clear();
+  latencySignal_.disconnect_all_slots();
+  maxConcurrent_ = 0;
+  active_ = 0;
+  proxyParams_.Clear();
+  address_.clear();
+  userName_.clear();
+  userPassword_.clear();
+}
+
+void Client::SetTimeOffset(std::int64_t timeOffsetMs) {
+  std::lock_guard<lockscope::Mutex> lock(*mutex_);
+  timeOffset_ = timeOffsetMs;
+}
+
+void Client::SetTlsSettings(const TlsSettings& settings) {
+  std::lock_guard<lockscope::Mutex> lock(*mutex_);
+  tls_ = settings;
+}
+
+std::string Client::BuildEnvelope(bool authenticate, bool addressing, const std::string& action,
+                                  const std::vector<XmlElementValue>& referenceParameters, const std::string& to,
+                                  const std::string& body) {
+  return absl::StrCat(kEnvelopeOpen, BuildHeader(authenticate, addressing, action, referenceParameters, to), body,
+                      "</s:Envelope>");
+}
+
+std::string Client::BuildHeader(bool authenticate, bool addressing, const std::string& action,
+                                const std::vector<XmlElementValue>& referenceParameters, const std::string& to) {
+  std::lock_guard<lockscope::Mutex> lock(*mutex_);
+  std::string addressingPart;
+  if (addressing) {
+    addressingPart = absl::StrCat("<a:Action s:mustUnderstand=\"1\">", action, "</a:Action><a:MessageID>urn:uuid:",
+                                  boost::uuids::to_string(uuidGenerator_()), "</a:MessageID><a:ReplyTo><a:Address>",
+                                  kAnonymousAddress, "</a:Address></a:ReplyTo>");
+    for (const XmlElementValue& parameter : referenceParameters) {
+      XmlElementValue copy = parameter;
+      copy.attributes.emplace_back("a:IsReferenceParameter", "true");
+      absl::StrAppend(&addressingPart, copy.ToXml());
+    }
+    if (!to.empty()) absl::StrAppend(&addressingPart, "<a:To s:mustUnderstand=\"1\">", XmlEscape(to), "</a:To>");
+  }
+  std::string securityPart;
+  if (authenticate && !noWsSecurity_ && !userName_.empty()) {
+    const std::string created = CreatedText(timeOffset_);
+    // The nonce must not be predictable: it comes from OpenSSL's generator, not a seeded engine.
+    unsigned char nonce[20];
+    if (RAND_bytes(nonce, sizeof(nonce)) != 1) {
+      const std::vector<char> fallback = utility::GenerateRandomChars(sizeof(nonce));
+      std::memcpy(nonce, fallback.data(), sizeof(nonce));
+    }
+    std::string material(reinterpret_cast<const char*>(nonce), sizeof(nonce));
+    material += created;
+    material += userPassword_;
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int digestLength = 0;
+    EVP_Digest(material.data(), material.size(), digest, &digestLength, EVP_sha1(), nullptr);
+    OPENSSL_cleanse(material.data(), material.size());
+    securityPart = absl::StrCat(
+        "<Security s:mustUnderstand=\"1\" xmlns=\"", kSecextNamespace, "\"><UsernameToken><Username>",
+        XmlEscape(userName_), "</Username><Password Type=\"", kUsernameTokenProfile, "#PasswordDigest\">",
+        utility::Base64EncodeData(digest, static_cast<int>(digestLength)), "</Password><Nonce EncodingType=\"",
+        kMessageSecurity, "#Base64Binary\">", utility::Base64EncodeData(nonce, sizeof(nonce)),
+        "</Nonce><Created xmlns=\"", kUtilityNamespace, "\">", created, "</Created></UsernameToken></Security>");
+  }
+  if (addressingPart.empty() && securityPart.empty()) return {};
+  return absl::StrCat("<s:Header>", addressingPart, securityPart, "</s:Header>");
+}
+
+RequestHandle Client::SendCommand(const std::string& url, std::int32_t operation, bool authenticate, bool addressing,
+                                  const std::string& action, const std::vector<XmlElementValue>& referenceParameters,
+                                  const std::string& to, const std::string& body, const AttachmentMap& attachments,
+                                  std::int32_t timeoutMs) {
+  std::lock_guard<lockscope::Mutex> lock(*mutex_);
+  auto request = std::make_unique<Request>();
+  request->operation = operation;
+  request->easy = curl_easy_init();
+  // Without an easy handle there is nothing to identify the request by: refuse it now rather than
+  // queue it under a null handle that could never be answered.
+  if (!request->easy) return nullptr;
+  if (maxConcurrent_ != 0 && active_ >= maxConcurrent_) {
+    RequestHandle handle = request->easy;
+    queue_.push_back(QueuedRequest{std::move(request), url, operation, authenticate, addressing, action,
+                                   referenceParameters, to, body, attachments, timeoutMs});
+    return handle;
+  }
+  if (requests_.empty()) ArmPollTimer();
+  return StartRequest(std::move(request), url, operation, authenticate, addressing, action, referenceParameters, to,
+                      body, attachments, timeoutMs);
+}
+
+RequestHandle Client::StartRequest(std::unique_ptr<Request> request, const std::string& url, std::int32_t operation,
+                                   bool authenticate, bool addressing, const std::string& action,
+                                   const std::vector<XmlElementValue>& referenceParameters, const std::string& to,
+                                   const std::string& body, const AttachmentMap& attachments, std::int32_t timeoutMs) {
+  std::lock_guard<lockscope::Mutex> lock(*mutex_);
+  CURL* easy = request->easy;
+  if (!easy || !multi_) return nullptr;  // the record (and its handle) is destroyed on return
+  bool ok = true;
+  auto set = [&](CURLoption option, auto value) {
+    if (ok && curl_easy_setopt(easy, option, value) != CURLE_OK) ok = false;
+  };
+  auto append = [&](const std::string& line) {
+    if (!ok) return;
+    curl_slist* list = curl_slist_append(request->headerList, line.c_str());
+    if (!list) {
+      ok = false;
+      return;
+    }
+    request->headerList = list;
+  };
+
+  const long verify = tls_.verify ? 1L : 0L;
+  set(CURLOPT_URL, url.c_str());
+  // Only HTTP and HTTPS, also for redirects: a camera address must never reach other protocols.
+  set(CURLOPT_PROTOCOLS_STR, "http,https");
+  set(CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  set(CURLOPT_NOSIGNAL, 1L);
+  set(CURLOPT_SSL_VERIFYHOST, tls_.verify ? 2L : 0L);
+  set(CURLOPT_SSL_VERIFYPEER, verify);
+  if (!tls_.caFile.empty()) set(CURLOPT_CAINFO, tls_.caFile.c_str());
+  set(CURLOPT_CONNECTTIMEOUT, 8L);
+  set(CURLOPT_TIMEOUT_MS, static_cast<long>(timeoutMs));
+  set(CURLOPT_PROXY_SSL_VERIFYHOST, tls_.verify ? 2L : 0L);
+  set(CURLOPT_PROXY_SSL_VERIFYPEER, verify);
+  if (!tls_.caFile.empty()) set(CURLOPT_PROXY_CAINFO, tls_.caFile.c_str());
+
+  if (request->headerList) {
+    curl_slist_free_all(request->headerList);
+    request->headerList = nullptr;
+  }
+  if (attachments.empty()) {
+    append(absl::StrCat("Content-Type: application/soap+xml; charset=utf-8; action=\"", action, "\""));
+    if (ok) {
+      const std::string envelope = BuildEnvelope(authenticate, addressing, action, referenceParameters, to, body);
+      set(CURLOPT_COPYPOSTFIELDS, envelope.c_str());
+    }
+  } else {
+    const std::string boundary = utility::GenerateRandomString(40);
+    std::string message = absl::StrCat(
+        "\r\n--", boundary, "\r\n",
+        "Content-ID: <soap@soap>\r\nContent-Type: application/xop+xml; charset=UTF-8; "
+        "type=\"application/soap+xml\"\r\n\r\n",
+        BuildEnvelope(authenticate, addressing, action, referenceParameters, to, body));
+    for (const auto& [contentId, content] : attachments) {
+      absl::StrAppend(&message, "\r\n--", boundary, "\r\n", "Content-ID: <", contentId,
+                      ">\r\nContent-Transfer-Encoding: binary\r\nContent-Type: application/octet-stream\r\n\r\n");
+      message.append(content.begin(), content.end());
+    }
+    absl::StrAppend(&message, "\r\n--", boundary, "--", "\r\n");
+    append(absl::StrCat(
+        "Content-Type: multipart/related; type=\"application/xop+xml\"; start=\"<soap@soap>\"; boundary=\"", boundary,
+        "\"; start-info=\"application/soap+xml\"; action=\"", action, "\""));
+    append(absl::StrCat("Content-length: ", message.size()));
+    set(CURLOPT_POSTFIELDSIZE, static_cast<long>(message.size()));
+    set(CURLOPT_COPYPOSTFIELDS, message.data());
+  }
+  append("Expect:");
+  append("Accept: */*");
+  if (connectionClose_) {
+    append("Connection: Close");
+    set(CURLOPT_FORBID_REUSE, 1L);
+  }
+  set(CURLOPT_TCP_NODELAY, 1L);
+  set(CURLOPT_HTTPHEADER, request->headerList);
+  set(CURLOPT_ACCEPT_ENCODING, "gzip, deflate");
+
+  switch (proxyParams_.type_) {
+    case sock::PROXYTYPE_HTTP:
+      set(CURLOPT_PROXY, proxyParams_.ToProxyUrl().c_str());
+      set(CURLOPT_HTTPPROXYTUNNEL, 1L);
+      set(CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+      set(CURLOPT_PROXYAUTH, static_cast<unsigned long>(CURLAUTH_ANYSAFE));
+      break;
+    case sock::PROXYTYPE_SOCKS5:
+      set(CURLOPT_PROXY, proxyParams_.ToProxyUrl().c_str());
+      set(CURLOPT_HTTPPROXYTUNNEL, 0L);
+      set(CURLOPT_PROXYAUTH, static_cast<unsigned long>(CURLAUTH_ANY));
+      break;
+    default:
+      set(CURLOPT_PROXY, "");
+      set(CURLOPT_HTTPPROXYTUNNEL, 0L);
+      set(CURLOPT_PROXYAUTH, static_cast<unsigned long>(CURLAUTH_ANY));
+      break;
+  }
+
+  // Basic would send the password in clear over plain HTTP; it is only offered over HTTPS.
+  const bool secure = boost::algorithm::istarts_with(url, "https://");
+  set(CURLOPT_HTTPAUTH, static_cast<unsigned long>(secure ? CURLAUTH_ANY : (CURLAUTH_ANY & ~CURLAUTH_BASIC)));
+  set(CURLOPT_USERNAME, userName_.c_str());
+  set(CURLOPT_PASSWORD, userPassword_.c_str());
+
+  set(CURLOPT_HEADERFUNCTION, &Client::OnHeader);
+  set(CURLOPT_HEADERDATA, request.get());
+  set(CURLOPT_WRITEFUNCTION, &Client::OnWrite);
+  set(CURLOPT_WRITEDATA, request.get());
+  set(CURLOPT_PRIVATE, request.get());
+  if (!ok) return nullptr;
+
+  request->operation = operation;
+  request->started = std::chrono::steady_clock::now();
+  if (curl_multi_add_handle(multi_, easy) != CURLM_OK) return nullptr;
+  ++active_;
+  requests_.push_back(std::move(request));
+  return easy;
+}
+
+std::size_t Client::OnWrite(char* data, std::size_t size, std::size_t count, void* user) {
+  auto* request = static_cast<Request*>(user);
+  const std::size_t n = size * count;
+  if (n > kMaxReplyBytes - request->replyBytes) {
+    request->tooLarge = true;
+    return 0;  // aborts the transfer
+  }
+  request->replyBytes += n;
+  request->replyBody.insert(request->replyBody.end(), data, data + n);
+  return n;
+}
+
+std::size_t Client::OnHeader(char* data, std::size_t size, std::size_t count, void* user) {
+  auto* request = static_cast<Request*>(user);
+  const std::size_t n = size * count;
+  if (n > kMaxReplyBytes - request->replyBytes) {
+    request->tooLarge = true;
+    return 0;
+  }
+  request->replyBytes += n;
+  request->replyHeaders.emplace_back(data, n);
+  return n;
+}
+
+bool Client::SplitReply(const Request& request, std::string& bodyText, AttachmentMap& attachments) const {
+  return SplitMtom({multipartRegex_, parameterRegex_, partContentTypeRegex_, contentIdRegex_}, request.replyHeaders,
+                   request.replyBody, bodyText, attachments);
+}
+
+void Client::CallHandleError(std::int32_t operation, RequestHandle handle, const boost::asio::ip::address& localAddress,
+                             std::int64_t latencyMs, const std::string& message) {
+  try {
+    HandleError(operation, handle, localAddress, latencyMs, message);
+  } catch (const std::exception& e) {
+    std::cerr << "onvif::Client: HandleError threw: " << e.what() << std::endl;
+  } catch (...) {
+    std::cerr << "onvif::Client: HandleError threw" << std::endl;
+  }
+}
+
+int Client::Update() {
+  std::lock_guard<lockscope::Mutex> lock(*mutex_);
+  if (!multi_) return 1;
+  int running = 0;
+  if (curl_multi_perform(multi_, &running) != CURLM_OK) return 2;
+  while (multi_) {
+    int remaining = 0;
+    CURLMsg* message = curl_multi_info_read(multi_, &remaining);
+    if (!message) break;
+    if (message->msg != CURLMSG_DONE) continue;
+    CURL* easy = message->easy_handle;
+    const CURLcode result = message->data.result;
+    char* privateData = nullptr;
+    if (curl_easy_getinfo(easy, CURLINFO_PRIVATE, &privateData) != CURLE_OK || !privateData) return 3;
+    auto* raw = reinterpret_cast<Request*>(privateData);
+    const auto it = std::find_if(requests_.begin(), requests_.end(), [raw](const auto& r) { return r.get() == raw; });
+    if (it == requests_.end()) return 3;
+    std::unique_ptr<Request> request = std::move(*it);
+    requests_.erase(it);
+    --active_;
+    bool stop = false;
+    int status = 0;
+    Deliver(std::move(request), result, stop, status);
+    if (stop) return status;
+  }
+  while (multi_ && !queue_.empty() && (maxConcurrent_ == 0 || active_ < maxConcurrent_)) {
+    QueuedRequest queued = std::move(queue_.front());
+    queue_.pop_front();
+    RequestHandle handle = queued.request->easy;
+    if (!StartRequest(std::move(queued.request), queued.url, queued.operation, queued.authenticate, queued.addressing,
+                      queued.action, queued.referenceParameters, queued.to, queued.body, queued.attachments,
+                      queued.timeoutMs)) {
+      CallHandleError(queued.operation, handle, UnspecifiedAddress(), 0, "Client::SendCommand() failed");
+    }
+  }
+  return 0;
+}
+
+void Client::Deliver(std::unique_ptr<Request> request, CURLcode result, bool& stop, int& status) {
+  // Ends the transfer after its handler returned (the handle stays live while it is handled).
+  struct Removal {
+    Client& client;
+    std::unique_ptr<Request>& request;
+    ~Removal() {
+      if (client.multi_) curl_multi_remove_handle(client.multi_, request->easy);
+      client.delivering_ = nullptr;
+      request.reset();
+    }
+  } removal{*this, request};
+  delivering_ = request.get();
+  CURL* easy = request->easy;
+  const std::int32_t operation = request->operation;
+
+  boost::asio::ip::address localAddress = UnspecifiedAddress();
+  char* localIp = nullptr;
+  if (curl_easy_getinfo(easy, CURLINFO_LOCAL_IP, &localIp) == CURLE_OK && localIp) {
+    boost::system::error_code ec;
+    const auto parsed = boost::asio::ip::make_address(localIp, ec);
+    if (!ec) localAddress = parsed;
+  }
+  const std::int64_t latency =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - request->started).count();
+  try {
+    latencySignal_(boost::posix_time::milliseconds(latency));
+  } catch (const std::exception& e) {
+    std::cerr << "onvif::Client: latency slot threw: " << e.what() << std::endl;
+  }
+
+  if (result != CURLE_OK) {
+    const std::string message =
+        request->tooLarge ? absl::StrCat("Reply larger than ", kMaxReplyBytes / (1024 * 1024), " MiB")
+                          : std::string(curl_easy_strerror(result));
+    CallHandleError(operation, easy, localAddress, latency, message);
+    return;
+  }
+
+  std::string bodyText;
+  AttachmentMap attachments;
+  bool split = false;
+  try {
+    split = SplitReply(*request, bodyText, attachments);
+  } catch (const std::exception&) {
+    split = false;  // the regular expression engine gave up on the reply's headers
+  }
+  if (!split) {
+    CallHandleError(operation, easy, localAddress, latency, "Invalid xml");
+    return;
+  }
+
+  long responseCode = 0;
+  if (curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &responseCode) != CURLE_OK) {
+    CallHandleError(operation, easy, localAddress, latency, "CURLINFO_RESPONSE_CODE error");
+    stop = true;
+    status = 1;
+    return;
+  }
+  if (responseCode < 200 || responseCode > 299) {
+    CallHandleError(operation, easy, localAddress, latency, HttpErrorMessage(responseCode, bodyText));
+    return;
+  }
+  pugi::xml_document document;
+  const std::string error = ParseReplyDocument(bodyText, document);
+  if (!error.empty()) {
+    CallHandleError(operation, easy, localAddress, latency, error);
+    return;
+  }
+  try {
+    HandleResponse(operation, easy, localAddress, latency, document, attachments);
+  } catch (const std::exception& e) {
+    std::cerr << "onvif::Client: HandleResponse threw: " << e.what() << std::endl;
+  } catch (...) {
+    std::cerr << "onvif::Client: HandleResponse threw" << std::endl;
+  }
+}
+
+void Client::ArmPollTimer() {
+  if (!timer_) return;
+  try {
+    timer_->expires_after(std::chrono::milliseconds(100));
+  } catch (const std::exception&) {
+    return;
+  }
+  std::weak_ptr<Client> weak = weak_from_this();
+  timer_->async_wait([weak](const boost::system::error_code& error) {
+    if (error) return;
+    if (const auto self = weak.lock()) self->OnPollTimer(error);
+  });
+}
+
+void Client::OnPollTimer(const boost::system::error_code& error) {
+  if (error) return;
+  std::lock_guard<lockscope::Mutex> lock(*mutex_);
+  Update();
+  if (!requests_.empty() || !queue_.empty()) ArmPollTimer();
+}
+
+}  // namespace onvif

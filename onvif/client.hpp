@@ -1,0 +1,201 @@
+#pragma once
+// The base of the ONVIF service clients: SOAP 1.2 requests over the libcurl multi interface, with
+// WS-Addressing and WS-Security UsernameToken headers, MTOM attachments both ways, a concurrency
+// limit with a queue, and reply handling that hands every finished request to the derived client
+// exactly once (HandleResponse or HandleError).
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <boost/asio/any_io_executor.hpp>
+#include <boost/asio/ip/address.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/date_time/posix_time/posix_time_types.hpp>
+#include <boost/regex.hpp>
+#include <boost/signals2/signal.hpp>
+#include <boost/uuid/random_generator.hpp>
+#include <curl/curl.h>
+#include <pugixml.hpp>
+
+#include "lockscope/lockscope.hpp"
+#include "onvif/schema/xml_element_value.hpp"
+#include "sock/proxy_params.hpp"
+
+namespace onvif {
+
+using ByteVector = std::vector<std::uint8_t>;
+// MTOM parts by content id (without angle brackets), both for requests and replies.
+using AttachmentMap = std::map<std::string, ByteVector>;
+// Identifies one request from SendCommand to its one HandleResponse or HandleError call.
+using RequestHandle = CURL*;
+
+// Largest reply (headers and body) that is read from a camera.
+inline constexpr std::size_t kMaxReplyBytes = 64u * 1024u * 1024u;
+// Deepest element nesting accepted in a reply.
+inline constexpr int kMaxReplyXmlDepth = 64;
+
+// Library start: OpenSSL backend and global initialisation of libcurl. 0 success, 1 failure.
+int Init();
+// Library end. Returns 0.
+int Destroy();
+
+// Cuts `input` at every occurrence of `delimiter`: A D B gives A and B, D A gives "" and A, A D gives
+// A; an empty delimiter gives one copy of the input.
+std::vector<ByteVector> SplitBytes(const ByteVector& input, const ByteVector& delimiter);
+
+// The handle a callback-style operation returns: the callback runs at most once, and never after
+// `connected_` was cleared under `mutex_`.
+class ConnectionBlock {
+ public:
+  ConnectionBlock() : connected_(false) {}
+  explicit ConnectionBlock(bool connected) : connected_(connected) {}
+
+  bool connected_;
+  std::recursive_mutex mutex_;
+};
+
+// TLS settings of the camera connection (and of an HTTPS proxy): certificates and host names are
+// verified unless switched off; `caFile` names extra trusted certificates (PEM) when not empty.
+struct TlsSettings {
+  bool verify = true;
+  std::string caFile;
+};
+
+class Client : public std::enable_shared_from_this<Client> {
+ public:
+  explicit Client(std::shared_ptr<lockscope::Mutex> mutex);
+  Client(const Client&) = delete;
+  Client& operator=(const Client&) = delete;
+
+  virtual ~Client();
+
+  // 0 success, 1 empty address, 2 no libcurl multi handle. Expects a new or destroyed client.
+  virtual int Init(std::optional<std::int64_t> timeOffset, const sock::ProxyParams& proxyParams,
+                   const std::string& address, const std::string& userName, const std::string& password,
+                   std::int32_t maxConcurrent, bool noWsSecurity, bool connectionClose);
+  // Drops every request without delivering anything and returns to the constructed state.
+  virtual void Destroy();
+  virtual void HandleResponse(std::int32_t operation, RequestHandle handle, const boost::asio::ip::address& localAddress,
+                              std::int64_t latencyMs, const pugi::xml_document& document,
+                              const AttachmentMap& attachments) = 0;
+  // Drives libcurl and delivers finished requests. 0 normal pass; 1 not initialised or a response
+  // code could not be read; 2 curl_multi_perform failed; 3 a finished request's record was unreadable.
+  virtual int Update();
+  virtual void HandleError(std::int32_t operation, RequestHandle handle, const boost::asio::ip::address& localAddress,
+                           std::int64_t latencyMs, const std::string& message) = 0;
+
+  // Queues or starts one SOAP request; null when it could not be created or started.
+  RequestHandle SendCommand(const std::string& url, std::int32_t operation, bool authenticate, bool addressing,
+                            const std::string& action, const std::vector<XmlElementValue>& referenceParameters,
+                            const std::string& to, const std::string& body, const AttachmentMap& attachments,
+                            std::int32_t timeoutMs);
+
+  // Local clock minus the camera's UTC clock, in milliseconds.
+  void SetTimeOffset(std::int64_t timeOffsetMs);
+  // Kept across Destroy, like the header flags.
+  void SetTlsSettings(const TlsSettings& settings);
+
+  std::string BuildEnvelope(bool authenticate, bool addressing, const std::string& action,
+                            const std::vector<XmlElementValue>& referenceParameters, const std::string& to,
+                            const std::string& body);
+  std::string BuildHeader(bool authenticate, bool addressing, const std::string& action,
+                          const std::vector<XmlElementValue>& referenceParameters, const std::string& to);
+
+  // Emitted once per finished transfer with its latency in whole milliseconds.
+  boost::signals2::signal<void(const boost::posix_time::time_duration&)> latencySignal_;
+
+ protected:
+  struct Request {
+    Request() = default;
+    Request(const Request&) = delete;
+    Request& operator=(const Request&) = delete;
+    ~Request();
+
+    std::int32_t operation = 0;
+    CURL* easy = nullptr;
+    curl_slist* headerList = nullptr;
+    std::vector<std::string> replyHeaders;
+    ByteVector replyBody;
+    std::chrono::steady_clock::time_point started;
+    std::size_t replyBytes = 0;  // headers and body received so far
+    bool tooLarge = false;       // the reply passed kMaxReplyBytes and the transfer was aborted
+  };
+
+  struct QueuedRequest {
+    std::unique_ptr<Request> request;
+    std::string url;
+    std::int32_t operation = 0;
+    bool authenticate = false;
+    bool addressing = false;
+    std::string action;
+    std::vector<XmlElementValue> referenceParameters;
+    std::string to;
+    std::string body;
+    AttachmentMap attachments;
+    std::int32_t timeoutMs = 0;
+  };
+
+  RequestHandle StartRequest(std::unique_ptr<Request> request, const std::string& url, std::int32_t operation,
+                             bool authenticate, bool addressing, const std::string& action,
+                             const std::vector<XmlElementValue>& referenceParameters, const std::string& to,
+                             const std::string& body, const AttachmentMap& attachments, std::int32_t timeoutMs);
+  void ArmPollTimer();
+  void OnPollTimer(const boost::system::error_code& error);
+
+  static std::size_t OnWrite(char* data, std::size_t size, std::size_t count, void* user);
+  static std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* user);
+
+  std::shared_ptr<lockscope::Mutex> mutex_;
+  std::int64_t timeOffset_ = 0;
+  boost::regex multipartRegex_;
+  boost::regex parameterRegex_;
+  boost::regex partContentTypeRegex_;
+  boost::regex contentIdRegex_;
+  std::deque<QueuedRequest> queue_;
+  std::vector<std::unique_ptr<Request>> requests_;
+  boost::asio::any_io_executor executor_;
+  std::shared_ptr<boost::asio::steady_timer> timer_;
+  CURLM* multi_ = nullptr;
+  std::int32_t maxConcurrent_ = 0;
+  std::int32_t active_ = 0;
+  bool noWsSecurity_ = false;
+  bool connectionClose_ = false;
+  sock::ProxyParams proxyParams_;
+  std::string address_;
+  std::string userName_;
+  std::string userPassword_;
+  boost::uuids::random_generator uuidGenerator_;
+  TlsSettings tls_;
+
+ private:
+  // The finished request Update is delivering right now (out of requests_), so that a Destroy from
+  // inside a handler can detach it from the multi handle.
+  Request* delivering_ = nullptr;
+
+  void Deliver(std::unique_ptr<Request> request, CURLcode result, bool& stop, int& status);
+  bool SplitReply(const Request& request, std::string& bodyText, AttachmentMap& attachments) const;
+  void CallHandleError(std::int32_t operation, RequestHandle handle, const boost::asio::ip::address& localAddress,
+                       std::int64_t latencyMs, const std::string& message);
+};
+
+// The reply interpretation of Update, exposed for the benchmark and tests: splits an MTOM reply
+// (`headers` as libcurl delivers them) into body text and attachments. False when a multipart reply
+// names no boundary.
+bool SplitMtomReply(const std::vector<std::string>& headers, const ByteVector& body, std::string& bodyText,
+                    AttachmentMap& attachments);
+
+// The message of a reply with a non-2xx status: the SOAP fault's Reason/Text (SOAP 1.2) or
+// faultstring (SOAP 1.1), else "HTTP error N:\n" + body, or "HTTP error N" for an empty body.
+std::string HttpErrorMessage(long status, const std::string& bodyText);
+
+// Parses a 2xx reply body. Empty when `document` holds the envelope, else the error text
+// ("Invalid xml", "Invalid xml:\n" + body, or the nesting limit).
+std::string ParseReplyDocument(const std::string& bodyText, pugi::xml_document& document);
+
+}  // namespace onvif

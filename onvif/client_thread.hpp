@@ -1,0 +1,100 @@
+#pragma once
+// Owns one ONVIF service client and the thread that drives it: the thread runs the client's Update
+// every 100 ms, so replies are read and delivered there while the owner calls operations from its
+// own thread.
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <exception>
+#include <iostream>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "lockscope/lockscope.hpp"
+#include "sock/proxy_params.hpp"
+#include "utility/thread_name.hpp"
+
+namespace onvif {
+
+template <class ClientType>
+class ClientThread {
+ public:
+  explicit ClientThread(std::shared_ptr<lockscope::Mutex> mutex) : client_(std::make_shared<ClientType>(std::move(mutex))) {}
+  ClientThread(const ClientThread&) = delete;
+  ClientThread& operator=(const ClientThread&) = delete;
+
+  virtual ~ClientThread() {
+    Stop();
+    client_->Destroy();
+  }
+
+  // The client's Init result; 0 means the polling thread runs. A thread that cannot be created
+  // raises std::system_error.
+  virtual int Init(std::optional<std::int64_t> timeOffset, const sock::ProxyParams& proxyParams,
+                   const std::string& address, const std::string& userName, const std::string& password,
+                   std::int32_t maxConcurrent, bool noWsSecurity, bool connectionClose) {
+    Destroy();
+    const int result = client_->Init(timeOffset, proxyParams, address, userName, password, maxConcurrent, noWsSecurity,
+                                     connectionClose);
+    if (result != 0) return result;
+    running_ = true;
+    thread_ = std::thread([this] { Run(); });
+    return 0;
+  }
+
+  // No concurrency limit, WS-Security and connection reuse on.
+  virtual int Init(std::optional<std::int64_t> timeOffset, const sock::ProxyParams& proxyParams,
+                   const std::string& address, const std::string& userName, const std::string& password) {
+    return Init(timeOffset, proxyParams, address, userName, password, 0, false, false);
+  }
+
+  // Stops the thread, then destroys the client's state (pending requests end with "Cancelled" in the
+  // derived client).
+  virtual void Destroy() {
+    Stop();
+    client_->Destroy();
+  }
+
+  std::shared_ptr<ClientType> client_;
+
+ private:
+  int Run() {
+    utility::SetThreadName("onvif::ClientThread::Run");
+    std::unique_lock<std::mutex> lock(wakeMutex_);
+    while (running_) {
+      lock.unlock();
+      try {
+        client_->Update();
+      } catch (const std::exception& e) {
+        std::cerr << "onvif::ClientThread: Update threw: " << e.what() << std::endl;
+      } catch (...) {
+        std::cerr << "onvif::ClientThread: Update threw" << std::endl;
+      }
+      lock.lock();
+      // Sleeps 100 ms; Stop wakes it early so that tearing down does not wait for the sleep.
+      wake_.wait_for(lock, std::chrono::milliseconds(100), [this] { return !running_; });
+    }
+    return 0;
+  }
+
+  void Stop() {
+    if (!thread_.joinable()) return;
+    {
+      std::lock_guard<std::mutex> lock(wakeMutex_);
+      running_ = false;
+    }
+    wake_.notify_all();
+    thread_.join();
+  }
+
+  std::thread thread_;
+  std::atomic<bool> running_{false};
+  std::mutex wakeMutex_;
+  std::condition_variable wake_;
+};
+
+}  // namespace onvif

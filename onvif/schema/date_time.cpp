@@ -1,0 +1,232 @@
+#include "onvif/schema/date_time.hpp"
+
+#include <charconv>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <ctime>
+#include <locale>
+#include <sstream>
+
+#include <absl/strings/str_cat.h>
+#include <absl/strings/str_format.h>
+#include <boost/date_time/posix_time/posix_time_io.hpp>
+#include <boost/regex.hpp>
+
+namespace onvif {
+
+namespace {
+
+std::int64_t NowMilliseconds() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+}  // namespace
+
+Date::Date(const boost::gregorian::date& date)
+    : Year(static_cast<int>(date.year())), Month(static_cast<int>(date.month())), Day(static_cast<int>(date.day())) {}
+
+std::optional<boost::gregorian::date> Date::GetDate() const {
+  if (!Year || !Month || !Day) return std::nullopt;
+  try {
+    return boost::gregorian::date(static_cast<unsigned short>(*Year), static_cast<unsigned short>(*Month),
+                                  static_cast<unsigned short>(*Day));
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
+
+Time::Time(const boost::posix_time::time_duration& timeOfDay) {
+  const std::int64_t t = timeOfDay.total_microseconds();
+  Hour = t / 3600000000LL;
+  Minute = t / 60000000LL - *Hour * 60;
+  Second = t / 1000000LL - (t / 60000000LL) * 60;
+}
+
+std::optional<boost::posix_time::time_duration> Time::GetTimeOfDay() const {
+  if (!Hour || !Minute || !Second) return std::nullopt;
+  const bool negative = *Hour < 0 || *Minute < 0 || *Second < 0;
+  const std::int64_t magnitude = std::llabs(*Hour) * 3600 + std::llabs(*Minute) * 60 + std::llabs(*Second);
+  try {
+    return boost::posix_time::seconds(negative ? -magnitude : magnitude);
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
+
+DateTime::DateTime(const boost::posix_time::ptime& time) {
+  if (time.is_special()) return;
+  Date = onvif::Date(time.date());
+  Time = onvif::Time(boost::posix_time::seconds(time.time_of_day().total_seconds()));
+}
+
+std::optional<boost::posix_time::ptime> DateTime::GetPosixTime() const {
+  if (!Time || !Date) return std::nullopt;
+  const auto date = Date->GetDate();
+  const auto timeOfDay = Time->GetTimeOfDay();
+  if (!date || !timeOfDay) return std::nullopt;
+  try {
+    return boost::posix_time::ptime(*date, *timeOfDay);
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
+
+std::int64_t DateTime::GetOffset() const {
+  if (!Time || !Date || !Time->Hour || !Time->Minute || !Time->Second || !Date->Year || !Date->Month || !Date->Day) {
+    return 0;
+  }
+  std::tm fields{};
+  fields.tm_sec = static_cast<int>(*Time->Second);
+  fields.tm_min = static_cast<int>(*Time->Minute);
+  fields.tm_hour = static_cast<int>(*Time->Hour);
+  fields.tm_mday = *Date->Day;
+  fields.tm_mon = *Date->Month - 1;
+  fields.tm_year = *Date->Year - 1900;
+  const std::time_t seconds = timegm(&fields);
+  if (seconds == static_cast<std::time_t>(-1)) return 0;
+  return NowMilliseconds() - static_cast<std::int64_t>(seconds) * 1000;
+}
+
+std::optional<boost::posix_time::ptime> GetDateTime(const std::string& text) {
+  auto read = [&text](const char* format) -> std::optional<boost::posix_time::ptime> {
+    std::istringstream stream(text);
+    stream.imbue(std::locale(std::locale::classic(), new boost::posix_time::time_input_facet(format)));
+    boost::posix_time::ptime time;
+    stream >> time;
+    if (stream.fail()) return std::nullopt;
+    return time;
+  };
+  std::optional<boost::posix_time::ptime> time;
+  try {
+    time = read("%Y-%m-%dT%H:%M:%S%fZ");
+    if (!time) time = read("%Y-%m-%dT%H:%M:%SZ");
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+  if (!time) return std::nullopt;
+  static const boost::regex zone("([+-])(\\d{2}):(\\d{2})$");
+  boost::smatch match;
+  if (boost::regex_search(text, match, zone)) {
+    const boost::posix_time::time_duration d =
+        boost::posix_time::hours(std::stoi(match[2].str())) + boost::posix_time::minutes(std::stoi(match[3].str()));
+    *time = match[1].str() == "+" ? *time - d : *time + d;
+  }
+  return time;
+}
+
+Duration::Duration(std::int64_t totalSeconds)
+    : days(totalSeconds / 86400),
+      hours((totalSeconds % 86400) / 3600),
+      minutes((totalSeconds % 3600) / 60),
+      seconds(totalSeconds % 60) {}
+
+std::string Duration::ToString() const {
+  if (years == 0 && months == 0 && days == 0 && hours == 0 && minutes == 0 && seconds == 0 && milliseconds == 0) {
+    return "PT0S";
+  }
+  std::string out = "P";
+  if (years != 0) absl::StrAppend(&out, years, "Y");
+  if (months != 0) absl::StrAppend(&out, months, "M");
+  if (days != 0) absl::StrAppend(&out, days, "D");
+  if (hours != 0 || minutes != 0 || seconds != 0 || milliseconds != 0) {
+    out += "T";
+    if (hours != 0) absl::StrAppend(&out, hours, "H");
+    if (minutes != 0) absl::StrAppend(&out, minutes, "M");
+    const std::string fraction = absl::StrFormat("%03d", std::llabs(milliseconds % 1000));
+    if (seconds != 0 && milliseconds != 0) {
+      absl::StrAppend(&out, seconds + milliseconds / 1000, ".", fraction, "S");
+    } else if (seconds != 0) {
+      absl::StrAppend(&out, seconds, "S");
+    } else if (milliseconds != 0) {
+      absl::StrAppend(&out, milliseconds / 1000, ".", fraction, "S");
+    }
+  }
+  return out;
+}
+
+std::int64_t Duration::TotalMilliseconds() const {
+  return (seconds + hours * 3600 + days * 86400 + years * 31536000 + months * 2678400 + minutes * 60) * 1000 +
+         milliseconds;
+}
+
+namespace {
+
+std::optional<std::int64_t> ParseInteger(const std::string& digits) {
+  std::int64_t value = 0;
+  const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+  if (ec != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
+  return value;
+}
+
+// The decimal value times `scale`, rounded; unset when it does not fit 64 bits.
+std::optional<std::int64_t> ParseScaled(const std::string& digits, double scale) {
+  char* end = nullptr;
+  const double value = std::strtod(digits.c_str(), &end);
+  if (end != digits.c_str() + digits.size() || !std::isfinite(value)) return std::nullopt;
+  const double scaled = std::round(value * scale);
+  if (!(scaled < 9.2e18)) return std::nullopt;
+  return static_cast<std::int64_t>(scaled);
+}
+
+}  // namespace
+
+std::optional<Duration> GetDuration(const std::string& text) {
+  static const boost::regex pattern(
+      "^P(?!$)(\\d+Y)?(\\d+M)?(\\d+D)?(T(?=\\d+(?:\\.\\d+)?[HMS])(\\d+(?:\\.\\d+)?H)?(\\d+(?:\\.\\d+)?M)?(\\d+(?:\\.\\d+)?"
+      "S)?)?$");
+  boost::smatch match;
+  try {
+    if (!boost::regex_match(text, match, pattern)) return std::nullopt;
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+  Duration d;
+  bool inTime = false;
+  for (int group = 1; group <= 7; ++group) {
+    if (!match[group].matched) continue;
+    const std::string piece = match[group].str();
+    if (piece.front() == 'T') {
+      inTime = true;
+      continue;
+    }
+    const char unit = piece.back();
+    const std::string number = piece.substr(0, piece.size() - 1);
+    if (unit == 'Y' || unit == 'D' || (unit == 'M' && !inTime)) {
+      const auto value = ParseInteger(number);
+      if (!value) return std::nullopt;
+      (unit == 'Y' ? d.years : unit == 'D' ? d.days : d.months) = *value;
+    } else if (unit == 'H') {
+      const auto ms = ParseScaled(number, 3600000.0);
+      if (!ms) return std::nullopt;
+      d.hours += *ms / 3600000;
+      d.minutes += *ms / 60000 - (*ms / 3600000) * 60;
+      d.seconds += *ms / 1000 - (*ms / 60000) * 60;
+      d.milliseconds += *ms % 1000;
+    } else if (unit == 'M') {
+      const auto ms = ParseScaled(number, 60000.0);
+      if (!ms) return std::nullopt;
+      d.minutes += *ms / 60000;
+      d.seconds += *ms / 1000 - (*ms / 60000) * 60;
+      d.milliseconds += *ms % 1000;
+    } else if (unit == 'S') {
+      const auto ms = ParseScaled(number, 1000.0);
+      if (!ms) return std::nullopt;
+      d.seconds += *ms / 1000;
+      d.milliseconds += *ms % 1000;
+    }
+  }
+  return d;
+}
+
+std::optional<boost::local_time::posix_time_zone> TimeZone::GetPosixTimeZone() const {
+  if (!TZ) return std::nullopt;
+  try {
+    return boost::local_time::posix_time_zone(*TZ);
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
+
+}  // namespace onvif

@@ -1,0 +1,128 @@
+// Date, time, duration and time-zone values.
+#include <chrono>
+
+#include <boost/date_time/posix_time/posix_time.hpp>
+#include <gtest/gtest.h>
+
+#include "onvif/schema/date_time.hpp"
+
+namespace onvif {
+namespace {
+
+using boost::posix_time::hours;
+using boost::posix_time::milliseconds;
+using boost::posix_time::minutes;
+using boost::posix_time::ptime;
+using boost::posix_time::seconds;
+using boost::posix_time::time_from_string;
+
+TEST(GetDateTime, ReadsXsDateTimeTextsAsUtc) {
+  const ptime base = time_from_string("2024-02-29 12:30:45");
+  EXPECT_EQ(GetDateTime("2024-02-29T12:30:45Z"), base);
+  EXPECT_EQ(GetDateTime("2024-02-29T12:30:45.250Z"), base + milliseconds(250));
+  EXPECT_EQ(GetDateTime("2024-02-29T13:30:45+01:00"), base);
+  EXPECT_EQ(GetDateTime("2024-02-29T07:30:45-05:00"), base);
+  for (const char* bad : {"", "yesterday", "2024-02-30T12:00:00Z", "12:00:00"}) {
+    EXPECT_EQ(GetDateTime(bad), std::nullopt) << bad;
+  }
+}
+
+TEST(Duration, ParsesXsDurationTexts) {
+  struct Case {
+    const char* text;
+    std::optional<Duration> expected;
+  };
+  const std::vector<Case> cases = {
+      {"PT5S", Duration(0, 0, 0, 0, 0, 5)},
+      {"PT10S", Duration(0, 0, 0, 0, 0, 10)},
+      {"P1Y2M3DT4H5M6S", Duration(1, 2, 3, 4, 5, 6)},
+      {"PT1.5H", Duration(0, 0, 0, 1, 30, 0)},
+      {"PT0.25S", Duration(0, 0, 0, 0, 0, 0, 250)},
+      {"PT90M", Duration(0, 0, 0, 0, 90, 0)},
+      {"PT1.5M", Duration(0, 0, 0, 0, 1, 30)},
+      {"P2M", Duration(0, 2, 0, 0, 0, 0)},
+      {"P", std::nullopt},
+      {"PT", std::nullopt},
+      {"P1H", std::nullopt},
+      {"5S", std::nullopt},
+      {"P1.5Y", std::nullopt},
+      {"P99999999999999999999Y", std::nullopt},
+      {"PT1e5S", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(GetDuration(c.text), c.expected) << c.text;
+}
+
+TEST(Duration, WritesAndTotals) {
+  EXPECT_EQ(GetDuration("PT1.5S")->ToString(), "PT1.500S");
+  EXPECT_EQ(Duration().ToString(), "PT0S");
+  EXPECT_EQ(Duration(0, 0, 3, 0, 0, 0).ToString(), "P3D");
+  EXPECT_EQ(Duration(0, 0, 0, 0, 0, 0, 250).ToString(), "PT0.250S");
+  EXPECT_EQ(Duration(1, 2, 3, 4, 5, 6).ToString(), "P1Y2M3DT4H5M6S");
+  EXPECT_EQ(Duration(0, 0, 0, 2, 0, 0).ToString(), "PT2H");
+  EXPECT_EQ(GetDuration("P1M")->TotalMilliseconds(), 2678400LL * 1000);
+  EXPECT_EQ(GetDuration("PT5S")->TotalMilliseconds(), 5000);
+  EXPECT_EQ(Duration(0, 0, 0, 1, 1, 1, 1).TotalMilliseconds(), 3661001);
+  EXPECT_EQ(Duration(90061), Duration(0, 0, 1, 1, 1, 1));
+}
+
+TEST(DateAndTime, Conversions) {
+  EXPECT_EQ(Date(2000, 2, 29).GetDate(), boost::gregorian::date(2000, 2, 29));
+  for (const Date& bad : {Date(1900, 2, 29), Date(2024, 4, 31), Date(2024, 13, 1), Date(2024, 1, 0),
+                          Date(1399, 1, 1), Date(2024, 1, std::nullopt)}) {
+    EXPECT_EQ(bad.GetDate(), std::nullopt);
+  }
+  EXPECT_EQ(Date(67936, 1, 1).GetDate(), boost::gregorian::date(2400, 1, 1));
+  EXPECT_EQ(Time(25, 0, 0).GetTimeOfDay(), hours(25));
+  EXPECT_EQ(Time(0, 75, 0).GetTimeOfDay(), hours(1) + minutes(15));
+  EXPECT_EQ(Time(-1, 30, 0).GetTimeOfDay(), -(hours(1) + minutes(30)));
+  EXPECT_EQ(Time(1, 2, std::nullopt).GetTimeOfDay(), std::nullopt);
+  EXPECT_EQ(Time(hours(13) + minutes(5) + seconds(9) + milliseconds(750)), Time(13, 5, 9));
+  EXPECT_EQ(Time(1, 2, std::nullopt).ToXml("tt:Time"), "<tt:Time><tt:Hour>1</tt:Hour><tt:Minute>2</tt:Minute></tt:Time>");
+
+  pugi::xml_document document;
+  ASSERT_TRUE(document.load_string("<T><Hour></Hour><Minute>99999999999</Minute><x:Second>abc</x:Second></T>"));
+  EXPECT_EQ(Time(document.document_element()), Time(0, 2147483647, 0));
+}
+
+TEST(DateTime, ParsesWritesAndConverts) {
+  pugi::xml_document document;
+  ASSERT_TRUE(document.load_string(
+      "<tt:UTCDateTime xmlns:tt='urn:tt'><tt:Time><tt:Hour>12</tt:Hour><tt:Minute>30</tt:Minute><tt:Second>45"
+      "</tt:Second></tt:Time><tt:Date><tt:Year>2024</tt:Year><tt:Month>2</tt:Month><tt:Day>29</tt:Day></tt:Date>"
+      "</tt:UTCDateTime>"));
+  const DateTime value(document.document_element());
+  EXPECT_EQ(value, DateTime(Time(12, 30, 45), Date(2024, 2, 29)));
+  EXPECT_EQ(value.GetPosixTime(), time_from_string("2024-02-29 12:30:45"));
+  EXPECT_EQ(value.ToXml("tt:UTCDateTime"),
+            "<tt:UTCDateTime><tt:Date><tt:Year>2024</tt:Year><tt:Month>2</tt:Month><tt:Day>29</tt:Day></tt:Date>"
+            "<tt:Time><tt:Hour>12</tt:Hour><tt:Minute>30</tt:Minute><tt:Second>45</tt:Second></tt:Time>"
+            "</tt:UTCDateTime>");
+  EXPECT_EQ(DateTime(std::nullopt, Date(2024, 1, 1)).ToXml("tds:D"),
+            "<tds:D><tt:Date><tt:Year>2024</tt:Year><tt:Month>1</tt:Month><tt:Day>1</tt:Day></tt:Date></tds:D>");
+  EXPECT_EQ(DateTime(ptime(boost::gregorian::date(2023, 7, 1), hours(5) + milliseconds(1500))),
+            DateTime(Time(5, 0, 1), Date(2023, 7, 1)));
+
+  // The camera's clock 90 s behind ours gives an offset of about +90000 ms.
+  const ptime cameraNow = boost::posix_time::second_clock::universal_time() - seconds(90);
+  EXPECT_NEAR(static_cast<double>(DateTime(cameraNow).GetOffset()), 90000.0, 2000.0);
+  EXPECT_EQ(DateTime(Time(1, 2, std::nullopt), Date(2024, 1, 1)).GetOffset(), 0);
+  EXPECT_EQ(DateTime(std::nullopt, Date(2024, 1, 1)).GetOffset(), 0);
+}
+
+TEST(TimeZone, PosixTextsConvertWhenValid) {
+  pugi::xml_document document;
+  ASSERT_TRUE(document.load_string("<tt:TimeZone xmlns:tt='urn:tt'><tt:TZ>CET-1CEST,M3.5.0,M10.5.0/3</tt:TZ>"
+                                   "</tt:TimeZone>"));
+  const TimeZone zone(document.document_element());
+  EXPECT_EQ(zone.TZ, "CET-1CEST,M3.5.0,M10.5.0/3");
+  ASSERT_TRUE(zone.GetPosixTimeZone());
+  EXPECT_EQ(zone.GetPosixTimeZone()->std_zone_abbrev(), "CET");
+  EXPECT_EQ(zone.ToXml("tt:TimeZone"), "<tt:TimeZone><tt:TZ>CET-1CEST,M3.5.0,M10.5.0/3</tt:TZ></tt:TimeZone>");
+  EXPECT_EQ(TimeZone().GetPosixTimeZone(), std::nullopt);
+  EXPECT_FALSE(TimeZone(std::string("not a zone,,,M99")).GetPosixTimeZone().has_value());
+  EXPECT_EQ(TimeZone(), TimeZone());
+  EXPECT_NE(TimeZone(std::string("UTC0")), TimeZone());
+}
+
+}  // namespace
+}  // namespace onvif
