@@ -59,8 +59,11 @@ bool ParseParams(std::string_view text, std::vector<Param>& params) {
     Param param;
     while (i < n && IsTokenChar(text[i])) param.name += text[i++];
     if (param.name.empty()) return false;
+    const std::size_t name_end = i;
     while (i < n && IsSpace(text[i])) ++i;
-    if (i == n || text[i] != '=') return false;
+    // A token not followed by "=" but by a blank or the end is the scheme of a further challenge in the
+    // same field ("..., Basic realm=x"): this challenge's parameters end here.
+    if (i == n || text[i] != '=') return i == n || i > name_end;
     ++i;
     while (i < n && IsSpace(text[i])) ++i;
     if (i < n && text[i] == '"') {

@@ -45,6 +45,16 @@ void TcpSocket::SetNoDelay() {
   (void)::setsockopt(socket_.native_handle(), IPPROTO_TCP, TCP_NODELAY, &on, sizeof(on));
 }
 
+void TcpSocket::OpenWithNoDelay(const tcp::endpoint& endpoint) {
+  // The option is set before the connect starts, not after: once started, the connect may complete on
+  // another thread of the io context, whose handler (or the owner's callback) may already use or close
+  // the socket. A socket that is already open is connected as it is; when opening fails, the connect
+  // opens it again itself and reports the error through its handler.
+  error_code ignored;
+  if (!socket_.is_open()) socket_.open(endpoint.protocol(), ignored);
+  SetNoDelay();
+}
+
 void TcpSocket::Post(StepHandler done, const error_code& error) {
   boost::asio::post(socket_.get_executor(), [done = std::move(done), error] { done(error); });
 }
@@ -60,12 +70,11 @@ void TcpSocket::ConnectToHost(const std::string& host, std::uint16_t port,
     literal = ParseIpLiteral(host);
   }
   if (literal) {
-    // The connect opens the socket for the address's family when it is closed.
-    socket_.async_connect(tcp::endpoint(*literal, port),
-                          [self = shared_from_this(), done = std::move(done)](const error_code& error) {
-                            self->HandleEndpointConnect(error, done);
-                          });
-    SetNoDelay();
+    const tcp::endpoint endpoint(*literal, port);
+    OpenWithNoDelay(endpoint);
+    socket_.async_connect(endpoint, [self = shared_from_this(), done = std::move(done)](const error_code& error) {
+      self->HandleEndpointConnect(error, done);
+    });
     return;
   }
   // Opened before resolving so that an owner closing the socket meanwhile is noticed afterwards.
@@ -107,11 +116,11 @@ void TcpSocket::ConnectEndpointAt(const std::shared_ptr<EndpointList>& list, std
   list->position = index;
   error_code ignored;
   socket_.close(ignored);
+  OpenWithNoDelay(list->endpoints[index]);
   socket_.async_connect(list->endpoints[index], [self = shared_from_this(), list, gate = std::move(gate),
                                                  done = std::move(done)](const error_code& error) {
     self->HandleConnect(error, list, gate, done);
   });
-  SetNoDelay();
 }
 
 void TcpSocket::HandleConnect(const error_code& error, const std::shared_ptr<EndpointList>& list,

@@ -127,6 +127,7 @@ class TcpSocket : public std::enable_shared_from_this<TcpSocket> {
                      const std::shared_ptr<ConnectionBlock>& gate, const StepHandler& done);
   void HandleEndpointConnect(const boost::system::error_code& error, const StepHandler& done);
   void SetNoDelay();
+  void OpenWithNoDelay(const boost::asio::ip::tcp::endpoint& endpoint);
   void Post(StepHandler done, const boost::system::error_code& error);
 
   // HTTP CONNECT.

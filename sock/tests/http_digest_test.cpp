@@ -62,6 +62,10 @@ TEST(HttpDigest, ChallengeForms) {
       {"Digest realm=\"a, b\", nonce=\"x\\\"y\", qop=\"auth\"", errc::success, "a, b", "x\"y"},
       {"Digest realm=\"r\", nonce=\"n\", qop=\"auth-int,auth\"", errc::success, "r", "n"},
       {"Digest realm=\"r\", nonce=\"n\", qop=\"auth\", stale=false", errc::success, "r", "n"},
+      // Further challenges in the same field end the Digest parameters.
+      {"Digest realm=\"r\", nonce=\"n\", qop=auth, Basic realm=\"b\"", errc::success, "r", "n"},
+      {"Digest realm=\"r\", qop=auth, nonce=n, Negotiate", errc::success, "r", "n"},
+      {"Digest realm=\"r\", qop=auth, Basic realm=\"b\", nonce=n", errc::protocol_error, "", ""},
       {"Digest realm=\"r\", nonce=\"n\", qop=\"auth-int\"", errc::operation_not_supported, "", ""},
       {"Digest realm=\"r\", nonce=\"n\", qop=auth, algorithm=SHA-256", errc::operation_not_supported, "", ""},
       {"Basic realm=\"r\"", errc::operation_not_supported, "", ""},
