@@ -1,5 +1,6 @@
 #include "testing/recording_file_writer.hpp"
 
+#include <algorithm>
 #include <fstream>
 #include <stdexcept>
 #include <type_traits>

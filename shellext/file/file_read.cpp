@@ -223,16 +223,18 @@ FileRead::~FileRead() { Close(); }
 
 std::future<int> FileRead::Open(const std::string& passphrase, const std::string& path, bool checkOnly,
                                 Progress& progress) {
+  // path may be this reader's own Path(), which Close empties: take the copy first.
+  std::string new_path = path;
   Close();
   passphrase_ = passphrase;
-  path_ = path;
+  path_ = std::move(new_path);
   running_.store(true);
   // A caller without a progress value still gets one the thread can write to.
   Progress shared = progress ? progress : std::make_shared<std::atomic<float>>(0.0f);
   shared->store(0.0f);
   auto promise = std::make_shared<std::promise<int>>();
   std::future<int> future = promise->get_future();
-  auto args = std::make_unique<ThreadArgs>(ThreadArgs{this, std::move(promise), path, checkOnly, std::move(shared)});
+  auto args = std::make_unique<ThreadArgs>(ThreadArgs{this, std::move(promise), path_, checkOnly, std::move(shared)});
   try {
     thread_ = std::thread(&FileRead::RunInit, std::move(args));
   } catch (...) {

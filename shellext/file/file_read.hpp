@@ -89,6 +89,7 @@ class FileRead {
   const std::string& Path() const { return path_; }
 
  private:
+  friend struct FileReadTestAccess;  // lets tests observe the running flag
   struct ThreadArgs;
   static void RunInit(std::unique_ptr<ThreadArgs> args);
   void Init(ThreadArgs& args);

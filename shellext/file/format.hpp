@@ -48,8 +48,9 @@ inline bool FrameEntryInRegion(std::uint64_t offset, std::uint64_t size, std::ui
   return offset <= region_size && size <= region_size - offset && size < kMaxBufferSize;
 }
 
-// The index buffer verifies with root file::schema::Index: at least 12 bytes, no limit on depth or
-// table count, alignment and nested buffers checked, below 2 GiB.
+// The index buffer verifies with root file::schema::Index: at least 12 bytes, no limit on depth, no
+// more table visits than a buffer of that size holds offsets (size / 4, which only an index whose
+// tables that hold tables are shared can reach), alignment and nested buffers checked, below 2 GiB.
 bool VerifyIndexBuffer(const std::uint8_t* data, std::size_t size);
 
 namespace detail {

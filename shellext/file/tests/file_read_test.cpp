@@ -12,6 +12,11 @@
 #include "testing/recording_file_writer.hpp"
 
 namespace file {
+
+struct FileReadTestAccess {
+  static bool Running(const FileRead& reader) { return reader.running_.load(); }
+};
+
 namespace {
 
 using file_test::Faults;
@@ -695,9 +700,9 @@ TEST_F(FileReadTest, CloseDuringTheFrameWalkCancels) {
     reader.Close();
   });
   while (!closing) std::this_thread::yield();
-  // Close clears the running flag before it joins; give it that moment, then let the walk go on to
-  // its next entry, where it must stop.
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  // Close clears the running flag before it joins; once it has, let the walk go on to its next
+  // entry, where it must stop.
+  while (file::FileReadTestAccess::Running(reader)) std::this_thread::yield();
   release.set_value();
   closer.join();
   EXPECT_EQ(result.get(), kCancelled);
@@ -708,6 +713,10 @@ TEST_F(FileReadTest, CloseDuringTheFrameWalkCancels) {
   FileRead again;
   EXPECT_EQ(OpenAndWait(again, path).code, kReadOk);
   EXPECT_EQ(OpenAndWait(again, path).code, kReadOk);  // a second Open closes the first
+  EXPECT_EQ(again.devices_.size(), 1u);
+  // Reopening by the reader's own Path(), which the implied Close empties.
+  EXPECT_EQ(OpenAndWait(again, again.Path()).code, kReadOk);
+  EXPECT_EQ(again.Path(), path);
   EXPECT_EQ(again.devices_.size(), 1u);
 }
 

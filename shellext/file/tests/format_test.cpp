@@ -50,5 +50,36 @@ TEST(Format, IndexBufferVerification) {
   EXPECT_FALSE(VerifyIndexBuffer(zeros.data(), zeros.size()));
 }
 
+TEST(Format, IndexBufferAcceptsMoreThanAMillionTables) {
+  // One index table and a million device entries (all referring to one device table, which the verifier
+  // counts each time): more tables than a frame buffer (or FlatBuffers' default verifier) accepts.
+  flatbuffers::FlatBufferBuilder fbb(8u << 20);
+  const std::vector<flatbuffers::Offset<schema::Device>> devices(1000000, schema::CreateDevice(fbb, 1));
+  fbb.Finish(schema::CreateIndex(fbb, fbb.CreateVector(devices)));
+  EXPECT_TRUE(VerifyIndexBuffer(fbb.GetBufferPointer(), fbb.GetSize()));
+  flatbuffers::Verifier defaults(fbb.GetBufferPointer(), fbb.GetSize());
+  EXPECT_FALSE(defaults.VerifyBuffer<schema::Index>(nullptr));
+}
+
+TEST(Format, IndexBufferWhoseTablesAreSharedOverAndOverIsRefused) {
+  // k offsets at each level, all to one table: a few hundred bytes that would make the verifier visit
+  // k^4 tables (k = 1000, some 16 KB, would keep it busy for hours).
+  constexpr std::size_t k = 20;
+  flatbuffers::FlatBufferBuilder fbb;
+  const auto codec = schema::CreateCodecIndex(fbb, 1, 3);
+  const auto track = schema::CreateTrack(fbb, 1, 0, fbb.CreateVector(std::vector(k, codec)));
+  const auto recording =
+      schema::CreateRecording(fbb, 1, 0, 0, fbb.CreateVector(std::vector(k, track)));
+  const auto device = schema::CreateDevice(fbb, 1, 0, 0, 0, fbb.CreateVector(std::vector(k, recording)));
+  fbb.Finish(schema::CreateIndex(fbb, fbb.CreateVector(std::vector(k, device))));
+  ASSERT_LT(fbb.GetSize(), 1024u);
+  EXPECT_FALSE(VerifyIndexBuffer(fbb.GetBufferPointer(), fbb.GetSize()));
+  // Well formed otherwise: only the number of visits is refused.
+  flatbuffers::Verifier::Options unlimited;
+  unlimited.max_tables = ~flatbuffers::uoffset_t{0};
+  flatbuffers::Verifier verifier(fbb.GetBufferPointer(), fbb.GetSize(), unlimited);
+  EXPECT_TRUE(verifier.VerifyBuffer<schema::Index>(nullptr));
+}
+
 }  // namespace
 }  // namespace file
