@@ -1,0 +1,19 @@
+#pragma once
+// Readers of the verified list replies: each turns a list of tables into the client's element structs,
+// or into the failure Error (code 4) when an element lacks a field the client requires.
+#include <vector>
+
+#include "client/elements.hpp"
+#include "client/error.hpp"
+#include "responses_generated.h"
+
+namespace tavorin::client {
+
+template <class T>
+using TableList = flatbuffers::Vector<flatbuffers::Offset<T>>;
+
+Error ConvertFiles(const TableList<schema::File>& files, std::vector<File>& out);
+Error ConvertReceivers(const TableList<schema::Receiver>& receivers, std::vector<Receiver>& out);
+Error ConvertRecordings(const TableList<schema::Recording>& recordings, std::vector<Recording>& out);
+
+}  // namespace tavorin::client

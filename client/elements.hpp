@@ -1,0 +1,272 @@
+#pragma once
+// The element structs of the server client's data model: plain values, copied, moved, assigned and
+// destroyed member by member (every special member is the compiler's). Structs are aggregates, so
+// `File{token, mountpoint, ...}` is the member-wise constructor. Where a struct has equality it is the
+// defaulted member-wise comparison; lists that compare regardless of order are UnorderedList.
+#include <array>
+#include <compare>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "client/lists.hpp"
+
+namespace tavorin::client {
+
+// ---- Storage ------------------------------------------------------------------------------------
+
+struct File {
+  std::uint64_t token = 0;
+  std::string mountpoint;
+  std::string path;
+  std::uint64_t numchunks = 0;
+  std::uint64_t chunksize = 0;
+  bool automount = false;
+  std::uint8_t state = 0;         // FileState: 0 Unmounted, 1 Mounted, 2 Mounting, 3 Unmounting
+  std::uint8_t monitorstate = 0;  // FileMonitorState: 0 Unavailable, 1 Available
+  bool operator==(const File&) const = default;
+};
+
+struct FileStatistics {
+  std::uint64_t token = 0;
+  std::uint64_t value1 = 0;
+  std::uint64_t value2 = 0;
+};
+
+struct FilesStatistics {
+  std::uint64_t time = 0;
+  std::vector<FileStatistics> files;
+};
+
+struct Folder {
+  std::string path;
+  std::uint64_t value = 0;
+};
+
+struct SerialPort {
+  std::string text1;
+  std::string text2;
+};
+
+// ---- Recordings ---------------------------------------------------------------------------------
+
+struct CodecIndex {
+  std::uint64_t id = 0;
+  std::uint8_t codec = 0;  // Codec
+  std::string parameters;
+  std::uint64_t time = 0;
+  bool operator==(const CodecIndex&) const = default;
+};
+
+// One opaque 16-byte record of a track, copied byte for byte from the wire.
+using Record16 = std::array<std::uint8_t, 16>;
+using UlongPair = std::pair<std::uint64_t, std::uint64_t>;
+
+struct RecordingTrack {
+  std::int32_t id = -1;
+  std::string token;
+  std::uint8_t tracktype = 0;  // TrackType
+  std::string description;
+  bool fixedfiles = false;
+  bool digitalsignatures = false;
+  bool encrypt = false;
+  std::int32_t flushfrequency = 0;
+  bool recordonevent = false;
+  std::int32_t preeventtimerecordonevent = 0;
+  std::int32_t posteventtimerecordonevent = 0;
+  UnorderedList<std::uint64_t> files;
+  UncomparedList<Record16> pairlist1;
+  UnorderedList<CodecIndex> codecindices;
+  UnorderedList<UlongPair> pairlist2;
+  bool operator==(const RecordingTrack&) const = default;
+};
+
+struct RecordingJobSourceTrack {
+  std::uint64_t token = 0;
+  std::int32_t recordingtrackid = 0;
+  UnorderedList<std::string> parameters;
+  std::uint8_t state = 0;  // RecordingJobSourceTrackState
+  std::string error;
+  UnorderedList<std::string> activeparameters;
+  bool operator==(const RecordingJobSourceTrack&) const = default;
+};
+
+struct RecordingJobSource {
+  std::uint64_t token = 0;
+  std::uint8_t type = 0;  // RecordingJobSourceType
+  std::uint64_t receiver = 0;
+  UnorderedList<RecordingJobSourceTrack> tracks;
+  bool operator==(const RecordingJobSource&) const = default;
+};
+
+struct RecordingJob {
+  std::uint64_t token = 0;
+  std::string name;
+  bool enabled = false;
+  std::uint64_t priority = 0;
+  UnorderedList<RecordingJobSource> sources;
+  bool operator==(const RecordingJob&) const = default;
+};
+
+// Element of Recording::entries, ordered field by field.
+struct RecordingEntry {
+  std::int32_t number1 = 0;
+  std::int32_t number2 = 0;
+  float value1 = 0.0F;
+  float value2 = 0.0F;
+  auto operator<=>(const RecordingEntry&) const = default;
+};
+
+using Float3 = std::array<float, 3>;
+
+struct Recording {
+  std::uint64_t token = std::numeric_limits<std::uint64_t>::max();
+  std::string text1;
+  std::string name;
+  std::string location;
+  std::string description;
+  std::string text5;
+  std::string text6;
+  std::uint64_t retentiontime = 0;
+  bool adaptivestreaming = false;
+  bool relativelocation = false;
+  double orientation = 0.0;
+  std::optional<double> latitude;
+  std::optional<double> longitude;
+  UnorderedList<RecordingJob> jobs;
+  std::vector<RecordingTrack> tracks;  // compares in order
+  std::optional<std::uint64_t> activejob;
+  std::uint16_t recordingtype = 0;  // RecordingType
+  std::optional<float> optional1;
+  std::optional<float> optional2;
+  std::set<RecordingEntry> entries;
+  std::uint64_t value11 = 0;
+  bool flag17 = false;
+  Float3 vector1{0.0F, 10.0F, 0.0F};
+  Float3 vector2{90.0F, 0.0F, 0.0F};
+  bool operator==(const Recording&) const = default;
+};
+
+struct Receiver {
+  std::uint64_t token = 0;
+  std::uint8_t mode = 0;  // ReceiverMode
+  std::string mediauri;
+  bool autocreated = false;
+  std::string text2;
+  std::string text3;
+  UnorderedList<std::string> parameters;
+  std::uint8_t value7 = 0;
+  bool operator==(const Receiver&) const = default;
+};
+
+struct LatLong {
+  double latitude = 0.0;
+  double longitude = 0.0;
+  bool operator==(const LatLong&) const = default;
+};
+
+struct Location {
+  explicit Location(std::uint64_t value) : value(value) {}
+  Location(std::uint64_t value, const std::optional<LatLong>& latlong) : value(value), latlong(latlong) {}
+  std::uint64_t value = 0;
+  std::optional<LatLong> latlong;
+};
+
+struct TrackStatistics {
+  std::int32_t id = 0;
+  std::uint64_t value = 0;
+  bool operator==(const TrackStatistics&) const = default;
+};
+
+struct RecordingStatistics {
+  std::uint64_t time = 0;
+  std::vector<TrackStatistics> tracks;  // compares in order
+  bool operator==(const RecordingStatistics&) const = default;
+};
+
+// ---- Logs, statistics and devices carried by replies ----------------------------------------------
+
+struct LogMessage {
+  std::uint64_t time = 0;
+  std::uint8_t level = 0;
+  std::string message;
+  bool operator==(const LogMessage&) const = default;
+};
+
+struct RecordingJobLog {
+  std::uint64_t token = 0;
+  std::vector<LogMessage> messages;
+};
+
+struct RecordingJobSourceTrackKey {
+  std::uint64_t recordingJobToken = 0;
+  std::uint64_t recordingJobSourceToken = 0;
+  std::uint64_t recordingJobSourceTrackToken = 0;
+};
+
+struct RecordingJobSourceTrackLog {
+  RecordingJobSourceTrackKey key;
+  std::vector<LogMessage> messages;
+};
+
+struct RecordingTrackLog {
+  std::int32_t trackid = 0;
+  std::vector<LogMessage> messages;
+};
+
+struct ObjectTrackStatistics {
+  std::int16_t kind = 0;
+  std::int64_t value1 = 0;
+  std::int64_t value2 = 0;
+  std::int64_t value3 = 0;
+};
+
+struct UserDevice {
+  std::uint64_t token = 0;
+  std::string text1;
+  std::string text2;
+  std::uint64_t value = 0;
+};
+
+struct HardwareStatsSample {
+  std::uint16_t number = 0;
+  std::uint8_t byte1 = 0;
+  std::uint8_t byte2 = 0;
+  std::uint8_t byte3 = 0;
+  std::uint64_t value = 0;
+};
+
+struct HardwareStatsDevice {
+  std::string text1;
+  std::string text2;
+  double value1 = 0.0;
+  double value2 = 0.0;
+  double value3 = 0.0;
+  std::uint8_t flag = 0;
+  std::vector<HardwareStatsSample> samples;
+};
+
+struct HardwareStatsEntry {
+  std::string text1;
+  std::string text2;
+  std::int32_t number1 = 0;
+  std::int32_t number2 = 0;
+  std::uint64_t value1 = 0;
+  std::uint64_t value2 = 0;
+  std::int32_t number3 = 0;
+};
+
+struct HardwareStats {
+  std::uint64_t value1 = 0;
+  std::vector<HardwareStatsDevice> devices;
+  double floatValue = 0.0;
+  std::uint64_t value2 = 0;
+  std::uint64_t value3 = 0;
+  std::vector<HardwareStatsEntry> entries;
+};
+
+}  // namespace tavorin::client
