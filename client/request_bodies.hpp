@@ -1,0 +1,24 @@
+#pragma once
+// The request bodies: one BuildBody overload per operation of requests.def that sends a body. Each
+// writes the operation's request table into the builder (texts and lists always stored, scalars left
+// out when they equal the field's default) and returns the root table, which the caller finishes.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <flatbuffers/flatbuffers.h>
+
+#include "client/message_type.hpp"
+#include "client/preprocessor.hpp"
+
+namespace tavorin::client {
+
+template <MessageType T>
+struct RequestTag {};
+
+#define TAVORIN_REQUEST(Operation, Request, Params, Args)                                        \
+  flatbuffers::Offset<void> BuildBody TAVORIN_PP_PREPEND(                                         \
+      (RequestTag<MessageType::Request>, flatbuffers::FlatBufferBuilder & builder), TAVORIN_PP_STRIP Params);
+#include "client/requests.def"
+
+}  // namespace tavorin::client

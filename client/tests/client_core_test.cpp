@@ -1,0 +1,461 @@
+// The client core against the fake server on loopback: connect, TLS and upgrade, framing, dispatch,
+// tear-down.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+#include <memory>
+#include <thread>
+
+#include <boost/asio/error.hpp>
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/system/errc.hpp>
+
+#include "client/authentication_key.hpp"
+#include "client/client.hpp"
+#include "testing/capture_stdout.hpp"
+#include "testing/fake_server.hpp"
+#include "receiver_generated.h"
+#include "responses_generated.h"
+
+#include <boost/asio/read.hpp>
+#include <boost/asio/write.hpp>
+
+namespace tavorin::client {
+namespace {
+
+using namespace std::chrono_literals;
+using testing_support::FakeServer;
+using testing_support::FakeServerConfig;
+using testing_support::Reaction;
+using testing_support::UpgradeMode;
+namespace errc = boost::system::errc;
+
+const testing_support::TestPki& Pki() {
+  static testing_support::TempDir dir;
+  static testing_support::TestPki pki;
+  static const std::string error = testing_support::GenerateTestPki(dir.Path(), pki);
+  EXPECT_EQ(error, "");
+  return pki;
+}
+
+class TestClient : public Client {
+ public:
+  explicit TestClient(boost::asio::io_context& io) : Client(io, std::make_shared<lockscope::Mutex>("TestClient")) {}
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-parameter"
+#define TAVORIN_NOTIFICATION(Name, Type, Value, Table, Required, Params, Args) \
+  void Name Params override { notified.push_back(#Name); }
+#include "client/notifications.def"
+#pragma GCC diagnostic pop
+  void OnDisconnected() override { ++disconnects; }
+  void OnFrame(std::uint16_t type, std::uint32_t size) override { frames.emplace_back(type, size); }
+  void Subscribed(const SUBSCRIBERESPONSE&) override {}
+  std::chrono::nanoseconds ReplyTimeout(std::int32_t seconds) const override {
+    return short_timeouts ? std::chrono::nanoseconds(200ms) : Client::ReplyTimeout(seconds);
+  }
+  std::atomic<bool> short_timeouts{false};
+  std::atomic<int> disconnects{0};
+  std::vector<std::string> notified;  // written under the client mutex, read after the replies
+  std::vector<std::pair<std::uint16_t, std::uint32_t>> frames;
+};
+
+// An io context with two threads, a client on it and a server.
+class ClientCore : public ::testing::Test {
+ protected:
+  ClientCore() : work_(io_.get_executor()) {
+    for (int i = 0; i < 2; ++i) threads_.emplace_back([this] { io_.run(); });
+  }
+  ~ClientCore() override {
+    if (client_) client_->Destroy();
+    std::weak_ptr<TestClient> weak = client_;
+    client_.reset();
+    for (int i = 0; i < 2000 && !weak.expired(); ++i) std::this_thread::sleep_for(1ms);
+    if (server_) server_->Stop();
+    work_.reset();
+    io_.stop();
+    for (auto& t : threads_) t.join();
+  }
+
+  void StartServer(FakeServerConfig config) {
+    config.certFile = Pki().certFile;
+    config.keyFile = Pki().keyFile;
+    server_ = std::make_unique<FakeServer>(std::move(config));
+    ASSERT_EQ(server_->Start(), "");
+    client_ = std::make_shared<TestClient>(io_);
+    TlsSettings tls;
+    tls.trustFile = Pki().caFile;
+    ASSERT_EQ(client_->ConfigureTls(tls).code, 0);
+  }
+
+  // Connects and returns the completion's code (waits at most 10 s).
+  boost::system::error_code Connect(const std::string& host = "127.0.0.1", bool tls = true) {
+    auto done = std::make_shared<std::promise<boost::system::error_code>>();
+    client_->Connect(sock::ProxyParams(), host, server_->Port(), tls,
+                     [done](const boost::system::error_code& error) { done->set_value(error); });
+    auto future = done->get_future();
+    if (future.wait_for(10s) != std::future_status::ready) return boost::asio::error::timed_out;
+    return future.get();
+  }
+
+  template <class F>
+  static auto Get(F&& future) {
+    EXPECT_EQ(future.wait_for(10s), std::future_status::ready);
+    return future.get();
+  }
+
+  boost::asio::io_context io_;
+  boost::asio::executor_work_guard<boost::asio::io_context::executor_type> work_;
+  std::vector<std::thread> threads_;
+  std::unique_ptr<FakeServer> server_;
+  std::shared_ptr<TestClient> client_;
+};
+
+TEST_F(ClientCore, ConnectsUpgradesAndRunsRequests) {
+  FakeServerConfig config;
+  config.files = testing_support::SampleFiles();
+  config.recordings = testing_support::SampleRecordings(3);
+  config.receivers = testing_support::SampleReceivers();
+  StartServer(config);
+  ASSERT_FALSE(Connect());
+  const auto upgrade = server_->UpgradeRequests();
+  ASSERT_EQ(upgrade.size(), 1u);
+  EXPECT_EQ(upgrade[0], "GET /tavorin HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(server_->Port()) +
+                            "\r\nUpgrade: tavorin\r\n\r\n");
+  // No server name for an address literal.
+  EXPECT_EQ(server_->ServerNames(), std::vector<std::string>{""});
+
+  const auto nonce = Get(client_->GetAuthenticationNonce());
+  EXPECT_EQ(nonce.error.code, 0);
+  EXPECT_EQ(nonce.nonce, FakeServerConfig().nonce);
+  const std::string client_nonce(32, 'c');
+  const auto key = GenerateAuthenticationKey("admin", "kumquats", nonce.nonce, client_nonce);
+  EXPECT_EQ(Get(client_->Authenticate("admin", client_nonce, key, "kumquats", 0)).error.code, 0);
+  EXPECT_EQ(Get(client_->Authenticate("admin", client_nonce, "wrong", "kumquats", 0)).error,
+            Error(3, "Invalid credentials"));
+
+  const auto files = Get(client_->GetFiles());
+  EXPECT_EQ(files.error.code, 0);
+  EXPECT_EQ(files.files, testing_support::SampleFiles());
+  const auto receivers = Get(client_->GetReceivers());
+  EXPECT_EQ(receivers.receivers, testing_support::SampleReceivers());
+  const auto recordings = Get(client_->GetRecordings());
+  ASSERT_EQ(recordings.recordings.size(), 3u);
+  EXPECT_EQ(recordings.recordings[1].name, "Camera 2");
+  EXPECT_EQ(recordings.recordings[0].tracks[0].files, (UnorderedList<std::uint64_t>{101, 103, 999}));
+
+  EXPECT_EQ(Get(client_->AddFile("/mnt", "/mnt/f", true, 0, 1048576, false)).error.code, 0);
+  const auto added = server_->AddFileRequests();
+  ASSERT_EQ(added.size(), 1u);
+  EXPECT_EQ(added[0].path, "/mnt/f");
+  EXPECT_TRUE(added[0].fillDisk);
+  EXPECT_FALSE(added[0].numChunksStored);
+  EXPECT_GT(client_->GetBytesSent(), 0u);
+}
+
+TEST_F(ClientCore, SendsTheHostNameAsServerNameAndChecksIt) {
+  StartServer({});
+  ASSERT_FALSE(Connect("localhost"));
+  EXPECT_EQ(server_->ServerNames(), std::vector<std::string>{"localhost"});
+}
+
+TEST_F(ClientCore, RefusesACertificateForAnotherHost) {
+  StartServer({});
+  server_->Stop();
+  FakeServerConfig config;
+  config.certFile = Pki().wrongNameCertFile;
+  config.keyFile = Pki().wrongNameKeyFile;
+  server_ = std::make_unique<FakeServer>(config);
+  ASSERT_EQ(server_->Start(), "");
+  EXPECT_TRUE(Connect("127.0.0.1"));
+  EXPECT_TRUE(Connect("localhost"));
+}
+
+TEST_F(ClientCore, RefusesAnUntrustedCertificateUnlessInsecure) {
+  StartServer({});
+  TlsSettings other;
+  other.trustFile = Pki().otherCaFile;
+  ASSERT_EQ(client_->ConfigureTls(other).code, 0);
+  EXPECT_TRUE(Connect());
+  TlsSettings insecure;
+  insecure.verify = false;
+  ASSERT_EQ(client_->ConfigureTls(insecure).code, 0);
+  EXPECT_FALSE(Connect());
+  TlsSettings missing;
+  missing.trustFile = Pki().dir + "/no-such-file.pem";
+  EXPECT_NE(client_->ConfigureTls(missing).code, 0);
+}
+
+TEST_F(ClientCore, RejectedUpgradesFailTheConnect) {
+  for (auto mode : {UpgradeMode::NoVersionHeader, UpgradeMode::WrongStatus, UpgradeMode::Switching,
+                    UpgradeMode::Oversized, UpgradeMode::Disconnect}) {
+    FakeServerConfig config;
+    config.upgrade = mode;
+    StartServer(config);
+    EXPECT_EQ(Connect(), errc::make_error_code(errc::bad_message)) << static_cast<int>(mode);
+    client_->Destroy();
+    server_->Stop();
+  }
+}
+
+TEST_F(ClientCore, ASilentUpgradeEndsWithTheTearDown) {
+  FakeServerConfig config;
+  config.upgrade = UpgradeMode::Silence;
+  StartServer(config);
+  auto done = std::make_shared<std::promise<boost::system::error_code>>();
+  client_->Connect(sock::ProxyParams(), "127.0.0.1", server_->Port(), true,
+                   [done](const boost::system::error_code& error) { done->set_value(error); });
+  auto future = done->get_future();
+  EXPECT_EQ(future.wait_for(200ms), std::future_status::timeout);
+  client_->Destroy();
+  ASSERT_EQ(future.wait_for(10s), std::future_status::ready);
+  EXPECT_TRUE(future.get());
+}
+
+TEST_F(ClientCore, AConnectReplacedByAnotherIsNotReportedAsSuccess) {
+  StartServer({});
+  auto first = std::make_shared<std::promise<boost::system::error_code>>();
+  client_->Connect(sock::ProxyParams(), "127.0.0.1", server_->Port(), true,
+                   [first](const boost::system::error_code& error) { first->set_value(error); });
+  EXPECT_FALSE(Connect());
+  auto future = first->get_future();
+  ASSERT_EQ(future.wait_for(10s), std::future_status::ready);
+  EXPECT_TRUE(future.get());
+  // The second connection works.
+  EXPECT_EQ(Get(client_->GetFiles()).error.code, 0);
+}
+
+TEST_F(ClientCore, RequestsIssuedBeforeTheConnectCompletesWaitForIt) {
+  FakeServerConfig config;
+  config.files = testing_support::SampleFiles();
+  StartServer(config);
+  auto done = std::make_shared<std::promise<boost::system::error_code>>();
+  client_->Connect(sock::ProxyParams(), "127.0.0.1", server_->Port(), true,
+                   [done](const boost::system::error_code& error) { done->set_value(error); });
+  auto files = client_->GetFiles();  // queued while the TLS handshake runs
+  EXPECT_FALSE(done->get_future().get());
+  const auto response = Get(std::move(files));
+  EXPECT_EQ(response.error.code, 0);
+  EXPECT_EQ(response.files.size(), 3u);
+}
+
+TEST_F(ClientCore, ReplyBodiesAreCheckedAndInflated) {
+  struct Case {
+    Reaction reaction;
+    Error expected;
+  };
+  const Case cases[] = {
+      {Reaction::Compressed, Error()},
+      {Reaction::BadCompressed, Error(4, "Compressed message body could not be inflated")},
+      {Reaction::GarbageBody, Error(4, "GetFilesResponse verification failed")},
+      {Reaction::EmptyBody, Error(4, "GetFilesResponse verification failed")},
+      {Reaction::ErrorFrame, Error(5, "Refused by the test server")},
+  };
+  for (const auto& c : cases) {
+    FakeServerConfig config;
+    config.files = testing_support::SampleFiles();
+    config.filesReaction = c.reaction;
+    config.nonceReaction = c.reaction;
+    StartServer(config);
+    ASSERT_FALSE(Connect());
+    const auto started = std::chrono::steady_clock::now();
+    const auto files = Get(client_->GetFiles());
+    EXPECT_EQ(files.error, c.expected) << static_cast<int>(c.reaction);
+    EXPECT_EQ(files.files.size(), c.expected.code == 0 ? 3u : 0u);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);  // never left to the reply timer
+    client_->Destroy();
+    server_->Stop();
+  }
+}
+
+TEST_F(ClientCore, PlainRepliesSucceedWhateverTheBody) {
+  FakeServerConfig config;
+  config.addFileReaction = Reaction::GarbageBody;
+  StartServer(config);
+  ASSERT_FALSE(Connect());
+  EXPECT_EQ(Get(client_->AddFile("", "p", false, 2, 3, true)).error.code, 0);
+  const auto added = server_->AddFileRequests();
+  ASSERT_EQ(added.size(), 1u);
+  EXPECT_TRUE(added[0].numChunksStored);
+  EXPECT_EQ(added[0].mountPoint, "");
+}
+
+TEST_F(ClientCore, ADisconnectFailsNothingByItselfButIsReported) {
+  FakeServerConfig config;
+  config.filesReaction = Reaction::Disconnect;
+  StartServer(config);
+  ASSERT_FALSE(Connect());
+  std::promise<Error> result;
+  client_->GetFiles([&](std::chrono::nanoseconds, const GETFILESRESPONSE& r) { result.set_value(r.error); });
+  for (int i = 0; i < 1000 && client_->disconnects == 0; ++i) std::this_thread::sleep_for(5ms);
+  EXPECT_EQ(client_->disconnects, 1);
+  client_->Destroy();
+  EXPECT_EQ(result.get_future().get(), Error(10, "Operation cancelled"));
+}
+
+TEST_F(ClientCore, AnUnansweredRequestTimesOutAndTearsTheConnectionDown) {
+  FakeServerConfig config;
+  config.filesReaction = Reaction::Silence;
+  StartServer(config);
+  ASSERT_FALSE(Connect());
+  auto files = client_->GetFiles();
+  client_->short_timeouts = true;  // only the second request gets the short reply time-out
+  std::promise<Error> timed_out;
+  client_->GetFiles([&](std::chrono::nanoseconds elapsed, const GETFILESRESPONSE& r) {
+    EXPECT_GE(elapsed, 200ms);
+    timed_out.set_value(r.error);
+  });
+  EXPECT_EQ(timed_out.get_future().get(), Error(11, "Operation timeout"));
+  EXPECT_EQ(Get(std::move(files)).error, Error(10, "Operation cancelled"));
+}
+
+TEST_F(ClientCore, RequestsIssuedDuringTheTearDownFailAtOnce) {
+  StartServer({});
+  std::promise<Error> second;
+  bool issued = false;
+  // Not connected: the request only waits in its registry until the tear-down.
+  client_->GetFiles([&](std::chrono::nanoseconds, const GETFILESRESPONSE&) {
+    issued = true;
+    // GetAuthenticationNonce's registry is cancelled before GetFiles': without the rule it would wait.
+    client_->GetAuthenticationNonce(
+        [&](std::chrono::nanoseconds, const GETAUTHENTICATIONNONCERESPONSE& r) { second.set_value(r.error); });
+  });
+  client_->Destroy();
+  EXPECT_TRUE(issued);
+  auto future = second.get_future();
+  ASSERT_EQ(future.wait_for(0s), std::future_status::ready);
+  EXPECT_EQ(future.get(), Error(10, "Operation cancelled"));
+}
+
+TEST_F(ClientCore, NoCallbackRunsOnAHalfDestroyedClient) {
+  StartServer({});
+  bool called = false;
+  client_->GetFiles([&](std::chrono::nanoseconds, const GETFILESRESPONSE&) { called = true; });
+  auto future = client_->GetReceivers();
+  // TestClient's destructor does not tear down first: the base's destructor does, on a half-gone object.
+  client_.reset();
+  EXPECT_FALSE(called);
+  ASSERT_EQ(future.wait_for(0s), std::future_status::ready);
+  EXPECT_EQ(future.get().error, Error(10, "Operation cancelled"));
+}
+
+TEST_F(ClientCore, ManyRequestsInFlightAllComplete) {
+  FakeServerConfig config;
+  config.files = testing_support::SampleFiles();
+  StartServer(config);
+  ASSERT_FALSE(Connect());
+  std::vector<std::future<GETFILESRESPONSE>> futures;
+  for (int i = 0; i < 500; ++i) futures.push_back(client_->GetFiles());
+  for (auto& f : futures) EXPECT_EQ(Get(std::move(f)).files.size(), 3u);
+}
+
+// A plain TCP peer that accepts one connection and runs a script on it with blocking calls.
+class RawPeer {
+ public:
+  using Script = std::function<void(boost::asio::ip::tcp::socket&)>;
+  explicit RawPeer(Script script)
+      : acceptor_(io_, boost::asio::ip::tcp::endpoint(boost::asio::ip::make_address("127.0.0.1"), 0)) {
+    thread_ = std::thread([this, script = std::move(script)] {
+      boost::asio::ip::tcp::socket socket(io_);
+      acceptor_.accept(socket);
+      script(socket);
+    });
+  }
+  ~RawPeer() { thread_.join(); }
+  std::uint16_t Port() const { return acceptor_.local_endpoint().port(); }
+
+ private:
+  boost::asio::io_context io_;
+  boost::asio::ip::tcp::acceptor acceptor_;
+  std::thread thread_;
+};
+
+std::string ReadBytes(boost::asio::ip::tcp::socket& socket, std::size_t n) {
+  std::string data(n, '\0');
+  boost::asio::read(socket, boost::asio::buffer(data));
+  return data;
+}
+
+std::string FrameBytes(std::uint16_t type, std::uint16_t sequence, const std::string& body, bool error = false) {
+  const auto header = MessageHeader(static_cast<std::uint32_t>(body.size()), error, false, type, sequence).Serialize();
+  return std::string(reinterpret_cast<const char*>(header.data()), header.size()) + body;
+}
+
+std::string FrameBytes(std::uint16_t type, std::uint16_t sequence, const flatbuffers::FlatBufferBuilder& body,
+                       bool error = false) {
+  return FrameBytes(type, sequence, std::string(reinterpret_cast<const char*>(body.GetBufferPointer()), body.GetSize()),
+                    error);
+}
+
+class ClientFrames : public ClientCore {
+ protected:
+  boost::system::error_code ConnectPlain(std::uint16_t port) {
+    client_ = std::make_shared<TestClient>(io_);
+    auto done = std::make_shared<std::promise<boost::system::error_code>>();
+    client_->Connect(sock::ProxyParams(), "127.0.0.1", port, false,
+                     [done](const boost::system::error_code& error) { done->set_value(error); });
+    return done->get_future().get();
+  }
+};
+
+TEST_F(ClientFrames, WireFormatSplitFramesAndPushes) {
+  std::promise<void> replied;
+  RawPeer peer([&](boost::asio::ip::tcp::socket& socket) {
+    // Two body-less requests: exactly 12 bytes each, sequence 1 then 2.
+    EXPECT_EQ(ReadBytes(socket, 24), std::string("\0\0\0\0\0\0\0\0\x17\0\x01\0"
+                                                  "\0\0\0\0\0\0\0\0\x18\0\x02\0", 24));
+    flatbuffers::FlatBufferBuilder push;
+    push.Finish(schema::CreateReceiver(push, 7, schema::ReceiverMode::NeverConnect, push.CreateString("rtsp://x")));
+    flatbuffers::FlatBufferBuilder incomplete;  // no media URI: the push is dropped
+    incomplete.Finish(schema::CreateReceiver(incomplete, 8));
+    flatbuffers::FlatBufferBuilder files;
+    std::vector<flatbuffers::Offset<schema::File>> list = {
+        schema::CreateFile(files, 9, files.CreateString("/p"), files.CreateString("/m"))};
+    files.Finish(schema::CreateGetFilesResponse(files, files.CreateVector(list)));
+    const std::string empty;
+    const std::string bytes = FrameBytes(8019, 0, push) + FrameBytes(8019, 0, incomplete) +
+                              FrameBytes(8019, 0, push, true) + FrameBytes(9999, 0, empty) +
+                              FrameBytes(23, 1, files) + FrameBytes(24, 2, empty);
+    // One byte at a time: every frame is cut at every position, the header included.
+    for (char c : bytes) {
+      boost::asio::write(socket, boost::asio::buffer(&c, 1));
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    replied.get_future().wait();
+  });
+  ASSERT_FALSE(ConnectPlain(peer.Port()));
+  auto files = client_->GetFiles();
+  auto receivers = client_->GetReceivers();
+  const auto got = Get(std::move(files));
+  ASSERT_EQ(got.files.size(), 1u);
+  EXPECT_EQ(got.files[0], (File{9, "/m", "/p", 0, 0, false, 0, 0}));
+  // An empty success body of a list reply fails verification.
+  EXPECT_EQ(Get(std::move(receivers)).error, Error(4, "GetReceiversResponse verification failed"));
+  EXPECT_EQ(client_->notified, std::vector<std::string>{"ReceiverAdded"});
+  ASSERT_EQ(client_->frames.size(), 6u);
+  EXPECT_EQ(client_->frames[3], (std::pair<std::uint16_t, std::uint32_t>{9999, 12}));
+  replied.set_value();
+}
+
+TEST_F(ClientFrames, AnOversizedFrameEndsTheConnection) {
+  std::promise<void> done;
+  RawPeer peer([&](boost::asio::ip::tcp::socket& socket) {
+    ReadBytes(socket, 12);
+    const auto header = MessageHeader(268435457u, false, false, 23, 1).Serialize();
+    boost::asio::write(socket, boost::asio::buffer(header));
+    done.get_future().wait();
+  });
+  ASSERT_FALSE(ConnectPlain(peer.Port()));
+  auto files = client_->GetFiles();
+  for (int i = 0; i < 1000 && client_->disconnects == 0; ++i) std::this_thread::sleep_for(5ms);
+  EXPECT_EQ(client_->disconnects, 1);
+  EXPECT_TRUE(client_->frames.empty());
+  EXPECT_EQ(files.wait_for(0s), std::future_status::timeout);
+  client_->Destroy();
+  EXPECT_EQ(Get(std::move(files)).error, Error(10, "Operation cancelled"));
+  done.set_value();
+}
+
+}  // namespace
+}  // namespace tavorin::client

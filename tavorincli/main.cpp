@@ -1,0 +1,123 @@
+// tavorincli: runs one command against a Tavorin server and prints its outcome.
+#include <chrono>
+#include <future>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include <boost/program_options.hpp>
+
+#include "sock/proxy_params.hpp"
+#include "tavorincli/chain.hpp"
+#include "tavorincli/connection.hpp"
+#include "utility/io_service_pool.hpp"
+
+namespace po = boost::program_options;
+
+int main(int argc, char** argv) {
+  std::string address = "127.0.0.1";
+  std::uint16_t port = 9854;
+  std::string proxytype = sock::ProxyTypeToString(sock::PROXYTYPE_NONE);
+  std::string proxyhostname;
+  std::uint16_t proxyport = 0;
+  bool proxyremotedns = false;
+  std::string proxyusername;
+  std::string proxypassword;
+  cli::ChainParameters parameters;
+  parameters.username = "admin";
+  parameters.password = "kumquats";
+  std::string cafile;
+
+  po::options_description description("Allowed options");
+  description.add_options()
+    ("help", "Help message")
+    ("address", po::value<std::string>(&address), "Hostname of camera")
+    ("port", po::value<std::uint16_t>(&port), "Port of the Tavorin server")
+    ("proxytype", po::value<std::string>(&proxytype), "Proxy type to use(default is \"none\", \"socks5\")")
+    ("proxyhostname", po::value<std::string>(&proxyhostname), "Hostname of proxy")
+    ("proxyport", po::value<std::uint16_t>(&proxyport), "Port of proxy")
+    ("proxyremotedns", po::value<bool>(&proxyremotedns), "Whether remote dns is required by the proxy")
+    ("proxyusername", po::value<std::string>(&proxyusername), "Proxy username")
+    ("proxypassword", po::value<std::string>(&proxypassword), "Proxy password")
+    ("username", po::value<std::string>(&parameters.username), "Username to use")
+    ("password", po::value<std::string>(&parameters.password), "Password to use")
+    ("mountpoint", po::value<std::string>(&parameters.mountPoint), "Mount point")
+    ("path", po::value<std::string>(&parameters.path), "Path")
+    ("filldisk", po::value<bool>(&parameters.fillDisk), "Fill disk")
+    ("numchunks", po::value<std::uint64_t>(&parameters.numChunks), "Number of chunks")
+    ("chunksize", po::value<std::uint64_t>(&parameters.chunkSize), "Size of each chunk")
+    ("automount", po::value<bool>(&parameters.automount), "Automount disk")
+    ("addfile", "Add file")
+    ("getfiles", "Get files")
+    ("getrecordings", "Get recordings")
+    ("cafile", po::value<std::string>(&cafile), "PEM file of the CA (or server) certificates to trust")
+    ("insecure", "Do not verify the server's certificate (unsafe)");
+
+  po::variables_map vm;
+  try {
+    po::store(po::parse_command_line(argc, argv, description), vm);
+    if (vm.count("help")) {
+      std::cout << description << std::endl;
+      return cli::kExitSuccess;
+    }
+    po::notify(vm);
+  } catch (const po::error& e) {
+    std::cout << e.what() << std::endl;
+    return cli::kExitUsage;
+  }
+
+  if (vm.count("addfile")) {
+    if (!vm.count("path")) {
+      std::cout << "addfile requires path" << std::endl;
+      return cli::kExitInvalidOption;
+    }
+    if (!vm.count("filldisk") && !vm.count("numchunks")) {
+      std::cout << "addfile requires filldisk or numchunks" << std::endl;
+      return cli::kExitMissingOption;
+    }
+    parameters.command = cli::kAddFile;
+  } else if (vm.count("getfiles")) {
+    parameters.command = cli::kGetFiles;
+  } else if (vm.count("getrecordings")) {
+    parameters.command = cli::kGetRecordings;
+  } else {
+    std::cout << "Invalid command" << std::endl;
+    return cli::kExitUsage;
+  }
+
+  const auto type = sock::ParseProxyType(proxytype);
+  if (!type) {
+    std::cout << "Invalid proxy type" << std::endl;
+    return cli::kExitInvalidOption;
+  }
+  const sock::ProxyParams proxy(*type, proxyhostname, proxyport, proxyremotedns, proxyusername, proxypassword);
+  if (!proxy.IsValid()) {
+    std::cout << "Invalid proxy parameters" << std::endl;
+    return cli::kExitMissingOption;
+  }
+
+  utility::IoServicePool pool(2, 2, {}, {});
+  auto connection = std::make_shared<cli::Connection>(pool.GetIoService());
+  tavorin::client::TlsSettings tls;
+  tls.verify = vm.count("insecure") == 0;
+  tls.trustFile = cafile;
+  if (const auto error = connection->ConfigureTls(tls); error.code != 0) {
+    std::cout << "Failed to load CA file " << cafile << std::endl;
+    return cli::kExitTrustFile;
+  }
+
+  std::promise<cli::Outcome> result;
+  auto future = result.get_future();
+  cli::RunChain(connection, proxy, address, port, parameters, &result);
+  const cli::Outcome outcome = future.get();
+  std::cout << outcome.text << std::endl;
+
+  connection->Destroy();
+  std::weak_ptr<cli::Connection> weak = connection;
+  connection.reset();
+  // Handlers still in flight hold the connection; let them finish before the io contexts go away.
+  for (int i = 0; i < 2000 && !weak.expired(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  pool.Destroy();
+  return outcome.exitCode;
+}

@@ -1,0 +1,355 @@
+// The real tavorincli program against the fake server on loopback: directly, through squid (HTTP
+// CONNECT with Digest) and through a SOCKS5 proxy. Every command, exit code and failure text.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+#include "tavorincli/chain.hpp"
+#include "tavorincli/print.hpp"
+#include "testing/capture_stdout.hpp"
+#include "testing/fake_server.hpp"
+#include "testing/proxy_launchers.hpp"
+#include "testing/proxy_process.hpp"
+
+extern char** environ;
+
+namespace {
+
+using testing_support::FakeServer;
+using testing_support::FakeServerConfig;
+using testing_support::Reaction;
+using testing_support::UpgradeMode;
+
+const testing_support::TestPki& Pki() {
+  static testing_support::TempDir dir;
+  static testing_support::TestPki pki;
+  static const std::string error = testing_support::GenerateTestPki(dir.Path(), pki);
+  EXPECT_EQ(error, "");
+  return pki;
+}
+
+struct CliRun {
+  int exitCode = -1;
+  std::string out;
+  std::string err;
+};
+
+// Runs tavorincli with `args`; standard output and error are collected, the program is killed after 60 s.
+CliRun RunCli(const std::vector<std::string>& args) {
+  std::vector<std::string> argv = {TAVORINCLI_PATH};
+  argv.insert(argv.end(), args.begin(), args.end());
+  std::vector<char*> raw;
+  for (auto& a : argv) raw.push_back(a.data());
+  raw.push_back(nullptr);
+  int out[2];
+  int err[2];
+  if (pipe(out) != 0 || pipe(err) != 0) return {};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+  posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+  posix_spawn_file_actions_addclose(&actions, out[0]);
+  posix_spawn_file_actions_addclose(&actions, err[0]);
+  pid_t pid = -1;
+  const int spawned = posix_spawn(&pid, raw[0], &actions, nullptr, raw.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(out[1]);
+  close(err[1]);
+  CliRun run;
+  if (spawned != 0) {
+    close(out[0]);
+    close(err[0]);
+    run.err = "cannot start " + argv[0];
+    return run;
+  }
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
+  int open = 2;
+  while (open > 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(pid, SIGKILL);
+      run.err += "\n[killed after 60 s]";
+      break;
+    }
+    if (poll(fds, 2, 200) <= 0) continue;
+    for (int i = 0; i < 2; ++i) {
+      if (fds[i].fd < 0 || (fds[i].revents & (POLLIN | POLLHUP)) == 0) continue;
+      char buffer[65536];
+      const ssize_t n = read(fds[i].fd, buffer, sizeof(buffer));
+      if (n <= 0) {
+        close(fds[i].fd);
+        fds[i].fd = -1;
+        --open;
+      } else {
+        (i == 0 ? run.out : run.err).append(buffer, static_cast<std::size_t>(n));
+      }
+    }
+  }
+  for (auto& fd : fds) {
+    if (fd.fd >= 0) close(fd.fd);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return run;
+}
+
+FakeServerConfig SampleConfig() {
+  FakeServerConfig config;
+  config.certFile = Pki().certFile;
+  config.keyFile = Pki().keyFile;
+  config.files = testing_support::SampleFiles();
+  config.receivers = testing_support::SampleReceivers();
+  config.recordings = testing_support::SampleRecordings(3);
+  return config;
+}
+
+std::vector<std::string> Args(const FakeServer& server, std::vector<std::string> more) {
+  std::vector<std::string> args = {"--port", std::to_string(server.Port()), "--cafile", Pki().caFile};
+  args.insert(args.end(), more.begin(), more.end());
+  return args;
+}
+
+#define EXPECT_RUN(run, text, code)          \
+  do {                                       \
+    const CliRun& r_ = (run);                   \
+    EXPECT_EQ(r_.out, std::string(text) + "\n"); \
+    EXPECT_EQ(r_.exitCode, code);            \
+    EXPECT_EQ(r_.err, "");                   \
+  } while (false)
+
+TEST(TavorincliCommandLine, UsageErrors) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string text;
+    int code;
+  };
+  const Case cases[] = {
+      {{}, "Invalid command", cli::kExitUsage},
+      {{"--port", "70000", "--getfiles"}, "", cli::kExitUsage},
+      {{"--getfiles", "--filldisk"}, "", cli::kExitUsage},
+      {{"--bogus"}, "unrecognised option '--bogus'", cli::kExitUsage},
+      {{"--addfile", "--numchunks", "2"}, "addfile requires path", cli::kExitInvalidOption},
+      {{"--addfile", "--path", "/p"}, "addfile requires filldisk or numchunks", cli::kExitMissingOption},
+      {{"--getfiles", "--proxytype", "socks4"}, "Invalid proxy type", cli::kExitInvalidOption},
+      {{"--getfiles", "--proxytype", "HTTP"}, "Invalid proxy parameters", cli::kExitMissingOption},
+      {{"--getfiles", "--proxytype", "socks5", "--proxyhostname", "127.0.0.1"}, "Invalid proxy parameters",
+       cli::kExitMissingOption},
+      {{"--getfiles", "--cafile", "/nonexistent/ca.pem"}, "Failed to load CA file /nonexistent/ca.pem",
+       cli::kExitTrustFile},
+  };
+  for (const auto& c : cases) {
+    const CliRun run = RunCli(c.args);
+    EXPECT_EQ(run.exitCode, c.code) << run.out;
+    if (!c.text.empty()) {
+      EXPECT_EQ(run.out, c.text + "\n");
+    } else {
+      EXPECT_FALSE(run.out.empty());  // the option library's own message
+    }
+    EXPECT_EQ(run.err, "");
+  }
+}
+
+TEST(TavorincliCommandLine, HelpWinsOverEverything) {
+  const CliRun run = RunCli({"--help", "--proxytype", "socks4", "--addfile"});
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.out.rfind("Allowed options:\n", 0), 0u) << run.out;
+  EXPECT_NE(run.out.find("--insecure"), std::string::npos);
+}
+
+class TavorincliDirect : public ::testing::Test {
+ protected:
+  void Start(FakeServerConfig config) {
+    server_ = std::make_unique<FakeServer>(std::move(config));
+    ASSERT_EQ(server_->Start(), "");
+  }
+  std::unique_ptr<FakeServer> server_;
+};
+
+TEST_F(TavorincliDirect, GetFiles) {
+  Start(SampleConfig());
+  EXPECT_RUN(RunCli(Args(*server_, {"--getfiles"})), cli::FilesText(testing_support::SampleFiles()), 0);
+  EXPECT_EQ(server_->SuccessfulAuthentications(), 1);
+}
+
+TEST_F(TavorincliDirect, AnEmptyFileListPrintsAnEmptyLine) {
+  auto config = SampleConfig();
+  config.files.clear();
+  Start(config);
+  EXPECT_RUN(RunCli(Args(*server_, {"--getfiles"})), "", 0);
+}
+
+TEST_F(TavorincliDirect, GetRecordingsJoinsFilesAndReceivers) {
+  Start(SampleConfig());
+  const auto expected = cli::RecordingsText(testing_support::SampleRecordings(3), testing_support::SampleFiles(),
+                                            testing_support::SampleReceivers());
+  EXPECT_RUN(RunCli(Args(*server_, {"--getrecordings"})), expected, 0);
+  EXPECT_NE(expected.find("    Path: /mnt/nas/archive.dat"), std::string::npos);
+  EXPECT_NE(expected.find("ReceiverMediaURI: rtsp://192.0.2.10/stream1"), std::string::npos);
+}
+
+TEST_F(TavorincliDirect, ALargeCompressedRecordingList) {
+  auto config = SampleConfig();
+  config.recordings = testing_support::SampleRecordings(3000);
+  config.recordingsReaction = Reaction::Compressed;
+  Start(config);
+  const CliRun run = RunCli(Args(*server_, {"--getrecordings"}));
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.out, cli::RecordingsText(config.recordings, config.files, config.receivers) + "\n");
+}
+
+TEST_F(TavorincliDirect, AddFileSendsTheOptions) {
+  Start(SampleConfig());
+  EXPECT_RUN(RunCli(Args(*server_, {"--addfile", "--getfiles", "--path", "/d/f", "--mountpoint", "/d", "--numchunks", "8"})),
+             "File added", 0);
+  EXPECT_RUN(RunCli(Args(*server_, {"--addfile", "--path", "/d/g", "--filldisk", "false", "--automount", "false",
+                                    "--chunksize", "4096"})),
+             "File added", 0);
+  const auto added = server_->AddFileRequests();
+  ASSERT_EQ(added.size(), 2u);
+  EXPECT_EQ(added[0].mountPoint, "/d");
+  EXPECT_EQ(added[0].path, "/d/f");
+  EXPECT_EQ(added[0].numChunks, 8u);
+  EXPECT_EQ(added[0].chunkSize, 1048576u);
+  EXPECT_TRUE(added[0].automount);
+  EXPECT_FALSE(added[0].fillDisk);
+  EXPECT_EQ(added[1].chunkSize, 4096u);
+  EXPECT_FALSE(added[1].automount);
+  EXPECT_FALSE(added[1].numChunksStored);
+}
+
+TEST_F(TavorincliDirect, FailuresOfTheChain) {
+  struct Case {
+    const char* name;
+    std::function<void(FakeServerConfig&)> change;
+    std::vector<std::string> args;
+    std::string text;
+    int code;
+  };
+  const Case cases[] = {
+      {"upgrade without version header", [](auto& c) { c.upgrade = UpgradeMode::NoVersionHeader; }, {"--getfiles"},
+       "Failed to connect", cli::kExitConnectFailed},
+      {"upgrade refused", [](auto& c) { c.upgrade = UpgradeMode::WrongStatus; }, {"--getfiles"}, "Failed to connect",
+       cli::kExitConnectFailed},
+      {"server hangs up", [](auto& c) { c.upgrade = UpgradeMode::Disconnect; }, {"--getfiles"}, "Failed to connect",
+       cli::kExitConnectFailed},
+      {"nonce error", [](auto& c) { c.nonceReaction = Reaction::ErrorFrame; }, {"--getfiles"},
+       "Failed to retrieve authentication nonce", cli::kExitNonceFailed},
+      {"nonce missing", [](auto& c) { c.nonceReaction = Reaction::EmptyBody; }, {"--getfiles"},
+       "Failed to retrieve authentication nonce", cli::kExitNonceFailed},
+      {"nonce then disconnect", [](auto& c) { c.nonceReaction = Reaction::Disconnect; }, {"--getfiles"},
+       "Failed to retrieve authentication nonce", cli::kExitNonceFailed},
+      {"wrong password", [](auto&) {}, {"--getfiles", "--password", "wrong"}, "Failed to authenticate",
+       cli::kExitAuthenticateFailed},
+      {"authenticate refused", [](auto& c) { c.authenticateReaction = Reaction::ErrorFrame; }, {"--getfiles"},
+       "Failed to authenticate", cli::kExitAuthenticateFailed},
+      {"add file refused", [](auto& c) { c.addFileReaction = Reaction::ErrorFrame; },
+       {"--addfile", "--path", "/x", "--filldisk", "1"}, "Failed to add file: Refused by the test server",
+       cli::kExitCommandFailed},
+      {"files refused", [](auto& c) { c.filesReaction = Reaction::ErrorFrame; }, {"--getfiles"},
+       "Failed to get files", cli::kExitCommandFailed},
+      {"files corrupt", [](auto& c) { c.filesReaction = Reaction::BadCompressed; }, {"--getfiles"},
+       "Failed to get files", cli::kExitCommandFailed},
+      {"files garbage", [](auto& c) { c.filesReaction = Reaction::GarbageBody; }, {"--getfiles"},
+       "Failed to get files", cli::kExitCommandFailed},
+      {"files for recordings refused", [](auto& c) { c.filesReaction = Reaction::ErrorFrame; }, {"--getrecordings"},
+       "Failed to retrieve files", cli::kExitCommandFailed},
+      {"receivers refused", [](auto& c) { c.receiversReaction = Reaction::ErrorFrame; }, {"--getrecordings"},
+       "Failed to retrieve files", cli::kExitCommandFailed},
+      {"recordings refused", [](auto& c) { c.recordingsReaction = Reaction::ErrorFrame; }, {"--getrecordings"},
+       "Failed to get recordings", cli::kExitCommandFailed},
+      {"recordings then disconnect", [](auto& c) { c.recordingsReaction = Reaction::Disconnect; }, {"--getrecordings"},
+       "Failed to get recordings", cli::kExitCommandFailed},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto config = SampleConfig();
+    c.change(config);
+    FakeServer server(config);
+    ASSERT_EQ(server.Start(), "");
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_RUN(RunCli(Args(server, c.args)), c.text, c.code);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(8));  // no reply time-out waited for
+  }
+}
+
+TEST_F(TavorincliDirect, TheServerCertificateIsVerified) {
+  Start(SampleConfig());
+  const std::string port = std::to_string(server_->Port());
+  // Not trusted by the system store, nor by an unrelated CA.
+  EXPECT_RUN(RunCli({"--port", port, "--getfiles"}), "Failed to connect", cli::kExitConnectFailed);
+  EXPECT_RUN(RunCli({"--port", port, "--cafile", Pki().otherCaFile, "--getfiles"}), "Failed to connect",
+             cli::kExitConnectFailed);
+  // The certificate names localhost and 127.0.0.1, so both host forms pass.
+  EXPECT_RUN(RunCli({"--address", "localhost", "--port", port, "--cafile", Pki().caFile, "--getfiles"}),
+             cli::FilesText(testing_support::SampleFiles()), 0);
+  EXPECT_RUN(RunCli({"--port", port, "--insecure", "--getfiles"}), cli::FilesText(testing_support::SampleFiles()), 0);
+}
+
+TEST(TavorincliDirectNoServer, NothingListening) {
+  const auto port = testing_support::FreeLoopbackPort();
+  EXPECT_RUN(RunCli({"--port", std::to_string(port), "--cafile", Pki().caFile, "--getfiles"}), "Failed to connect",
+             cli::kExitConnectFailed);
+}
+
+TEST(TavorincliProxies, ThroughSquidWithDigest) {
+  FakeServer server(SampleConfig());
+  ASSERT_EQ(server.Start(), "");
+  testing_support::SquidProxy squid;
+  testing_support::SquidProxy::Options options;
+  options.username = "proxyuser";
+  options.password = "proxy secret";
+  options.allowed_ports = {server.Port()};
+  ASSERT_EQ(squid.Start(options), "");
+  const std::vector<std::string> proxy = {"--proxytype", "http", "--proxyhostname", "127.0.0.1", "--proxyport",
+                                          std::to_string(squid.Port()), "--proxyusername", "proxyuser"};
+  auto with = [&](std::vector<std::string> more) {
+    auto args = Args(server, proxy);
+    args.insert(args.end(), more.begin(), more.end());
+    return args;
+  };
+  EXPECT_RUN(RunCli(with({"--proxypassword", "proxy secret", "--getfiles"})),
+             cli::FilesText(testing_support::SampleFiles()), 0);
+  EXPECT_RUN(RunCli(with({"--proxypassword", "proxy secret", "--getrecordings"})),
+             cli::RecordingsText(testing_support::SampleRecordings(3), testing_support::SampleFiles(),
+                                 testing_support::SampleReceivers()),
+             0);
+  EXPECT_RUN(RunCli(with({"--proxypassword", "proxy secret", "--addfile", "--path", "/p", "--numchunks", "1"})),
+             "File added", 0);
+  EXPECT_RUN(RunCli(with({"--proxypassword", "wrong", "--getfiles"})), "Failed to connect", cli::kExitConnectFailed);
+}
+
+TEST(TavorincliProxies, ThroughSocks5) {
+  FakeServer server(SampleConfig());
+  ASSERT_EQ(server.Start(), "");
+  testing_support::MicrosocksProxy socks;
+  ASSERT_EQ(socks.Start("sockuser", "sockpass"), "");
+  const std::vector<std::string> proxy = {"--proxytype", "SOCKS5", "--proxyhostname", "127.0.0.1", "--proxyport",
+                                          std::to_string(socks.Port()), "--proxyusername", "sockuser"};
+  auto with = [&](std::vector<std::string> more) {
+    auto args = Args(server, proxy);
+    args.insert(args.end(), more.begin(), more.end());
+    return args;
+  };
+  EXPECT_RUN(RunCli(with({"--proxypassword", "sockpass", "--getfiles"})),
+             cli::FilesText(testing_support::SampleFiles()), 0);
+  EXPECT_RUN(RunCli(with({"--proxypassword", "sockpass", "--proxyremotedns", "true", "--address", "localhost",
+                          "--getrecordings"})),
+             cli::RecordingsText(testing_support::SampleRecordings(3), testing_support::SampleFiles(),
+                                 testing_support::SampleReceivers()),
+             0);
+  EXPECT_RUN(RunCli(with({"--proxypassword", "wrong", "--getfiles"})), "Failed to connect", cli::kExitConnectFailed);
+}
+
+}  // namespace

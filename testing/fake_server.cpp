@@ -1,0 +1,610 @@
+#include "testing/fake_server.hpp"
+
+#include <zlib.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <fstream>
+#include <optional>
+
+#include <boost/asio/read.hpp>
+#include <boost/asio/ssl/stream.hpp>
+#include <boost/asio/streambuf.hpp>
+#include <boost/asio/write.hpp>
+#include <flatbuffers/flatbuffers.h>
+#include <openssl/ssl.h>
+
+#include "client/authentication_key.hpp"
+#include "client/message_header.hpp"
+#include "client/verify_body.hpp"
+#include "common_generated.h"
+#include "requests_generated.h"
+#include "responses_generated.h"
+
+namespace testing_support {
+
+namespace asio = boost::asio;
+using asio::ip::tcp;
+using tavorin::client::MessageHeader;
+
+// ---- Test PKI --------------------------------------------------------------------------------------
+
+std::string GenerateTestPki(const std::string& dir, TestPki& pki) {
+  pki.dir = dir;
+  pki.caFile = dir + "/ca.pem";
+  pki.certFile = dir + "/server.pem";
+  pki.keyFile = dir + "/server.key";
+  pki.otherCaFile = dir + "/other-ca.pem";
+  pki.wrongNameCertFile = dir + "/wrong-name.pem";
+  pki.wrongNameKeyFile = dir + "/wrong-name.key";
+  {
+    std::ofstream ext(dir + "/wrong-name.ext");
+    ext << "subjectAltName=DNS:elsewhere.invalid\nbasicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n";
+  }
+  {
+    std::ofstream ext(dir + "/server.ext");
+    ext << "subjectAltName=DNS:localhost,IP:127.0.0.1,IP:::1\n"
+           "basicConstraints=CA:FALSE\n"
+           "keyUsage=critical,digitalSignature\n"
+           "extendedKeyUsage=serverAuth\n";
+  }
+  const std::string quiet = " >>'" + dir + "/openssl.log' 2>&1";
+  const std::string ec = " -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes";
+  const std::vector<std::string> commands = {
+      "openssl req -x509" + ec + " -keyout '" + dir + "/ca.key' -out '" + pki.caFile +
+          "' -days 2 -subj '/CN=Tavorin Test CA' -addext basicConstraints=critical,CA:TRUE"
+          " -addext keyUsage=critical,keyCertSign,cRLSign",
+      "openssl req" + ec + " -keyout '" + pki.keyFile + "' -out '" + dir + "/server.csr' -subj /CN=localhost",
+      "openssl x509 -req -in '" + dir + "/server.csr' -CA '" + pki.caFile + "' -CAkey '" + dir +
+          "/ca.key' -CAcreateserial -out '" + pki.certFile + "' -days 2 -extfile '" + dir + "/server.ext'",
+      "openssl req" + ec + " -keyout '" + pki.wrongNameKeyFile + "' -out '" + dir +
+          "/wrong-name.csr' -subj /CN=elsewhere.invalid",
+      "openssl x509 -req -in '" + dir + "/wrong-name.csr' -CA '" + pki.caFile + "' -CAkey '" + dir +
+          "/ca.key' -CAcreateserial -out '" + pki.wrongNameCertFile + "' -days 2 -extfile '" + dir + "/wrong-name.ext'",
+      "openssl req -x509" + ec + " -keyout '" + dir + "/other-ca.key' -out '" + pki.otherCaFile +
+          "' -days 2 -subj '/CN=Unrelated Test CA' -addext basicConstraints=critical,CA:TRUE",
+  };
+  for (const auto& command : commands) {
+    if (std::system((command + quiet).c_str()) != 0) return "openssl failed: " + command;
+  }
+  return {};
+}
+
+// ---- Body builders ---------------------------------------------------------------------------------
+
+namespace {
+
+namespace schema = tavorin::schema;
+
+std::vector<flatbuffers::Offset<flatbuffers::String>> Strings(flatbuffers::FlatBufferBuilder& b,
+                                                              const std::vector<std::string>& texts) {
+  std::vector<flatbuffers::Offset<flatbuffers::String>> out;
+  for (const auto& text : texts) out.push_back(b.CreateString(text));
+  return out;
+}
+
+flatbuffers::Offset<schema::File> BuildFile(flatbuffers::FlatBufferBuilder& b, const tavorin::client::File& f) {
+  return schema::CreateFile(b, f.token, b.CreateString(f.path), b.CreateString(f.mountpoint), f.numchunks,
+                            f.chunksize, f.automount, static_cast<schema::FileState>(f.state),
+                            static_cast<schema::FileMonitorState>(f.monitorstate));
+}
+
+flatbuffers::Offset<schema::Receiver> BuildReceiver(flatbuffers::FlatBufferBuilder& b,
+                                                    const tavorin::client::Receiver& r) {
+  const auto parameters = b.CreateVector(Strings(b, r.parameters));
+  return schema::CreateReceiver(b, r.token, static_cast<schema::ReceiverMode>(r.mode), b.CreateString(r.mediauri),
+                                r.autocreated, b.CreateString(r.text2), b.CreateString(r.text3), parameters, r.value7);
+}
+
+flatbuffers::Offset<schema::RecordingTrack> BuildTrack(flatbuffers::FlatBufferBuilder& b,
+                                                       const tavorin::client::RecordingTrack& t) {
+  std::vector<flatbuffers::Offset<schema::CodecEntry>> codecs;
+  for (const auto& c : t.codecindices) {
+    codecs.push_back(schema::CreateCodecEntry(b, c.id, static_cast<schema::Codec>(c.codec), b.CreateString(c.parameters), c.time));
+  }
+  const auto codec_vector = b.CreateVector(codecs);
+  const auto files = b.CreateVector(std::vector<std::uint64_t>(t.files.begin(), t.files.end()));
+  std::vector<schema::Block16> blocks;
+  const auto block_vector = b.CreateVectorOfStructs(blocks);
+  const auto token = b.CreateString(t.token);
+  const auto description = b.CreateString(t.description);
+  return schema::CreateRecordingTrack(b, static_cast<std::uint32_t>(t.id), token,
+                                      static_cast<schema::TrackType>(t.tracktype), description, t.fixedfiles,
+                                      t.digitalsignatures, t.encrypt, static_cast<std::uint32_t>(t.flushfrequency),
+                                      files, block_vector, codec_vector, 0, 0, 0, t.recordonevent,
+                                      static_cast<std::uint32_t>(t.preeventtimerecordonevent),
+                                      static_cast<std::uint32_t>(t.posteventtimerecordonevent));
+}
+
+flatbuffers::Offset<schema::RecordingJob> BuildJob(flatbuffers::FlatBufferBuilder& b,
+                                                   const tavorin::client::RecordingJob& j) {
+  std::vector<flatbuffers::Offset<schema::RecordingJobSource>> sources;
+  for (const auto& s : j.sources) {
+    std::vector<flatbuffers::Offset<schema::RecordingJobSourceTrack>> tracks;
+    for (const auto& t : s.tracks) {
+      const auto parameters = b.CreateVector(Strings(b, t.parameters));
+      const auto active = b.CreateVector(Strings(b, t.activeparameters));
+      tracks.push_back(schema::CreateRecordingJobSourceTrack(
+          b, t.token, static_cast<std::uint32_t>(t.recordingtrackid), parameters,
+          static_cast<schema::RecordingJobSourceTrackState>(t.state), b.CreateString(t.error), active));
+    }
+    const auto track_vector = b.CreateVector(tracks);
+    sources.push_back(schema::CreateRecordingJobSource(b, s.token, static_cast<schema::RecordingJobSourceType>(s.type),
+                                                       s.receiver, track_vector));
+  }
+  const auto source_vector = b.CreateVector(sources);
+  return schema::CreateRecordingJob(b, j.token, b.CreateString(j.name), j.enabled, j.priority, source_vector);
+}
+
+flatbuffers::Offset<schema::Recording> BuildRecording(flatbuffers::FlatBufferBuilder& b,
+                                                      const tavorin::client::Recording& r) {
+  std::vector<flatbuffers::Offset<schema::RecordingJob>> jobs;
+  for (const auto& j : r.jobs) jobs.push_back(BuildJob(b, j));
+  std::vector<flatbuffers::Offset<schema::RecordingTrack>> tracks;
+  for (const auto& t : r.tracks) tracks.push_back(BuildTrack(b, t));
+  const auto job_vector = b.CreateVector(jobs);
+  const auto track_vector = b.CreateVector(tracks);
+  const auto text1 = b.CreateString(r.text1);
+  const auto name = b.CreateString(r.name);
+  const auto location = b.CreateString(r.location);
+  const auto description = b.CreateString(r.description);
+  const auto text5 = b.CreateString(r.text5);
+  const auto text6 = b.CreateString(r.text6);
+  std::optional<schema::JobRef> active;
+  if (r.activejob) active = schema::JobRef(*r.activejob);
+  std::optional<schema::LatLong> position;
+  if (r.latitude && r.longitude) position = schema::LatLong(*r.latitude, *r.longitude);
+  return schema::CreateRecording(b, r.token, text1, name, location, description, text5, text6, r.retentiontime,
+                                 job_vector, track_vector, active ? &*active : nullptr, r.value11,
+                                 r.adaptivestreaming, r.relativelocation, r.orientation,
+                                 position ? &*position : nullptr, static_cast<schema::RecordingType>(r.recordingtype));
+}
+
+std::string Finish(flatbuffers::FlatBufferBuilder& b) {
+  return std::string(reinterpret_cast<const char*>(b.GetBufferPointer()), b.GetSize());
+}
+
+std::string ErrorBody(std::int16_t code, const std::string& text) {
+  flatbuffers::FlatBufferBuilder b;
+  b.Finish(schema::CreateErrorResponse(b, code, b.CreateString(text)));
+  return Finish(b);
+}
+
+std::string Frame(std::uint16_t type, std::uint16_t sequence, const std::string& body, bool error = false,
+                  bool compressed = false) {
+  const auto header =
+      MessageHeader(static_cast<std::uint32_t>(body.size()), error, compressed, type, sequence).Serialize();
+  return std::string(reinterpret_cast<const char*>(header.data()), header.size()) + body;
+}
+
+std::string Deflate(const std::string& body) {
+  uLongf size = compressBound(static_cast<uLong>(body.size()));
+  std::string out(size, '\0');
+  compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(body.data()),
+            static_cast<uLong>(body.size()), Z_BEST_SPEED);
+  out.resize(size);
+  return out;
+}
+
+}  // namespace
+
+std::string FilesReplyBody(const std::vector<tavorin::client::File>& list) {
+  flatbuffers::FlatBufferBuilder b;
+  std::vector<flatbuffers::Offset<schema::File>> files;
+  for (const auto& f : list) files.push_back(BuildFile(b, f));
+  b.Finish(schema::CreateGetFilesResponse(b, b.CreateVector(files)));
+  return Finish(b);
+}
+
+std::string RecordingsReplyBody(const std::vector<tavorin::client::Recording>& list) {
+  flatbuffers::FlatBufferBuilder b;
+  std::vector<flatbuffers::Offset<schema::Recording>> recordings;
+  for (const auto& r : list) recordings.push_back(BuildRecording(b, r));
+  b.Finish(schema::CreateGetRecordingsResponse(b, b.CreateVector(recordings)));
+  return Finish(b);
+}
+
+// ---- Sessions --------------------------------------------------------------------------------------
+
+class FakeServer::Session : public std::enable_shared_from_this<Session> {
+ public:
+  Session(FakeServer& server, tcp::socket socket) : server_(server), socket_(std::move(socket)) {
+    if (server_.config_.tls) stream_ = std::make_unique<asio::ssl::stream<tcp::socket&>>(socket_, *server_.tls_);
+  }
+
+  void Start() {
+    auto self = shared_from_this();
+    if (!stream_) {
+      ReadUpgrade();
+      return;
+    }
+    stream_->async_handshake(asio::ssl::stream_base::server, [self](const boost::system::error_code& error) {
+      if (error) return self->Close();
+      const char* name = SSL_get_servername(self->stream_->native_handle(), TLSEXT_NAMETYPE_host_name);
+      {
+        std::lock_guard lock(self->server_.mutex_);
+        self->server_.server_names_.push_back(name ? name : "");
+      }
+      self->ReadUpgrade();
+    });
+  }
+
+  void Close() {
+    boost::system::error_code ignored;
+    socket_.close(ignored);
+  }
+
+ private:
+  template <class Handler>
+  void ReadSome(Handler handler) {
+    auto space = input_.prepare(65536);
+    if (stream_) {
+      stream_->async_read_some(space, std::move(handler));
+    } else {
+      socket_.async_read_some(space, std::move(handler));
+    }
+  }
+
+  void ReadUpgrade() {
+    auto self = shared_from_this();
+    ReadSome([self](const boost::system::error_code& error, std::size_t bytes) {
+      if (error) return self->Close();
+      self->input_.commit(bytes);
+      const std::string data(static_cast<const char*>(self->input_.data().data()), self->input_.size());
+      const auto end = data.find("\r\n\r\n");
+      if (end == std::string::npos) return self->ReadUpgrade();
+      self->input_.consume(end + 4);
+      {
+        std::lock_guard lock(self->server_.mutex_);
+        self->server_.upgrade_requests_.push_back(data.substr(0, end + 4));
+      }
+      self->AnswerUpgrade();
+    });
+  }
+
+  void AnswerUpgrade() {
+    std::string reply;
+    switch (server_.config_.upgrade) {
+      case UpgradeMode::Normal:
+        reply = "HTTP/1.1 200 OK\r\nServer: fake\r\nTavorinVersion: 1.0.0\r\n\r\n";
+        break;
+      case UpgradeMode::NoVersionHeader:
+        reply = "HTTP/1.1 200 OK\r\nServer: fake\r\n\r\n";
+        break;
+      case UpgradeMode::WrongStatus:
+        reply = "HTTP/1.1 403 Forbidden\r\nTavorinVersion: 1.0.0\r\n\r\n";
+        break;
+      case UpgradeMode::Switching:
+        reply = "HTTP/1.1 101 Switching Protocols\r\nTavorinVersion: 1.0.0\r\n\r\n";
+        break;
+      case UpgradeMode::Oversized:
+        reply = "HTTP/1.1 200 OK\r\nTavorinVersion: 1.0.0\r\nX-Filler: " + std::string(20000, 'a') + "\r\n\r\n";
+        break;
+      case UpgradeMode::Silence:
+        upgraded_ = false;
+        ReadFrames();  // keeps the connection open and reads whatever comes
+        return;
+      case UpgradeMode::Disconnect:
+        return Close();
+    }
+    upgraded_ = true;
+    Queue(reply);
+    ReadFrames();
+  }
+
+  void ReadFrames() {
+    auto self = shared_from_this();
+    ReadSome([self](const boost::system::error_code& error, std::size_t bytes) {
+      if (error) return self->Close();
+      self->input_.commit(bytes);
+      if (!self->upgraded_) {
+        self->input_.consume(self->input_.size());
+      } else if (self->server_.config_.echo) {
+        self->Queue(std::string(static_cast<const char*>(self->input_.data().data()), self->input_.size()));
+        self->input_.consume(self->input_.size());
+      } else if (!self->HandleFrames()) {
+        return;
+      }
+      self->ReadFrames();
+    });
+  }
+
+  // False when the connection was closed.
+  bool HandleFrames() {
+    while (input_.size() >= MessageHeader::kSize) {
+      const auto* data = static_cast<const std::uint8_t*>(input_.data().data());
+      const MessageHeader header = MessageHeader::Parse(data);
+      if (input_.size() < MessageHeader::kSize + header.length) break;
+      const std::string body(reinterpret_cast<const char*>(data + MessageHeader::kSize), header.length);
+      input_.consume(MessageHeader::kSize + header.length);
+      if (!HandleRequest(header, body)) return false;
+    }
+    return true;
+  }
+
+  bool Answer(Reaction reaction, std::uint16_t type, std::uint16_t sequence, const std::string& body) {
+    const auto& config = server_.config_;
+    switch (reaction) {
+      case Reaction::Reply:
+        Queue(Frame(type, sequence, body));
+        return true;
+      case Reaction::ErrorFrame:
+        Queue(Frame(type, sequence, ErrorBody(config.errorCode, config.errorText), true));
+        return true;
+      case Reaction::Compressed:
+        Queue(Frame(type, sequence, Deflate(body), false, true));
+        return true;
+      case Reaction::BadCompressed:
+        Queue(Frame(type, sequence, "this is not a zlib stream", false, true));
+        return true;
+      case Reaction::GarbageBody:
+        Queue(Frame(type, sequence, std::string("\xff\xff\xff\x7f garbage, no table here", 28)));
+        return true;
+      case Reaction::EmptyBody:
+        Queue(Frame(type, sequence, std::string()));
+        return true;
+      case Reaction::Silence:
+        return true;
+      case Reaction::Disconnect:
+        Close();
+        return false;
+    }
+    return true;
+  }
+
+  bool HandleRequest(const MessageHeader& header, const std::string& body) {
+    const auto& config = server_.config_;
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(body.data());
+    flatbuffers::FlatBufferBuilder b;
+    switch (header.type) {
+      case 22: {  // GETAUTHENTICATIONNONCE
+        b.Finish(schema::CreateGetAuthenticationNonceResponse(b, b.CreateString(config.nonce)));
+        return Answer(config.nonceReaction, header.type, header.sequence, Finish(b));
+      }
+      case 8: {  // AUTHENTICATE
+        ++server_.authentications_;
+        bool accepted = false;
+        if (tavorin::client::VerifyBody<schema::AuthenticateRequest>(bytes, body.size())) {
+          const auto* request = flatbuffers::GetRoot<schema::AuthenticateRequest>(bytes);
+          const auto text = [](const flatbuffers::String* s) { return s ? s->str() : std::string(); };
+          const std::string expected = tavorin::client::GenerateAuthenticationKey(
+              config.username, config.password, config.nonce, text(request->client_nonce()));
+          accepted = text(request->username()) == config.username && text(request->key()) == expected &&
+                     text(request->client_nonce()).size() == 32;
+        }
+        if (config.authenticateReaction == Reaction::Reply && !accepted) {
+          Queue(Frame(header.type, header.sequence, ErrorBody(3, "Invalid credentials"), true));
+          return true;
+        }
+        if (accepted) ++server_.successful_authentications_;
+        return Answer(config.authenticateReaction, header.type, header.sequence, std::string());
+      }
+      case 0: {  // ADDFILE
+        if (tavorin::client::VerifyBody<schema::AddFileRequest>(bytes, body.size())) {
+          const auto* request = flatbuffers::GetRoot<schema::AddFileRequest>(bytes);
+          AddFileRecord record;
+          record.mountPoint = request->mount_point() ? request->mount_point()->str() : "";
+          record.path = request->path() ? request->path()->str() : "";
+          record.fillDisk = request->fill_disk();
+          record.numChunks = request->num_chunks();
+          record.chunkSize = request->chunk_size();
+          record.automount = request->automount();
+          record.numChunksStored = reinterpret_cast<const flatbuffers::Table*>(request)->CheckField(schema::AddFileRequest::VT_NUM_CHUNKS);
+          std::lock_guard lock(server_.mutex_);
+          server_.add_files_.push_back(record);
+        }
+        return Answer(config.addFileReaction, header.type, header.sequence, std::string());
+      }
+      case 23:  // GETFILES
+        if (files_body_.empty()) files_body_ = FilesReplyBody(config.files);
+        return Answer(config.filesReaction, header.type, header.sequence, files_body_);
+      case 24: {  // GETRECEIVERS
+        std::vector<flatbuffers::Offset<schema::Receiver>> receivers;
+        for (const auto& r : config.receivers) receivers.push_back(BuildReceiver(b, r));
+        b.Finish(schema::CreateGetReceiversResponse(b, b.CreateVector(receivers)));
+        return Answer(config.receiversReaction, header.type, header.sequence, Finish(b));
+      }
+      case 25:  // GETRECORDINGS
+        return Answer(config.recordingsReaction, header.type, header.sequence,
+                      RecordingsReplyBody(config.recordings));
+      default:  // every other request succeeds without payload
+        Queue(Frame(header.type, header.sequence, std::string()));
+        return true;
+    }
+  }
+
+  void Queue(std::string bytes) {
+    output_.push_back(std::move(bytes));
+    if (!writing_) WriteNext();
+  }
+
+  void WriteNext() {
+    if (output_.empty()) {
+      writing_ = false;
+      return;
+    }
+    writing_ = true;
+    // Everything queued so far leaves in one write.
+    auto chunk = std::make_shared<std::string>();
+    for (auto& piece : output_) *chunk += piece;
+    output_.clear();
+    auto self = shared_from_this();
+    auto done = [self, chunk](const boost::system::error_code& error, std::size_t) {
+      if (error) return self->Close();
+      self->WriteNext();
+    };
+    if (stream_) {
+      asio::async_write(*stream_, asio::buffer(*chunk), done);
+    } else {
+      asio::async_write(socket_, asio::buffer(*chunk), done);
+    }
+  }
+
+  FakeServer& server_;
+  tcp::socket socket_;
+  std::unique_ptr<asio::ssl::stream<tcp::socket&>> stream_;
+  asio::streambuf input_;
+  std::deque<std::string> output_;
+  bool writing_ = false;
+  bool upgraded_ = false;
+  std::string files_body_;
+};
+
+// ---- Server ----------------------------------------------------------------------------------------
+
+FakeServer::FakeServer(FakeServerConfig config) : config_(std::move(config)), acceptor_(io_) {}
+
+FakeServer::~FakeServer() { Stop(); }
+
+std::string FakeServer::Start(std::uint16_t port) {
+  try {
+    if (config_.tls) {
+      tls_ = std::make_unique<asio::ssl::context>(asio::ssl::context::tls_server);
+      tls_->use_certificate_chain_file(config_.certFile);
+      tls_->use_private_key_file(config_.keyFile, asio::ssl::context::pem);
+    }
+    const tcp::endpoint endpoint(asio::ip::make_address("127.0.0.1"), port);
+    acceptor_.open(endpoint.protocol());
+    acceptor_.set_option(tcp::acceptor::reuse_address(true));
+    acceptor_.bind(endpoint);
+    acceptor_.listen();
+    port_ = acceptor_.local_endpoint().port();
+  } catch (const std::exception& e) {
+    return std::string("fake server: ") + e.what();
+  }
+  Accept();
+  thread_ = std::thread([this] { io_.run(); });
+  return {};
+}
+
+void FakeServer::Accept() {
+  acceptor_.async_accept([this](const boost::system::error_code& error, tcp::socket socket) {
+    if (error) return;
+    ++connections_;
+    boost::system::error_code ignored;
+    socket.set_option(tcp::no_delay(true), ignored);
+    auto session = std::make_shared<Session>(*this, std::move(socket));
+    {
+      std::lock_guard lock(mutex_);
+      sessions_.push_back(session);
+    }
+    session->Start();
+    Accept();
+  });
+}
+
+void FakeServer::Stop() {
+  if (!thread_.joinable()) return;
+  asio::post(io_, [this] {
+    boost::system::error_code ignored;
+    acceptor_.close(ignored);
+    std::lock_guard lock(mutex_);
+    for (auto& weak : sessions_) {
+      if (auto session = weak.lock()) session->Close();
+    }
+  });
+  // Give the closed sessions their completions, then stop for good.
+  asio::post(io_, [this] { io_.stop(); });
+  thread_.join();
+}
+
+std::vector<AddFileRecord> FakeServer::AddFileRequests() const {
+  std::lock_guard lock(mutex_);
+  return add_files_;
+}
+
+std::vector<std::string> FakeServer::UpgradeRequests() const {
+  std::lock_guard lock(mutex_);
+  return upgrade_requests_;
+}
+
+std::vector<std::string> FakeServer::ServerNames() const {
+  std::lock_guard lock(mutex_);
+  return server_names_;
+}
+
+// ---- Sample data -----------------------------------------------------------------------------------
+
+std::vector<tavorin::client::File> SampleFiles() {
+  return {
+      {101, "/mnt/disk1", "/mnt/disk1/tavorin.dat", 64, 1048576, true, 1, 1},
+      {102, "/mnt/disk2", "/mnt/disk2/tavorin.dat", 0, 1048576, false, 0, 0},
+      {103, "/mnt/nas", "/mnt/nas/archive.dat", 512, 4194304, true, 2, 1},
+  };
+}
+
+std::vector<tavorin::client::Receiver> SampleReceivers() {
+  tavorin::client::Receiver front;
+  front.token = 201;
+  front.mode = 1;
+  front.mediauri = "rtsp://192.0.2.10/stream1";
+  front.autocreated = true;
+  front.parameters = {"transport=tcp", "profile=main"};
+  tavorin::client::Receiver back;
+  back.token = 202;
+  back.mode = 0;
+  back.mediauri = "rtsp://192.0.2.11/live";
+  return {front, back};
+}
+
+std::vector<tavorin::client::Recording> SampleRecordings(std::size_t count) {
+  std::vector<tavorin::client::Recording> out;
+  out.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    tavorin::client::Recording r;
+    r.token = 1000 + i;
+    r.text1 = "";
+    r.name = "Camera " + std::to_string(i + 1);
+    r.location = i % 2 == 0 ? "Front door" : "Car park";
+    r.description = "Recording " + std::to_string(i + 1);
+    r.text5 = "";
+    r.text6 = "";
+    r.retentiontime = 604800;
+    r.adaptivestreaming = i % 2 == 0;
+    r.relativelocation = false;
+    r.orientation = i == 0 ? 0.0 : 1234567.0;
+    if (i % 2 == 0) {
+      r.latitude = 51.5;
+      r.longitude = -0.125;
+    }
+    if (i % 3 == 0) r.activejob = 3000 + i;
+    r.recordingtype = static_cast<std::uint16_t>(i % 3 == 0 ? 2 : 1);
+    tavorin::client::RecordingTrack video;
+    video.id = 1;
+    video.token = "video";
+    video.tracktype = 0;
+    video.description = "Main video";
+    video.flushfrequency = 10;
+    video.files = {101, 103, 999};
+    video.codecindices = {tavorin::client::CodecIndex{1, 3, "profile-level-id=42e01f", 0}};
+    tavorin::client::RecordingTrack audio;
+    audio.id = 2;
+    audio.token = "audio";
+    audio.tracktype = 1;
+    audio.description = "Microphone";
+    audio.encrypt = true;
+    r.tracks = {video, audio};
+    tavorin::client::RecordingJob job;
+    job.token = 3000 + i;
+    job.name = "Continuous";
+    job.enabled = true;
+    job.priority = 5;
+    tavorin::client::RecordingJobSource source;
+    source.token = 4000 + i;
+    source.type = 1;
+    source.receiver = i % 2 == 0 ? 201 : 299;
+    tavorin::client::RecordingJobSourceTrack track;
+    track.token = 5000 + i;
+    track.recordingtrackid = 1;
+    track.state = 1;
+    track.parameters = {"a", "b"};
+    source.tracks = {track};
+    job.sources = {source};
+    r.jobs = {job};
+    out.push_back(std::move(r));
+  }
+  return out;
+}
+
+}  // namespace testing_support

@@ -1,0 +1,148 @@
+#pragma once
+// A fake Tavorin recording server on loopback for the tests, the benchmarks and the demo: TLS (with a
+// test CA and server certificate made by the openssl command at run time), the HTTP upgrade exchange,
+// frames, and the replies of the nonce, authenticate, add-file and the three listing requests. Every
+// reply can be replaced by an error frame, a compressed or corrupt body, silence or a disconnect.
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/ssl/context.hpp>
+
+#include "client/elements.hpp"
+
+namespace testing_support {
+
+// A test CA, a server certificate it signed (for "localhost", 127.0.0.1 and ::1), one it signed for
+// another name, and a second, unrelated CA, all PEM files in `dir`.
+struct TestPki {
+  std::string dir;
+  std::string caFile;
+  std::string certFile;
+  std::string keyFile;
+  std::string otherCaFile;
+  // Signed by the test CA, but for another host name ("elsewhere.invalid") only.
+  std::string wrongNameCertFile;
+  std::string wrongNameKeyFile;
+};
+// Makes the files with the openssl command; an empty result means success, otherwise what failed.
+std::string GenerateTestPki(const std::string& dir, TestPki& pki);
+
+enum class Reaction {
+  Reply,          // the normal reply
+  ErrorFrame,     // an error frame with the configured code and text
+  Compressed,     // the normal reply, zlib-compressed
+  BadCompressed,  // the compressed flag over bytes that do not inflate
+  GarbageBody,    // a body that is no table
+  EmptyBody,      // a success frame without body
+  Silence,        // no reply at all
+  Disconnect,     // the connection is closed instead of a reply
+};
+
+enum class UpgradeMode {
+  Normal,           // "HTTP/1.1 200 OK" with the version header
+  NoVersionHeader,  // "HTTP/1.1 200 OK" without it
+  WrongStatus,      // "HTTP/1.1 403 Forbidden"
+  Switching,        // "HTTP/1.1 101 Switching Protocols"
+  Oversized,        // a 200 reply whose header runs past 16 KiB
+  Silence,          // no reply
+  Disconnect,       // the connection is closed
+};
+
+struct FakeServerConfig {
+  bool tls = true;
+  std::string certFile;
+  std::string keyFile;
+  UpgradeMode upgrade = UpgradeMode::Normal;
+  // After the upgrade, send every byte back unchanged instead of speaking the protocol.
+  bool echo = false;
+
+  std::string username = "admin";
+  std::string password = "kumquats";
+  std::string nonce = "3q1Zx0server-nonce";
+
+  Reaction nonceReaction = Reaction::Reply;
+  Reaction authenticateReaction = Reaction::Reply;
+  Reaction addFileReaction = Reaction::Reply;
+  Reaction filesReaction = Reaction::Reply;
+  Reaction receiversReaction = Reaction::Reply;
+  Reaction recordingsReaction = Reaction::Reply;
+
+  std::int16_t errorCode = 5;
+  std::string errorText = "Refused by the test server";
+
+  std::vector<tavorin::client::File> files;
+  std::vector<tavorin::client::Receiver> receivers;
+  std::vector<tavorin::client::Recording> recordings;
+};
+
+// What the server saw of one add-file request.
+struct AddFileRecord {
+  std::string mountPoint;
+  std::string path;
+  bool fillDisk = false;
+  std::uint64_t numChunks = 0;
+  std::uint64_t chunkSize = 0;
+  bool automount = false;
+  bool numChunksStored = false;  // field 3 present in the table
+};
+
+class FakeServer {
+ public:
+  explicit FakeServer(FakeServerConfig config);
+  ~FakeServer();
+  FakeServer(const FakeServer&) = delete;
+  FakeServer& operator=(const FakeServer&) = delete;
+
+  // Listens on 127.0.0.1 (port 0: a free one) and serves on a thread of its own. Empty result: started.
+  std::string Start(std::uint16_t port = 0);
+  std::uint16_t Port() const { return port_; }
+  void Stop();
+
+  std::vector<AddFileRecord> AddFileRequests() const;
+  std::vector<std::string> UpgradeRequests() const;
+  std::vector<std::string> ServerNames() const;  // SNI of each TLS connection ("" when none was sent)
+  int Authentications() const { return authentications_; }
+  int SuccessfulAuthentications() const { return successful_authentications_; }
+  int Connections() const { return connections_; }
+
+  class Session;
+
+ private:
+  friend class Session;
+  void Accept();
+
+  FakeServerConfig config_;
+  boost::asio::io_context io_;
+  std::unique_ptr<boost::asio::ssl::context> tls_;
+  boost::asio::ip::tcp::acceptor acceptor_;
+  std::thread thread_;
+  std::uint16_t port_ = 0;
+
+  mutable std::mutex mutex_;
+  std::vector<AddFileRecord> add_files_;
+  std::vector<std::string> upgrade_requests_;
+  std::vector<std::string> server_names_;
+  std::vector<std::weak_ptr<Session>> sessions_;
+  std::atomic<int> authentications_{0};
+  std::atomic<int> successful_authentications_{0};
+  std::atomic<int> connections_{0};
+};
+
+// The reply bodies the server sends for these lists (GetFilesResponse, GetRecordingsResponse).
+std::string FilesReplyBody(const std::vector<tavorin::client::File>& files);
+std::string RecordingsReplyBody(const std::vector<tavorin::client::Recording>& recordings);
+
+// Sample data: a few files, two receivers and `count` recordings whose tracks name those files and
+// whose job sources name those receivers.
+std::vector<tavorin::client::File> SampleFiles();
+std::vector<tavorin::client::Receiver> SampleReceivers();
+std::vector<tavorin::client::Recording> SampleRecordings(std::size_t count);
+
+}  // namespace testing_support

@@ -1,0 +1,48 @@
+// The fake recording server as a program, for scripts/demo and manual runs on loopback:
+//   fake_server DIR [RECORDINGS]
+// makes a test CA and server certificate in DIR (DIR/ca.pem is the file to trust), serves sample files,
+// receivers and RECORDINGS recordings (default 3) on a free 127.0.0.1 port, writes that port to
+// DIR/port and to standard output, and runs until it receives SIGTERM or SIGINT.
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+
+#include "testing/fake_server.hpp"
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::cerr << "usage: fake_server DIR [RECORDINGS]" << std::endl;
+    return 1;
+  }
+  const std::string dir = argv[1];
+  const std::size_t recordings = argc > 2 ? std::strtoul(argv[2], nullptr, 10) : 3;
+  testing_support::TestPki pki;
+  if (auto error = testing_support::GenerateTestPki(dir, pki); !error.empty()) {
+    std::cerr << error << std::endl;
+    return 1;
+  }
+  sigset_t signals;
+  sigemptyset(&signals);
+  sigaddset(&signals, SIGTERM);
+  sigaddset(&signals, SIGINT);
+  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+
+  testing_support::FakeServerConfig config;
+  config.certFile = pki.certFile;
+  config.keyFile = pki.keyFile;
+  config.files = testing_support::SampleFiles();
+  config.receivers = testing_support::SampleReceivers();
+  config.recordings = testing_support::SampleRecordings(recordings);
+  testing_support::FakeServer server(config);
+  if (auto error = server.Start(); !error.empty()) {
+    std::cerr << error << std::endl;
+    return 1;
+  }
+  std::ofstream(dir + "/port") << server.Port() << "\n";
+  std::cout << server.Port() << std::endl;
+  int signal = 0;
+  sigwait(&signals, &signal);
+  server.Stop();
+  return 0;
+}
