@@ -63,7 +63,8 @@ class FakeCamera {
     std::string password;
     bool requireWsse = false;  // answer a request without a valid token with a SOAP fault, status 400
     std::chrono::milliseconds clockBehind{0};  // the camera's clock is this much behind the local clock
-    std::chrono::milliseconds createdTolerance{5000};
+    // Wide enough for a slow, busy test machine, still far below the clock offsets the tests use.
+    std::chrono::milliseconds createdTolerance{30000};
     HttpAuth httpAuth = HttpAuth::kNone;
     std::string realm = "fakecam";
   };

@@ -2,11 +2,14 @@
 
 #include <charconv>
 #include <chrono>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
+#include <limits>
 #include <locale>
 #include <sstream>
+#include <vector>
 
 #include <absl/strings/str_cat.h>
 #include <absl/strings/str_format.h>
@@ -29,6 +32,11 @@ Date::Date(const boost::gregorian::date& date)
 
 std::optional<boost::gregorian::date> Date::GetDate() const {
   if (!Year || !Month || !Day) return std::nullopt;
+  // A field that does not fit the calendar's 16-bit fields is not a valid date (cutting it to its
+  // low bits would turn year 67936 into 2400).
+  for (const int field : {*Year, *Month, *Day}) {
+    if (field < 0 || field > 0xFFFF) return std::nullopt;
+  }
   try {
     return boost::gregorian::date(static_cast<unsigned short>(*Year), static_cast<unsigned short>(*Month),
                                   static_cast<unsigned short>(*Day));
@@ -77,15 +85,22 @@ std::int64_t DateTime::GetOffset() const {
   if (!Time || !Date || !Time->Hour || !Time->Minute || !Time->Second || !Date->Year || !Date->Month || !Date->Day) {
     return 0;
   }
+  // The camera's fields may hold any 32-bit value: shift them in 64 bits, and treat a calendar
+  // structure or a millisecond count that cannot hold the result as a failed conversion.
+  const std::int64_t month = static_cast<std::int64_t>(*Date->Month) - 1;
+  const std::int64_t year = static_cast<std::int64_t>(*Date->Year) - 1900;
+  if (month < INT_MIN || year < INT_MIN) return 0;
   std::tm fields{};
   fields.tm_sec = static_cast<int>(*Time->Second);
   fields.tm_min = static_cast<int>(*Time->Minute);
   fields.tm_hour = static_cast<int>(*Time->Hour);
   fields.tm_mday = *Date->Day;
-  fields.tm_mon = *Date->Month - 1;
-  fields.tm_year = *Date->Year - 1900;
+  fields.tm_mon = static_cast<int>(month);
+  fields.tm_year = static_cast<int>(year);
   const std::time_t seconds = timegm(&fields);
   if (seconds == static_cast<std::time_t>(-1)) return 0;
+  constexpr std::int64_t kMaxSeconds = std::numeric_limits<std::int64_t>::max() / 1000 / 2;
+  if (seconds > kMaxSeconds || seconds < -kMaxSeconds) return 0;
   return NowMilliseconds() - static_cast<std::int64_t>(seconds) * 1000;
 }
 
@@ -147,8 +162,17 @@ std::string Duration::ToString() const {
 }
 
 std::int64_t Duration::TotalMilliseconds() const {
-  return (seconds + hours * 3600 + days * 86400 + years * 31536000 + months * 2678400 + minutes * 60) * 1000 +
-         milliseconds;
+  // Summed in 128 bits and saturated, so that absurd field values cannot overflow.
+  const __int128 total = (static_cast<__int128>(seconds) + static_cast<__int128>(hours) * 3600 +
+                          static_cast<__int128>(days) * 86400 + static_cast<__int128>(years) * 31536000 +
+                          static_cast<__int128>(months) * 2678400 + static_cast<__int128>(minutes) * 60) *
+                             1000 +
+                         milliseconds;
+  constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+  constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
+  if (total > kMax) return kMax;
+  if (total < kMin) return kMin;
+  return static_cast<std::int64_t>(total);
 }
 
 namespace {
@@ -220,8 +244,49 @@ std::optional<Duration> GetDuration(const std::string& text) {
   return d;
 }
 
+namespace {
+
+// Boost's POSIX time-zone parser reads the daylight-saving rules without checking them: a rule that
+// is only "/...", an "M" rule with fewer than three numbers, a week outside 1-5 or a day count that
+// overflows makes it read past its token list or form values its types cannot hold. The start rule
+// decides the form of both rules ("Mm.w.d", "Jn" or "n"), and both must have it, as POSIX writes
+// them: m 1-2 digits, w 1-5, d 0-6, n at most 3 digits. The text is split as that parser splits it
+// (empty pieces dropped): the zone at ',', each rule at '/'.
+std::vector<std::string> Tokens(const std::string& text, char separator) {
+  std::vector<std::string> tokens;
+  std::string current;
+  for (const char c : text) {
+    if (c == separator) {
+      if (!current.empty()) tokens.push_back(std::move(current));
+      current.clear();
+    } else {
+      current += c;
+    }
+  }
+  if (!current.empty()) tokens.push_back(std::move(current));
+  return tokens;
+}
+
+bool DstRulesReadable(const std::string& text) {
+  static const boost::regex monthRule("M\\d{1,2}\\.[1-5]\\.[0-6]");
+  static const boost::regex julianRule("J\\d{1,3}");
+  static const boost::regex dayRule("\\d{1,3}");
+  const std::vector<std::string> parts = Tokens(text, ',');
+  const boost::regex* form = nullptr;
+  for (std::size_t i = 1; i < parts.size() && i < 3; ++i) {
+    const std::vector<std::string> rule = Tokens(parts[i], '/');
+    if (rule.empty()) return false;
+    if (!form) form = rule[0][0] == 'M' ? &monthRule : rule[0][0] == 'J' ? &julianRule : &dayRule;
+    if (!boost::regex_match(rule[0], *form)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 std::optional<boost::local_time::posix_time_zone> TimeZone::GetPosixTimeZone() const {
   if (!TZ) return std::nullopt;
+  if (!DstRulesReadable(*TZ)) return std::nullopt;
   try {
     return boost::local_time::posix_time_zone(*TZ);
   } catch (const std::exception&) {

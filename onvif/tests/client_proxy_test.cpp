@@ -86,7 +86,9 @@ namespace onvif_test {
 namespace {
 
 // HTTPS checks the camera's certificate unless told otherwise: a self-signed certificate served by
-// `openssl s_server` is refused by default and accepted when trusted or when checking is off.
+// `openssl s_server` is refused by default and accepted when trusted or when checking is off. The
+// server echoes the request reversed, which is no HTTP: an accepted connection ends at once with
+// that error, so no outcome depends on a timeout.
 TEST(TlsTest, CertificatesAreVerifiedByDefault) {
   testing_support::TempDir dir;
   int status = 0;
@@ -99,7 +101,7 @@ TEST(TlsTest, CertificatesAreVerifiedByDefault) {
   const std::uint16_t port = testing_support::FreeLoopbackPort();
   testing_support::ChildProcess server;
   ASSERT_EQ(server.Start({"/usr/bin/openssl", "s_server", "-accept", "127.0.0.1:" + std::to_string(port), "-cert", cert,
-                          "-key", key, "-www", "-quiet"},
+                          "-key", key, "-rev", "-quiet"},
                          dir.Path() + "/s_server.log"),
             "");
   ASSERT_EQ(server.WaitUntilListening(port, std::chrono::seconds(10)), "");
@@ -109,16 +111,15 @@ TEST(TlsTest, CertificatesAreVerifiedByDefault) {
     auto client = std::make_shared<TestClient>(NewMutex());
     client->SetTlsSettings(tls);
     EXPECT_EQ(client->Init(std::nullopt, sock::ProxyParams(), url, "u", "p", 0, false, false), 0);
-    EXPECT_NE(client->Send(url, 1, TestClient::kBody, 800), nullptr);
-    EXPECT_TRUE(client->PumpUntil(1));
+    EXPECT_NE(client->Send(url, 1, TestClient::kBody, 60000), nullptr);
+    EXPECT_TRUE(client->PumpUntil(1, std::chrono::seconds(70)));
     return client->Outcomes().at(0).error;
   };
   const std::string refused = attempt({});
   EXPECT_NE(refused.find("certificate"), std::string::npos) << refused;
   for (const onvif::TlsSettings& tls : {onvif::TlsSettings{true, cert}, onvif::TlsSettings{false, ""}}) {
     const std::string error = attempt(tls);
-    EXPECT_EQ(error.find("certificate"), std::string::npos) << error;
-    EXPECT_NE(error, refused);
+    EXPECT_EQ(error, "Unsupported protocol");  // the reversed echo is not an HTTP reply
   }
   server.Stop();
 }

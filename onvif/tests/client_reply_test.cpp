@@ -19,11 +19,12 @@ class ReplyTest : public ::testing::Test {
     ASSERT_EQ(camera_.Start(), "");
     ASSERT_EQ(client_->Init(std::nullopt, sock::ProxyParams(), camera_.Url(), "u", "p", 0, false, false), 0);
   }
-  Outcome Exchange(CameraReply reply) {
+  // `timeoutMs` bounds the transfer; waiting for the outcome allows that and more.
+  Outcome Exchange(CameraReply reply, std::int32_t timeoutMs = 5000) {
     camera_.QueueReply(std::move(reply));
     const std::size_t before = client_->Count();
-    EXPECT_NE(client_->Send(camera_.Url()), nullptr);
-    EXPECT_TRUE(client_->PumpUntil(before + 1));
+    EXPECT_NE(client_->Send(camera_.Url(), 1, TestClient::kBody, timeoutMs), nullptr);
+    EXPECT_TRUE(client_->PumpUntil(before + 1, std::chrono::milliseconds(timeoutMs) + std::chrono::seconds(10)));
     return client_->Outcomes().back();
   }
 
@@ -119,7 +120,8 @@ TEST_F(ReplyTest, DeeplyNestedReplyIsRefused) {
 
 TEST_F(ReplyTest, OversizedReplyIsCutOff) {
   CameraReply huge = FakeCamera::Text(std::string(onvif::kMaxReplyBytes + 1024, 'x'));
-  const Outcome outcome = Exchange(std::move(huge));
+  // Moving 64 MiB takes a while under the sanitizers on a busy machine: no timeout must come first.
+  const Outcome outcome = Exchange(std::move(huge), 120000);
   EXPECT_EQ(outcome.error, "Reply larger than 64 MiB");
 }
 

@@ -211,9 +211,12 @@ TEST_F(ClientTest, CreatedFollowsTheCameraClockAndIsFormattedWithMilliseconds) {
   std::tm fields{};
   ASSERT_NE(strptime(created.c_str(), "%Y-%m-%dT%H:%M:%S", &fields), nullptr);
   const std::int64_t createdMs = static_cast<std::int64_t>(timegm(&fields)) * 1000 + std::stoi(created.substr(20, 3));
-  const std::int64_t localMs =
-      std::chrono::duration_cast<std::chrono::milliseconds>(before.time_since_epoch()).count();
-  EXPECT_NEAR(static_cast<double>(localMs - createdMs), 90000.0, 1000.0);
+  const auto after = std::chrono::system_clock::now();
+  const auto ms = [](std::chrono::system_clock::time_point t) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(t.time_since_epoch()).count();
+  };
+  EXPECT_GE(createdMs, ms(before) - 90000);
+  EXPECT_LE(createdMs, ms(after) - 90000);
 }
 
 TEST_F(ClientTest, CameraWithSlowClockAcceptsTheOffsetToken) {

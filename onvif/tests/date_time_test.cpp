@@ -1,5 +1,7 @@
 // Date, time, duration and time-zone values.
 #include <chrono>
+#include <climits>
+#include <limits>
 
 #include <boost/date_time/posix_time/posix_time.hpp>
 #include <gtest/gtest.h>
@@ -63,6 +65,9 @@ TEST(Duration, WritesAndTotals) {
   EXPECT_EQ(GetDuration("PT5S")->TotalMilliseconds(), 5000);
   EXPECT_EQ(Duration(0, 0, 0, 1, 1, 1, 1).TotalMilliseconds(), 3661001);
   EXPECT_EQ(Duration(90061), Duration(0, 0, 1, 1, 1, 1));
+  const std::int64_t huge = std::numeric_limits<std::int64_t>::max();
+  EXPECT_EQ(Duration(huge, 0, 0, 0, 0, 0).TotalMilliseconds(), huge);
+  EXPECT_EQ(Duration(0, 0, 0, 0, 0, -huge).TotalMilliseconds(), std::numeric_limits<std::int64_t>::min());
 }
 
 TEST(DateAndTime, Conversions) {
@@ -71,7 +76,9 @@ TEST(DateAndTime, Conversions) {
                           Date(1399, 1, 1), Date(2024, 1, std::nullopt)}) {
     EXPECT_EQ(bad.GetDate(), std::nullopt);
   }
-  EXPECT_EQ(Date(67936, 1, 1).GetDate(), boost::gregorian::date(2400, 1, 1));
+  // Out of the calendar's range instead of wrapped to a valid date.
+  EXPECT_EQ(Date(67936, 1, 1).GetDate(), std::nullopt);
+  EXPECT_EQ(Date(2024, 65537, 1).GetDate(), std::nullopt);
   EXPECT_EQ(Time(25, 0, 0).GetTimeOfDay(), hours(25));
   EXPECT_EQ(Time(0, 75, 0).GetTimeOfDay(), hours(1) + minutes(15));
   EXPECT_EQ(Time(-1, 30, 0).GetTimeOfDay(), -(hours(1) + minutes(30)));
@@ -102,11 +109,26 @@ TEST(DateTime, ParsesWritesAndConverts) {
   EXPECT_EQ(DateTime(ptime(boost::gregorian::date(2023, 7, 1), hours(5) + milliseconds(1500))),
             DateTime(Time(5, 0, 1), Date(2023, 7, 1)));
 
-  // The camera's clock 90 s behind ours gives an offset of about +90000 ms.
-  const ptime cameraNow = boost::posix_time::second_clock::universal_time() - seconds(90);
-  EXPECT_NEAR(static_cast<double>(DateTime(cameraNow).GetOffset()), 90000.0, 2000.0);
+  // The camera's clock 90 s behind ours gives an offset of +90000 ms, plus the part of a second that
+  // the whole-second fields drop and whatever time passes between the clock readings.
+  const auto nowMs = [] {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+  };
+  const std::int64_t before = nowMs();
+  const ptime cameraNow = boost::posix_time::from_time_t(before / 1000 - 90);
+  const std::int64_t offset = DateTime(cameraNow).GetOffset();
+  const std::int64_t after = nowMs();
+  EXPECT_GE(offset, before - (before / 1000 - 90) * 1000);
+  EXPECT_LE(offset, after - (before / 1000 - 90) * 1000);
   EXPECT_EQ(DateTime(Time(1, 2, std::nullopt), Date(2024, 1, 1)).GetOffset(), 0);
   EXPECT_EQ(DateTime(std::nullopt, Date(2024, 1, 1)).GetOffset(), 0);
+  // Whatever 32-bit values a camera sends, the result is a value (0 when the time cannot be held).
+  for (const Date& extreme : {Date(INT_MIN, 1, 1), Date(INT_MAX, 1, 1), Date(2024, INT_MIN, 1)}) {
+    EXPECT_EQ(DateTime(Time(0, 0, 0), extreme).GetOffset(), 0);
+  }
+  // Out-of-range fields that still give a representable time are normalised like timegm does.
+  EXPECT_GT(DateTime(Time(0, 0, 0), Date(2024, 1, INT_MIN)).GetOffset(), 0);
 }
 
 TEST(TimeZone, PosixTextsConvertWhenValid) {
@@ -120,6 +142,18 @@ TEST(TimeZone, PosixTextsConvertWhenValid) {
   EXPECT_EQ(zone.ToXml("tt:TimeZone"), "<tt:TimeZone><tt:TZ>CET-1CEST,M3.5.0,M10.5.0/3</tt:TZ></tt:TimeZone>");
   EXPECT_EQ(TimeZone().GetPosixTimeZone(), std::nullopt);
   EXPECT_FALSE(TimeZone(std::string("not a zone,,,M99")).GetPosixTimeZone().has_value());
+  // Daylight-saving rules that are cut short or out of their ranges are refused, not read past their
+  // end or into values the zone's types cannot hold.
+  for (const char* bad : {"EST5EDT,M3.2.0,M", "EST5EDT,M3.2,M11.1.0", "EST5EDT,/2,M11.1.0", "EST5EDT,M3.2.0,M11.1",
+                          "EST5EDT,M3.2.0/2,3/2", "EST5EDT,M3.51.0,M11.1.0", "EST5EDT,M3.-1.0,M11.1.0",
+                          "EST5EDT,J9999,J10", "EST5EDT,2147483647,10"}) {
+    EXPECT_FALSE(TimeZone(std::string(bad)).GetPosixTimeZone().has_value()) << bad;
+  }
+  for (const char* good : {"EST5EDT,J60/2,J300", "EST5EDT,59,299/3"}) {
+    EXPECT_TRUE(TimeZone(std::string(good)).GetPosixTimeZone().has_value()) << good;
+  }
+  ASSERT_TRUE(TimeZone(std::string("EST5EDT,M3.2.0/2,M11.1.0")).GetPosixTimeZone());
+  EXPECT_EQ(TimeZone(std::string("EST5EDT,M3.2.0/2,M11.1.0")).GetPosixTimeZone()->dst_zone_abbrev(), "EDT");
   EXPECT_EQ(TimeZone(), TimeZone());
   EXPECT_NE(TimeZone(std::string("UTC0")), TimeZone());
 }
