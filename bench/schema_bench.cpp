@@ -1,12 +1,17 @@
 // A GetRecordings reply of 1,000 recordings with 4 tracks each: plain FlatBuffers verification of the
 // body (the floor), our VerifyBody, and VerifyBody followed by the conversion into the client's structs.
+// Then the registry side of a reply: taking a sequence number and posting a decoded reply.
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <benchmark/benchmark.h>
+#include <boost/asio/io_context.hpp>
 #include <flatbuffers/flatbuffers.h>
 
 #include "client/convert.hpp"
+#include "client/registries.hpp"
 #include "client/verify_body.hpp"
 #include "responses_generated.h"
 
@@ -85,5 +90,48 @@ void BM_VerifyAndConvert(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * body.size()));
 }
 BENCHMARK(BM_VerifyAndConvert);
+
+// The registries of one client without its connection.
+class RegistryHost : public client::RegistryOwner, public std::enable_shared_from_this<RegistryHost> {
+ public:
+  explicit RegistryHost(boost::asio::io_context& io) : io_(io), registries_(*this, nullptr) {}
+  ~RegistryHost() { Destroy(); }
+  boost::asio::any_io_executor GetExecutor() override { return io_.get_executor(); }
+  std::weak_ptr<RegistryOwner> GetWeakOwner() override { return weak_from_this(); }
+  void Destroy() override { registries_.CancelAll(); }
+
+  boost::asio::io_context& io_;
+  client::ClientRegistries registries_;
+};
+
+// The sequence number of every request, with `range(0)` requests pending in one registry.
+void BM_NextSequence(benchmark::State& state) {
+  boost::asio::io_context io;
+  auto host = std::make_shared<RegistryHost>(io);
+  auto& registries = host->registries_;
+  for (int i = 0; i < state.range(0); ++i) registries.registryGetFiles_.AddFuture(registries.NextSequence());
+  for (auto _ : state) benchmark::DoNotOptimize(registries.NextSequence());
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_NextSequence)->Arg(0)->Arg(64);
+
+// A decoded reply of 1,000 recordings handed to Post as a temporary, as the dispatcher does, and the
+// posted delivery run (its request is no longer pending). The reply is built by copy each time.
+void BM_PostRecordingsReply(benchmark::State& state) {
+  const auto& body = Reply();
+  std::vector<client::Recording> recordings;
+  client::ConvertRecordings(*flatbuffers::GetRoot<schema::GetRecordingsResponse>(body.data())->recordings(),
+                            recordings);
+  boost::asio::io_context io;
+  auto host = std::make_shared<RegistryHost>(io);
+  auto& registry = host->registries_.registryGetRecordings_;
+  for (auto _ : state) {
+    registry.Post(1, client::GETRECORDINGSRESPONSE(recordings));
+    io.poll();
+    io.restart();
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_PostRecordingsReply)->Unit(benchmark::kMillisecond);
 
 }  // namespace

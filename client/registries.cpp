@@ -16,7 +16,7 @@ std::shared_ptr<lockscope::Mutex> OwnMutexIfNone(std::shared_ptr<lockscope::Mute
 ClientRegistries::ClientRegistries(RegistryOwner& owner, std::shared_ptr<lockscope::Mutex> mutex)
     : mutex_(OwnMutexIfNone(std::move(mutex)))
 #define TAVORIN_OPERATION(Index, Operation, Response, Request, Type, Timeout, ...) \
-  , registry##Operation##_(Timeout, owner, mutex_)
+  , registry##Operation##_(Timeout, owner, mutex_, &pending_)
 #include "client/operations.def"
 {
 }
@@ -26,7 +26,7 @@ std::uint16_t ClientRegistries::NextSequence() {
   // At most one full turn: should every number be pending, the counter simply moves on by one turn.
   for (int turn = 0; turn <= 0xFFFF; ++turn) {
     ++sequence_;
-    if (!IsPending(sequence_)) break;
+    if (!pending_.Contains(sequence_)) break;
   }
   return sequence_;
 }
@@ -38,10 +38,7 @@ std::uint16_t ClientRegistries::CurrentSequence() const {
 
 bool ClientRegistries::IsPending(std::uint16_t sequence) const {
   std::lock_guard lock(*mutex_);
-#define TAVORIN_OPERATION(Index, Operation, ...) \
-  if (registry##Operation##_.IsPending(sequence)) return true;
-#include "client/operations.def"
-  return false;
+  return pending_.Contains(sequence);
 }
 
 std::size_t ClientRegistries::GetNumControlStreamRequests() const {

@@ -52,6 +52,7 @@ class ClientRegistries {
  private:
   std::shared_ptr<lockscope::Mutex> mutex_;  // declared first: outlives every registry
   std::uint16_t sequence_ = 0;
+  PendingSequences pending_;  // kept by the registries, which it outlives
 
  public:
 #define TAVORIN_OPERATION(Index, Operation, Response, ...) ResponseRegistry<Response> registry##Operation##_;

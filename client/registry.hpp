@@ -49,6 +49,21 @@ class RegistryOwner {
 template <class X>
 using ResponseCallback = std::function<void(std::chrono::nanoseconds, const X&)>;
 
+// How many requests are pending under each sequence number, over all the registries of one client, so
+// that the client can tell whether a number is free without visiting every registry. The registries
+// keep it up to date under the client's mutex, which also guards every read.
+class PendingSequences {
+ public:
+  PendingSequences() : counts_(std::make_unique<std::uint32_t[]>(kNumbers)) {}
+  void Add(std::uint16_t sequence) { ++counts_[sequence]; }
+  void Remove(std::uint16_t sequence) { --counts_[sequence]; }
+  bool Contains(std::uint16_t sequence) const { return counts_[sequence] != 0; }
+
+ private:
+  static constexpr std::size_t kNumbers = 65536;
+  std::unique_ptr<std::uint32_t[]> counts_;
+};
+
 template <class X>
 class PendingRequest {
  public:
@@ -75,8 +90,9 @@ class ResponseRegistry {
   using Response = X;
 
   // mutex must not be null: it is the owner's mutex, shared so that the registry can still lock it while
-  // the owner is being destroyed.
-  ResponseRegistry(std::int32_t timeout, RegistryOwner& owner, std::shared_ptr<lockscope::Mutex> mutex);
+  // the owner is being destroyed. pending, when given, counts this registry's requests and must outlive it.
+  ResponseRegistry(std::int32_t timeout, RegistryOwner& owner, std::shared_ptr<lockscope::Mutex> mutex,
+                   PendingSequences* pending = nullptr);
   ~ResponseRegistry();
   ResponseRegistry(const ResponseRegistry&) = delete;
   ResponseRegistry& operator=(const ResponseRegistry&) = delete;
@@ -89,8 +105,10 @@ class ResponseRegistry {
   void CancelAll();
   // What a reply timer runs when its wait ends; only a wait that really expired does anything.
   void OnTimeout(const boost::system::error_code& error, std::uint16_t sequence);
-  // Hands a decoded reply to the owner's executor, where it fulfils the request (never inline).
+  // Hands a decoded reply to the owner's executor, where it fulfils the request (never inline). The
+  // delivery keeps a copy of the response, or takes over one that the caller no longer needs.
   void Post(std::uint16_t sequence, const X& response);
+  void Post(std::uint16_t sequence, X&& response);
   // Completes the oldest pending request with this sequence; false when there is none. The caller holds
   // the owner's mutex.
   bool Fulfil(std::uint16_t sequence, const X& response);
@@ -110,6 +128,7 @@ class ResponseRegistry {
   std::int32_t timeout_;
   RegistryOwner* client_;
   std::shared_ptr<lockscope::Mutex> mutex_;
+  PendingSequences* pending_;
   std::vector<Owner> requests_;
 };
 

@@ -25,8 +25,8 @@ PendingRequest<X>::PendingRequest(boost::asio::any_io_executor executor, std::ui
 
 template <class X>
 ResponseRegistry<X>::ResponseRegistry(std::int32_t timeout, RegistryOwner& owner,
-                                      std::shared_ptr<lockscope::Mutex> mutex)
-    : timeout_(timeout), client_(&owner), mutex_(std::move(mutex)) {
+                                      std::shared_ptr<lockscope::Mutex> mutex, PendingSequences* pending)
+    : timeout_(timeout), client_(&owner), mutex_(std::move(mutex)), pending_(pending) {
   if (!mutex_) mutex_ = std::make_shared<lockscope::Mutex>("tavorin::client::ResponseRegistry::mutex_");
 }
 
@@ -43,6 +43,7 @@ std::weak_ptr<ConnectionBlock> ResponseRegistry<X>::AddCallback(std::uint16_t se
   const auto start = Request::Clock::now();
   requests_.push_back(std::make_unique<Request>(client_->GetExecutor(), sequence, start,
                                                 client_->ReplyTimeout(timeout_), callback, block));
+  if (pending_) pending_->Add(sequence);
   Arm(*requests_.back());
   return block;
 }
@@ -53,6 +54,7 @@ std::future<X> ResponseRegistry<X>::AddFuture(std::uint16_t sequence) {
   const auto start = Request::Clock::now();
   requests_.push_back(
       std::make_unique<Request>(client_->GetExecutor(), sequence, start, client_->ReplyTimeout(timeout_)));
+  if (pending_) pending_->Add(sequence);
   Arm(*requests_.back());
   return requests_.back()->promise_.get_future();
 }
@@ -74,6 +76,7 @@ typename ResponseRegistry<X>::Owner ResponseRegistry<X>::TakeOut(std::uint16_t s
   if (it == requests_.end()) return nullptr;
   Owner request = std::move(*it);
   requests_.erase(it);
+  if (pending_) pending_->Remove(sequence);
   return request;
 }
 
@@ -106,6 +109,7 @@ void ResponseRegistry<X>::CancelAll() {
   while (!requests_.empty()) {
     Owner request = std::move(requests_.back());
     requests_.pop_back();
+    if (pending_) pending_->Remove(request->sequence_);
     Complete(*request, X(Error(kErrorCancelled, kTextCancelled)));
     // Destroying the request destroys its timer, which aborts the wait.
   }
@@ -125,7 +129,14 @@ void ResponseRegistry<X>::OnTimeout(const boost::system::error_code& error, std:
 
 template <class X>
 void ResponseRegistry<X>::Post(std::uint16_t sequence, const X& response) {
-  boost::asio::post(client_->GetExecutor(), [this, owner = client_->GetWeakOwner(), sequence, response]() {
+  Post(sequence, X(response));
+}
+
+template <class X>
+void ResponseRegistry<X>::Post(std::uint16_t sequence, X&& response) {
+  // The closure owns the response; moving the closure into the executor's queue moves it along.
+  boost::asio::post(client_->GetExecutor(), [this, owner = client_->GetWeakOwner(), sequence,
+                                             response = std::move(response)]() {
     if (auto alive = owner.lock()) {
       std::lock_guard lock(*mutex_);
       Fulfil(sequence, response);
@@ -159,8 +170,7 @@ bool ResponseRegistry<X>::IsPending(std::uint16_t sequence) const {
 template <class X>
 void HandleErrorResponse(ResponseRegistry<X>& registry, std::uint16_t sequence, const std::uint8_t* body,
                          std::uint64_t length) {
-  const X response(ErrorFromErrorBody(body, length, VerificationFailureText<X>()));
-  registry.Post(sequence, response);
+  registry.Post(sequence, X(ErrorFromErrorBody(body, length, VerificationFailureText<X>())));
 }
 
 }  // namespace tavorin::client

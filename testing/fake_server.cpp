@@ -289,6 +289,11 @@ class FakeServer::Session : public std::enable_shared_from_this<Session> {
         return Close();
     }
     upgraded_ = true;
+    if (server_.config_.pushAfterUpgrade) {
+      flatbuffers::FlatBufferBuilder b;
+      b.Finish(schema::CreateLogMessage(b, 1, 2, b.CreateString("pushed after upgrade")));
+      reply += Frame(8039, 0, Finish(b));
+    }
     Queue(reply);
     ReadFrames();
   }

@@ -62,6 +62,8 @@ struct FakeServerConfig {
   UpgradeMode upgrade = UpgradeMode::Normal;
   // After the upgrade, send every byte back unchanged instead of speaking the protocol.
   bool echo = false;
+  // A pushed server log message ("pushed after upgrade") in the same write as the upgrade reply.
+  bool pushAfterUpgrade = false;
 
   std::string username = "admin";
   std::string password = "kumquats";

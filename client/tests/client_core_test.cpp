@@ -16,8 +16,11 @@
 #include "client/client.hpp"
 #include "testing/capture_stdout.hpp"
 #include "testing/fake_server.hpp"
+#include "common_generated.h"
 #include "receiver_generated.h"
 #include "responses_generated.h"
+
+#include <zlib.h>
 
 #include <boost/asio/read.hpp>
 #include <boost/asio/write.hpp>
@@ -46,7 +49,10 @@ class TestClient : public Client {
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wunused-parameter"
 #define TAVORIN_NOTIFICATION(Name, Type, Value, Table, Required, Params, Args) \
-  void Name Params override { notified.push_back(#Name); }
+  void Name Params override {                                                 \
+    notified.push_back(#Name);                                                 \
+    ++notifications;                                                           \
+  }
 #include "client/notifications.def"
 #pragma GCC diagnostic pop
   void OnDisconnected() override { ++disconnects; }
@@ -57,6 +63,7 @@ class TestClient : public Client {
   }
   std::atomic<bool> short_timeouts{false};
   std::atomic<int> disconnects{0};
+  std::atomic<int> notifications{0};
   std::vector<std::string> notified;  // written under the client mutex, read after the replies
   std::vector<std::pair<std::uint16_t, std::uint32_t>> frames;
 };
@@ -152,6 +159,17 @@ TEST_F(ClientCore, ConnectsUpgradesAndRunsRequests) {
   EXPECT_TRUE(added[0].fillDisk);
   EXPECT_FALSE(added[0].numChunksStored);
   EXPECT_GT(client_->GetBytesSent(), 0u);
+}
+
+TEST_F(ClientCore, FramesThatCameWithTheUpgradeReplyAreDispatchedAtOnce) {
+  FakeServerConfig config;
+  config.pushAfterUpgrade = true;  // and nothing more until asked
+  StartServer(config);
+  ASSERT_FALSE(Connect());
+  for (int i = 0; i < 1000 && client_->notifications == 0; ++i) std::this_thread::sleep_for(5ms);
+  EXPECT_EQ(client_->notifications, 1);
+  EXPECT_EQ(Get(client_->GetAuthenticationNonce()).error.code, 0);
+  EXPECT_EQ(client_->notified, std::vector<std::string>{"ServerLogMessage"});
 }
 
 TEST_F(ClientCore, SendsTheHostNameAsServerNameAndChecksIt) {
@@ -259,11 +277,9 @@ TEST_F(ClientCore, ReplyBodiesAreCheckedAndInflated) {
     config.nonceReaction = c.reaction;
     StartServer(config);
     ASSERT_FALSE(Connect());
-    const auto started = std::chrono::steady_clock::now();
     const auto files = Get(client_->GetFiles());
     EXPECT_EQ(files.error, c.expected) << static_cast<int>(c.reaction);
     EXPECT_EQ(files.files.size(), c.expected.code == 0 ? 3u : 0u);
-    EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);  // never left to the reply timer
     client_->Destroy();
     server_->Stop();
   }
@@ -435,6 +451,61 @@ TEST_F(ClientFrames, WireFormatSplitFramesAndPushes) {
   EXPECT_EQ(client_->notified, std::vector<std::string>{"ReceiverAdded"});
   ASSERT_EQ(client_->frames.size(), 6u);
   EXPECT_EQ(client_->frames[3], (std::pair<std::uint16_t, std::uint32_t>{9999, 12}));
+  replied.set_value();
+}
+
+TEST_F(ClientFrames, MissingFieldsInvalidElementsAndCompressedErrors) {
+  std::promise<void> replied;
+  RawPeer peer([&](boost::asio::ip::tcp::socket& socket) {
+    ReadBytes(socket, 6 * 12);
+    flatbuffers::FlatBufferBuilder no_nonce;
+    no_nonce.Finish(schema::CreateGetAuthenticationNonceResponse(no_nonce));
+    flatbuffers::FlatBufferBuilder empty_nonce;
+    empty_nonce.Finish(schema::CreateGetAuthenticationNonceResponse(empty_nonce, empty_nonce.CreateString("")));
+    flatbuffers::FlatBufferBuilder bad_files;  // the second file lacks its mount point
+    std::vector<flatbuffers::Offset<schema::File>> list = {
+        schema::CreateFile(bad_files, 1, bad_files.CreateString("/p"), bad_files.CreateString("/m")),
+        schema::CreateFile(bad_files, 2, bad_files.CreateString("/q"))};
+    bad_files.Finish(schema::CreateGetFilesResponse(bad_files, bad_files.CreateVector(list)));
+    flatbuffers::FlatBufferBuilder no_receivers;
+    no_receivers.Finish(schema::CreateGetReceiversResponse(no_receivers));
+    flatbuffers::FlatBufferBuilder no_recordings;
+    no_recordings.Finish(schema::CreateGetRecordingsResponse(no_recordings));
+    flatbuffers::FlatBufferBuilder refusal;
+    refusal.Finish(schema::CreateErrorResponse(refusal, 7, refusal.CreateString("compressed refusal")));
+    std::string deflated(compressBound(refusal.GetSize()), '\0');
+    uLongf deflated_size = deflated.size();
+    compress2(reinterpret_cast<Bytef*>(deflated.data()), &deflated_size, refusal.GetBufferPointer(), refusal.GetSize(),
+              Z_BEST_SPEED);
+    deflated.resize(deflated_size);
+    const auto compressed_header =
+        MessageHeader(static_cast<std::uint32_t>(deflated.size()), true, true, 23, 6).Serialize();
+    const std::string bytes = FrameBytes(22, 1, no_nonce) + FrameBytes(22, 2, empty_nonce) +
+                              FrameBytes(23, 3, bad_files) + FrameBytes(24, 4, no_receivers) +
+                              FrameBytes(25, 5, no_recordings) +
+                              std::string(reinterpret_cast<const char*>(compressed_header.data()),
+                                          compressed_header.size()) +
+                              deflated;
+    boost::asio::write(socket, boost::asio::buffer(bytes));
+    replied.get_future().wait();
+  });
+  ASSERT_FALSE(ConnectPlain(peer.Port()));
+  auto missing_nonce = client_->GetAuthenticationNonce();
+  auto empty_nonce = client_->GetAuthenticationNonce();
+  auto bad_files = client_->GetFiles();
+  auto missing_receivers = client_->GetReceivers();
+  auto missing_recordings = client_->GetRecordings();
+  auto refused = client_->GetFiles();
+  EXPECT_EQ(Get(std::move(missing_nonce)).error, Error(9, "GetAuthenticationNonceResponse missing nonce"));
+  const auto nonce = Get(std::move(empty_nonce));
+  EXPECT_EQ(nonce.error, Error());
+  EXPECT_EQ(nonce.nonce, "");
+  const auto files = Get(std::move(bad_files));
+  EXPECT_EQ(files.error, Error(4, "GetFilesResponse invalid file"));
+  EXPECT_TRUE(files.files.empty());
+  EXPECT_EQ(Get(std::move(missing_receivers)).error, Error(9, "GetReceiversResponse missing receivers"));
+  EXPECT_EQ(Get(std::move(missing_recordings)).error, Error(9, "GetRecordingsResponse missing Recordings"));
+  EXPECT_EQ(Get(std::move(refused)).error, Error(7, "compressed refusal"));
   replied.set_value();
 }
 

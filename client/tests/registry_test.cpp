@@ -272,6 +272,70 @@ TEST_F(RegistryTest, SequenceCounterSkipsNumbersStillPendingAfterTheWrap) {
   EXPECT_EQ(regs().NextSequence(), 3);  // 1 and 2 are still pending, in other registries
 }
 
+TEST_F(RegistryTest, NumbersCompletedByAnyPathAreFreeAgain) {
+  const auto fulfilled = regs().NextSequence();
+  regs().registryGetTime_.AddFuture(fulfilled);
+  const auto thrown = regs().NextSequence();
+  regs().registryKeepAlive_.AddCallback(thrown, [](std::chrono::nanoseconds, const KEEPALIVERESPONSE&) {
+    throw std::runtime_error("user code failed");
+  });
+  const auto cancelled = regs().NextSequence();
+  regs().registryGetFiles_.AddFuture(cancelled);
+  const auto waiting = regs().NextSequence();
+  regs().registryAddFile_.AddFuture(waiting);
+  {
+    std::lock_guard lock(regs().GetMutex());
+    regs().registryGetTime_.Fulfil(fulfilled, GETTIMERESPONSE(std::uint64_t{1}));
+    regs().registryKeepAlive_.Fulfil(thrown, KEEPALIVERESPONSE());
+  }
+  regs().registryGetFiles_.CancelAll();
+  EXPECT_FALSE(regs().IsPending(fulfilled));
+  EXPECT_FALSE(regs().IsPending(thrown));
+  EXPECT_FALSE(regs().IsPending(cancelled));
+  EXPECT_TRUE(regs().IsPending(waiting));
+
+  // Two requests under one number: the number stays taken until both have left.
+  regs().registryGetTime_.AddFuture(9);
+  regs().registryGetState_.AddFuture(9);
+  {
+    std::lock_guard lock(regs().GetMutex());
+    regs().registryGetTime_.Fulfil(9, GETTIMERESPONSE(std::uint64_t{1}));
+  }
+  EXPECT_TRUE(regs().IsPending(9));
+
+  while (regs().CurrentSequence() != 0xFFFF) regs().NextSequence();
+  EXPECT_EQ(regs().NextSequence(), 0);
+  EXPECT_EQ(regs().NextSequence(), fulfilled);
+  EXPECT_EQ(regs().NextSequence(), thrown);
+  EXPECT_EQ(regs().NextSequence(), cancelled);
+  EXPECT_EQ(regs().NextSequence(), waiting + 1) << "the number still pending is skipped";
+
+  // A time-out, and the tear-down that follows it, free their numbers as well.
+  io_.poll();  // the waits of the completed requests end as aborted
+  owner_->perSecond_ = 1ms;
+  const auto timedOut = regs().NextSequence();
+  regs().registryGetFiles_.AddFuture(timedOut);
+  io_.run_one();
+  EXPECT_EQ(owner_->destroys_, 1);
+  EXPECT_FALSE(regs().IsPending(timedOut));
+  EXPECT_FALSE(regs().IsPending(waiting));
+  EXPECT_FALSE(regs().IsPending(9));
+}
+
+TEST_F(RegistryTest, PostKeepsTheCallersReplyOrTakesOverATemporary) {
+  auto& registry = regs().registryGetFiles_;
+  auto first = registry.AddFuture(1);
+  auto second = registry.AddFuture(2);
+  const std::vector<File> files{File{7, "/mnt", "/data/a", 1, 2, true, 1, 1}, File{8, "/mnt", "/data/b", 0, 0, false, 0, 0}};
+  GETFILESRESPONSE kept(files);
+  registry.Post(1, kept);
+  EXPECT_EQ(kept.files, files) << "the caller's reply is left as it was";
+  registry.Post(2, GETFILESRESPONSE(files));
+  io_.poll();
+  EXPECT_EQ(first.get().files, files);
+  EXPECT_EQ(second.get().files, files);
+}
+
 TEST_F(RegistryTest, ClientWithoutMutexMakesItsOwn) {
   auto without = std::make_shared<FakeOwner>(io_);
   EXPECT_NE(without->registries_.GetSharedMutex(), nullptr);

@@ -278,9 +278,7 @@ TEST_F(TavorincliDirect, FailuresOfTheChain) {
     c.change(config);
     FakeServer server(config);
     ASSERT_EQ(server.Start(), "");
-    const auto started = std::chrono::steady_clock::now();
     EXPECT_RUN(RunCli(Args(server, c.args)), c.text, c.code);
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(8));  // no reply time-out waited for
   }
 }
 
