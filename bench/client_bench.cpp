@@ -29,13 +29,7 @@ using namespace tavorin::client;
 using testing_support::FakeServer;
 using testing_support::FakeServerConfig;
 
-const testing_support::TestPki& Pki() {
-  static testing_support::TempDir dir;
-  static testing_support::TestPki pki;
-  static const std::string error = testing_support::GenerateTestPki(dir.Path(), pki);
-  if (!error.empty()) std::abort();
-  return pki;
-}
+const testing_support::TestPki& Pki() { return testing_support::SharedTestPki(); }
 
 class BenchClient : public Client {
  public:

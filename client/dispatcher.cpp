@@ -34,21 +34,10 @@ std::vector<std::string> Texts(const flatbuffers::Vector<flatbuffers::Offset<fla
 // Responses that carry only their Error: a success frame completes the request whatever its body holds.
 template <class X>
 inline constexpr bool kPlainResponse = false;
-#define TAVORIN_PLAIN_NONE(R) \
-  template <>                 \
+#define TAVORIN_PLAIN_RESPONSE(R) \
+  template <>                     \
   inline constexpr bool kPlainResponse<R> = true;
-#define TAVORIN_PLAIN_ONE(R, ...)
-#define TAVORIN_PLAIN_TWO(R, ...)
-#define TAVORIN_PLAIN_STATE(R)
-#define TAVORIN_PLAIN_SHARED(R)
-#define TAVORIN_OPERATION(Index, Operation, Response, Request, Type, Timeout, HasBody, CancelRank, Kind, ...) \
-  TAVORIN_PLAIN_##Kind(Response)
-#include "client/operations.def"
-#undef TAVORIN_PLAIN_NONE
-#undef TAVORIN_PLAIN_ONE
-#undef TAVORIN_PLAIN_TWO
-#undef TAVORIN_PLAIN_STATE
-#undef TAVORIN_PLAIN_SHARED
+#include "client/response_structs.def"
 
 // Decoders of the responses with a payload: verify, check the required field, convert. Kinds without a
 // decoder here are not handled yet; their success frames are ignored.

@@ -18,20 +18,12 @@ void HandleErrorResponse(ResponseRegistry<X>& registry, std::uint16_t sequence, 
 // The Error an error body stands for (exposed for the tests of the rule above).
 Error ErrorFromErrorBody(const std::uint8_t* body, std::uint64_t length, const std::string& failureText);
 
-#define TAVORIN_EXTERN_NONE(R)                                                                       \
+#define TAVORIN_EXTERN_ERROR_HANDLER(R)                                                                \
   extern template void HandleErrorResponse<R>(ResponseRegistry<R>&, std::uint16_t, const std::uint8_t*, \
                                               std::uint64_t);
-#define TAVORIN_EXTERN_ONE(R, ...) TAVORIN_EXTERN_NONE(R)
-#define TAVORIN_EXTERN_TWO(R, ...) TAVORIN_EXTERN_NONE(R)
-#define TAVORIN_EXTERN_STATE(R) TAVORIN_EXTERN_NONE(R)
-#define TAVORIN_EXTERN_SHARED(R)
-#define TAVORIN_OPERATION(Index, Operation, Response, Request, Type, Timeout, HasBody, CancelRank, Kind, ...) \
-  TAVORIN_EXTERN_##Kind(Response)
-#include "client/operations.def"
-#undef TAVORIN_EXTERN_NONE
-#undef TAVORIN_EXTERN_ONE
-#undef TAVORIN_EXTERN_TWO
-#undef TAVORIN_EXTERN_STATE
-#undef TAVORIN_EXTERN_SHARED
+#define TAVORIN_PLAIN_RESPONSE(R) TAVORIN_EXTERN_ERROR_HANDLER(R)
+#define TAVORIN_PAYLOAD_RESPONSE(R) TAVORIN_EXTERN_ERROR_HANDLER(R)
+#include "client/response_structs.def"
+#undef TAVORIN_EXTERN_ERROR_HANDLER
 
 }  // namespace tavorin::client

@@ -135,20 +135,12 @@ class ResponseRegistry {
 // Reports a user callback that threw; the request it belonged to is complete all the same.
 void ReportCallbackFailure(std::string_view response, const char* what) noexcept;
 
-#define TAVORIN_EXTERN_NONE(R)          \
+#define TAVORIN_EXTERN_REGISTRY(R)         \
   extern template class PendingRequest<R>; \
   extern template class ResponseRegistry<R>;
-#define TAVORIN_EXTERN_ONE(R, ...) TAVORIN_EXTERN_NONE(R)
-#define TAVORIN_EXTERN_TWO(R, ...) TAVORIN_EXTERN_NONE(R)
-#define TAVORIN_EXTERN_STATE(R) TAVORIN_EXTERN_NONE(R)
-#define TAVORIN_EXTERN_SHARED(R)
-#define TAVORIN_OPERATION(Index, Operation, Response, Request, Type, Timeout, HasBody, CancelRank, Kind, ...) \
-  TAVORIN_EXTERN_##Kind(Response)
-#include "client/operations.def"
-#undef TAVORIN_EXTERN_NONE
-#undef TAVORIN_EXTERN_ONE
-#undef TAVORIN_EXTERN_TWO
-#undef TAVORIN_EXTERN_STATE
-#undef TAVORIN_EXTERN_SHARED
+#define TAVORIN_PLAIN_RESPONSE(R) TAVORIN_EXTERN_REGISTRY(R)
+#define TAVORIN_PAYLOAD_RESPONSE(R) TAVORIN_EXTERN_REGISTRY(R)
+#include "client/response_structs.def"
+#undef TAVORIN_EXTERN_REGISTRY
 
 }  // namespace tavorin::client

@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -15,6 +16,7 @@
 #include <flatbuffers/flatbuffers.h>
 #include <openssl/ssl.h>
 
+#include "testing/capture_stdout.hpp"
 #include "client/authentication_key.hpp"
 #include "client/message_header.hpp"
 #include "client/verify_body.hpp"
@@ -29,6 +31,17 @@ using asio::ip::tcp;
 using tavorin::client::MessageHeader;
 
 // ---- Test PKI --------------------------------------------------------------------------------------
+
+const TestPki& SharedTestPki() {
+  static TempDir dir;
+  static TestPki pki;
+  static const std::string error = GenerateTestPki(dir.Path(), pki);
+  if (!error.empty()) {
+    std::fprintf(stderr, "test PKI: %s\n", error.c_str());
+    std::abort();
+  }
+  return pki;
+}
 
 std::string GenerateTestPki(const std::string& dir, TestPki& pki) {
   pki.dir = dir;

@@ -33,6 +33,9 @@ struct TestPki {
 };
 // Makes the files with the openssl command; an empty result means success, otherwise what failed.
 std::string GenerateTestPki(const std::string& dir, TestPki& pki);
+// One set of those files per process, made on first use in a temporary directory that is removed at
+// exit; the process aborts with a message when they cannot be made.
+const TestPki& SharedTestPki();
 
 enum class Reaction {
   Reply,          // the normal reply

@@ -35,13 +35,7 @@ using testing_support::Reaction;
 using testing_support::UpgradeMode;
 namespace errc = boost::system::errc;
 
-const testing_support::TestPki& Pki() {
-  static testing_support::TempDir dir;
-  static testing_support::TestPki pki;
-  static const std::string error = testing_support::GenerateTestPki(dir.Path(), pki);
-  EXPECT_EQ(error, "");
-  return pki;
-}
+const testing_support::TestPki& Pki() { return testing_support::SharedTestPki(); }
 
 class TestClient : public Client {
  public:

@@ -30,13 +30,7 @@ using testing_support::FakeServerConfig;
 using testing_support::Reaction;
 using testing_support::UpgradeMode;
 
-const testing_support::TestPki& Pki() {
-  static testing_support::TempDir dir;
-  static testing_support::TestPki pki;
-  static const std::string error = testing_support::GenerateTestPki(dir.Path(), pki);
-  EXPECT_EQ(error, "");
-  return pki;
-}
+const testing_support::TestPki& Pki() { return testing_support::SharedTestPki(); }
 
 struct CliRun {
   int exitCode = -1;
