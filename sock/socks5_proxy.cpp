@@ -1,4 +1,5 @@
 // The SOCKS5 chain (RFC 1928 with the user name and password method of RFC 1929).
+#include <algorithm>
 #include <array>
 
 #include <boost/asio/error.hpp>
@@ -97,8 +98,9 @@ void TcpSocket::ConnectViaSocks5(const std::string& proxyhostname, std::uint16_t
   } else if (remotedns) {
     DESTADDRESS candidate;
     candidate.type = kTypeDomain;
-    candidate.address.push_back(static_cast<std::uint8_t>(hostname.size()));
-    candidate.address.insert(candidate.address.end(), hostname.begin(), hostname.end());
+    candidate.address.resize(1 + hostname.size());
+    candidate.address[0] = static_cast<std::uint8_t>(hostname.size());
+    std::copy(hostname.begin(), hostname.end(), candidate.address.begin() + 1);
     candidate.port = port;
     ex->candidates.push_back(std::move(candidate));
   } else {

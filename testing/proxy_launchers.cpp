@@ -68,7 +68,10 @@ std::string SquidProxy::Start(const Options& options) {
     conf += "auth_param digest realm " + options.realm + "\n";
     conf += "acl authed proxy_auth REQUIRED\n";
     conf += "acl allowed_ports port";
-    for (const auto port : options.allowed_ports) conf += " " + std::to_string(port);
+    for (const auto port : options.allowed_ports) {
+      conf += ' ';
+      conf += std::to_string(port);
+    }
     if (options.allowed_ports.empty()) conf += " 1";
     conf += "\n";
     conf += "http_access deny !authed\n";
