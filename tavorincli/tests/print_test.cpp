@@ -20,9 +20,11 @@ TEST(PrintFiles, BlocksAndNames) {
 Recording Minimal() {
   Recording r;
   r.token = 7;
-  r.name = "n";
-  r.location = "l";
-  r.description = "d";
+  // Whole strings rather than literals: GCC 12 misreports assigning a literal to a member string
+  // (-Wrestrict) in optimised builds.
+  r.name = std::string("n");
+  r.location = std::string("l");
+  r.description = std::string("d");
   r.recordingtype = 8;
   return r;
 }
