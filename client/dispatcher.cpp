@@ -77,7 +77,7 @@ X DecodeElements(const std::uint8_t* body, std::uint64_t length, const char* inv
                                [field, converter](const Table& t) {
                                  std::vector<Native> list;
                                  const Error error = converter(*(t.*field)(), list);
-                                 return error.code != 0 ? X(error) : X(list);
+                                 return error.code != 0 ? X(error) : X(std::move(list));
                                });
 }
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "client/elements.hpp"
@@ -13,10 +13,6 @@
 #include "client/server_state.hpp"
 
 namespace tavorin::client {
-
-// Integers by value, everything else by constant reference.
-template <class T>
-using ResponseArg = std::conditional_t<std::is_scalar_v<T>, T, const T&>;
 
 #define TAVORIN_RESPONSE_HEAD(R)                            \
   static constexpr std::string_view kName = #R;             \
@@ -32,14 +28,14 @@ using ResponseArg = std::conditional_t<std::is_scalar_v<T>, T, const T&>;
 #define TAVORIN_RESPONSE_ONE(R, T, M)              \
   struct R {                                       \
     TAVORIN_RESPONSE_HEAD(R)                       \
-    explicit R(ResponseArg<T> m) : M(m) {}         \
+    explicit R(T m) : M(std::move(m)) {}           \
     T M{};                                         \
   };
 
 #define TAVORIN_RESPONSE_TWO(R, T1, M1, T2, M2)                          \
   struct R {                                                             \
     TAVORIN_RESPONSE_HEAD(R)                                             \
-    R(ResponseArg<T1> m1, ResponseArg<T2> m2) : M1(m1), M2(m2) {}        \
+    R(T1 m1, T2 m2) : M1(std::move(m1)), M2(std::move(m2)) {}            \
     T1 M1{};                                                             \
     T2 M2{};                                                             \
   };
