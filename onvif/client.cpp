@@ -11,7 +11,6 @@
 #include <boost/algorithm/string/trim.hpp>
 #include <boost/uuid/uuid_io.hpp>
 #include <openssl/evp.h>
-#include <openssl/rand.h>
 
 #include "utility/encoding.hpp"
 #include "utility/random.hpp"
@@ -328,13 +327,9 @@ std::string Client::BuildHeader(bool authenticate, bool addressing, const std::s
   std::string securityPart;
   if (authenticate && !noWsSecurity_ && !userName_.empty()) {
     const std::string created = CreatedText(timeOffset_);
-    // The nonce must not be predictable: it comes from OpenSSL's generator, not a seeded engine.
-    unsigned char nonce[20];
-    if (RAND_bytes(nonce, sizeof(nonce)) != 1) {
-      const std::vector<char> fallback = utility::GenerateRandomChars(sizeof(nonce));
-      std::memcpy(nonce, fallback.data(), sizeof(nonce));
-    }
-    std::string material(reinterpret_cast<const char*>(nonce), sizeof(nonce));
+    // The nonce must not be predictable; the random characters come from OpenSSL's generator.
+    const std::vector<char> nonce = utility::GenerateRandomChars(20);
+    std::string material(nonce.begin(), nonce.end());
     material += created;
     material += userPassword_;
     unsigned char digest[EVP_MAX_MD_SIZE];
@@ -345,7 +340,7 @@ std::string Client::BuildHeader(bool authenticate, bool addressing, const std::s
         "<Security s:mustUnderstand=\"1\" xmlns=\"", kSecextNamespace, "\"><UsernameToken><Username>",
         XmlEscape(userName_), "</Username><Password Type=\"", kUsernameTokenProfile, "#PasswordDigest\">",
         utility::Base64EncodeData(digest, static_cast<int>(digestLength)), "</Password><Nonce EncodingType=\"",
-        kMessageSecurity, "#Base64Binary\">", utility::Base64EncodeData(nonce, sizeof(nonce)),
+        kMessageSecurity, "#Base64Binary\">", utility::Base64EncodeData(nonce.data(), static_cast<int>(nonce.size())),
         "</Nonce><Created xmlns=\"", kUtilityNamespace, "\">", created, "</Created></UsernameToken></Security>");
   }
   if (addressingPart.empty() && securityPart.empty()) return {};
