@@ -1,0 +1,118 @@
+// tavorinshell-host: loads libtavorinshell.so, hands it files as the shell would and prints its page.
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "shellext/host/shell_host.hpp"
+#include "shellext/platform/registry.hpp"
+
+namespace {
+
+enum Exit { kOk = 0, kUsage = 1, kNotLoaded = 2, kRegistration = 3, kNoPage = 4, kTimedOut = 5 };
+
+constexpr const char* kUsageText =
+    "usage: tavorinshell-host [--library PATH] [--registry FILE] [--register | --unregister]\n"
+    "                         [--close-early] [--timeout SECONDS] [FILE...]\n"
+    "  Loads the shell extension, selects FILE... as the shell would and prints its property page:\n"
+    "  \"status: \" and the status text, then the tree, one item per line, two spaces per level.\n"
+    "  --library PATH   the extension (default: libtavorinshell.so beside this program)\n"
+    "  --registry FILE  registry kept in FILE between runs (default: a fresh one in memory)\n"
+    "  --register, --unregister  run DllRegisterServer or DllUnregisterServer first\n"
+    "  --close-early    close the page before the files have been read\n"
+    "  --timeout SECONDS  longest wait for the page (default 60)\n";
+
+std::string DefaultLibrary() {
+  std::error_code ec;
+  const auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return ec ? "libtavorinshell.so" : (self.parent_path() / "libtavorinshell.so").string();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string library = DefaultLibrary();
+  std::string registry_file;
+  bool do_register = false;
+  bool do_unregister = false;
+  shellhost::ShowOptions options;
+  std::vector<std::string> files;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    const bool has_value = i + 1 < argc;
+    if (arg == "--help" || arg == "-h") {
+      std::cout << kUsageText;
+      return kOk;
+    } else if (arg == "--library" && has_value) {
+      library = argv[++i];
+    } else if (arg == "--registry" && has_value) {
+      registry_file = argv[++i];
+    } else if (arg == "--register") {
+      do_register = true;
+    } else if (arg == "--unregister") {
+      do_unregister = true;
+    } else if (arg == "--close-early") {
+      options.close_early = true;
+    } else if (arg == "--timeout" && has_value) {
+      char* end = nullptr;
+      const long seconds = std::strtol(argv[++i], &end, 10);
+      if (*end != '\0' || seconds <= 0 || seconds > 86400) {
+        std::cerr << "tavorinshell-host: invalid --timeout " << argv[i] << "\n";
+        return kUsage;
+      }
+      options.timeout = std::chrono::seconds(seconds);
+    } else if (arg == "--") {
+      files.insert(files.end(), argv + i + 1, argv + argc);
+      break;
+    } else if (arg.rfind("--", 0) == 0) {
+      std::cerr << "tavorinshell-host: unknown or incomplete option " << arg << "\n" << kUsageText;
+      return kUsage;
+    } else {
+      files.push_back(arg);
+    }
+  }
+  if ((do_register && do_unregister) || (!do_register && !do_unregister && files.empty())) {
+    std::cerr << kUsageText;
+    return kUsage;
+  }
+  if (!registry_file.empty() && !platform::registry::Load(registry_file)) {
+    std::cerr << "tavorinshell-host: cannot read the registry file " << registry_file << "\n";
+    return kUsage;
+  }
+
+  shellhost::Extension extension(library);
+  if (!extension.Loaded()) {
+    std::cerr << "tavorinshell-host: " << extension.Error() << "\n";
+    return kNotLoaded;
+  }
+  if (do_register || do_unregister) {
+    const platform::HRESULT hr = do_register ? extension.DllRegisterServer() : extension.DllUnregisterServer();
+    std::cout << (do_register ? "DllRegisterServer: " : "DllUnregisterServer: ") << shellhost::HresultText(hr)
+              << std::endl;
+    if (platform::FAILED(hr)) return kRegistration;
+    if (!registry_file.empty() && !platform::registry::Save(registry_file)) {
+      std::cerr << "tavorinshell-host: cannot write the registry file " << registry_file << "\n";
+      return kRegistration;
+    }
+  }
+  if (files.empty()) return kOk;
+
+  const shellhost::PageView page = shellhost::ShowPage(extension, files, options);
+  if (page.pages == 0) {
+    std::cout << "no page: DllGetClassObject " << shellhost::HresultText(page.get_class_object) << ", Initialize "
+              << shellhost::HresultText(page.initialize) << ", AddPages " << shellhost::HresultText(page.add_pages)
+              << std::endl;
+    return kNoPage;
+  }
+  std::cout << "status: " << page.status << "\n";
+  for (const std::string& line : page.tree) std::cout << line << "\n";
+  std::cout.flush();
+  if (!options.close_early && !page.filled) {
+    std::cerr << "tavorinshell-host: the page did not finish reading within the time-out\n";
+    return kTimedOut;
+  }
+  return kOk;
+}
