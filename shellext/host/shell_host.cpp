@@ -100,6 +100,7 @@ PageView ShowPage(Extension& extension, IDataObject* data, const ShowOptions& op
   if (dialog != nullptr) {
     view.status = GetDlgItemText(dialog, tavorinshell::IDC_STATUS);
     view.tree = tree::Dump(GetDlgItem(dialog, tavorinshell::IDC_TREE));
+    view.expanded = tree::ExpandedItems(GetDlgItem(dialog, tavorinshell::IDC_TREE));
   }
   if (options.release_before_destroy) {
     DestroyPropertySheetPage(pages.front());

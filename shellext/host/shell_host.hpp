@@ -56,6 +56,7 @@ struct PageView {
   bool message_after_release = false;
   std::string status;             // control 210
   std::vector<std::string> tree;  // one item per line, two spaces per level
+  std::vector<std::string> expanded;  // texts of the expanded items
 };
 
 // Selects files the way the shell does and shows the extension's first page.
