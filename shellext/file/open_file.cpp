@@ -92,6 +92,20 @@ class PosixFile final : public OpenFile {
   std::uint64_t window_start_ = 0;
 };
 
+// False when some process (this one included) has the file open for writing. The platform's sharing
+// modes refuse such a file; here a read lease stands in for them: the kernel grants one only while nobody
+// has the file open for writing. The lease is let go at once, since holding it would make every later
+// writer wait and signal this process. Where the kernel does not allow the lease at all (a file of
+// another user without CAP_LEASE, a file system without leases), nothing can be told and the file counts
+// as not being written.
+bool NobodyWrites(int fd) {
+  if (::fcntl(fd, F_SETLEASE, F_RDLCK) == 0) {
+    ::fcntl(fd, F_SETLEASE, F_UNLCK);
+    return true;
+  }
+  return errno != EAGAIN;
+}
+
 }  // namespace
 
 std::unique_ptr<OpenFile> OpenPosixFile(const std::string& path) {
@@ -99,7 +113,7 @@ std::unique_ptr<OpenFile> OpenPosixFile(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return nullptr;
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || !NobodyWrites(fd)) {
     ::close(fd);
     return nullptr;
   }

@@ -25,7 +25,8 @@ class OpenFile {
 using FileOpener = std::function<std::unique_ptr<OpenFile>(const std::string& path)>;
 
 // open/fstat/pread. Only regular files are opened (a directory, FIFO or device is refused without
-// blocking); the file is opened read-only and never created.
+// blocking); the file is opened read-only and never created. A file that some process has open for
+// writing is refused where the kernel can tell (a read lease is granted only when nobody writes).
 std::unique_ptr<OpenFile> OpenPosixFile(const std::string& path);
 
 }  // namespace file

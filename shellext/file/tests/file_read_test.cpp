@@ -1,6 +1,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -620,6 +624,30 @@ TEST_F(FileReadTest, FilesThatCannotBeOpened) {
   EXPECT_EQ(OpenAndWait(reader, dir_.Path()).code, kOpenFailed);  // a directory
   EXPECT_FALSE(FileRead::IsEncrypted(PathOf("missing.tvn")));
   EXPECT_FALSE(FileRead::IsEncrypted(dir_.Path()));
+}
+
+TEST_F(FileReadTest, FileOpenForWritingIsRefusedWhereTheKernelCanTell) {
+  const std::string path = Write(OneFrame(FrameList::pcmu_frames));
+  {
+    // Where this kernel grants no read leases at all, the check cannot be made.
+    const int probe = ::open(path.c_str(), O_RDONLY);
+    ASSERT_GE(probe, 0);
+    const bool leases = ::fcntl(probe, F_SETLEASE, F_RDLCK) == 0;
+    ::close(probe);
+    if (!leases) GTEST_SKIP() << "no read leases here: " << std::strerror(errno);
+  }
+  // A writer anywhere counts, this process included: the kernel does not tell them apart.
+  const int writer = ::open(path.c_str(), O_WRONLY);
+  ASSERT_GE(writer, 0);
+  FileRead reader;
+  EXPECT_EQ(OpenAndWait(reader, path).code, kOpenFailed);
+  EXPECT_FALSE(FileRead::IsEncrypted(path));
+  ::close(writer);
+  EXPECT_EQ(OpenAndWait(reader, path).code, kReadOk);
+  // The lease was let go: a writer opens without waiting for it to break.
+  const int again = ::open(path.c_str(), O_WRONLY | O_NONBLOCK);
+  EXPECT_GE(again, 0) << std::strerror(errno);
+  if (again >= 0) ::close(again);
 }
 
 TEST_F(FileReadTest, IsEncryptedLooksAtMagicAndLengthOnly) {
