@@ -5,19 +5,22 @@
 
 namespace testing_support {
 
-// Redirects std::cout into a string for the lifetime of the object.
-class CaptureStdout {
+// Redirects a standard stream (std::cout, std::cerr) into a string for the lifetime of the object.
+template <std::ostream& kStream>
+class CaptureStream {
  public:
-  CaptureStdout() : old_(std::cout.rdbuf(buffer_.rdbuf())) {}
-  ~CaptureStdout() { std::cout.rdbuf(old_); }
-  CaptureStdout(const CaptureStdout&) = delete;
-  CaptureStdout& operator=(const CaptureStdout&) = delete;
+  CaptureStream() : old_(kStream.rdbuf(buffer_.rdbuf())) {}
+  ~CaptureStream() { kStream.rdbuf(old_); }
+  CaptureStream(const CaptureStream&) = delete;
+  CaptureStream& operator=(const CaptureStream&) = delete;
   std::string Text() const { return buffer_.str(); }
 
  private:
   std::ostringstream buffer_;
   std::streambuf* old_;
 };
+using CaptureStdout = CaptureStream<std::cout>;
+using CaptureStderr = CaptureStream<std::cerr>;
 
 // Path of a fresh empty directory under the system's temporary directory, removed on destruction.
 class TempDir {

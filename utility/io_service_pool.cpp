@@ -16,17 +16,17 @@ namespace utility {
 
 namespace {
 
-// Runs one step of a worker or of the shutdown, reporting instead of ending the process when a user
-// handler or hook throws. Returns false when something was thrown, so that loops can resume.
+// Runs one step of a worker or of the shutdown, reporting on standard error (standard output carries
+// the program's results) instead of ending the process when a user handler or hook throws. Returns false when something was thrown, so that loops can resume.
 template <typename Step>
 bool RunReported(const char* what, Step&& step) {
   try {
     step();
     return true;
   } catch (const std::exception& e) {
-    std::cout << "utility::IoServicePool " << what << " threw: " << e.what() << std::endl;
+    std::cerr << "utility::IoServicePool " << what << " threw: " << e.what() << std::endl;
   } catch (...) {
-    std::cout << "utility::IoServicePool " << what << " threw an unknown exception" << std::endl;
+    std::cerr << "utility::IoServicePool " << what << " threw an unknown exception" << std::endl;
   }
   return false;
 }

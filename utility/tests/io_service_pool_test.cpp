@@ -232,14 +232,17 @@ TEST(IoServicePool, DestroyRunsHandlersLeftReadyOnTheCallingThread) {
   EXPECT_EQ(late_runner, std::this_thread::get_id());
 }
 
-TEST(IoServicePool, ThrowingHandlerIsReportedAndContextKeepsRunning) {
-  testing_support::CaptureStdout out;
+TEST(IoServicePool, ThrowingHandlerIsReportedOnStandardErrorAndContextKeepsRunning) {
+  // Standard output carries a program's results; the report must not mix with them.
+  testing_support::CaptureStdout results;
+  testing_support::CaptureStderr out;
   IoServicePool pool(1, 1, kNothing, kNothing, NoPinning());
   boost::asio::io_context& context = pool.GetIoService();
   boost::asio::post(context, [] { throw std::runtime_error("boom"); });
   RunOn(context);
   pool.Destroy();
   EXPECT_EQ(out.Text(), "utility::IoServicePool handler threw: boom\n");
+  EXPECT_EQ(results.Text(), "");
 }
 
 TEST(IoServicePool, SystemPinningBindsThreadToOneProcessor) {
