@@ -1,9 +1,12 @@
 // Opening a recording file of 1,000,000 frames over 8 tracks and building its model, against two
-// floors: reading the same bytes in one piece and verifying the index buffer with plain FlatBuffers, and
-// additionally reading and verifying every frame buffer one by one, as the reader must.
+// floors measured in the same run: reading the same bytes in one piece and verifying the index buffer,
+// and the honest floor of an open, which also verifies every frame buffer the index points to.
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -83,44 +86,66 @@ void ReadAll(int fd, std::uint8_t* out, std::uint64_t count, std::uint64_t at) {
 void BM_OpenAndBuildModel(benchmark::State& state) {
   const BenchFile& f = File();
   for (auto _ : state) {
-    file::FileRead reader;
+    auto reader = std::make_unique<file::FileRead>();
     file::Progress progress = std::make_shared<std::atomic<float>>(0.0f);
-    const int code = reader.Open("", f.path, false, progress).get();
+    const int code = reader->Open("", f.path, false, progress).get();
     if (code != 0) state.SkipWithError("open failed");
-    benchmark::DoNotOptimize(reader.devices_);
+    benchmark::DoNotOptimize(reader->devices_);
+    // Only the open is measured: freeing the model is not part of it (nor of the floors).
+    state.PauseTiming();
+    reader.reset();
+    state.ResumeTiming();
   }
   state.counters["frames"] = kFrames;
   state.counters["MB"] = static_cast<double>(f.size) / 1e6;
 }
 
-// Floor: the file's bytes in one read, and the index buffer verified.
+// Verifies a buffer in place when it is 8-aligned (as the verifiers require), else from an aligned copy.
+template <class Verify>
+bool VerifyAligned(const std::uint8_t* data, std::size_t size, std::vector<std::uint64_t>& scratch, Verify verify) {
+  if (reinterpret_cast<std::uintptr_t>(data) % 8 == 0) return verify(data, size);
+  scratch.resize(size / 8 + 1);
+  std::memcpy(scratch.data(), data, size);
+  return verify(reinterpret_cast<const std::uint8_t*>(scratch.data()), size);
+}
+
+// Floor: the file's bytes in one read into a buffer allocated beforehand, and the index buffer verified.
 void BM_FloorReadBytesVerifyIndex(benchmark::State& state) {
   const BenchFile& f = File();
   std::vector<std::uint8_t> bytes(f.size);
+  std::vector<std::uint64_t> scratch;
+  for (auto _ : state) {
+    const int fd = ::open(f.path.c_str(), O_RDONLY | O_CLOEXEC);
+    ReadAll(fd, bytes.data(), f.size, 0);
+    ::close(fd);
+    const std::uint64_t n = file::LoadLittleEndian64(bytes.data() + f.size - 8);
+    if (!VerifyAligned(bytes.data() + f.size - 8 - n, n, scratch, file::VerifyIndexBuffer)) {
+      state.SkipWithError("index does not verify");
+    }
+  }
+}
+
+// The honest floor of an open: everything the reader must do at the least, none of the model. One read
+// of the whole file into a buffer allocated beforehand, the index buffer verified, and every frame
+// buffer the index points to verified (in place, or from an aligned copy where it lies misaligned).
+void BM_FloorReadVerifyIndexAndFrames(benchmark::State& state) {
+  const BenchFile& f = File();
+  std::vector<std::uint8_t> bytes(f.size);
+  std::vector<std::uint64_t> scratch;
   for (auto _ : state) {
     const int fd = ::open(f.path.c_str(), O_RDONLY | O_CLOEXEC);
     ReadAll(fd, bytes.data(), f.size, 0);
     ::close(fd);
     const std::uint64_t n = file::LoadLittleEndian64(bytes.data() + f.size - 8);
     const std::uint8_t* index = bytes.data() + f.size - 8 - n;
+    if (reinterpret_cast<std::uintptr_t>(index) % 8 != 0) {
+      scratch.resize(n / 8 + 1);
+      std::memcpy(scratch.data(), index, n);
+      index = reinterpret_cast<const std::uint8_t*>(scratch.data());
+    }
     if (!file::VerifyIndexBuffer(index, n)) state.SkipWithError("index does not verify");
-    benchmark::DoNotOptimize(index);
-  }
-}
-
-// Floor with the frames read and verified one by one through the index, but no model built.
-void BM_FloorPerFrameReadAndVerify(benchmark::State& state) {
-  const BenchFile& f = File();
-  std::vector<std::uint8_t> frame;
-  for (auto _ : state) {
-    const int fd = ::open(f.path.c_str(), O_RDONLY | O_CLOEXEC);
-    std::uint8_t trailer[8];
-    ReadAll(fd, trailer, 8, f.size - 8);
-    const std::uint64_t n = file::LoadLittleEndian64(trailer);
-    std::vector<std::uint8_t> index(n);
-    ReadAll(fd, index.data(), n, f.size - 8 - n);
-    if (!file::VerifyIndexBuffer(index.data(), n)) state.SkipWithError("index does not verify");
-    const auto* root = flatbuffers::GetRoot<file::schema::Index>(index.data());
+    std::vector<std::uint64_t> frame_scratch;
+    const auto* root = flatbuffers::GetRoot<file::schema::Index>(index);
     std::uint64_t verified = 0;
     for (const auto* device : *root->devices()) {
       for (const auto* recording : *device->recordings()) {
@@ -131,9 +156,8 @@ void BM_FloorPerFrameReadAndVerify(benchmark::State& state) {
             const auto* entries = list_of(*track);
             if (entries == nullptr) continue;
             for (const auto* e : *entries) {
-              frame.resize(e->size());
-              ReadAll(fd, frame.data(), e->size(), 16 + e->offset());
-              verified += file::VerifyFrameBuffer<Table>(frame.data(), frame.size());
+              verified += VerifyAligned(bytes.data() + 16 + e->offset(), e->size(), frame_scratch,
+                                        file::VerifyFrameBuffer<Table>);
             }
           }
         };
@@ -146,13 +170,12 @@ void BM_FloorPerFrameReadAndVerify(benchmark::State& state) {
              std::type_identity<ObjectDetectorFrame>{});
       }
     }
-    ::close(fd);
     if (verified != kFrames) state.SkipWithError("frames do not verify");
   }
 }
 
 BENCHMARK(BM_OpenAndBuildModel)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FloorReadBytesVerifyIndex)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_FloorPerFrameReadAndVerify)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FloorReadVerifyIndexAndFrames)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

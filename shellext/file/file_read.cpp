@@ -59,16 +59,6 @@ static_assert(CodesChain(), "result codes of the model walk must follow one anot
 using FrameEntries = flatbuffers::Vector<flatbuffers::Offset<schema::FrameIndex>>;
 using Bytes = flatbuffers::Vector<std::uint8_t>;
 
-std::vector<std::uint8_t> CopyBytes(const Bytes* bytes) {
-  if (bytes == nullptr || bytes->size() == 0) return {};
-  return std::vector<std::uint8_t>(bytes->begin(), bytes->end());
-}
-
-std::vector<std::uint32_t> CopyValues(const flatbuffers::Vector<std::uint32_t>* values) {
-  if (values == nullptr) return {};
-  return std::vector<std::uint32_t>(values->begin(), values->end());
-}
-
 // A quantisation table is taken only when it holds exactly 64 bytes; anything else reads as zeros.
 QuantTable CopyQuantTable(const Bytes* bytes) {
   QuantTable table{};
@@ -78,26 +68,42 @@ QuantTable CopyQuantTable(const Bytes* bytes) {
 
 std::string Text(const flatbuffers::String* s) { return s == nullptr ? std::string() : s->str(); }
 
+const std::vector<std::uint8_t> kNoBytes;
+const std::vector<std::uint32_t> kNoValues;
+
+template <class Vector, class Source>
+void Fill(Vector& target, const Source* source) {
+  if (source != nullptr && source->size() != 0) target.assign(source->begin(), source->end());
+}
+
 // Makes the frame header of Header from a verified frame table. offset and size locate the payload.
+// One allocation per header (make_shared puts object and count together); the vectors are filled in
+// place once the header exists, straight from the buffer, so a non-empty one costs one more. (Headers
+// from a pool that they keep alive measured slower: every header then copies the pool's shared count.)
 template <class Header, class Table>
 std::shared_ptr<FRAMEHEADER> MakeHeader(const Table& t, std::uint64_t offset, std::uint64_t size) {
+  std::shared_ptr<Header> header;
   if constexpr (std::is_same_v<Header, H264FRAMEHEADER>) {
-    return std::make_shared<Header>(t.codecindex(), offset, size, t.keyframe(), t.time(), CopyBytes(t.extradata()),
-                                    CopyValues(t.values()));
+    header = std::make_shared<Header>(t.codecindex(), offset, size, t.keyframe(), t.time(), kNoBytes,
+                                      kNoValues);
+    Fill(header->values, t.values());
   } else if constexpr (std::is_same_v<Header, H265FRAMEHEADER>) {
-    return std::make_shared<Header>(t.codecindex(), offset, size, t.keyframe(), t.time(), CopyBytes(t.extradata()),
-                                    t.flag(), CopyValues(t.values()));
+    header = std::make_shared<Header>(t.codecindex(), offset, size, t.keyframe(), t.time(), kNoBytes,
+                                      t.flag(), kNoValues);
+    Fill(header->values, t.values());
   } else if constexpr (std::is_same_v<Header, MPEG4FRAMEHEADER>) {
-    return std::make_shared<Header>(t.codecindex(), offset, size, t.keyframe(), t.time(), CopyBytes(t.extradata()));
+    header = std::make_shared<Header>(t.codecindex(), offset, size, t.keyframe(), t.time(), kNoBytes);
   } else if constexpr (std::is_same_v<Header, JPEGFRAMEHEADER>) {
-    return std::make_shared<Header>(t.codecindex(), offset, size, t.time(), CopyBytes(t.extradata()), t.param16(),
-                                    t.param32(), t.param8a(), t.param8b(), t.param8c(), t.param8d(),
-                                    CopyQuantTable(t.quanttable1()), CopyQuantTable(t.quanttable2()));
+    header = std::make_shared<Header>(t.codecindex(), offset, size, t.time(), kNoBytes, t.param16(), t.param32(),
+                                      t.param8a(), t.param8b(), t.param8c(), t.param8d(),
+                                      CopyQuantTable(t.quanttable1()), CopyQuantTable(t.quanttable2()));
   } else if constexpr (requires { t.format(); }) {
-    return std::make_shared<Header>(t.codecindex(), offset, size, t.time(), t.format(), CopyBytes(t.extradata()));
+    header = std::make_shared<Header>(t.codecindex(), offset, size, t.time(), t.format(), kNoBytes);
   } else {
-    return std::make_shared<Header>(t.codecindex(), offset, size, t.time(), CopyBytes(t.extradata()));
+    header = std::make_shared<Header>(t.codecindex(), offset, size, t.time(), kNoBytes);
   }
+  Fill(header->extradata, t.extradata());
+  return header;
 }
 
 template <class Set, class Key>
@@ -202,9 +208,13 @@ struct Walk {
         codecs.insert(CODECINDEX(index->id(), index->codec(), Text(index->parameters())));
       }
       FrameHeaders frames;
+      frames.reserve(static_cast<std::size_t>(FramesRead(list, *track)));
       if (const int r = ReadTrack(list, *track, frames); r != kReadOk) return r;
-      std::stable_sort(frames.begin(), frames.end(),
-                       [](const auto& a, const auto& b) { return a->time < b->time; });
+      // Recorders write frames in time order, so the sort is usually nothing to do: check first.
+      const auto by_time = [](const auto& a, const auto& b) { return a->time < b->time; };
+      if (!std::is_sorted(frames.begin(), frames.end(), by_time)) {
+        std::stable_sort(frames.begin(), frames.end(), by_time);
+      }
       TRACK model(track->id(), Text(track->description()), Text(track->token()), {}, std::move(frames));
       model.codecindices = std::move(codecs);
       out.insert(std::move(model));

@@ -48,20 +48,36 @@ inline bool FrameEntryInRegion(std::uint64_t offset, std::uint64_t size, std::ui
   return offset <= region_size && size <= region_size - offset && size < kMaxBufferSize;
 }
 
+// Both verifiers (and the accessors after them) read the buffer in place, so data must be 8-aligned: the
+// largest scalar of these schemas is 8 bytes, and FlatBuffers checks alignment relative to the buffer's
+// start only, so it would pass a misaligned buffer whose every field is then read misaligned. Such a
+// buffer is refused; copy it into aligned memory first (any std::vector's data is).
+inline bool AlignedForVerification(const std::uint8_t* data) {
+  return reinterpret_cast<std::uintptr_t>(data) % alignof(std::uint64_t) == 0;
+}
+
 // The index buffer verifies with root file::schema::Index: at least 12 bytes, no limit on depth, no
 // more table visits than a buffer of that size holds offsets (size / 4, which only an index whose
 // tables that hold tables are shared can reach), alignment and nested buffers checked, below 2 GiB.
 bool VerifyIndexBuffer(const std::uint8_t* data, std::size_t size);
 
 namespace detail {
-flatbuffers::Verifier::Options FrameVerifierOptions();
+// Inline: a frame buffer is verified per frame, and the options fold into constants.
+inline flatbuffers::Verifier::Options FrameVerifierOptions() {
+  flatbuffers::Verifier::Options options;
+  options.max_depth = 64;
+  options.max_tables = 1000000;
+  options.check_alignment = true;
+  options.check_nested_flatbuffers = true;
+  return options;
 }
+}  // namespace detail
 
 // A frame buffer verifies with root Table: at least 12 bytes, depth at most 64, at most 1000000 tables,
 // alignment and nested buffers checked, below 2 GiB.
 template <class Table>
 bool VerifyFrameBuffer(const std::uint8_t* data, std::size_t size) {
-  if (size < kMinBufferSize || size >= kMaxBufferSize) return false;
+  if (size < kMinBufferSize || size >= kMaxBufferSize || !AlignedForVerification(data)) return false;
   flatbuffers::Verifier verifier(data, size, detail::FrameVerifierOptions());
   return verifier.VerifyBuffer<Table>(nullptr);
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "recording_file_generated.h"
@@ -48,6 +49,25 @@ TEST(Format, IndexBufferVerification) {
   EXPECT_FALSE(VerifyIndexBuffer(bad.data(), bad.size()));
   const std::vector<std::uint8_t> zeros(12, 0);
   EXPECT_FALSE(VerifyIndexBuffer(zeros.data(), zeros.size()));
+}
+
+TEST(Format, VerifiersRefuseABufferThatIsNot8Aligned) {
+  // 8-byte scalars (a device token, a frame time) inside. The library checks alignment relative to the
+  // buffer's start only, so it would pass such a buffer at 1 or 4 mod 8, and every read of it would be a
+  // misaligned load (which FlatBuffers hides from the sanitizers).
+  flatbuffers::FlatBufferBuilder index;
+  index.Finish(schema::CreateIndex(index, index.CreateVector(std::vector{schema::CreateDevice(index, ~0ull)})));
+  flatbuffers::FlatBufferBuilder frame;
+  frame.Finish(schema::CreateH264Frame(frame, 7, true, ~0ull, 0, 0, frame.CreateVector(std::vector<std::uint8_t>(3))));
+  for (const std::size_t shift : {0, 1, 4, 8}) {
+    std::vector<std::uint8_t> storage(index.GetSize() + frame.GetSize() + 16);
+    std::uint8_t* at = storage.data() + shift;
+    const bool aligned = shift % 8 == 0;
+    std::memcpy(at, index.GetBufferPointer(), index.GetSize());
+    EXPECT_EQ(VerifyIndexBuffer(at, index.GetSize()), aligned) << shift;
+    std::memcpy(at, frame.GetBufferPointer(), frame.GetSize());
+    EXPECT_EQ(VerifyFrameBuffer<schema::H264Frame>(at, frame.GetSize()), aligned) << shift;
+  }
 }
 
 TEST(Format, IndexBufferAcceptsMoreThanAMillionTables) {
