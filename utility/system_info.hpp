@@ -1,8 +1,11 @@
 #pragma once
 // What the machine and its network are: operating system, host and user names, environment, local
 // addresses and IPv4 netmask arithmetic, children that end with their parent, and a plain sleep. Linux
-// stands in for the platform calls (uname, gethostname, getpwuid_r, environ, getifaddrs, prctl). No
-// shared mutable state: every function may run on any thread.
+// stands in for the platform calls (uname, gethostname, getpwuid_r, environ, getifaddrs, process
+// groups). No shared mutable state apart from the job of KillChildrenOnClose: every function may run on
+// any thread.
+#include <sys/types.h>
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -10,9 +13,73 @@
 #include <vector>
 
 #include <netinet/in.h>
-#include <sys/types.h>
 
 namespace utility {
+
+enum OPERATINGSYSTEM : std::int32_t {
+  OPERATINGSYSTEM_WINDOWS10 = 0,
+  OPERATINGSYSTEM_WINDOWS8 = 1,
+  OPERATINGSYSTEM_WINDOWS7 = 2,
+  OPERATINGSYSTEM_WINDOWSVISTA = 3,
+  OPERATINGSYSTEM_WINDOWSXP = 4,
+  OPERATINGSYSTEM_WINDOWS2000 = 5,
+  OPERATINGSYSTEM_UNKNOWNWINDOWS = 6,
+  OPERATINGSYSTEM_WINDOWSHOMESERVER = 7,
+  OPERATINGSYSTEM_WINDOWSSERVER2016 = 8,
+  OPERATINGSYSTEM_WINDOWSSERVER2012 = 9,
+  OPERATINGSYSTEM_WINDOWSSERVER2008 = 10,
+  OPERATINGSYSTEM_WINDOWSSERVER2003 = 11,
+  OPERATINGSYSTEM_LINUX = 12,
+};
+
+// The running system: Linux here.
+OPERATINGSYSTEM GetOperatingSystem();
+// Throws std::runtime_error("Invalid OPERATINGSYSTEM") for a value without a name.
+const std::string& ToString(OPERATINGSYSTEM os);
+std::optional<OPERATINGSYSTEM> ToOperatingSystem(int value);
+bool IsWindows(OPERATINGSYSTEM os);
+bool IsLinux(OPERATINGSYSTEM os);
+bool ReturnFalse();
+// The build's processor architecture ("x64" for x86-64) and compiler ("GCC 12" and the like).
+const std::string& GetArchitecture();
+const std::string& GetCompiler();
+
+// The host's name (gethostname), empty on failure.
+std::string GetComputerName();
+// The effective user's login name (getpwuid_r), empty on failure.
+std::string GetUserName();
+// One "NAME=value" entry per variable of the process's environment.
+std::vector<std::string> GetEnvironmentVariables();
+
+struct NETWORKADDRESS {
+  NETWORKADDRESS(std::string adapter_, std::string address_, std::string netmask_)
+      : adapter(std::move(adapter_)), address(std::move(address_)), netmask(std::move(netmask_)) {}
+  std::string adapter;  // interface name
+  std::string address;  // standard text form
+  std::string netmask;  // dotted, or empty for a prefix longer than 32
+  bool operator==(const NETWORKADDRESS&) const = default;
+};
+
+// The local unicast addresses (not unspecified, not loopback; link-local ones only when asked for):
+// {0, addresses} or {1, none} when the interfaces cannot be listed.
+std::pair<int, std::vector<NETWORKADDRESS>> GetNetworkAddresses(bool exclude_link_local);
+
+// IPv4 values are host-order 32-bit numbers (first octet in the top byte).
+std::string PrefixLengthToNetmask(unsigned prefix_length);
+int NetmaskToPrefixLength(std::uint32_t netmask);
+bool IsValidNetmask(std::uint32_t netmask);
+bool IsAddressInSubnet(std::uint32_t address, std::uint32_t network, std::uint32_t mask);
+// Whole-text match: dotted-quad IPv4 without leading zeros, or IPv6 (full, compressed or with an
+// embedded IPv4 address), optionally followed by "%" and a zone.
+bool IsValidIpAddress(const std::string& text);
+std::string Ipv4AddressToString(const sockaddr_in& address);
+std::string Ipv6AddressToString(const sockaddr_in6& address);
+
+// Makes process end when this process exits normally: 0 ok, 1 no job (this process cannot lead a
+// process group), 2 the exit hook cannot be set, 3 no such process. Given this process's own id, every
+// process of its process group ends with it (children stay in their parent's group unless they leave
+// it).
+int KillChildrenOnClose(pid_t process);
 
 // Suspends the calling thread for the given milliseconds (none for 0 or less).
 void Sleep(int milliseconds);
