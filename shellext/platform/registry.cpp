@@ -93,6 +93,13 @@ struct Registry {
     return true;
   }
 
+  Key* FindKey(HKEY root, const std::string& folded) {
+    auto* keys = Root(root);
+    if (keys == nullptr) return nullptr;
+    const auto it = keys->find(folded);
+    return it == keys->end() ? nullptr : &it->second;
+  }
+
   HKEY NewHandle(HKEY root, std::string folded, REGSAM access) {
     const HKEY handle = reinterpret_cast<HKEY>(next_handle);
     next_handle += 4;
@@ -108,6 +115,18 @@ Registry& Instance() {
     return r;
   }();
   return *registry;
+}
+
+// Runs f(registry, root, folded path, access) under the registry's lock for an open or predefined key.
+template <class F>
+LONG OnKey(HKEY handle, F&& f) {
+  Registry& r = Instance();
+  std::lock_guard<std::mutex> lock(r.mutex);
+  HKEY root{};
+  std::string folded;
+  REGSAM access = 0;
+  if (!r.Resolve(handle, root, folded, access)) return ERROR_INVALID_HANDLE;
+  return f(r, root, folded, access);
 }
 
 std::string Join(const std::string& base, const char* sub) {
@@ -150,114 +169,86 @@ constexpr const char* kFileHeader = "tavorin-registry 1";
 LONG RegOpenKeyExA(HKEY root, LPCSTR sub_key, DWORD, REGSAM access, HKEY* result) {
   if (result == nullptr) return ERROR_INVALID_HANDLE;
   *result = nullptr;
-  Registry& r = Instance();
-  std::lock_guard<std::mutex> lock(r.mutex);
-  HKEY base_root{};
-  std::string base;
-  REGSAM base_access = 0;
-  if (!r.Resolve(root, base_root, base, base_access)) return ERROR_INVALID_HANDLE;
-  const std::string folded = Fold(Join(base, sub_key));
-  auto* keys = r.Root(base_root);
-  if (keys == nullptr || (!folded.empty() && keys->count(folded) == 0)) return ERROR_FILE_NOT_FOUND;
-  if (WantsWrite(access) && !r.Writable(base_root)) return ERROR_ACCESS_DENIED;
-  *result = r.NewHandle(base_root, folded, access);
-  return ERROR_SUCCESS;
+  return OnKey(root, [&](Registry& r, HKEY base_root, const std::string& base, REGSAM) {
+    const std::string folded = Fold(Join(base, sub_key));
+    if (!folded.empty() && r.FindKey(base_root, folded) == nullptr) return ERROR_FILE_NOT_FOUND;
+    if (WantsWrite(access) && !r.Writable(base_root)) return ERROR_ACCESS_DENIED;
+    *result = r.NewHandle(base_root, folded, access);
+    return ERROR_SUCCESS;
+  });
 }
 
 LONG RegCreateKeyExA(HKEY root, LPCSTR sub_key, DWORD, char*, DWORD, REGSAM access, void*, HKEY* result,
                      DWORD* disposition) {
   if (result == nullptr) return ERROR_INVALID_HANDLE;
   *result = nullptr;
-  Registry& r = Instance();
-  std::lock_guard<std::mutex> lock(r.mutex);
-  HKEY base_root{};
-  std::string base;
-  REGSAM base_access = 0;
-  if (!r.Resolve(root, base_root, base, base_access)) return ERROR_INVALID_HANDLE;
-  const std::string path = Join(r.Root(base_root) != nullptr && !base.empty() ? (*r.Root(base_root))[base].path : "",
-                                sub_key);
-  const std::string folded = Fold(path);
-  const bool exists = folded.empty() || r.roots[base_root].count(folded) != 0;
-  if ((!exists || WantsWrite(access)) && !r.Writable(base_root)) return ERROR_ACCESS_DENIED;
-  if (!exists) r.CreatePath(base_root, path);
-  if (disposition != nullptr) *disposition = exists ? 2 : 1;  // opened existing / created new
-  *result = r.NewHandle(base_root, folded, access);
-  return ERROR_SUCCESS;
+  return OnKey(root, [&](Registry& r, HKEY base_root, const std::string& base, REGSAM) {
+    const Key* base_key = base.empty() ? nullptr : r.FindKey(base_root, base);
+    const std::string path = Join(base_key != nullptr ? base_key->path : base, sub_key);
+    const std::string folded = Fold(path);
+    const bool exists = folded.empty() || r.FindKey(base_root, folded) != nullptr;
+    if ((!exists || WantsWrite(access)) && !r.Writable(base_root)) return ERROR_ACCESS_DENIED;
+    if (!exists) r.CreatePath(base_root, path);
+    if (disposition != nullptr) *disposition = exists ? 2 : 1;  // opened existing / created new
+    *result = r.NewHandle(base_root, folded, access);
+    return ERROR_SUCCESS;
+  });
 }
 
 LONG RegSetValueExA(HKEY key, LPCSTR name, DWORD, DWORD type, const BYTE* data, DWORD size) {
-  Registry& r = Instance();
-  std::lock_guard<std::mutex> lock(r.mutex);
-  HKEY root{};
-  std::string folded;
-  REGSAM access = 0;
-  if (!r.Resolve(key, root, folded, access)) return ERROR_INVALID_HANDLE;
-  if ((access & KEY_SET_VALUE) == 0 || !r.Writable(root)) return ERROR_ACCESS_DENIED;
-  auto& keys = r.roots[root];
-  const auto it = keys.find(folded);
-  if (it == keys.end()) return ERROR_FILE_NOT_FOUND;  // deleted while open
-  Value value;
-  value.name = name == nullptr ? "" : name;
-  value.type = type;
-  if (data != nullptr) value.data.assign(data, data + size);
-  it->second.values[Fold(value.name)] = std::move(value);
-  return ERROR_SUCCESS;
+  return OnKey(key, [&](Registry& r, HKEY root, const std::string& folded, REGSAM access) {
+    if ((access & KEY_SET_VALUE) == 0 || !r.Writable(root)) return ERROR_ACCESS_DENIED;
+    Key* k = r.FindKey(root, folded);
+    if (k == nullptr) return ERROR_FILE_NOT_FOUND;  // deleted while open
+    Value value;
+    value.name = name == nullptr ? "" : name;
+    value.type = type;
+    if (data != nullptr) value.data.assign(data, data + size);
+    k->values[Fold(value.name)] = std::move(value);
+    return ERROR_SUCCESS;
+  });
 }
 
 LONG RegQueryValueExA(HKEY key, LPCSTR name, DWORD*, DWORD* type, BYTE* data, DWORD* size) {
-  Registry& r = Instance();
-  std::lock_guard<std::mutex> lock(r.mutex);
-  HKEY root{};
-  std::string folded;
-  REGSAM access = 0;
-  if (!r.Resolve(key, root, folded, access)) return ERROR_INVALID_HANDLE;
-  auto& keys = r.roots[root];
-  const auto it = keys.find(folded);
-  if (it == keys.end()) return ERROR_FILE_NOT_FOUND;
-  const auto v = it->second.values.find(Fold(name == nullptr ? "" : name));
-  if (v == it->second.values.end()) return ERROR_FILE_NOT_FOUND;
-  if (type != nullptr) *type = v->second.type;
-  const auto needed = static_cast<DWORD>(v->second.data.size());
-  if (size == nullptr) return data == nullptr ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
-  if (data != nullptr && *size < needed) {
+  return OnKey(key, [&](Registry& r, HKEY root, const std::string& folded, REGSAM) {
+    Key* k = r.FindKey(root, folded);
+    if (k == nullptr) return ERROR_FILE_NOT_FOUND;
+    const auto v = k->values.find(Fold(name == nullptr ? "" : name));
+    if (v == k->values.end()) return ERROR_FILE_NOT_FOUND;
+    if (type != nullptr) *type = v->second.type;
+    const auto needed = static_cast<DWORD>(v->second.data.size());
+    if (size == nullptr) return data == nullptr ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
+    if (data != nullptr && *size < needed) {
+      *size = needed;
+      return ERROR_MORE_DATA;
+    }
+    if (data != nullptr) std::copy(v->second.data.begin(), v->second.data.end(), data);
     *size = needed;
-    return ERROR_MORE_DATA;
-  }
-  if (data != nullptr) std::copy(v->second.data.begin(), v->second.data.end(), data);
-  *size = needed;
-  return ERROR_SUCCESS;
+    return ERROR_SUCCESS;
+  });
 }
 
 LONG RegDeleteValueA(HKEY key, LPCSTR name) {
-  Registry& r = Instance();
-  std::lock_guard<std::mutex> lock(r.mutex);
-  HKEY root{};
-  std::string folded;
-  REGSAM access = 0;
-  if (!r.Resolve(key, root, folded, access)) return ERROR_INVALID_HANDLE;
-  if ((access & KEY_SET_VALUE) == 0 || !r.Writable(root)) return ERROR_ACCESS_DENIED;
-  auto& keys = r.roots[root];
-  const auto it = keys.find(folded);
-  if (it == keys.end()) return ERROR_FILE_NOT_FOUND;
-  return it->second.values.erase(Fold(name == nullptr ? "" : name)) == 1 ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
+  return OnKey(key, [&](Registry& r, HKEY root, const std::string& folded, REGSAM access) {
+    if ((access & KEY_SET_VALUE) == 0 || !r.Writable(root)) return ERROR_ACCESS_DENIED;
+    Key* k = r.FindKey(root, folded);
+    if (k == nullptr) return ERROR_FILE_NOT_FOUND;
+    return k->values.erase(Fold(name == nullptr ? "" : name)) == 1 ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
+  });
 }
 
 LONG RegDeleteTreeA(HKEY key, LPCSTR sub_key) {
-  Registry& r = Instance();
-  std::lock_guard<std::mutex> lock(r.mutex);
-  HKEY root{};
-  std::string base;
-  REGSAM access = 0;
-  if (!r.Resolve(key, root, base, access)) return ERROR_INVALID_HANDLE;
-  const std::string folded = Fold(Join(base, sub_key));
-  auto& keys = r.roots[root];
-  if (folded.empty() || keys.count(folded) == 0) return ERROR_FILE_NOT_FOUND;
-  if (!r.Writable(root)) return ERROR_ACCESS_DENIED;
-  for (auto it = keys.begin(); it != keys.end();) {
-    const bool below = it->first == folded || it->first.rfind(folded + "\\", 0) == 0;
-    it = below ? keys.erase(it) : std::next(it);
-  }
-  return ERROR_SUCCESS;
+  return OnKey(key, [&](Registry& r, HKEY root, const std::string& base, REGSAM) {
+    const std::string folded = Fold(Join(base, sub_key));
+    if (folded.empty() || r.FindKey(root, folded) == nullptr) return ERROR_FILE_NOT_FOUND;
+    if (!r.Writable(root)) return ERROR_ACCESS_DENIED;
+    auto& keys = r.roots[root];
+    for (auto it = keys.begin(); it != keys.end();) {
+      const bool below = it->first == folded || it->first.rfind(folded + "\\", 0) == 0;
+      it = below ? keys.erase(it) : std::next(it);
+    }
+    return ERROR_SUCCESS;
+  });
 }
 
 LONG RegCloseKey(HKEY key) {
@@ -344,12 +335,10 @@ bool Save(const std::string& path) {
 std::optional<std::string> ReadString(HKEY root, const std::string& key, const std::string& name) {
   Registry& r = Instance();
   std::lock_guard<std::mutex> lock(r.mutex);
-  auto* keys = r.Root(root);
-  if (keys == nullptr) return std::nullopt;
-  const auto it = keys->find(Fold(key));
-  if (it == keys->end()) return std::nullopt;
-  const auto v = it->second.values.find(Fold(name));
-  if (v == it->second.values.end() || v->second.type != REG_SZ) return std::nullopt;
+  const Key* k = r.FindKey(root, Fold(key));
+  if (k == nullptr) return std::nullopt;
+  const auto v = k->values.find(Fold(name));
+  if (v == k->values.end() || v->second.type != REG_SZ) return std::nullopt;
   std::string text(v->second.data.begin(), v->second.data.end());
   if (!text.empty() && text.back() == '\0') text.pop_back();
   return text;
@@ -358,8 +347,7 @@ std::optional<std::string> ReadString(HKEY root, const std::string& key, const s
 bool KeyExists(HKEY root, const std::string& key) {
   Registry& r = Instance();
   std::lock_guard<std::mutex> lock(r.mutex);
-  auto* keys = r.Root(root);
-  return keys != nullptr && keys->count(Fold(key)) != 0;
+  return r.FindKey(root, Fold(key)) != nullptr;
 }
 
 std::vector<std::string> Keys(HKEY root) {
