@@ -64,32 +64,34 @@ int CopyFileIfDifferent(const std::string& source, const std::string& destinatio
   return WriteFile(destination, from.data(), from.size());
 }
 
-int ReadFully(int fd, void* buffer, std::size_t count) {
-  auto* out = static_cast<std::uint8_t*>(buffer);
+namespace {
+
+// Moves count bytes with transfer (read or write) in pieces of at most the largest 32-bit count: 0 done,
+// 1 a call failed, 2 a call moved nothing.
+template <class Byte, class Transfer>
+int TransferFully(Byte* bytes, std::size_t count, Transfer transfer) {
   while (count > 0) {
     const std::size_t piece = std::min<std::size_t>(count, std::numeric_limits<std::uint32_t>::max());
-    const ssize_t n = ::read(fd, out, piece);
+    const ssize_t n = transfer(bytes, piece);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return 1;
     if (n == 0) return 2;
-    out += n;
+    bytes += n;
     count -= static_cast<std::size_t>(n);
   }
   return 0;
 }
 
+}  // namespace
+
+int ReadFully(int fd, void* buffer, std::size_t count) {
+  return TransferFully(static_cast<std::uint8_t*>(buffer), count,
+                       [fd](std::uint8_t* at, std::size_t n) { return ::read(fd, at, n); });
+}
+
 int WriteFully(int fd, const void* buffer, std::size_t count) {
-  const auto* in = static_cast<const std::uint8_t*>(buffer);
-  while (count > 0) {
-    const std::size_t piece = std::min<std::size_t>(count, std::numeric_limits<std::uint32_t>::max());
-    const ssize_t n = ::write(fd, in, piece);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return 1;
-    if (n == 0) return 2;
-    in += n;
-    count -= static_cast<std::size_t>(n);
-  }
-  return 0;
+  return TransferFully(static_cast<const std::uint8_t*>(buffer), count,
+                       [fd](const std::uint8_t* at, std::size_t n) { return ::write(fd, at, n); });
 }
 
 std::string GetModulePath() {

@@ -112,7 +112,13 @@ class RefCount {
   RefCount(const RefCount&) = delete;
   RefCount& operator=(const RefCount&) = delete;
   ULONG Increment() { return ++count_; }
-  ULONG Decrement() { return --count_; }
+  // Drops one reference and deletes the object that holds this count with the last one.
+  template <class Object>
+  ULONG Release(Object* object) {
+    const ULONG left = --count_;
+    if (left == 0) delete object;
+    return left;
+  }
 
  private:
   std::atomic<ULONG> count_{0};
@@ -125,13 +131,10 @@ class ComObject final : public T {
   using T::T;
   HRESULT QueryInterface(REFIID riid, void** out) override { return T::Interfaces::Query(this, riid, out); }
   ULONG AddRef() override { return refs_.Increment(); }
-  ULONG Release() override {
-    const ULONG left = refs_.Decrement();
-    if (left == 0) delete this;
-    return left;
-  }
+  ULONG Release() override { return refs_.Release(this); }
 
  private:
+  friend class RefCount;
   ~ComObject() = default;
   RefCount refs_;
 };
@@ -152,13 +155,10 @@ class ComAggObject final : public IUnknown {
     return T::Interfaces::Query(&contained_, riid, out);
   }
   ULONG AddRef() override { return refs_.Increment(); }
-  ULONG Release() override {
-    const ULONG left = refs_.Decrement();
-    if (left == 0) delete this;
-    return left;
-  }
+  ULONG Release() override { return refs_.Release(this); }
 
  private:
+  friend class RefCount;
   class Contained final : public T {
    public:
     explicit Contained(IUnknown* outer) : outer_(outer) {}
