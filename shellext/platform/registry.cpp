@@ -60,19 +60,18 @@ struct Registry {
   Key& CreatePath(HKEY root, const std::string& path) {
     auto& keys = roots[root];
     std::string prefix;
-    Key* key = nullptr;
-    std::size_t start = 0;
-    while (start <= path.size()) {
-      const std::size_t end = std::min(path.find('\\', start), path.size());
+    for (std::size_t start = 0; start < path.size();) {
+      std::size_t end = path.find('\\', start);
+      if (end == std::string::npos) end = path.size();
       if (end > start) {
-        prefix += (prefix.empty() ? "" : "\\") + path.substr(start, end - start);
-        key = &keys[Fold(prefix)];
-        if (key->path.empty()) key->path = prefix;
+        if (!prefix.empty()) prefix.push_back('\\');
+        prefix.append(path, start, end - start);
+        Key& created = keys[Fold(prefix)];
+        if (created.path.empty()) created.path = prefix;
       }
       start = end + 1;
     }
-    if (key == nullptr) key = &keys[""];
-    return *key;
+    return keys[Fold(prefix)];
   }
 
   bool Writable(HKEY root) const { return !(deny_machine_writes && root == HKEY_LOCAL_MACHINE); }
