@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -99,6 +100,9 @@ class PosixFile final : public OpenFile {
 // another user without CAP_LEASE, a file system without leases), nothing can be told and the file counts
 // as not being written.
 bool NobodyWrites(int fd) {
+  // A writer that opens the file in the instant the lease is held breaks it with a signal to this
+  // process, SIGIO unless told otherwise, which would end it: name one that is ignored by default.
+  ::fcntl(fd, F_SETSIG, SIGURG);
   if (::fcntl(fd, F_SETLEASE, F_RDLCK) == 0) {
     ::fcntl(fd, F_SETLEASE, F_UNLCK);
     return true;
