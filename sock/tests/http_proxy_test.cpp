@@ -85,6 +85,13 @@ TEST(HttpProxy, RepliesOfTheProxy) {
       {"closes at once", {{ReadUntil(kEnd), testing_support::CloseNow()}}, boost::asio::error::eof},
       {"closes inside the header", {{ReadUntil(kEnd), Write("HTTP/1.1 200 OK\r\nVia: x"), testing_support::CloseNow()}},
        boost::asio::error::eof},
+      // The parser kept the unfinished chunk line; the close must not offer it the same bytes again.
+      {"closes inside a chunked 407 body",
+       {{ReadUntil(kEnd), Write("HTTP/1.1 407 X\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n"), testing_support::CloseNow()}},
+       boost::asio::error::eof},
+      {"closes inside the second reply",
+       {{ReadUntil(kEnd), Write(kDigest), ReadUntil(kEnd), Write("HTTP/1.1 200 OK\r\nVia: x"), testing_support::CloseNow()}},
+       boost::asio::error::eof},
   };
   for (const auto& c : cases) {
     ScriptedPeer peer(c.scripts);
