@@ -282,11 +282,23 @@ bool DstRulesReadable(const std::string& text) {
   return true;
 }
 
+// The zone parser converts each number with boost::lexical_cast to 16 bits, and that conversion
+// overflows a signed int (undefined behaviour) when five or more digits are followed by another byte
+// of the same piece ("-3\xC830305"). No field of a valid zone has more than three digits.
+bool HasLongNumber(const std::string& text) {
+  int run = 0;
+  for (const char c : text) {
+    run = (c >= '0' && c <= '9') ? run + 1 : 0;
+    if (run > 4) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 std::optional<boost::local_time::posix_time_zone> TimeZone::GetPosixTimeZone() const {
   if (!TZ) return std::nullopt;
-  if (!DstRulesReadable(*TZ)) return std::nullopt;
+  if (HasLongNumber(*TZ) || !DstRulesReadable(*TZ)) return std::nullopt;
   try {
     return boost::local_time::posix_time_zone(*TZ);
   } catch (const std::exception&) {

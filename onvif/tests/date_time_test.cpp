@@ -146,7 +146,10 @@ TEST(TimeZone, PosixTextsConvertWhenValid) {
   // end or into values the zone's types cannot hold.
   for (const char* bad : {"EST5EDT,M3.2.0,M", "EST5EDT,M3.2,M11.1.0", "EST5EDT,/2,M11.1.0", "EST5EDT,M3.2.0,M11.1",
                           "EST5EDT,M3.2.0/2,3/2", "EST5EDT,M3.51.0,M11.1.0", "EST5EDT,M3.-1.0,M11.1.0",
-                          "EST5EDT,J9999,J10", "EST5EDT,2147483647,10"}) {
+                          "EST5EDT,J9999,J10", "EST5EDT,2147483647,10",
+                          // Numbers too long for the zone's 16-bit fields (the fuzzer's find overflows
+                          // inside the parser's number conversion).
+                          "EST123456EDT", "EST5EDT,M3.2.0/123456,M11.1.0", "2024-200:-3\xC8" "30305:.4;23-0\xC8:30"}) {
     EXPECT_FALSE(TimeZone(std::string(bad)).GetPosixTimeZone().has_value()) << bad;
   }
   for (const char* good : {"EST5EDT,J60/2,J300", "EST5EDT,59,299/3"}) {
