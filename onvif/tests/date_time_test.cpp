@@ -50,6 +50,14 @@ TEST(Duration, ParsesXsDurationTexts) {
       {"P1.5Y", std::nullopt},
       {"P99999999999999999999Y", std::nullopt},
       {"PT1e5S", std::nullopt},
+      // Large numbers keep every digit (they once went through a double), fractions round half up.
+      {"PT677777777777.5H", Duration(0, 0, 0, 677777777777, 30, 0)},
+      {"PT9007199254740993S", Duration(0, 0, 0, 0, 0, 9007199254740993)},
+      {"PT0.0005S", Duration(0, 0, 0, 0, 0, 0, 1)},
+      {"PT0.00049999999999999999999S", Duration(0, 0, 0, 0, 0, 0, 0)},
+      {"PT9223372036854775.807S", Duration(0, 0, 0, 0, 0, 9223372036854775, 807)},
+      {"PT9223372036854775.808S", std::nullopt},
+      {"PT2562047788015216H", std::nullopt},
   };
   for (const Case& c : cases) EXPECT_EQ(GetDuration(c.text), c.expected) << c.text;
 }
