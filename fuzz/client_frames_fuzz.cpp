@@ -26,28 +26,22 @@
 #include <boost/asio/io_context.hpp>
 
 #include "client/client.hpp"
+#include "testing/quiet_client.hpp"
 
 namespace {
 
 using namespace std::chrono_literals;
-using tavorin::client::Client;
 using tavorin::client::MessageType;
 
-class FuzzClient : public Client {
+class FuzzClient : public testing_support::QuietClient {
  public:
-  explicit FuzzClient(boost::asio::io_context& io) : Client(io, std::make_shared<lockscope::Mutex>("FuzzClient")) {}
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wunused-parameter"
-#define TAVORIN_NOTIFICATION(Name, Type, Value, Table, Required, Params, Args) \
-  void Name Params override {}
-#include "client/notifications.def"
-#pragma GCC diagnostic pop
+  explicit FuzzClient(boost::asio::io_context& io)
+      : QuietClient(io, std::make_shared<lockscope::Mutex>("FuzzClient")) {}
   void OnDisconnected() override {
     std::lock_guard lock(mutex_);
     disconnected_ = true;
     changed_.notify_all();
   }
-  void Subscribed(const tavorin::client::SUBSCRIBERESPONSE&) override {}
   bool WaitForDisconnect() {
     std::unique_lock lock(mutex_);
     return changed_.wait_for(lock, 20s, [this] { return disconnected_; });

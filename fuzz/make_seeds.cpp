@@ -1,8 +1,6 @@
 // Writes the binary seed inputs of the fuzz corpora into FOLDER/client_frames and FOLDER/recording_file:
 // server frames answering the fuzz client's requests, and small recording files built by the tests'
 // writer. Usage: fuzz_make_seeds FOLDER
-#include <zlib.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -11,7 +9,6 @@
 
 #include <flatbuffers/flatbuffers.h>
 
-#include "client/message_header.hpp"
 #include "common_generated.h"
 #include "receiver_generated.h"
 #include "responses_generated.h"
@@ -21,7 +18,7 @@
 namespace {
 
 namespace schema = tavorin::schema;
-using tavorin::client::MessageHeader;
+using testing_support::Frame;
 
 void Save(const std::filesystem::path& path, const std::string& bytes) {
   std::filesystem::create_directories(path.parent_path());
@@ -31,22 +28,6 @@ void Save(const std::filesystem::path& path, const std::string& bytes) {
 
 std::string Finished(const flatbuffers::FlatBufferBuilder& b) {
   return std::string(reinterpret_cast<const char*>(b.GetBufferPointer()), b.GetSize());
-}
-
-std::string Frame(std::uint16_t type, std::uint16_t sequence, const std::string& body, bool error = false,
-                  bool compressed = false) {
-  const auto header =
-      MessageHeader(static_cast<std::uint32_t>(body.size()), error, compressed, type, sequence).Serialize();
-  return std::string(reinterpret_cast<const char*>(header.data()), header.size()) + body;
-}
-
-std::string Deflated(const std::string& body) {
-  uLongf size = compressBound(static_cast<uLong>(body.size()));
-  std::string out(size, '\0');
-  compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(body.data()),
-            static_cast<uLong>(body.size()), Z_BEST_SPEED);
-  out.resize(size);
-  return out;
 }
 
 void ClientSeeds(const std::filesystem::path& folder) {
@@ -69,8 +50,8 @@ void ClientSeeds(const std::filesystem::path& folder) {
   // files 4, receivers 5, recordings 6.
   Save(folder / "replies", Frame(0, 1, "") + Frame(8, 2, "") + Frame(22, 3, Finished(nonce)) + Frame(23, 4, files) +
                                Frame(24, 5, Finished(receivers)) + Frame(25, 6, recordings));
-  Save(folder / "compressed_and_errors", Frame(8, 2, Finished(error), true) + Frame(23, 4, Deflated(files), false, true) +
-                                             Frame(25, 6, Deflated(recordings), false, true) +
+  Save(folder / "compressed_and_errors", Frame(8, 2, Finished(error), true) + Frame(23, 4, testing_support::Deflate(files), false, true) +
+                                             Frame(25, 6, testing_support::Deflate(recordings), false, true) +
                                              Frame(24, 5, "not a zlib stream", false, true));
   Save(folder / "pushes", Frame(8019, 0, Finished(receivers)) + Frame(8039, 0, Finished(log)) + Frame(9999, 0, ""));
 }

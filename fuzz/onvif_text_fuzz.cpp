@@ -11,10 +11,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string text(reinterpret_cast<const char*>(data), size);
   if (const auto time = onvif::GetDateTime(text)) onvif::DateTime(*time).GetPosixTime();
   if (const auto duration = onvif::GetDuration(text)) {
-    // A written duration reads back as the same fields.
-    const std::string written = duration->ToString();
-    const auto again = onvif::GetDuration(written);
-    if (!again || !(*again == *duration)) std::abort();
+    // A written duration reads back as the same length of time (the fields themselves may differ: they
+    // are kept as given, and writing carries milliseconds over into seconds).
+    const auto again = onvif::GetDuration(duration->ToString());
+    if (!again || again->TotalMilliseconds() != duration->TotalMilliseconds()) std::abort();
     duration->TotalMilliseconds();
   }
   onvif::TimeZone(text).GetPosixTimeZone();
