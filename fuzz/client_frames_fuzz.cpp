@@ -2,11 +2,12 @@
 // receive path (the read loop, frame cutting, inflation, verification, conversion, reply delivery and
 // pushed messages) with one request of every kind waiting for its reply.
 //
-// Input: the bytes the server sends. Each run connects a new client over plain TCP to a loopback peer
-// in this process (a plain connection carries frames at once, the same receive loop as after the TLS
-// upgrade), issues the requests (sequence numbers 1, 2, ... in the order of requests.def), lets the peer
-// send the input and close, waits for the client to notice, and tears the client down, which completes
-// what is still pending.
+// Input: the bytes the server sends. Each run connects the client over plain TCP to a loopback peer in
+// this process (a plain connection carries frames at once, the same receive loop as after the TLS
+// upgrade), issues the requests, lets the peer send the input and close, waits for the client to notice,
+// and tears the connection down, which completes what is still pending. The input numbers the requests
+// 1 to 6 in the order of requests.def; as one client serves every run (building a client is costly),
+// its sequence numbers have moved on by six per run, and the frames' numbers 1 to 6 are shifted to match.
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -21,6 +22,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
@@ -42,9 +44,12 @@ class FuzzClient : public testing_support::QuietClient {
     disconnected_ = true;
     changed_.notify_all();
   }
+  // Waits for the next disconnection (of this run's connection).
   bool WaitForDisconnect() {
     std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, 20s, [this] { return disconnected_; });
+    const bool seen = changed_.wait_for(lock, 20s, [this] { return disconnected_; });
+    disconnected_ = false;
+    return seen;
   }
 
  private:
@@ -89,14 +94,34 @@ bool WriteAll(int fd, const std::uint8_t* data, std::size_t size) {
   return true;
 }
 
+// Shifts the sequence numbers 1 to 6 of the frames in `bytes` by `base`, as far as the frames go.
+void ShiftSequences(std::vector<std::uint8_t>& bytes, std::uint16_t base) {
+  for (std::size_t at = 0; at + 12 <= bytes.size();) {
+    const std::uint32_t length = bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | std::uint32_t{bytes[at + 3]} << 24;
+    const auto sequence = static_cast<std::uint16_t>(bytes[at + 10] | bytes[at + 11] << 8);
+    if (sequence >= 1 && sequence <= 6) {
+      const auto shifted = static_cast<std::uint16_t>(sequence + base);
+      bytes[at + 10] = static_cast<std::uint8_t>(shifted & 0xFF);
+      bytes[at + 11] = static_cast<std::uint8_t>(shifted >> 8);
+    }
+    if (length > bytes.size() - at - 12) break;
+    at += 12 + length;
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static Environment* environment = new Environment();  // lives until the process ends
-  auto client = std::make_shared<FuzzClient>(environment->io);
+  static Environment* environment = new Environment();  // both live until the process ends
+  static auto* client = new std::shared_ptr<FuzzClient>(std::make_shared<FuzzClient>(environment->io));
+  static std::uint16_t base = 0;
+  std::vector<std::uint8_t> bytes(data, data + size);
+  ShiftSequences(bytes, base);
+  base = static_cast<std::uint16_t>(base + 6);
+
   std::promise<boost::system::error_code> connected;
-  client->Connect(sock::ProxyParams(), "127.0.0.1", environment->port, /*tls=*/false,
-                  [&connected](const boost::system::error_code& error) { connected.set_value(error); });
+  (*client)->Connect(sock::ProxyParams(), "127.0.0.1", environment->port, /*tls=*/false,
+                     [&connected](const boost::system::error_code& error) { connected.set_value(error); });
   const int peer = ::accept(environment->listener, nullptr, nullptr);
   if (peer < 0 || connected.get_future().get()) std::abort();
 
@@ -110,21 +135,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           ++*completed;
         });
   };
-  client->AddFile("/mnt/disk", "/mnt/disk/file", true, 4, 1024, false, count.operator()<MessageType::ADDFILE>());
-  client->Authenticate("user", "client nonce", "key", "password", 7, count.operator()<MessageType::AUTHENTICATE>());
-  client->GetAuthenticationNonce(count.operator()<MessageType::GETAUTHENTICATIONNONCE>());
-  client->GetFiles(count.operator()<MessageType::GETFILES>());
-  client->GetReceivers(count.operator()<MessageType::GETRECEIVERS>());
-  client->GetRecordings(count.operator()<MessageType::GETRECORDINGS>());
+  FuzzClient& c = **client;
+  c.AddFile("/mnt/disk", "/mnt/disk/file", true, 4, 1024, false, count.operator()<MessageType::ADDFILE>());
+  c.Authenticate("user", "client nonce", "key", "password", 7, count.operator()<MessageType::AUTHENTICATE>());
+  c.GetAuthenticationNonce(count.operator()<MessageType::GETAUTHENTICATIONNONCE>());
+  c.GetFiles(count.operator()<MessageType::GETFILES>());
+  c.GetReceivers(count.operator()<MessageType::GETRECEIVERS>());
+  c.GetRecordings(count.operator()<MessageType::GETRECORDINGS>());
   constexpr int kRequests = 6;
 
-  WriteAll(peer, data, size);
+  WriteAll(peer, bytes.data(), bytes.size());
   ::shutdown(peer, SHUT_WR);
-  if (!client->WaitForDisconnect()) std::abort();  // the stream ended but the client never noticed
-  client->Destroy();
-  std::weak_ptr<FuzzClient> weak = client;
-  client.reset();
-  for (int i = 0; i < 20000 && (!weak.expired() || *completed < kRequests); ++i) std::this_thread::sleep_for(50us);
+  if (!c.WaitForDisconnect()) std::abort();  // the stream ended but the client never noticed
+  c.Destroy();
+  for (int i = 0; i < 20000 && *completed < kRequests; ++i) std::this_thread::sleep_for(50us);
   if (*completed != kRequests) std::abort();  // a request completed twice or never
   ::close(peer);
   return 0;
