@@ -26,6 +26,7 @@
 
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
+#include <boost/endian/conversion.hpp>
 
 #include "client/client.hpp"
 #include "testing/quiet_client.hpp"
@@ -97,12 +98,10 @@ bool WriteAll(int fd, const std::uint8_t* data, std::size_t size) {
 // Shifts the sequence numbers 1 to 6 of the frames in `bytes` by `base`, as far as the frames go.
 void ShiftSequences(std::vector<std::uint8_t>& bytes, std::uint16_t base) {
   for (std::size_t at = 0; at + 12 <= bytes.size();) {
-    const std::uint32_t length = bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | std::uint32_t{bytes[at + 3]} << 24;
-    const auto sequence = static_cast<std::uint16_t>(bytes[at + 10] | bytes[at + 11] << 8);
+    const std::uint32_t length = boost::endian::load_little_u32(&bytes[at]);
+    const std::uint16_t sequence = boost::endian::load_little_u16(&bytes[at + 10]);
     if (sequence >= 1 && sequence <= 6) {
-      const auto shifted = static_cast<std::uint16_t>(sequence + base);
-      bytes[at + 10] = static_cast<std::uint8_t>(shifted & 0xFF);
-      bytes[at + 11] = static_cast<std::uint8_t>(shifted >> 8);
+      boost::endian::store_little_u16(&bytes[at + 10], static_cast<std::uint16_t>(sequence + base));
     }
     if (length > bytes.size() - at - 12) break;
     at += 12 + length;
