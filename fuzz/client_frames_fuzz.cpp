@@ -130,7 +130,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto count = [completed]<MessageType T>() {
     return tavorin::client::ResponseCallback<tavorin::client::OperationResponse<T>>(
         [completed](std::chrono::nanoseconds, const auto& response) {
-          if (std::getenv("TAVORIN_FUZZ_VERBOSE")) std::printf("reply %d: %s\n", static_cast<int>(T), response.error.text.c_str());
+          if (std::getenv("TAVORIN_FUZZ_VERBOSE"))
+            std::printf("reply %d: %s\n", static_cast<int>(T), response.error.text.c_str());
           ++*completed;
         });
   };

@@ -50,7 +50,8 @@ void ClientSeeds(const std::filesystem::path& folder) {
   // files 4, receivers 5, recordings 6.
   Save(folder / "replies", Frame(0, 1, "") + Frame(8, 2, "") + Frame(22, 3, Finished(nonce)) + Frame(23, 4, files) +
                                Frame(24, 5, Finished(receivers)) + Frame(25, 6, recordings));
-  Save(folder / "compressed_and_errors", Frame(8, 2, Finished(error), true) + Frame(23, 4, testing_support::Deflate(files), false, true) +
+  Save(folder / "compressed_and_errors", Frame(8, 2, Finished(error), true) +
+                                             Frame(23, 4, testing_support::Deflate(files), false, true) +
                                              Frame(25, 6, testing_support::Deflate(recordings), false, true) +
                                              Frame(24, 5, "not a zlib stream", false, true));
   Save(folder / "pushes", Frame(8019, 0, Finished(receivers)) + Frame(8039, 0, Finished(log)) + Frame(9999, 0, ""));

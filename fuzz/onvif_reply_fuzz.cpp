@@ -69,19 +69,23 @@ struct FuzzValue {
   std::optional<bool> flag;
   static constexpr auto Fields() {
     return std::make_tuple(
-        schema::Element("Name", "tt:Name", &FuzzValue::Name), schema::Element("Enabled", "tt:Enabled", &FuzzValue::Enabled),
+        schema::Element("Name", "tt:Name", &FuzzValue::Name),
+        schema::Element("Enabled", "tt:Enabled", &FuzzValue::Enabled),
         schema::Element("Port", "tt:Port", &FuzzValue::Port),
         schema::Element<schema::Int32Widened>("Hour", "tt:Hour", &FuzzValue::Hour),
-        schema::Element("Count", "tt:Count", &FuzzValue::Count), schema::Element("Level", "tt:Level", &FuzzValue::Level),
-        schema::Element("Big", "tt:Big", &FuzzValue::Big),
-        schema::Element<schema::RawText>("From", "tt:From", &FuzzValue::From), schema::Element("Mode", "tt:Mode", &FuzzValue::Mode),
-        schema::Element("Item", "tt:Item", &FuzzValue::Item), schema::Element("Modes", "tt:Modes", &FuzzValue::Modes),
-        schema::Element("Inner", "tt:Inner", &FuzzValue::Inner), schema::Element("Inners", "tt:Inners", &FuzzValue::Inners),
+        schema::Element("Count", "tt:Count", &FuzzValue::Count),
+        schema::Element("Level", "tt:Level", &FuzzValue::Level), schema::Element("Big", "tt:Big", &FuzzValue::Big),
+        schema::Element<schema::RawText>("From", "tt:From", &FuzzValue::From),
+        schema::Element("Mode", "tt:Mode", &FuzzValue::Mode), schema::Element("Item", "tt:Item", &FuzzValue::Item),
+        schema::Element("Modes", "tt:Modes", &FuzzValue::Modes),
+        schema::Element("Inner", "tt:Inner", &FuzzValue::Inner),
+        schema::Element("Inners", "tt:Inners", &FuzzValue::Inners),
         schema::Element("Timeout", "tt:Timeout", &FuzzValue::Timeout),
-        schema::Element("Timeouts", "tt:Timeouts", &FuzzValue::Timeouts), schema::Element("Data", "tt:Data", &FuzzValue::Data),
-        schema::Element("When", "tt:When", &FuzzValue::When), schema::Element("Zone", "tt:Zone", &FuzzValue::Zone),
-        schema::Element("Any", "tt:Any", &FuzzValue::Any), schema::Attribute("id", &FuzzValue::id),
-        schema::Attribute("mode", &FuzzValue::mode), schema::Attribute("flag", &FuzzValue::flag));
+        schema::Element("Timeouts", "tt:Timeouts", &FuzzValue::Timeouts),
+        schema::Element("Data", "tt:Data", &FuzzValue::Data), schema::Element("When", "tt:When", &FuzzValue::When),
+        schema::Element("Zone", "tt:Zone", &FuzzValue::Zone), schema::Element("Any", "tt:Any", &FuzzValue::Any),
+        schema::Attribute("id", &FuzzValue::id), schema::Attribute("mode", &FuzzValue::mode),
+        schema::Attribute("flag", &FuzzValue::flag));
   }
 };
 
@@ -128,7 +132,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto cut = rest.find('\n');
     const std::string_view line = rest.substr(0, cut);
     rest.remove_prefix(cut == std::string_view::npos ? rest.size() : cut + 1);
-    if (headers.empty() && status == 200 && line.size() == 3 && line.find_first_not_of("0123456789") == std::string_view::npos) {
+    if (headers.empty() && status == 200 && line.size() == 3 &&
+        line.find_first_not_of("0123456789") == std::string_view::npos) {
       status = std::stol(std::string(line));
       continue;
     }

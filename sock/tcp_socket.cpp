@@ -90,13 +90,13 @@ void TcpSocket::ConnectToHost(const std::string& host, std::uint16_t port,
 void TcpSocket::Resolve(const std::string& host, std::uint16_t port, ResolveDone done) {
   if (resolver_) return resolver_(host, port, std::move(done));
   auto resolver = std::make_shared<tcp::resolver>(socket_.get_executor());
-  resolver->async_resolve(host, std::to_string(port), tcp::resolver::flags(),
-                          [resolver, done = std::move(done)](const error_code& error,
-                                                             const tcp::resolver::results_type& results) {
-                            Endpoints endpoints;
-                            for (const auto& entry : results) endpoints.push_back(entry.endpoint());
-                            done(error, std::move(endpoints));
-                          });
+  resolver->async_resolve(
+      host, std::to_string(port), tcp::resolver::flags(),
+      [resolver, done = std::move(done)](const error_code& error, const tcp::resolver::results_type& results) {
+        Endpoints endpoints;
+        for (const auto& entry : results) endpoints.push_back(entry.endpoint());
+        done(error, std::move(endpoints));
+      });
 }
 
 void TcpSocket::ResolveAndConnect(const std::string& host, std::uint16_t port,
@@ -110,8 +110,8 @@ void TcpSocket::ResolveAndConnect(const std::string& host, std::uint16_t port,
 }
 
 void TcpSocket::HandleResolve(const error_code& error, Endpoints endpoints,
-                              const std::shared_ptr<ConnectionBlock>& gate,
-                              const std::shared_ptr<EndpointList>& list, const StepHandler& done) {
+                              const std::shared_ptr<ConnectionBlock>& gate, const std::shared_ptr<EndpointList>& list,
+                              const StepHandler& done) {
   if (!socket_.is_open()) return done(boost::asio::error::operation_aborted);
   if (error) return done(error);
   if (gate && !IsConnectPending(gate)) return;  // cancelled while resolving: connect nowhere

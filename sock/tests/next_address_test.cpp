@@ -26,13 +26,13 @@ struct TableResolver {
   std::shared_ptr<std::vector<std::string>> asked = std::make_shared<std::vector<std::string>>();
 
   void Install(boost::asio::io_context& io, sock::TcpSocket& socket) const {
-    socket.SetResolver([&io, table = table, asked = asked](const std::string& host, std::uint16_t,
-                                                           sock::TcpSocket::ResolveDone done) {
-      asked->push_back(host);
-      const auto found = table.find(host);
-      auto endpoints = found == table.end() ? sock::TcpSocket::Endpoints{} : found->second;
-      boost::asio::post(io, [done = std::move(done), endpoints = std::move(endpoints)] { done({}, endpoints); });
-    });
+    socket.SetResolver(
+        [&io, table = table, asked = asked](const std::string& host, std::uint16_t, sock::TcpSocket::ResolveDone done) {
+          asked->push_back(host);
+          const auto found = table.find(host);
+          auto endpoints = found == table.end() ? sock::TcpSocket::Endpoints{} : found->second;
+          boost::asio::post(io, [done = std::move(done), endpoints = std::move(endpoints)] { done({}, endpoints); });
+        });
   }
 };
 
@@ -72,9 +72,9 @@ TEST(NextAddress, DirectConnectReportsTheLastFailure) {
 TEST(NextAddress, Socks5TriesTheProxysAddressesAndTheDestinationCandidates) {
   const std::string first = Bytes({5, 1, 0, 1, 127, 0, 0, 2, 1, 187});
   const std::string second = Bytes({5, 1, 0, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 187});
-  ScriptedPeer peer({{ReadBytes(4), Write(Bytes({5, 0})), ReadBytes(first.size()), Write(Bytes({5, 5, 0, 1}))},
-                     {ReadBytes(4), Write(Bytes({5, 0})), ReadBytes(second.size()),
-                      Write(Bytes({5, 0, 0, 1, 10, 0, 0, 9, 0, 80}))}});
+  ScriptedPeer peer(
+      {{ReadBytes(4), Write(Bytes({5, 0})), ReadBytes(first.size()), Write(Bytes({5, 5, 0, 1}))},
+       {ReadBytes(4), Write(Bytes({5, 0})), ReadBytes(second.size()), Write(Bytes({5, 0, 0, 1, 10, 0, 0, 9, 0, 80}))}});
   const auto closed = testing_support::FreeLoopbackPort();
   boost::asio::io_context io;
   auto socket = NewSocket(io);
