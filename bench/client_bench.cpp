@@ -22,6 +22,7 @@
 #include "client/message_header.hpp"
 #include "testing/capture_stdout.hpp"
 #include "testing/fake_server.hpp"
+#include "testing/quiet_client.hpp"
 
 namespace {
 
@@ -31,17 +32,9 @@ using testing_support::FakeServerConfig;
 
 const testing_support::TestPki& Pki() { return testing_support::SharedTestPki(); }
 
-class BenchClient : public Client {
+class BenchClient : public testing_support::QuietClient {
  public:
-  explicit BenchClient(boost::asio::io_context& io) : Client(io, nullptr) {}
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wunused-parameter"
-#define TAVORIN_NOTIFICATION(Name, Type, Value, Table, Required, Params, Args) \
-  void Name Params override {}
-#include "client/notifications.def"
-#pragma GCC diagnostic pop
-  void OnDisconnected() override {}
-  void Subscribed(const SUBSCRIBERESPONSE&) override {}
+  explicit BenchClient(boost::asio::io_context& io) : QuietClient(io, nullptr) {}
   using Client::HandleMessage;
 };
 

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <vector>
 
+#include <boost/algorithm/string/predicate.hpp>
 #include <boost/system/errc.hpp>
 
 #include "utility/digest.hpp"
@@ -27,14 +28,9 @@ bool IsTokenChar(char c) {
   }
 }
 
+// Names and tokens of the challenge are ASCII: compared case-insensitively in the classic locale.
 bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) {
-      return false;
-    }
-  }
-  return true;
+  return boost::algorithm::iequals(a, b, std::locale::classic());
 }
 
 std::string_view Trim(std::string_view text) {

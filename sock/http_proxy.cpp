@@ -24,6 +24,8 @@ constexpr unsigned kClientNonceLength = 16;
 
 // Feeds the buffered bytes to `parser`, consuming what it takes. After the header, body bytes are only
 // fed when `want_body` says so; the rest stays in the buffer (for a "200": the first tunnel bytes).
+// Call it only when bytes were added since the last call: the parser remembers how far it already looked
+// and must not be handed the same bytes again.
 template <typename Parser, typename WantBody>
 error_code Feed(Parser& parser, boost::beast::flat_buffer& buffer, WantBody want_body) {
   while (buffer.size() > 0 && !parser.is_done()) {
@@ -72,6 +74,7 @@ void TcpSocket::ReadReply(const std::shared_ptr<HttpExchange>& ex, StepHandler n
   socket_.async_read_some(ex->buffer.prepare(kReadChunk),
                           [ex, next = std::move(next)](const error_code& error, std::size_t length) {
                             ex->buffer.commit(length);
+                            ex->new_bytes = length > 0;
                             next(error);
                           });
 }
@@ -85,7 +88,9 @@ void TcpSocket::HandleConnectResponse(const error_code& error, const std::shared
   // A read that ended in an error may still have delivered bytes: they are judged first.
   auto& parser = *ex->first;
   const auto wants_body = [](const auto& p) { return p.get().result_int() == 407; };
-  if (const error_code parse_error = Feed(parser, ex->buffer, wants_body)) return ex->callback(parse_error);
+  if (ex->new_bytes) {
+    if (const error_code parse_error = Feed(parser, ex->buffer, wants_body)) return ex->callback(parse_error);
+  }
   const bool header_done = parser.is_header_done();
   const unsigned status = header_done ? parser.get().result_int() : 0;
   const bool complete = header_done && (status != 407 || parser.is_done());
@@ -127,14 +132,17 @@ void TcpSocket::AnswerChallenge(const std::shared_ptr<HttpExchange>& ex) {
 
 void TcpSocket::HandleAuthRequestWritten(const error_code& error, const std::shared_ptr<HttpExchange>& ex) {
   if (error) return ex->callback(error);
-  // The first reply may already have brought (part of) the second one.
+  // The first reply may already have brought (part of) the second one: new bytes to the second parser.
+  ex->new_bytes = ex->buffer.size() > 0;
   HandleAuthResponse({}, ex);
 }
 
 void TcpSocket::HandleAuthResponse(const error_code& error, const std::shared_ptr<HttpExchange>& ex) {
   auto& parser = *ex->second;
-  if (const error_code parse_error = Feed(parser, ex->buffer, [](const auto&) { return false; })) {
-    return ex->callback(parse_error);
+  if (ex->new_bytes) {
+    if (const error_code parse_error = Feed(parser, ex->buffer, [](const auto&) { return false; })) {
+      return ex->callback(parse_error);
+    }
   }
   if (!parser.is_header_done()) {
     if (error) return ex->callback(error);

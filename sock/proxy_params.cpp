@@ -2,6 +2,8 @@
 
 #include <locale>
 
+#include <boost/algorithm/string/predicate.hpp>
+
 #include "utility/encoding.hpp"
 
 namespace sock {
@@ -78,23 +80,11 @@ PROXYTYPE ToProxyType(int value) {
   }
 }
 
-namespace {
-
-bool EqualsIgnoringCase(const std::string& text, const std::string& name) {
-  if (text.size() != name.size()) return false;
-  const std::locale locale;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (std::toupper(text[i], locale) != std::toupper(name[i], locale)) return false;
-  }
-  return true;
-}
-
-}  // namespace
-
 std::optional<PROXYTYPE> ParseProxyType(const std::string& text) {
-  if (EqualsIgnoringCase(text, "HTTP")) return PROXYTYPE_HTTP;
-  if (EqualsIgnoringCase(text, "socks5")) return PROXYTYPE_SOCKS5;
-  if (EqualsIgnoringCase(text, "none")) return PROXYTYPE_NONE;
+  using boost::algorithm::iequals;
+  if (iequals(text, "HTTP")) return PROXYTYPE_HTTP;
+  if (iequals(text, "socks5")) return PROXYTYPE_SOCKS5;
+  if (iequals(text, "none")) return PROXYTYPE_NONE;
   return std::nullopt;
 }
 

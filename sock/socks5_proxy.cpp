@@ -104,24 +104,19 @@ void TcpSocket::ConnectViaSocks5(const std::string& proxyhostname, std::uint16_t
     candidate.port = port;
     ex->candidates.push_back(std::move(candidate));
   } else {
-    auto resolver = std::make_shared<tcp::resolver>(socket_.get_executor());
-    resolver->async_resolve(hostname, std::to_string(port), tcp::resolver::flags(),
-                            [self = shared_from_this(), resolver, ex](const error_code& e,
-                                                                      const tcp::resolver::results_type& results) {
-                              self->HandleDestinationResolve(e, results, ex);
-                            });
+    Resolve(hostname, port, [self = shared_from_this(), ex](const error_code& e, const Endpoints& endpoints) {
+      self->HandleDestinationResolve(e, endpoints, ex);
+    });
     return;
   }
   ResolveSocksProxy(ex);
 }
 
-void TcpSocket::HandleDestinationResolve(const error_code& error, const tcp::resolver::results_type& results,
+void TcpSocket::HandleDestinationResolve(const error_code& error, const Endpoints& endpoints,
                                          const std::shared_ptr<Socks5Exchange>& ex) {
   if (!socket_.is_open()) return ex->callback(boost::asio::error::operation_aborted, std::string(), 0);
   if (error) return ex->callback(error, std::string(), 0);
-  for (const auto& entry : results) {
-    ex->candidates.push_back(CandidateFor(entry.endpoint().address(), entry.endpoint().port()));
-  }
+  for (const auto& endpoint : endpoints) ex->candidates.push_back(CandidateFor(endpoint.address(), endpoint.port()));
   if (ex->candidates.empty()) return ex->callback(boost::asio::error::host_not_found, std::string(), 0);
   ResolveSocksProxy(ex);
 }

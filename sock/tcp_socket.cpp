@@ -87,26 +87,35 @@ void TcpSocket::ConnectToHost(const std::string& host, std::uint16_t port,
   ResolveAndConnect(host, port, gate, std::make_shared<EndpointList>(), std::move(done));
 }
 
-void TcpSocket::ResolveAndConnect(const std::string& host, std::uint16_t port,
-                                  std::shared_ptr<ConnectionBlock> gate, std::shared_ptr<EndpointList> list,
-                                  StepHandler done) {
+void TcpSocket::Resolve(const std::string& host, std::uint16_t port, ResolveDone done) {
+  if (resolver_) return resolver_(host, port, std::move(done));
   auto resolver = std::make_shared<tcp::resolver>(socket_.get_executor());
   resolver->async_resolve(
       host, std::to_string(port), tcp::resolver::flags(),
-      [self = shared_from_this(), resolver, gate = std::move(gate), list = std::move(list),
-       done = std::move(done)](const error_code& error, const tcp::resolver::results_type& results) {
-        self->HandleResolve(error, results, gate, list, done);
+      [resolver, done = std::move(done)](const error_code& error, const tcp::resolver::results_type& results) {
+        Endpoints endpoints;
+        for (const auto& entry : results) endpoints.push_back(entry.endpoint());
+        done(error, std::move(endpoints));
       });
 }
 
-void TcpSocket::HandleResolve(const error_code& error, const tcp::resolver::results_type& results,
-                              const std::shared_ptr<ConnectionBlock>& gate,
-                              const std::shared_ptr<EndpointList>& list, const StepHandler& done) {
+void TcpSocket::ResolveAndConnect(const std::string& host, std::uint16_t port,
+                                  std::shared_ptr<ConnectionBlock> gate, std::shared_ptr<EndpointList> list,
+                                  StepHandler done) {
+  Resolve(host, port,
+          [self = shared_from_this(), gate = std::move(gate), list = std::move(list), done = std::move(done)](
+              const error_code& error, Endpoints endpoints) {
+            self->HandleResolve(error, std::move(endpoints), gate, list, done);
+          });
+}
+
+void TcpSocket::HandleResolve(const error_code& error, Endpoints endpoints,
+                              const std::shared_ptr<ConnectionBlock>& gate, const std::shared_ptr<EndpointList>& list,
+                              const StepHandler& done) {
   if (!socket_.is_open()) return done(boost::asio::error::operation_aborted);
   if (error) return done(error);
   if (gate && !IsConnectPending(gate)) return;  // cancelled while resolving: connect nowhere
-  list->endpoints.clear();
-  for (const auto& entry : results) list->endpoints.push_back(entry.endpoint());
+  list->endpoints = std::move(endpoints);
   if (list->endpoints.empty()) return done(boost::asio::error::host_not_found);
   ConnectEndpointAt(list, 0, gate, done);
 }

@@ -75,12 +75,21 @@ struct SOCKSPARAMS {
 
 class TcpSocket : public std::enable_shared_from_this<TcpSocket> {
  public:
+  using Endpoints = std::vector<boost::asio::ip::tcp::endpoint>;
+  using ResolveDone = std::function<void(const boost::system::error_code&, Endpoints)>;
+  // The name resolution step: finds the addresses of `host`:`port`, in the order to try them, and hands
+  // them to `done` later on a thread of the socket's io context (never from inside the call).
+  using Resolver = std::function<void(const std::string& host, std::uint16_t port, ResolveDone done)>;
+
   explicit TcpSocket(boost::asio::io_context& io);
   explicit TcpSocket(const boost::asio::any_io_executor& executor);
   TcpSocket(const TcpSocket&) = delete;
   TcpSocket& operator=(const TcpSocket&) = delete;
 
   boost::asio::ip::tcp::socket& Socket() { return socket_; }
+
+  // Replaces the system's resolver for the following attempts (tests hand in addresses of their own).
+  void SetResolver(Resolver resolver) { resolver_ = std::move(resolver); }
 
   // Tunnel bytes that arrived together with the proxy's reply (see the top of this file).
   const std::string& BufferedInput() const { return buffered_input_; }
@@ -117,8 +126,8 @@ class TcpSocket : public std::enable_shared_from_this<TcpSocket> {
                      StepHandler done);
   void ResolveAndConnect(const std::string& host, std::uint16_t port, std::shared_ptr<ConnectionBlock> gate,
                          std::shared_ptr<EndpointList> list, StepHandler done);
-  void HandleResolve(const boost::system::error_code& error,
-                     const boost::asio::ip::tcp::resolver::results_type& results,
+  void Resolve(const std::string& host, std::uint16_t port, ResolveDone done);
+  void HandleResolve(const boost::system::error_code& error, Endpoints endpoints,
                      const std::shared_ptr<ConnectionBlock>& gate, const std::shared_ptr<EndpointList>& list,
                      const StepHandler& done);
   void ConnectEndpointAt(const std::shared_ptr<EndpointList>& list, std::size_t index,
@@ -141,8 +150,7 @@ class TcpSocket : public std::enable_shared_from_this<TcpSocket> {
   void KeepBufferedInput(const std::shared_ptr<HttpExchange>& ex);
 
   // SOCKS5.
-  void HandleDestinationResolve(const boost::system::error_code& error,
-                                const boost::asio::ip::tcp::resolver::results_type& results,
+  void HandleDestinationResolve(const boost::system::error_code& error, const Endpoints& endpoints,
                                 const std::shared_ptr<Socks5Exchange>& ex);
   void ResolveSocksProxy(const std::shared_ptr<Socks5Exchange>& ex);
   void HandleSocksProxyConnect(const boost::system::error_code& error, const std::shared_ptr<Socks5Exchange>& ex);
@@ -163,6 +171,7 @@ class TcpSocket : public std::enable_shared_from_this<TcpSocket> {
 
   boost::asio::ip::tcp::socket socket_;
   std::string buffered_input_;
+  Resolver resolver_;  // empty: the system's resolver
 };
 
 // Starts a connection attempt of `socket` (which must already be owned by a std::shared_ptr) to

@@ -25,6 +25,7 @@ struct TcpSocket::HttpExchange {
   std::string target;  // host:port, an IPv6 host bracketed
   boost::beast::http::request<boost::beast::http::empty_body> request;
   boost::beast::flat_buffer buffer;  // serves both replies
+  bool new_bytes = false;            // the buffer holds bytes the current parser has not been offered yet
   std::optional<boost::beast::http::response_parser<boost::beast::http::string_body>> first;
   std::optional<boost::beast::http::response_parser<boost::beast::http::empty_body>> second;
 };

@@ -184,8 +184,9 @@ std::string ErrorBody(std::int16_t code, const std::string& text) {
   return Finish(b);
 }
 
-std::string Frame(std::uint16_t type, std::uint16_t sequence, const std::string& body, bool error = false,
-                  bool compressed = false) {
+}  // namespace
+
+std::string Frame(std::uint16_t type, std::uint16_t sequence, const std::string& body, bool error, bool compressed) {
   const auto header =
       MessageHeader(static_cast<std::uint32_t>(body.size()), error, compressed, type, sequence).Serialize();
   return std::string(reinterpret_cast<const char*>(header.data()), header.size()) + body;
@@ -199,8 +200,6 @@ std::string Deflate(const std::string& body) {
   out.resize(size);
   return out;
 }
-
-}  // namespace
 
 std::string FilesReplyBody(const std::vector<tavorin::client::File>& list) {
   flatbuffers::FlatBufferBuilder b;

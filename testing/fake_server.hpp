@@ -144,6 +144,12 @@ class FakeServer {
 std::string FilesReplyBody(const std::vector<tavorin::client::File>& files);
 std::string RecordingsReplyBody(const std::vector<tavorin::client::Recording>& recordings);
 
+// One frame as the server sends it: the 12-byte header, then `body`.
+std::string Frame(std::uint16_t type, std::uint16_t sequence, const std::string& body, bool error = false,
+                  bool compressed = false);
+// `body` zlib-compressed, as a compressed frame carries it.
+std::string Deflate(const std::string& body);
+
 // Sample data: a few files, two receivers and `count` recordings whose tracks name those files and
 // whose job sources name those receivers.
 std::vector<tavorin::client::File> SampleFiles();

@@ -8,20 +8,15 @@
 #include <cstdlib>
 #include <memory>
 
+#include "utility/openssl_fetch.hpp"
+
 namespace utility {
 namespace {
 
 constexpr int kBlockSize = 16;
 
-const EVP_CIPHER* FetchedAes256Cbc() {
-  static EVP_CIPHER* const cipher = EVP_CIPHER_fetch(nullptr, "AES-256-CBC", nullptr);
-  return cipher;
-}
-
-const EVP_MD* FetchedSha256() {
-  static EVP_MD* const md = EVP_MD_fetch(nullptr, "SHA256", nullptr);
-  return md;
-}
+using detail::FetchedAes256Cbc;
+using detail::FetchedSha256;
 
 struct CipherCtxDeleter {
   void operator()(EVP_CIPHER_CTX* ctx) const { EVP_CIPHER_CTX_free(ctx); }

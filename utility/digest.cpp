@@ -2,22 +2,12 @@
 
 #include <openssl/evp.h>
 
+#include "utility/openssl_fetch.hpp"
+
 namespace utility {
-namespace {
 
-// The algorithms are fetched once per process; an explicit fetch spares every call the lookup in the
-// provider store that the implicit EVP_md5()/EVP_sha256() path performs.
-const EVP_MD* FetchedMd5() {
-  static EVP_MD* const md = EVP_MD_fetch(nullptr, "MD5", nullptr);
-  return md;
-}
-
-const EVP_MD* FetchedSha256() {
-  static EVP_MD* const md = EVP_MD_fetch(nullptr, "SHA256", nullptr);
-  return md;
-}
-
-}  // namespace
+using detail::FetchedMd5;
+using detail::FetchedSha256;
 
 std::string Md5Hex(const std::string& text) { return Md5HexData(text.data(), text.size()); }
 

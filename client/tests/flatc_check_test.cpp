@@ -1,6 +1,7 @@
-// An independent check of the schema: bodies written from JSON by flatc itself are read by our code,
-// and bodies from our builders are decoded by flatc, so that a mistyped field id cannot hide behind
-// code that shares the same mistake.
+// An independent check of our code around the generated accessors: bodies that flatc itself writes from
+// JSON (by field name) are read by our converters, and bodies from our builders are decoded by flatc, so
+// a field that our code reads, writes or converts wrongly (swapped, misread, left out) shows up. Both
+// sides take the same .fbs files, so a field id mistyped in the schema itself is not caught here.
 #include <unistd.h>
 
 #include <cstdlib>

@@ -184,14 +184,25 @@ std::optional<std::int64_t> ParseInteger(const std::string& digits) {
   return value;
 }
 
-// The decimal value times `scale`, rounded; unset when it does not fit 64 bits.
-std::optional<std::int64_t> ParseScaled(const std::string& digits, double scale) {
-  char* end = nullptr;
-  const double value = std::strtod(digits.c_str(), &end);
-  if (end != digits.c_str() + digits.size() || !std::isfinite(value)) return std::nullopt;
-  const double scaled = std::round(value * scale);
-  if (!(scaled < 9.2e18)) return std::nullopt;
-  return static_cast<std::int64_t>(scaled);
+// The decimal value ("12" or "12.345") times `scale`, rounded half up; unset when it does not fit 64
+// bits. Integer arithmetic throughout: through a double, large whole numbers lost their low digits and
+// no longer read back as written. Fraction digits past the 18th are dropped; they cannot move the result
+// by more than a rounding step.
+std::optional<std::int64_t> ParseScaled(const std::string& digits, std::int64_t scale) {
+  const std::size_t dot = digits.find('.');
+  const auto whole = ParseInteger(digits.substr(0, dot));
+  std::int64_t value = 0;
+  if (!whole || __builtin_mul_overflow(*whole, scale, &value)) return std::nullopt;
+  if (dot == std::string::npos) return value;
+  const std::string fraction = digits.substr(dot + 1, 18);
+  const auto numerator = ParseInteger(fraction);
+  if (!numerator) return std::nullopt;
+  __int128 denominator = 1;
+  for (std::size_t i = 0; i < fraction.size(); ++i) denominator *= 10;
+  const auto part = static_cast<std::int64_t>((static_cast<__int128>(*numerator) * scale * 2 + denominator) /
+                                              (denominator * 2));
+  if (__builtin_add_overflow(value, part, &value)) return std::nullopt;
+  return value;
 }
 
 }  // namespace
@@ -222,20 +233,20 @@ std::optional<Duration> GetDuration(const std::string& text) {
       if (!value) return std::nullopt;
       (unit == 'Y' ? d.years : unit == 'D' ? d.days : d.months) = *value;
     } else if (unit == 'H') {
-      const auto ms = ParseScaled(number, 3600000.0);
+      const auto ms = ParseScaled(number, 3600000);
       if (!ms) return std::nullopt;
       d.hours += *ms / 3600000;
       d.minutes += *ms / 60000 - (*ms / 3600000) * 60;
       d.seconds += *ms / 1000 - (*ms / 60000) * 60;
       d.milliseconds += *ms % 1000;
     } else if (unit == 'M') {
-      const auto ms = ParseScaled(number, 60000.0);
+      const auto ms = ParseScaled(number, 60000);
       if (!ms) return std::nullopt;
       d.minutes += *ms / 60000;
       d.seconds += *ms / 1000 - (*ms / 60000) * 60;
       d.milliseconds += *ms % 1000;
     } else if (unit == 'S') {
-      const auto ms = ParseScaled(number, 1000.0);
+      const auto ms = ParseScaled(number, 1000);
       if (!ms) return std::nullopt;
       d.seconds += *ms / 1000;
       d.milliseconds += *ms % 1000;
@@ -282,11 +293,23 @@ bool DstRulesReadable(const std::string& text) {
   return true;
 }
 
+// The zone parser converts each number with boost::lexical_cast to 16 bits, and that conversion
+// overflows a signed int (undefined behaviour) when five or more digits are followed by another byte
+// of the same piece ("-3\xC830305"). No field of a valid zone has more than three digits.
+bool HasLongNumber(const std::string& text) {
+  int run = 0;
+  for (const char c : text) {
+    run = (c >= '0' && c <= '9') ? run + 1 : 0;
+    if (run > 4) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 std::optional<boost::local_time::posix_time_zone> TimeZone::GetPosixTimeZone() const {
   if (!TZ) return std::nullopt;
-  if (!DstRulesReadable(*TZ)) return std::nullopt;
+  if (HasLongNumber(*TZ) || !DstRulesReadable(*TZ)) return std::nullopt;
   try {
     return boost::local_time::posix_time_zone(*TZ);
   } catch (const std::exception&) {

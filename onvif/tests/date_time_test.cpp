@@ -50,6 +50,14 @@ TEST(Duration, ParsesXsDurationTexts) {
       {"P1.5Y", std::nullopt},
       {"P99999999999999999999Y", std::nullopt},
       {"PT1e5S", std::nullopt},
+      // Large numbers keep every digit (they once went through a double), fractions round half up.
+      {"PT677777777777.5H", Duration(0, 0, 0, 677777777777, 30, 0)},
+      {"PT9007199254740993S", Duration(0, 0, 0, 0, 0, 9007199254740993)},
+      {"PT0.0005S", Duration(0, 0, 0, 0, 0, 0, 1)},
+      {"PT0.00049999999999999999999S", Duration(0, 0, 0, 0, 0, 0, 0)},
+      {"PT9223372036854775.807S", Duration(0, 0, 0, 0, 0, 9223372036854775, 807)},
+      {"PT9223372036854775.808S", std::nullopt},
+      {"PT2562047788015216H", std::nullopt},
   };
   for (const Case& c : cases) EXPECT_EQ(GetDuration(c.text), c.expected) << c.text;
 }
@@ -146,7 +154,10 @@ TEST(TimeZone, PosixTextsConvertWhenValid) {
   // end or into values the zone's types cannot hold.
   for (const char* bad : {"EST5EDT,M3.2.0,M", "EST5EDT,M3.2,M11.1.0", "EST5EDT,/2,M11.1.0", "EST5EDT,M3.2.0,M11.1",
                           "EST5EDT,M3.2.0/2,3/2", "EST5EDT,M3.51.0,M11.1.0", "EST5EDT,M3.-1.0,M11.1.0",
-                          "EST5EDT,J9999,J10", "EST5EDT,2147483647,10"}) {
+                          "EST5EDT,J9999,J10", "EST5EDT,2147483647,10",
+                          // Numbers too long for the zone's 16-bit fields (the fuzzer's find overflows
+                          // inside the parser's number conversion).
+                          "EST123456EDT", "EST5EDT,M3.2.0/123456,M11.1.0", "2024-200:-3\xC8" "30305:.4;23-0\xC8:30"}) {
     EXPECT_FALSE(TimeZone(std::string(bad)).GetPosixTimeZone().has_value()) << bad;
   }
   for (const char* good : {"EST5EDT,J60/2,J300", "EST5EDT,59,299/3"}) {

@@ -109,14 +109,23 @@ TEST(DirectConnect, CallbackMayCancelItsOwnBlock) {
   EXPECT_EQ(calls, 1);
 }
 
-TEST(DirectConnect, AnOpenSocketFailsANameAttemptThroughTheCallback) {
+// A name is resolved on a socket of its own, so an open socket fails it with "Already open"; "localhost"
+// is never resolved and connects the open socket as it is. This holds on any host, whatever addresses
+// its resolver gives "localhost".
+TEST(DirectConnect, AnOpenSocketFailsANameAttemptButNotLocalhost) {
   testing_support::EchoServer echo;
-  boost::asio::io_context io;
-  auto socket = NewSocket(io);
-  socket->Socket().open(boost::asio::ip::tcp::v4());
-  const auto result = RunConnect(io, socket, sock::ProxyParams(), "LOCALHOST", echo.Port());
-  EXPECT_EQ(result.calls, 1);
-  EXPECT_EQ(result.error, boost::asio::error::already_open);
+  const struct {
+    const char* host;
+    boost::system::error_code error;
+  } cases[] = {{"localhost", {}}, {"LOCALHOST", boost::asio::error::already_open}};
+  for (const auto& c : cases) {
+    boost::asio::io_context io;
+    auto socket = NewSocket(io);
+    socket->Socket().open(boost::asio::ip::tcp::v4());
+    const auto result = RunConnect(io, socket, sock::ProxyParams(), c.host, echo.Port());
+    EXPECT_EQ(result.calls, 1) << c.host;
+    EXPECT_EQ(result.error, c.error) << c.host << ": " << result.error.message();
+  }
 }
 
 }  // namespace

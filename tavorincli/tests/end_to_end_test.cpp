@@ -16,6 +16,7 @@
 
 #include "tavorincli/chain.hpp"
 #include "tavorincli/print.hpp"
+#include "tavorincli/tests/sample_texts.hpp"
 #include "testing/capture_stdout.hpp"
 #include "testing/fake_server.hpp"
 #include "testing/proxy_launchers.hpp"
@@ -172,7 +173,7 @@ class TavorincliDirect : public ::testing::Test {
 
 TEST_F(TavorincliDirect, GetFiles) {
   Start(SampleConfig());
-  EXPECT_RUN(RunCli(Args(*server_, {"--getfiles"})), cli::FilesText(testing_support::SampleFiles()), 0);
+  EXPECT_RUN(RunCli(Args(*server_, {"--getfiles"})), std::string(cli_test::kSampleFilesText), 0);
   EXPECT_EQ(server_->SuccessfulAuthentications(), 1);
 }
 
@@ -185,8 +186,7 @@ TEST_F(TavorincliDirect, AnEmptyFileListPrintsAnEmptyLine) {
 
 TEST_F(TavorincliDirect, GetRecordingsJoinsFilesAndReceivers) {
   Start(SampleConfig());
-  const auto expected = cli::RecordingsText(testing_support::SampleRecordings(3), testing_support::SampleFiles(),
-                                            testing_support::SampleReceivers());
+  const std::string expected(cli_test::kSampleRecordingsText);
   EXPECT_RUN(RunCli(Args(*server_, {"--getrecordings"})), expected, 0);
   EXPECT_NE(expected.find("    Path: /mnt/nas/archive.dat"), std::string::npos);
   EXPECT_NE(expected.find("ReceiverMediaURI: rtsp://192.0.2.10/stream1"), std::string::npos);
@@ -200,7 +200,13 @@ TEST_F(TavorincliDirect, ALargeCompressedRecordingList) {
   const CliRun run = RunCli(Args(*server_, {"--getrecordings"}));
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_EQ(run.err, "");
-  EXPECT_EQ(run.out, cli::RecordingsText(config.recordings, config.files, config.receivers) + "\n");
+  // The first three recordings are the sample ones; every one of the 3000 arrives.
+  const std::string three(cli_test::kSampleRecordingsText);
+  EXPECT_EQ(run.out.substr(0, three.size() + 2), three + "\n\n");
+  std::size_t blocks = 0;
+  for (std::size_t at = 0; (at = run.out.find("\n\nToken: ", at)) != std::string::npos; ++at) ++blocks;
+  EXPECT_EQ(blocks + 1, 3000u);
+  EXPECT_EQ(run.out.back(), '\n');
 }
 
 TEST_F(TavorincliDirect, AddFileSendsTheOptions) {
@@ -285,8 +291,8 @@ TEST_F(TavorincliDirect, TheServerCertificateIsVerified) {
              cli::kExitConnectFailed);
   // The certificate names localhost and 127.0.0.1, so both host forms pass.
   EXPECT_RUN(RunCli({"--address", "localhost", "--port", port, "--cafile", Pki().caFile, "--getfiles"}),
-             cli::FilesText(testing_support::SampleFiles()), 0);
-  EXPECT_RUN(RunCli({"--port", port, "--insecure", "--getfiles"}), cli::FilesText(testing_support::SampleFiles()), 0);
+             std::string(cli_test::kSampleFilesText), 0);
+  EXPECT_RUN(RunCli({"--port", port, "--insecure", "--getfiles"}), std::string(cli_test::kSampleFilesText), 0);
 }
 
 TEST(TavorincliDirectNoServer, NothingListening) {
@@ -312,10 +318,9 @@ TEST(TavorincliProxies, ThroughSquidWithDigest) {
     return args;
   };
   EXPECT_RUN(RunCli(with({"--proxypassword", "proxy secret", "--getfiles"})),
-             cli::FilesText(testing_support::SampleFiles()), 0);
+             std::string(cli_test::kSampleFilesText), 0);
   EXPECT_RUN(RunCli(with({"--proxypassword", "proxy secret", "--getrecordings"})),
-             cli::RecordingsText(testing_support::SampleRecordings(3), testing_support::SampleFiles(),
-                                 testing_support::SampleReceivers()),
+             std::string(cli_test::kSampleRecordingsText),
              0);
   EXPECT_RUN(RunCli(with({"--proxypassword", "proxy secret", "--addfile", "--path", "/p", "--numchunks", "1"})),
              "File added", 0);
@@ -335,11 +340,10 @@ TEST(TavorincliProxies, ThroughSocks5) {
     return args;
   };
   EXPECT_RUN(RunCli(with({"--proxypassword", "sockpass", "--getfiles"})),
-             cli::FilesText(testing_support::SampleFiles()), 0);
+             std::string(cli_test::kSampleFilesText), 0);
   EXPECT_RUN(RunCli(with({"--proxypassword", "sockpass", "--proxyremotedns", "true", "--address", "localhost",
                           "--getrecordings"})),
-             cli::RecordingsText(testing_support::SampleRecordings(3), testing_support::SampleFiles(),
-                                 testing_support::SampleReceivers()),
+             std::string(cli_test::kSampleRecordingsText),
              0);
   EXPECT_RUN(RunCli(with({"--proxypassword", "wrong", "--getfiles"})), "Failed to connect", cli::kExitConnectFailed);
 }

@@ -156,10 +156,14 @@ TEST(IoServicePool, FailedConstructionShutsDownStartedWorkers) {
   EXPECT_EQ(stopped, 3);
 }
 
+// An empty hook would throw std::bad_function_call on every worker, which the pool reports like a
+// throwing hook; skipped, the workers start, serve and stop without a word.
 TEST(IoServicePool, EmptyHooksAreSkipped) {
+  testing_support::CaptureStdout out;
   IoServicePool pool(1, 2, IoServicePool::Hook(), IoServicePool::Hook(), NoPinning());
-  RunOn(pool.GetIoService());
+  EXPECT_NE(RunOn(pool.GetIoService()), std::this_thread::get_id());
   pool.Destroy();
+  EXPECT_EQ(out.Text(), "");
 }
 
 // All workers of one context share a processor; the contexts take the processors in turn.

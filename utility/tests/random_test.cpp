@@ -51,12 +51,16 @@ TEST(RandomBytes, FillTheRequestedLength) {
   ASSERT_EQ(chars.size(), 4096u);
   EXPECT_TRUE(std::any_of(chars.begin(), chars.end(), [](char c) { return static_cast<signed char>(c) < 0; }));
 
-  std::array<std::uint8_t, 64> buffer{};
+  // Exactly the requested bytes are written: 64 between two guard bytes, none for a length of 0, and
+  // nothing (no crash) for a null buffer.
   std::array<std::uint8_t, 66> guarded{};
-  utility::FillRandomBytes(guarded.data() + 1, buffer.size());
+  utility::FillRandomBytes(guarded.data() + 1, 64);
   EXPECT_EQ(guarded.front(), 0);
   EXPECT_EQ(guarded.back(), 0);
-  utility::FillRandomBytes(buffer.data(), 0);
+  EXPECT_GT(std::set<std::uint8_t>(guarded.begin() + 1, guarded.end() - 1).size(), 16u);
+  std::array<std::uint8_t, 64> untouched{};
+  utility::FillRandomBytes(untouched.data(), 0);
+  EXPECT_EQ(untouched, (std::array<std::uint8_t, 64>{}));
   utility::FillRandomBytes(nullptr, 10);
 }
 

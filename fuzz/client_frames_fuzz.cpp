@@ -1,0 +1,155 @@
+// Fuzz target: the server client's frame stream once the connection carries frames, through the real
+// receive path (the read loop, frame cutting, inflation, verification, conversion, reply delivery and
+// pushed messages) with one request of every kind waiting for its reply.
+//
+// Input: the bytes the server sends. Each run connects the client over plain TCP to a loopback peer in
+// this process (a plain connection carries frames at once, the same receive loop as after the TLS
+// upgrade), issues the requests, lets the peer send the input and close, waits for the client to notice,
+// and tears the connection down, which completes what is still pending. The input numbers the requests
+// 1 to 6 in the order of requests.def; as one client serves every run (building a client is costly),
+// its sequence numbers have moved on by six per run, and the frames' numbers 1 to 6 are shifted to match.
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/endian/conversion.hpp>
+
+#include "client/client.hpp"
+#include "testing/quiet_client.hpp"
+
+namespace {
+
+using namespace std::chrono_literals;
+using tavorin::client::MessageType;
+
+class FuzzClient : public testing_support::QuietClient {
+ public:
+  explicit FuzzClient(boost::asio::io_context& io)
+      : QuietClient(io, std::make_shared<lockscope::Mutex>("FuzzClient")) {}
+  void OnDisconnected() override {
+    std::lock_guard lock(mutex_);
+    disconnected_ = true;
+    changed_.notify_all();
+  }
+  // Waits for the next disconnection (of this run's connection).
+  bool WaitForDisconnect() {
+    std::unique_lock lock(mutex_);
+    const bool seen = changed_.wait_for(lock, 20s, [this] { return disconnected_; });
+    disconnected_ = false;
+    return seen;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool disconnected_ = false;
+};
+
+// One io thread for the whole run and a listening socket on 127.0.0.1.
+struct Environment {
+  Environment() : work(io.get_executor()), thread([this] { io.run(); }) {
+    listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof(address);
+    if (listener < 0 || ::bind(listener, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+        ::listen(listener, 4) != 0 || ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+      std::abort();
+    }
+    port = ntohs(address.sin_port);
+  }
+  ~Environment() {
+    work.reset();
+    thread.join();
+    ::close(listener);
+  }
+  boost::asio::io_context io;
+  boost::asio::executor_work_guard<boost::asio::io_context::executor_type> work;
+  std::thread thread;
+  int listener = -1;
+  std::uint16_t port = 0;
+};
+
+bool WriteAll(int fd, const std::uint8_t* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t n = ::send(fd, data, size, MSG_NOSIGNAL);
+    if (n <= 0) return false;
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// Shifts the sequence numbers 1 to 6 of the frames in `bytes` by `base`, as far as the frames go.
+void ShiftSequences(std::vector<std::uint8_t>& bytes, std::uint16_t base) {
+  for (std::size_t at = 0; at + 12 <= bytes.size();) {
+    const std::uint32_t length = boost::endian::load_little_u32(&bytes[at]);
+    const std::uint16_t sequence = boost::endian::load_little_u16(&bytes[at + 10]);
+    if (sequence >= 1 && sequence <= 6) {
+      boost::endian::store_little_u16(&bytes[at + 10], static_cast<std::uint16_t>(sequence + base));
+    }
+    if (length > bytes.size() - at - 12) break;
+    at += 12 + length;
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static Environment* environment = new Environment();  // both live until the process ends
+  static auto* client = new std::shared_ptr<FuzzClient>(std::make_shared<FuzzClient>(environment->io));
+  static std::uint16_t base = 0;
+  std::vector<std::uint8_t> bytes(data, data + size);
+  ShiftSequences(bytes, base);
+  base = static_cast<std::uint16_t>(base + 6);
+
+  std::promise<boost::system::error_code> connected;
+  (*client)->Connect(sock::ProxyParams(), "127.0.0.1", environment->port, /*tls=*/false,
+                     [&connected](const boost::system::error_code& error) { connected.set_value(error); });
+  const int peer = ::accept(environment->listener, nullptr, nullptr);
+  if (peer < 0 || connected.get_future().get()) std::abort();
+
+  // One request of every kind, waiting for its reply; each completes exactly once, by a reply, a time-out
+  // or the tear-down.
+  auto completed = std::make_shared<std::atomic<int>>(0);
+  const auto count = [completed]<MessageType T>() {
+    return tavorin::client::ResponseCallback<tavorin::client::OperationResponse<T>>(
+        [completed](std::chrono::nanoseconds, const auto& response) {
+          if (std::getenv("TAVORIN_FUZZ_VERBOSE"))
+            std::printf("reply %d: %s\n", static_cast<int>(T), response.error.text.c_str());
+          ++*completed;
+        });
+  };
+  FuzzClient& c = **client;
+  c.AddFile("/mnt/disk", "/mnt/disk/file", true, 4, 1024, false, count.operator()<MessageType::ADDFILE>());
+  c.Authenticate("user", "client nonce", "key", "password", 7, count.operator()<MessageType::AUTHENTICATE>());
+  c.GetAuthenticationNonce(count.operator()<MessageType::GETAUTHENTICATIONNONCE>());
+  c.GetFiles(count.operator()<MessageType::GETFILES>());
+  c.GetReceivers(count.operator()<MessageType::GETRECEIVERS>());
+  c.GetRecordings(count.operator()<MessageType::GETRECORDINGS>());
+  constexpr int kRequests = 6;
+
+  WriteAll(peer, bytes.data(), bytes.size());
+  ::shutdown(peer, SHUT_WR);
+  if (!c.WaitForDisconnect()) std::abort();  // the stream ended but the client never noticed
+  c.Destroy();
+  for (int i = 0; i < 20000 && *completed < kRequests; ++i) std::this_thread::sleep_for(50us);
+  if (*completed != kRequests) std::abort();  // a request completed twice or never
+  ::close(peer);
+  return 0;
+}
