@@ -11,135 +11,62 @@
 #include <boost/date_time/posix_time/posix_time_types.hpp>
 #include <pugixml.hpp>
 
+#include "onvif/schema/duration.hpp"
 #include "onvif/schema/fields.hpp"
 
 namespace onvif {
 
 // tt:Date: a calendar date as separate fields; nothing is range-checked until GetDate.
 struct Date {
-  Date() = default;
-  Date(std::optional<int> year, std::optional<int> month, std::optional<int> day)
-      : Year(year), Month(month), Day(day) {}
+  ONVIF_SCHEMA_VALUE(Date, "tt:",
+                     (element, std::optional<int>, Year)
+                     (element, std::optional<int>, Month)
+                     (element, std::optional<int>, Day))
   explicit Date(const boost::gregorian::date& date);
-  ONVIF_SCHEMA_OPERATIONS(Date)
 
-  // The Gregorian date (low 16 bits of each field); unset when a field is missing or invalid.
+  // The Gregorian date; unset when a field is missing or invalid.
   std::optional<boost::gregorian::date> GetDate() const;
-
-  std::optional<int> Year;
-  std::optional<int> Month;
-  std::optional<int> Day;
-
-  static constexpr auto Fields() {
-    return std::make_tuple(schema::Element("Year", "tt:Year", &Date::Year),
-                           schema::Element("Month", "tt:Month", &Date::Month),
-                           schema::Element("Day", "tt:Day", &Date::Day));
-  }
 };
 
 // tt:Time: a time of day as separate fields, each read as a 32-bit number and held in 64 bits.
 struct Time {
-  Time() = default;
-  Time(std::optional<std::int64_t> hour, std::optional<std::int64_t> minute, std::optional<std::int64_t> second)
-      : Hour(hour), Minute(minute), Second(second) {}
+  ONVIF_SCHEMA_VALUE(Time, "tt:",
+                     (element.Widened(), std::optional<std::int64_t>, Hour)
+                     (element.Widened(), std::optional<std::int64_t>, Minute)
+                     (element.Widened(), std::optional<std::int64_t>, Second))
   // From the duration since midnight; fractions of a second are dropped.
   explicit Time(const boost::posix_time::time_duration& timeOfDay);
-  ONVIF_SCHEMA_OPERATIONS(Time)
 
   // The time of day; unset unless all three fields are set. Fields are not range-checked; any
   // negative field makes the whole duration negative.
   std::optional<boost::posix_time::time_duration> GetTimeOfDay() const;
-
-  std::optional<std::int64_t> Hour;
-  std::optional<std::int64_t> Minute;
-  std::optional<std::int64_t> Second;
-
-  static constexpr auto Fields() {
-    return std::make_tuple(schema::Element<schema::Int32Widened>("Hour", "tt:Hour", &Time::Hour),
-                           schema::Element<schema::Int32Widened>("Minute", "tt:Minute", &Time::Minute),
-                           schema::Element<schema::Int32Widened>("Second", "tt:Second", &Time::Second));
-  }
 };
 
-// tt:DateTime. Written date first, then time (the schema's order).
+// tt:DateTime. Written time first, then date: the official schema's sequence.
 struct DateTime {
-  DateTime() = default;
-  DateTime(std::optional<onvif::Time> time, std::optional<onvif::Date> date)
-      : Time(std::move(time)), Date(std::move(date)) {}
+  ONVIF_SCHEMA_VALUE(DateTime, "tt:",
+                     (element, std::optional<onvif::Time>, Time)
+                     (element, std::optional<onvif::Date>, Date))
   // Date from the time point's date, Time from its time of day in whole seconds.
   explicit DateTime(const boost::posix_time::ptime& time);
-  ONVIF_SCHEMA_OPERATIONS(DateTime)
 
   // The time point of Date and Time; unset when either is missing or does not convert.
   std::optional<boost::posix_time::ptime> GetPosixTime() const;
   // Local clock minus this UTC time, in milliseconds (positive: this clock is behind); 0 when a
   // field is missing or the time does not convert.
   std::int64_t GetOffset() const;
-
-  std::optional<onvif::Time> Time;
-  std::optional<onvif::Date> Date;
-
-  static constexpr auto Fields() {
-    return std::make_tuple(schema::Element("Date", "tt:Date", &DateTime::Date),
-                           schema::Element("Time", "tt:Time", &DateTime::Time));
-  }
 };
 
 // An xs:dateTime text ("2024-02-29T12:30:45Z", with or without a fraction, or with a "+hh:mm"/
 // "-hh:mm" zone) as a UTC time point; unset when it does not read.
 std::optional<boost::posix_time::ptime> GetDateTime(const std::string& text);
 
-// xs:duration. The fields hold what they were given; nothing is normalised.
-struct Duration {
-  Duration() = default;
-  Duration(std::int64_t years_, std::int64_t months_, std::int64_t days_, std::int64_t hours_, std::int64_t minutes_,
-           std::int64_t seconds_, std::int64_t milliseconds_)
-      : years(years_), months(months_), days(days_), hours(hours_), minutes(minutes_), seconds(seconds_),
-        milliseconds(milliseconds_) {}
-  Duration(std::int64_t years_, std::int64_t months_, std::int64_t days_, std::int64_t hours_, std::int64_t minutes_,
-           std::int64_t seconds_)
-      : Duration(years_, months_, days_, hours_, minutes_, seconds_, 0) {}
-  // Days, hours, minutes and seconds of a number of seconds.
-  explicit Duration(std::int64_t totalSeconds);
-
-  bool operator==(const Duration&) const = default;
-
-  // The xs:duration text ("PT0S" when every field is 0).
-  std::string ToString() const;
-  // A year counts 365 days and a month 31 days.
-  std::int64_t TotalMilliseconds() const;
-
-  std::int64_t years = 0;
-  std::int64_t months = 0;
-  std::int64_t days = 0;
-  std::int64_t hours = 0;
-  std::int64_t minutes = 0;
-  std::int64_t seconds = 0;
-  std::int64_t milliseconds = 0;
-};
-
-// An xs:duration text; unset when it does not match or a number cannot be represented. Only the
-// time components may have fractions, which flow into the smaller fields.
-std::optional<Duration> GetDuration(const std::string& text);
-
-template <>
-struct TextCodec<Duration> {
-  static std::optional<Duration> Read(const std::string& text) { return GetDuration(text); }
-  static std::string Write(const Duration& value) { return value.ToString(); }
-};
-
 // tt:TimeZone: a POSIX time-zone text.
 struct TimeZone {
-  TimeZone() = default;
-  explicit TimeZone(std::optional<std::string> tz) : TZ(std::move(tz)) {}
-  ONVIF_SCHEMA_OPERATIONS(TimeZone)
+  ONVIF_SCHEMA_VALUE(TimeZone, "tt:", (element, std::optional<std::string>, TZ))
 
   // Unset when TZ is unset or is no valid POSIX time-zone specification.
   std::optional<boost::local_time::posix_time_zone> GetPosixTimeZone() const;
-
-  std::optional<std::string> TZ;
-
-  static constexpr auto Fields() { return std::make_tuple(schema::Element("TZ", "tt:TZ", &TimeZone::TZ)); }
 };
 
 }  // namespace onvif
