@@ -16,78 +16,56 @@
 
 #include "onvif/client.hpp"
 #include "onvif/schema/date_time.hpp"
+#include "onvif/schema/enum_table.hpp"
 #include "onvif/schema/fields.hpp"
 #include "onvif/schema/xml_element_value.hpp"
 
 namespace onvif {
 
-enum class FUZZMODE { OFF, ON, AUTO };
-template <>
-struct EnumTraits<FUZZMODE> {
-  static constexpr const char* name = "FUZZMODE";
-  static constexpr std::array<const char*, 3> texts = {"OFF", "ON", "AUTO"};
-};
+#define ONVIF_ENUM ONVIF_ENUM_DECLARE
+ONVIF_ENUM(FUZZMODE, FuzzMode, (OFF, "OFF")(ON, "ON", "Enabled")(AUTO, "AUTO"))
+#undef ONVIF_ENUM
 
 struct FuzzInner {
-  FuzzInner() = default;
-  ONVIF_SCHEMA_OPERATIONS(FuzzInner)
-  std::optional<std::string> Token;
-  std::optional<int> Width;
-  std::vector<int> sizes;
-  static constexpr auto Fields() {
-    return std::make_tuple(schema::Attribute("token", &FuzzInner::Token), schema::Attribute("width", &FuzzInner::Width),
-                           schema::Attribute("sizes", &FuzzInner::sizes));
-  }
+  ONVIF_SCHEMA_VALUE(FuzzInner, "tt:",
+                     (attribute.Named("token"), std::optional<std::string>, Token)
+                     (attribute.Named("width"), std::optional<int>, Width)
+                     (attribute.IntList(), std::vector<int>, sizes))
 };
 
 // Every member kind of the engine: text, number and enumeration elements, single and repeated, nested
-// values, durations, Base64 bytes, date and time values, generic elements and attributes.
+// values, durations, Base64 bytes, date and time values, generic elements, Extension descent, lists
+// and attributes.
 struct FuzzValue {
-  FuzzValue() = default;
-  ONVIF_SCHEMA_OPERATIONS(FuzzValue)
-  std::optional<std::string> Name;
-  std::optional<bool> Enabled;
-  std::optional<int> Port;
-  std::optional<std::int64_t> Hour;
-  std::optional<unsigned> Count;
-  std::optional<float> Level;
-  std::optional<std::int64_t> Big;
-  std::optional<std::string> From;
-  std::optional<FUZZMODE> Mode;
-  std::vector<std::string> Item;
-  std::vector<FUZZMODE> Modes;
-  std::optional<FuzzInner> Inner;
-  std::vector<FuzzInner> Inners;
-  std::optional<Duration> Timeout;
-  std::vector<Duration> Timeouts;
-  std::optional<Bytes> Data;
-  std::optional<DateTime> When;
-  std::optional<TimeZone> Zone;
-  std::vector<XmlElementValue> Any;
-  std::optional<std::string> id;
-  std::optional<FUZZMODE> mode;
-  std::optional<bool> flag;
-  static constexpr auto Fields() {
-    return std::make_tuple(
-        schema::Element("Name", "tt:Name", &FuzzValue::Name),
-        schema::Element("Enabled", "tt:Enabled", &FuzzValue::Enabled),
-        schema::Element("Port", "tt:Port", &FuzzValue::Port),
-        schema::Element<schema::Int32Widened>("Hour", "tt:Hour", &FuzzValue::Hour),
-        schema::Element("Count", "tt:Count", &FuzzValue::Count),
-        schema::Element("Level", "tt:Level", &FuzzValue::Level), schema::Element("Big", "tt:Big", &FuzzValue::Big),
-        schema::Element<schema::RawText>("From", "tt:From", &FuzzValue::From),
-        schema::Element("Mode", "tt:Mode", &FuzzValue::Mode), schema::Element("Item", "tt:Item", &FuzzValue::Item),
-        schema::Element("Modes", "tt:Modes", &FuzzValue::Modes),
-        schema::Element("Inner", "tt:Inner", &FuzzValue::Inner),
-        schema::Element("Inners", "tt:Inners", &FuzzValue::Inners),
-        schema::Element("Timeout", "tt:Timeout", &FuzzValue::Timeout),
-        schema::Element("Timeouts", "tt:Timeouts", &FuzzValue::Timeouts),
-        schema::Element("Data", "tt:Data", &FuzzValue::Data), schema::Element("When", "tt:When", &FuzzValue::When),
-        schema::Element("Zone", "tt:Zone", &FuzzValue::Zone), schema::Element("Any", "tt:Any", &FuzzValue::Any),
-        schema::Attribute("id", &FuzzValue::id), schema::Attribute("mode", &FuzzValue::mode),
-        schema::Attribute("flag", &FuzzValue::flag));
-  }
+  ONVIF_SCHEMA_VALUE(FuzzValue, "tt:",
+                     (element, std::optional<std::string>, Name)
+                     (element, std::optional<bool>, Enabled)
+                     (element, std::optional<int>, Port)
+                     (element.Widened(), std::optional<std::int64_t>, Hour)
+                     (element, std::optional<unsigned>, Count)
+                     (element, std::optional<float>, Level)
+                     (element, std::optional<std::int64_t>, Big)
+                     (element, std::optional<FUZZMODE>, Mode)
+                     (element, std::vector<std::string>, Item)
+                     (element, std::vector<FUZZMODE>, Modes)
+                     (element, std::optional<FuzzInner>, Inner)
+                     (element, std::vector<FuzzInner>, Inners)
+                     (element, std::optional<Duration>, Timeout)
+                     (element, std::vector<Duration>, Timeouts)
+                     (element, std::optional<Bytes>, Data)
+                     (element, std::optional<DateTime>, When)
+                     (element, std::optional<TimeZone>, Zone)
+                     (element, std::vector<XmlElementValue>, Any)
+                     (element.InExtension(), std::optional<bool>, Deep)
+                     (element.InExtension(2).IntList(), std::vector<int>, Numbers)
+                     (attribute.Words(), std::optional<std::vector<std::string>>, words)
+                     (attribute, std::optional<std::string>, id)
+                     (attribute, std::optional<FUZZMODE>, mode)
+                     (attribute, std::optional<bool>, flag))
 };
+
+ONVIF_SCHEMA_DEFINE(FuzzInner)
+ONVIF_SCHEMA_DEFINE(FuzzValue)
 
 }  // namespace onvif
 
