@@ -17,58 +17,39 @@ namespace onvif {
 
 // tt:Date: a calendar date as separate fields; nothing is range-checked until GetDate.
 struct Date {
-  Date() = default;
-  Date(std::optional<int> year, std::optional<int> month, std::optional<int> day)
-      : Year(year), Month(month), Day(day) {}
+  ONVIF_SCHEMA_VALUE(Date, "tt:",
+                     (element, std::optional<int>, Year)
+                     (element, std::optional<int>, Month)
+                     (element, std::optional<int>, Day))
   explicit Date(const boost::gregorian::date& date);
-  ONVIF_SCHEMA_OPERATIONS(Date)
 
-  // The Gregorian date (low 16 bits of each field); unset when a field is missing or invalid.
+  // The Gregorian date; unset when a field is missing or invalid.
   std::optional<boost::gregorian::date> GetDate() const;
-
-  std::optional<int> Year;
-  std::optional<int> Month;
-  std::optional<int> Day;
-
-  static constexpr auto Fields() {
-    return std::make_tuple(schema::Element("Year", "tt:Year", &Date::Year),
-                           schema::Element("Month", "tt:Month", &Date::Month),
-                           schema::Element("Day", "tt:Day", &Date::Day));
-  }
 };
 
 // tt:Time: a time of day as separate fields, each read as a 32-bit number and held in 64 bits.
 struct Time {
-  Time() = default;
-  Time(std::optional<std::int64_t> hour, std::optional<std::int64_t> minute, std::optional<std::int64_t> second)
-      : Hour(hour), Minute(minute), Second(second) {}
+  ONVIF_SCHEMA_VALUE(Time, "tt:",
+                     (element.Widened(), std::optional<std::int64_t>, Hour)
+                     (element.Widened(), std::optional<std::int64_t>, Minute)
+                     (element.Widened(), std::optional<std::int64_t>, Second))
   // From the duration since midnight; fractions of a second are dropped.
   explicit Time(const boost::posix_time::time_duration& timeOfDay);
-  ONVIF_SCHEMA_OPERATIONS(Time)
 
   // The time of day; unset unless all three fields are set. Fields are not range-checked; any
   // negative field makes the whole duration negative.
   std::optional<boost::posix_time::time_duration> GetTimeOfDay() const;
-
-  std::optional<std::int64_t> Hour;
-  std::optional<std::int64_t> Minute;
-  std::optional<std::int64_t> Second;
-
-  static constexpr auto Fields() {
-    return std::make_tuple(schema::Element<schema::Int32Widened>("Hour", "tt:Hour", &Time::Hour),
-                           schema::Element<schema::Int32Widened>("Minute", "tt:Minute", &Time::Minute),
-                           schema::Element<schema::Int32Widened>("Second", "tt:Second", &Time::Second));
-  }
 };
 
-// tt:DateTime. Written date first, then time (the schema's order).
+// tt:DateTime. Written by hand because it is declared time first but written date first (the
+// schema's order).
 struct DateTime {
   DateTime() = default;
   DateTime(std::optional<onvif::Time> time, std::optional<onvif::Date> date)
       : Time(std::move(time)), Date(std::move(date)) {}
   // Date from the time point's date, Time from its time of day in whole seconds.
   explicit DateTime(const boost::posix_time::ptime& time);
-  ONVIF_SCHEMA_OPERATIONS(DateTime)
+  ONVIF_SCHEMA_OPERATIONS(DateTime, "tt:")
 
   // The time point of Date and Time; unset when either is missing or does not convert.
   std::optional<boost::posix_time::ptime> GetPosixTime() const;
@@ -80,8 +61,8 @@ struct DateTime {
   std::optional<onvif::Date> Date;
 
   static constexpr auto Fields() {
-    return std::make_tuple(schema::Element("Date", "tt:Date", &DateTime::Date),
-                           schema::Element("Time", "tt:Time", &DateTime::Time));
+    return std::make_tuple(schema::Bind(schema::element, "Date", kSchemaPrefix, &DateTime::Date),
+                           schema::Bind(schema::element, "Time", kSchemaPrefix, &DateTime::Time));
   }
 };
 
@@ -130,16 +111,10 @@ struct TextCodec<Duration> {
 
 // tt:TimeZone: a POSIX time-zone text.
 struct TimeZone {
-  TimeZone() = default;
-  explicit TimeZone(std::optional<std::string> tz) : TZ(std::move(tz)) {}
-  ONVIF_SCHEMA_OPERATIONS(TimeZone)
+  ONVIF_SCHEMA_VALUE(TimeZone, "tt:", (element, std::optional<std::string>, TZ))
 
   // Unset when TZ is unset or is no valid POSIX time-zone specification.
   std::optional<boost::local_time::posix_time_zone> GetPosixTimeZone() const;
-
-  std::optional<std::string> TZ;
-
-  static constexpr auto Fields() { return std::make_tuple(schema::Element("TZ", "tt:TZ", &TimeZone::TZ)); }
 };
 
 }  // namespace onvif

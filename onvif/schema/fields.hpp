@@ -1,19 +1,28 @@
 #pragma once
-// The generic engine behind the ONVIF schema values. Each value struct lists its fields once
-// (member pointer, XML local name, written name, element or attribute, codec) in a static
-// `Fields()` function; parsing from a pugixml node, writing as XML and comparing are generated
-// from that list. Only types whose rules are irregular are written by hand.
+// The generic engine behind the ONVIF schema values. A value struct declares its members once, one
+// row each, with ONVIF_SCHEMA_VALUE; the members, the default and member-wise constructors, the
+// parse constructor, ToXml and operator== are all generated from those rows. Values hold no shared
+// state: different values may be used on different threads at once, const operations concurrently.
 //
 // Rules (shared by every value):
 // - children and attributes are matched by local name (text after the last ':'), case-sensitively;
 //   unknown ones are ignored; a single-valued member keeps the last occurrence, a repeated member
-//   appends every occurrence in document order;
+//   appends every occurrence in document order; members that the schema puts inside "Extension"
+//   wrappers (up to three levels deep) are read from those wrappers and written inside them;
 // - an enumeration or duration member takes the reader's whole result, so an unrecognised text
 //   leaves it unset; a repeated one only appends recognised items;
-// - writing: "<name" + attributes + ">" + children + "</name>" (attribute-only types "<name .../>");
-//   unset optionals and empty vectors write nothing;
-// - comparison: optionals equal when both unset or both set and equal; vectors regardless of order.
+// - writing: "<name" + attributes + ">" + text + children + extension + "</name>"; types without
+//   element or text members write "<name .../>" unless their form asks for an end tag; unset
+//   optionals and empty vectors write nothing; every text is escaped;
+// - comparison: optionals equal when both unset or both set and equal; vectors regardless of order
+//   unless the row says Ordered().
+//
+// A row is (spec, member type, member name). The spec says where the member lives and how its
+// text converts: `element`, `attribute` or `text` (the element's own simple content), refined with
+// Named("xml.name") for names that are no identifiers, Prefixed("tns1:") for another written
+// prefix, InExtension(level), Ordered(), and the codecs Widened(), IntList() and Words().
 #include <algorithm>
+#include <array>
 #include <concepts>
 #include <cstdint>
 #include <cstdlib>
@@ -24,12 +33,24 @@
 #include <string_view>
 #include <tuple>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include <absl/strings/str_cat.h>
 #include <boost/algorithm/string/predicate.hpp>
+#include <boost/preprocessor/cat.hpp>
+#include <boost/preprocessor/comparison/equal.hpp>
+#include <boost/preprocessor/control/expr_if.hpp>
+#include <boost/preprocessor/punctuation/comma_if.hpp>
+#include <boost/preprocessor/seq/for_each.hpp>
+#include <boost/preprocessor/seq/for_each_i.hpp>
+#include <boost/preprocessor/seq/size.hpp>
+#include <boost/preprocessor/seq/variadic_seq_to_seq.hpp>
+#include <boost/preprocessor/stringize.hpp>
+#include <boost/preprocessor/tuple/elem.hpp>
 #include <pugixml.hpp>
 
+#include "onvif/schema/xml_element_value.hpp"
 #include "onvif/schema/xml_writers.hpp"
 #include "utility/encoding.hpp"
 
@@ -38,34 +59,52 @@ namespace onvif {
 // Byte vectors travel as Base64 text.
 using Bytes = std::vector<std::uint8_t>;
 
-// Specialise for each schema enumeration: `static constexpr const char* name` (upper case, used in
-// "Invalid NAME") and `static constexpr std::array<const char*, N> texts` in enumerator order.
+// An extra text that a reader accepts for an enumerator besides its schema text.
+struct EnumAlias {
+  const char* text;
+  int value;
+};
+
+// Specialised for each schema enumeration by ONVIF_ENUM_DECLARE (onvif/schema/enum_table.hpp):
+// `name` (upper case, used in "Invalid NAME"), `texts` in enumerator order and `aliases`, ended by
+// an entry whose text is null.
 template <class E>
 struct EnumTraits;
 
 template <class E>
 concept SchemaEnum = std::is_enum_v<E> && requires { EnumTraits<E>::texts; EnumTraits<E>::name; };
 
-// Text to enumerator: case-insensitive comparison with each schema text in order; unset when none
-// matches.
+// Text to enumerator: case-insensitive comparison with each schema text in order, then with the
+// aliases; unset when none matches.
 template <SchemaEnum E>
-std::optional<E> EnumFromText(const std::string& text) {
+std::optional<E> EnumFromText(std::string_view text) {
   const auto& texts = EnumTraits<E>::texts;
+  const std::locale locale;
   for (std::size_t i = 0; i < texts.size(); ++i) {
-    if (boost::algorithm::iequals(text, texts[i], std::locale())) return static_cast<E>(i);
+    if (boost::algorithm::iequals(text, std::string_view(texts[i]), locale)) return static_cast<E>(i);
+  }
+  if constexpr (requires { EnumTraits<E>::aliases; }) {
+    for (const EnumAlias* alias = EnumTraits<E>::aliases; alias->text; ++alias) {
+      if (boost::algorithm::iequals(text, std::string_view(alias->text), locale)) return static_cast<E>(alias->value);
+    }
   }
   return std::nullopt;
 }
 
 // Enumerator to its schema text; throws std::runtime_error("Invalid NAME") for any other value.
 template <SchemaEnum E>
-std::string EnumToText(E value) {
+const char* EnumTextOf(E value) {
   const auto index = static_cast<long long>(value);
   const auto& texts = EnumTraits<E>::texts;
   if (index < 0 || index >= static_cast<long long>(texts.size())) {
     throw std::runtime_error(std::string("Invalid ") + EnumTraits<E>::name);
   }
   return texts[static_cast<std::size_t>(index)];
+}
+
+template <SchemaEnum E>
+std::string EnumToText(E value) {
+  return EnumTextOf(value);
 }
 
 // Values that are written as text but are neither numbers nor strings (durations) specialise this
@@ -75,17 +114,29 @@ struct TextCodec;
 
 namespace schema {
 
+// An element name as the writers take it: a prefix ("tt:", possibly empty) and a local name.
+struct QName {
+  std::string_view prefix;
+  std::string_view local;
+};
+
 template <class V>
 concept HasTextCodec = requires(const std::string& s, const V& v) {
   { TextCodec<V>::Read(s) } -> std::same_as<std::optional<V>>;
   { TextCodec<V>::Write(v) } -> std::convertible_to<std::string>;
 };
 
-// A nested schema value: built from a node and written under a given name.
+// A nested schema value: built from a node and appended under a given name.
 template <class V>
-concept NestedValue = std::constructible_from<V, pugi::xml_node> && requires(const V& v, const std::string& n) {
-  { v.ToXml(n) } -> std::convertible_to<std::string>;
-};
+concept NestedValue = std::constructible_from<V, pugi::xml_node> &&
+                      requires(const V& v, std::string& out, const QName& n) { v.AppendXml(out, n); };
+
+// A nested value written by hand with only ToXml(name).
+template <class V>
+concept NamedValue = std::constructible_from<V, pugi::xml_node> && !NestedValue<V> &&
+                     requires(const V& v, const std::string& n) {
+                       { v.ToXml(n) } -> std::convertible_to<std::string>;
+                     };
 
 // A value that carries its own element name (XmlElementValue).
 template <class V>
@@ -97,7 +148,7 @@ inline const char* TextOf(const pugi::xml_text& t) { return t.get(); }
 inline const char* TextOf(const pugi::xml_attribute& a) { return a.value(); }
 
 // The default conversions (pugixml's with default 0/false, Base64 for bytes, the readers for
-// enumerations and text codecs).
+// enumerations and text codecs). Write escapes; Text gives the unescaped text.
 struct DefaultCodec {
   template <class V, class S>
   static std::optional<V> Read(const S& s) {
@@ -124,9 +175,9 @@ struct DefaultCodec {
   }
 
   template <class V>
-  static std::string Write(const V& v) {
+  static std::string Text(const V& v) {
     if constexpr (std::is_same_v<V, std::string>) {
-      return XmlEscape(v);
+      return v;
     } else if constexpr (std::is_same_v<V, bool>) {
       return BoolToXmlText(v);
     } else if constexpr (std::is_same_v<V, float>) {
@@ -142,58 +193,123 @@ struct DefaultCodec {
       return TextCodec<V>::Write(v);
     }
   }
+
+  // Appends the escaped text; only strings (and codec texts) can hold special characters.
+  template <class V>
+  static void Append(std::string& out, const V& v) {
+    if constexpr (std::is_same_v<V, std::string>) {
+      AppendXmlEscaped(out, v);
+    } else if constexpr (std::is_same_v<V, bool>) {
+      out += BoolToXmlText(v);
+    } else if constexpr (std::is_integral_v<V>) {
+      absl::StrAppend(&out, v);
+    } else if constexpr (SchemaEnum<V>) {
+      out += EnumTextOf(v);  // schema texts hold nothing to escape
+    } else {
+      AppendXmlEscaped(out, Text(v));
+    }
+  }
 };
 
 // Read as a signed 32-bit number (pugixml's clamping rules) and held in 64 bits.
-struct Int32Widened {
+struct WidenedCodec : DefaultCodec {
   template <class V, class S>
   static std::optional<V> Read(const S& s) {
     return static_cast<V>(s.as_int(0));
   }
-  template <class V>
-  static std::string Write(const V& v) {
-    return absl::StrCat(v);
+};
+
+// Blank-separated lists in one text. Appended to a vector member (several occurrences add up) or
+// assigned to an optional vector; an attribute writes the items joined by single blanks (always
+// for a plain vector, also when empty), an element member writes one element per item.
+struct ListCodecBase {};
+
+// Integers: the text is cut at every blank, tab, carriage return and line feed (two separators in a
+// row give an empty piece); each piece is read like std::stoi in base 10 (leading white space, a
+// sign, digits up to the first other character) and skipped when it has no leading number or does
+// not fit 32 bits.
+struct IntListCodec : ListCodecBase {
+  static void Append(std::vector<std::int32_t>& items, std::string_view text);
+  static std::string Join(const std::vector<std::int32_t>& items);
+};
+
+// Words: the text is cut at runs of blanks, tabs and line feeds (a run counts once; a run at either
+// end gives an empty word; carriage returns stay inside their word). The empty text is one empty word.
+struct WordListCodec : ListCodecBase {
+  static void Append(std::vector<std::string>& items, std::string_view text);
+  static std::string Join(const std::vector<std::string>& items);
+};
+
+template <class C>
+concept ListCodec = std::is_base_of_v<ListCodecBase, C>;
+
+enum class Place { kElement, kAttribute, kText };
+
+// How a row's member is placed in XML and converted. Literal so that rows are constant expressions.
+template <Place P, class Codec = DefaultCodec>
+struct Spec {
+  const char* name = nullptr;    // XML local name when it is not the member's name
+  const char* prefix = nullptr;  // written prefix when it is not the type's
+  int extension = 0;             // number of "Extension" wrappers around the element
+  bool ordered = false;          // vector compared position by position
+
+  constexpr Spec Named(const char* xml_name) const { return With<Codec>(xml_name, prefix, extension, ordered); }
+  constexpr Spec Prefixed(const char* written_prefix) const { return With<Codec>(name, written_prefix, extension, ordered); }
+  constexpr Spec InExtension(int level = 1) const { return With<Codec>(name, prefix, level, ordered); }
+  constexpr Spec Ordered() const { return With<Codec>(name, prefix, extension, true); }
+  constexpr Spec<P, WidenedCodec> Widened() const { return With<WidenedCodec>(name, prefix, extension, ordered); }
+  constexpr Spec<P, IntListCodec> IntList() const { return With<IntListCodec>(name, prefix, extension, ordered); }
+  constexpr Spec<P, WordListCodec> Words() const { return With<WordListCodec>(name, prefix, extension, ordered); }
+
+ private:
+  template <class C>
+  static constexpr Spec<P, C> With(const char* n, const char* p, int e, bool o) {
+    return Spec<P, C>{n, p, e, o};
   }
 };
 
-// A text written exactly as stored, without escaping (xs:dateTime texts).
-struct RawText {
-  template <class V, class S>
-  static std::optional<V> Read(const S& s) {
-    return std::string(TextOf(s));
-  }
-  template <class V>
-  static std::string Write(const V& v) {
-    return v;
-  }
+inline constexpr Spec<Place::kElement> element{};
+inline constexpr Spec<Place::kAttribute> attribute{};
+inline constexpr Spec<Place::kText> text{};
+
+// What a type writes in the "Extension" wrapper of the first level: when any member inside is set
+// (the default), always, or only when the first member of that level is set. Deeper levels are
+// written when any member inside them is set.
+enum class ExtensionRule { kWhenAnySet, kAlways, kWhenFirstSet };
+
+// Type-wide writing choices; a type that departs from the defaults declares
+// `static constexpr schema::Form kForm{...}`.
+struct Form {
+  bool end_tag = false;                 // attribute-only types: "></name>" instead of "/>"
+  ExtensionRule extension = ExtensionRule::kWhenAnySet;
+  const char* declarations = "";        // namespace declarations written in the start tag
 };
 
-enum class Place { kElement, kAttribute };
-
-template <class T, class M, Place P, class Codec = DefaultCodec>
+template <class T, class M, Place P, class Codec>
 struct Field {
   using Member = M;
   using CodecType = Codec;
   static constexpr Place place = P;
-  const char* local;    // compared with the local name of children or attributes
-  const char* written;  // the name written (prefix included for elements)
+  std::string_view local;   // compared with the local name of children or attributes
+  std::string_view prefix;  // written before the local name of elements
+  int extension;
+  bool ordered;
   M T::*member;
 };
 
-template <class Codec = DefaultCodec, class T, class M>
-constexpr Field<T, M, Place::kElement, Codec> Element(const char* local, const char* written, M T::*member) {
-  return {local, written, member};
-}
-
-template <class Codec = DefaultCodec, class T, class M>
-constexpr Field<T, M, Place::kAttribute, Codec> Attribute(const char* name, M T::*member) {
-  return {name, name, member};
+template <Place P, class C, class T, class M>
+constexpr Field<T, M, P, C> Bind(Spec<P, C> spec, std::string_view member_name, std::string_view type_prefix,
+                                 M T::*member) {
+  return {spec.name ? std::string_view(spec.name) : member_name,
+          P == Place::kAttribute ? std::string_view() : spec.prefix ? std::string_view(spec.prefix) : type_prefix,
+          spec.extension, spec.ordered, member};
 }
 
 template <class M>
 struct MemberShape {
   static constexpr bool kOptional = false;
   static constexpr bool kRepeated = false;
+  using Value = M;
 };
 template <class V>
 struct MemberShape<std::optional<V>> {
@@ -209,124 +325,369 @@ struct MemberShape<std::vector<V>> {
   using Value = V;
 };
 
-template <class V, class Codec>
-std::optional<V> ReadChild(const pugi::xml_node& child) {
-  if constexpr (NestedValue<V> || SelfNamedValue<V>) {
-    return V(child);
+template <class T>
+constexpr Form FormOf() {
+  if constexpr (requires { T::kForm; }) {
+    return T::kForm;
   } else {
-    return Codec::template Read<V>(child.text());
+    return Form{};
   }
 }
 
-template <class V, class Codec>
-std::string WriteChild(const char* written, const V& value) {
-  if constexpr (SelfNamedValue<V>) {
-    return value.ToXml();
-  } else if constexpr (NestedValue<V>) {
-    return value.ToXml(written);
-  } else {
-    return absl::StrCat("<", written, ">", Codec::Write(value), "</", written, ">");
-  }
+template <class T>
+constexpr int MaxExtension() {
+  return std::apply([](const auto&... f) { return std::max({0, f.extension...}); }, T::Fields());
 }
 
-template <class T, class F>
-void ReadElementField(T& object, const F& field, const char* local, const pugi::xml_node& child) {
-  if constexpr (F::place == Place::kElement) {
-    if (std::string_view(field.local) != local) return;
-    using M = typename F::Member;
-    using Shape = MemberShape<M>;
-    static_assert(Shape::kOptional || Shape::kRepeated, "members are optionals or vectors");
-    using V = typename Shape::Value;
-    auto value = ReadChild<V, typename F::CodecType>(child);
+template <class T>
+constexpr bool HasContent() {
+  return std::apply([](const auto&... f) { return ((std::decay_t<decltype(f)>::place != Place::kAttribute) || ...); },
+                    T::Fields());
+}
+
+// The local part of a name: the text after the last ':'.
+inline std::string_view LocalName(const char* name) {
+  const std::string_view view(name);
+  const std::size_t colon = view.rfind(':');
+  return colon == std::string_view::npos ? view : view.substr(colon + 1);
+}
+
+template <class V, class Codec, class S>
+std::optional<V> ReadValue(const S& source) {
+  return Codec::template Read<V>(source);
+}
+
+// Reads one occurrence (a child, an attribute or the node's own text) into the member.
+template <class F, class M, class S>
+void ReadInto(M& member, const S& source, const pugi::xml_node* child) {
+  using Codec = typename F::CodecType;
+  using Shape = MemberShape<M>;
+  using V = typename Shape::Value;
+  if constexpr (ListCodec<Codec>) {
     if constexpr (Shape::kOptional) {
-      object.*(field.member) = std::move(value);
-    } else if (value) {
-      (object.*(field.member)).push_back(std::move(*value));
-    }
-  }
-}
-
-// A repeated integer attribute: blank-separated decimal items.
-inline std::vector<std::int32_t> ReadIntList(const char* text) {
-  std::vector<std::int32_t> items;
-  const char* p = text;
-  while (*p) {
-    while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r') ++p;
-    if (!*p) break;
-    const char* start = p;
-    while (*p && *p != ' ' && *p != '\t' && *p != '\n' && *p != '\r') ++p;
-    items.push_back(static_cast<std::int32_t>(std::strtol(std::string(start, p).c_str(), nullptr, 10)));
-  }
-  return items;
-}
-
-template <class T, class F>
-void ReadAttributeField(T& object, const F& field, const std::string& local, const pugi::xml_attribute& attr) {
-  if constexpr (F::place == Place::kAttribute) {
-    if (local != field.local) return;
-    using M = typename F::Member;
-    if constexpr (std::is_same_v<M, std::vector<std::int32_t>>) {
-      object.*(field.member) = ReadIntList(attr.value());
+      member.emplace();
+      Codec::Append(*member, TextOf(source));
     } else {
-      using V = typename MemberShape<M>::Value;
-      object.*(field.member) = F::CodecType::template Read<V>(attr);
+      Codec::Append(member, TextOf(source));
     }
+  } else if constexpr (NestedValue<V> || NamedValue<V> || SelfNamedValue<V>) {
+    if constexpr (Shape::kRepeated) {
+      member.emplace_back(*child);
+    } else {
+      member = V(*child);
+    }
+  } else if constexpr (Shape::kRepeated) {
+    if (auto value = ReadValue<V, Codec>(source)) member.push_back(std::move(*value));
+  } else if constexpr (Shape::kOptional) {
+    member = ReadValue<V, Codec>(source);
+  } else {
+    if (auto value = ReadValue<V, Codec>(source)) member = std::move(*value);
   }
+}
+
+template <class T>
+void ParseChildren(T& object, const pugi::xml_node& node, int level, int depth) {
+  constexpr auto fields = T::Fields();
+  constexpr int kMaxLevel = MaxExtension<T>();
+  for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
+    if (child.type() != pugi::node_element) continue;
+    const std::string_view local = LocalName(child.name());
+    if (kMaxLevel > level && local == "Extension") {
+      ParseChildren(object, child, level + 1, depth + 1);
+      continue;
+    }
+    std::apply(
+        [&](const auto&... field) {
+          (
+              [&] {
+                using F = std::decay_t<decltype(field)>;
+                if constexpr (F::place == Place::kElement) {
+                  if (field.extension == level && field.local == local) {
+                    ReadInto<F>(object.*(field.member), child.text(), &child);
+                  }
+                }
+              }(),
+              ...);
+        },
+        fields);
+  }
+  (void)depth;
 }
 
 template <class T>
 void ParseFields(T& object, const pugi::xml_node& node) {
   constexpr auto fields = T::Fields();
-  for (const pugi::xml_node& child : node.children()) {
-    if (child.type() != pugi::node_element) continue;
-    const std::string local = StripNamespacePrefix(child.name());
-    std::apply([&](const auto&... field) { (ReadElementField(object, field, local.c_str(), child), ...); }, fields);
-  }
-  for (const pugi::xml_attribute& attr : node.attributes()) {
-    const std::string local = StripNamespacePrefix(attr.name());
-    std::apply([&](const auto&... field) { (ReadAttributeField(object, field, local, attr), ...); }, fields);
+  std::apply(
+      [&](const auto&... field) {
+        (
+            [&] {
+              using F = std::decay_t<decltype(field)>;
+              if constexpr (F::place == Place::kText) ReadInto<F>(object.*(field.member), node.text(), &node);
+            }(),
+            ...);
+      },
+      fields);
+  ParseChildren(object, node, 0, 0);
+  for (pugi::xml_attribute attr = node.first_attribute(); attr; attr = attr.next_attribute()) {
+    const std::string_view local = LocalName(attr.name());
+    std::apply(
+        [&](const auto&... field) {
+          (
+              [&] {
+                using F = std::decay_t<decltype(field)>;
+                if constexpr (F::place == Place::kAttribute) {
+                  if (field.local == local) ReadInto<F>(object.*(field.member), attr, nullptr);
+                }
+              }(),
+              ...);
+        },
+        fields);
   }
 }
 
-template <class T, class F>
-void WriteField(const T& object, const F& field, std::string& attributes, std::string& children, bool& hasElements) {
-  using M = typename F::Member;
-  using Codec = typename F::CodecType;
-  const M& member = object.*(field.member);
-  if constexpr (F::place == Place::kAttribute) {
-    if constexpr (std::is_same_v<M, std::vector<std::int32_t>>) {
-      absl::StrAppend(&attributes, ToXmlAttribute(field.written, member));
-    } else if (member) {
-      absl::StrAppend(&attributes, " ", field.written, "=\"", Codec::Write(*member), "\"");
-    }
+// (This Abseil's StrAppend takes no std::string_view, so names are appended piece by piece.)
+inline void AppendStartTag(std::string& out, const QName& name) {
+  out += '<';
+  out.append(name.prefix);
+  out.append(name.local);
+}
+inline void AppendEndTag(std::string& out, const QName& name) {
+  out += "</";
+  out.append(name.prefix);
+  out.append(name.local);
+  out += '>';
+}
+inline void AppendAttributeStart(std::string& out, std::string_view name) {
+  out += ' ';
+  out.append(name);
+  out += "=\"";
+}
+
+template <class V, class Codec>
+void AppendElement(std::string& out, const QName& name, const V& value) {
+  if constexpr (SelfNamedValue<V>) {
+    if (!value.name.empty()) out += value.ToXml();
+  } else if constexpr (NestedValue<V>) {
+    value.AppendXml(out, name);
+  } else if constexpr (NamedValue<V>) {
+    out += value.ToXml(std::string(name.prefix).append(name.local));
   } else {
-    hasElements = true;
-    using Shape = MemberShape<M>;
-    using V = typename Shape::Value;
+    AppendStartTag(out, name);
+    out += '>';
+    Codec::Append(out, value);
+    AppendEndTag(out, name);
+  }
+}
+
+template <class F, class M>
+void AppendAttribute(std::string& out, std::string_view name, const M& member) {
+  using Codec = typename F::CodecType;
+  using Shape = MemberShape<M>;
+  if constexpr (ListCodec<Codec>) {
     if constexpr (Shape::kOptional) {
-      if (member) absl::StrAppend(&children, WriteChild<V, Codec>(field.written, *member));
+      if (!member) return;
+      AppendAttributeStart(out, name);
+      AppendXmlEscaped(out, Codec::Join(*member));
     } else {
-      for (const V& item : member) absl::StrAppend(&children, WriteChild<V, Codec>(field.written, item));
+      AppendAttributeStart(out, name);
+      AppendXmlEscaped(out, Codec::Join(member));
     }
+    out += '"';
+  } else {
+    static_assert(Shape::kOptional, "attributes are optionals or lists");
+    if (!member) return;
+    AppendAttributeStart(out, name);
+    Codec::Append(out, *member);
+    out += '"';
+  }
+}
+
+template <class F, class M>
+void AppendMember(std::string& out, const F& field, const M& member) {
+  using Shape = MemberShape<M>;
+  using V = typename Shape::Value;
+  using Codec = std::conditional_t<ListCodec<typename F::CodecType>, DefaultCodec, typename F::CodecType>;
+  const QName name{field.prefix, field.local};
+  if constexpr (F::place == Place::kText) {
+    if constexpr (Shape::kOptional) {
+      if (member) Codec::Append(out, *member);
+    } else {
+      Codec::Append(out, member);
+    }
+  } else if constexpr (ListCodec<typename F::CodecType> && Shape::kOptional) {
+    if (member) {
+      for (const auto& item : *member) AppendElement<typename V::value_type, Codec>(out, name, item);
+    }
+  } else if constexpr (Shape::kRepeated) {
+    for (const V& item : member) AppendElement<V, Codec>(out, name, item);
+  } else if constexpr (Shape::kOptional) {
+    if (member) AppendElement<V, Codec>(out, name, *member);
+  } else {
+    AppendElement<V, Codec>(out, name, member);
+  }
+}
+
+template <class M>
+bool IsSet(const M& member) {
+  if constexpr (MemberShape<M>::kOptional) {
+    return member.has_value();
+  } else if constexpr (MemberShape<M>::kRepeated) {
+    return !member.empty();
+  } else {
+    return true;
+  }
+}
+
+template <class T>
+void AppendElements(const T& object, std::string& out, int level) {
+  std::apply(
+      [&](const auto&... field) {
+        (
+            [&] {
+              using F = std::decay_t<decltype(field)>;
+              if constexpr (F::place == Place::kElement) {
+                if (field.extension == level) AppendMember(out, field, object.*(field.member));
+              }
+            }(),
+            ...);
+      },
+      T::Fields());
+}
+
+template <class T>
+bool FirstOfLevelSet(const T& object, int level) {
+  bool found = false;
+  bool set = false;
+  std::apply(
+      [&](const auto&... field) {
+        (
+            [&] {
+              using F = std::decay_t<decltype(field)>;
+              if constexpr (F::place == Place::kElement) {
+                if (!found && field.extension == level) {
+                  found = true;
+                  set = IsSet(object.*(field.member));
+                }
+              }
+            }(),
+            ...);
+      },
+      T::Fields());
+  return set;
+}
+
+// Writes the "Extension" wrapper of `level` and everything inside it; the wrapper is taken back
+// again when the type's rule says it is not written.
+template <class T>
+void AppendExtension(const T& object, std::string& out, int level) {
+  constexpr Form form = FormOf<T>();
+  const std::string_view prefix = T::kSchemaPrefix;
+  const std::size_t mark = out.size();
+  AppendStartTag(out, QName{prefix, "Extension"});
+  out += '>';
+  const std::size_t content = out.size();
+  AppendElements(object, out, level);
+  if (level < MaxExtension<T>()) AppendExtension(object, out, level + 1);
+  bool keep = out.size() > content;
+  if (level == 1 && form.extension == ExtensionRule::kAlways) keep = true;
+  if (level == 1 && form.extension == ExtensionRule::kWhenFirstSet) keep = FirstOfLevelSet(object, 1);
+  if (keep) {
+    AppendEndTag(out, QName{prefix, "Extension"});
+  } else {
+    out.resize(mark);
+  }
+}
+
+template <class T>
+void AppendFields(const T& object, std::string& out, const QName& name) {
+  constexpr auto fields = T::Fields();
+  constexpr Form form = FormOf<T>();
+  const std::size_t mark = out.size();
+  try {
+    AppendStartTag(out, name);
+    std::apply(
+        [&](const auto&... field) {
+          (
+              [&] {
+                using F = std::decay_t<decltype(field)>;
+                if constexpr (F::place == Place::kAttribute) AppendAttribute<F>(out, field.local, object.*(field.member));
+              }(),
+              ...);
+        },
+        fields);
+    out += form.declarations;
+    if constexpr (!HasContent<T>()) {
+      if (!form.end_tag) {
+        out += "/>";
+        return;
+      }
+    }
+    out += '>';
+    std::apply(
+        [&](const auto&... field) {
+          (
+              [&] {
+                using F = std::decay_t<decltype(field)>;
+                if constexpr (F::place == Place::kText) AppendMember(out, field, object.*(field.member));
+              }(),
+              ...);
+        },
+        fields);
+    AppendElements(object, out, 0);
+    if constexpr (MaxExtension<T>() > 0) AppendExtension(object, out, 1);
+    AppendEndTag(out, name);
+  } catch (...) {
+    out.resize(mark);
+    throw;
   }
 }
 
 template <class T>
 std::string WriteFields(const T& object, const std::string& name) {
-  constexpr auto fields = T::Fields();
-  std::string attributes;
-  std::string children;
-  bool hasElements = false;
-  std::apply([&](const auto&... field) { (WriteField(object, field, attributes, children, hasElements), ...); },
-             fields);
-  if (!hasElements) return absl::StrCat("<", name, attributes, "/>");
-  return absl::StrCat("<", name, attributes, ">", children, "</", name, ">");
+  std::string out;
+  AppendFields(object, out, QName{{}, name});
+  return out;
+}
+
+// The attribute-only form as a generic element: one (name, unescaped text) pair per written attribute.
+template <class T>
+XmlElementValue ToElementFields(const T& object, const std::string& name) {
+  XmlElementValue element;
+  element.name = name;
+  std::apply(
+      [&](const auto&... field) {
+        (
+            [&] {
+              using F = std::decay_t<decltype(field)>;
+              using Codec = typename F::CodecType;
+              using M = typename F::Member;
+              if constexpr (F::place == Place::kAttribute) {
+                const M& member = object.*(field.member);
+                if constexpr (ListCodec<Codec> && !MemberShape<M>::kOptional) {
+                  element.attributes.emplace_back(field.local, Codec::Join(member));
+                } else if (member) {
+                  if constexpr (ListCodec<Codec>) {
+                    element.attributes.emplace_back(field.local, Codec::Join(*member));
+                  } else {
+                    element.attributes.emplace_back(field.local, Codec::Text(*member));
+                  }
+                }
+              }
+            }(),
+            ...);
+      },
+      T::Fields());
+  return element;
 }
 
 template <class M>
-bool MemberEqual(const M& a, const M& b) {
+bool MemberEqual(const M& a, const M& b, bool ordered) {
   if constexpr (MemberShape<M>::kRepeated) {
+    if (ordered) return a == b;
     return a.size() == b.size() && std::is_permutation(a.begin(), a.end(), b.begin(), b.end());
+  } else if constexpr (MemberShape<M>::kOptional && MemberShape<typename MemberShape<M>::Value>::kRepeated) {
+    if (!a || !b) return a.has_value() == b.has_value();
+    return MemberEqual(*a, *b, ordered);
   } else {
     return a == b;
   }
@@ -335,15 +696,59 @@ bool MemberEqual(const M& a, const M& b) {
 template <class T>
 bool EqualFields(const T& a, const T& b) {
   constexpr auto fields = T::Fields();
-  return std::apply([&](const auto&... field) { return (MemberEqual(a.*(field.member), b.*(field.member)) && ...); },
-                    fields);
+  return std::apply(
+      [&](const auto&... field) { return (MemberEqual(a.*(field.member), b.*(field.member), field.ordered) && ...); },
+      fields);
 }
 
 }  // namespace schema
 }  // namespace onvif
 
-// Declares the three generated operations of a schema value struct whose `Fields()` lists its members.
-#define ONVIF_SCHEMA_OPERATIONS(Type)                                                              \
-  explicit Type(const pugi::xml_node& node) { ::onvif::schema::ParseFields(*this, node); }        \
-  bool operator==(const Type& other) const { return ::onvif::schema::EqualFields(*this, other); } \
-  std::string ToXml(const std::string& name) const { return ::onvif::schema::WriteFields(*this, name); }
+// Row access: (spec, member type, member name).
+#define ONVIF_DETAIL_ROW_SPEC(row) BOOST_PP_TUPLE_ELEM(3, 0, row)
+#define ONVIF_DETAIL_ROW_TYPE(row) BOOST_PP_TUPLE_ELEM(3, 1, row)
+#define ONVIF_DETAIL_ROW_NAME(row) BOOST_PP_TUPLE_ELEM(3, 2, row)
+
+#define ONVIF_DETAIL_MEMBER(r, data, row) ONVIF_DETAIL_ROW_TYPE(row) ONVIF_DETAIL_ROW_NAME(row);
+#define ONVIF_DETAIL_PARAM(r, data, i, row) \
+  BOOST_PP_COMMA_IF(i) ONVIF_DETAIL_ROW_TYPE(row) BOOST_PP_CAT(ONVIF_DETAIL_ROW_NAME(row), _)
+#define ONVIF_DETAIL_INIT(r, data, i, row) \
+  BOOST_PP_COMMA_IF(i) ONVIF_DETAIL_ROW_NAME(row)(std::move(BOOST_PP_CAT(ONVIF_DETAIL_ROW_NAME(row), _)))
+#define ONVIF_DETAIL_FIELD(r, Type, i, row)                                                                    \
+  BOOST_PP_COMMA_IF(i)::onvif::schema::Bind(::onvif::schema::ONVIF_DETAIL_ROW_SPEC(row),                        \
+                                            BOOST_PP_STRINGIZE(ONVIF_DETAIL_ROW_NAME(row)), Type::kSchemaPrefix, \
+                                            &Type::ONVIF_DETAIL_ROW_NAME(row))
+
+// The generated operations of a value whose members and `Fields()` are written by hand (for a type
+// whose written order differs from its declaration order).
+#define ONVIF_SCHEMA_OPERATIONS(Type, Prefix)                                                             \
+  explicit Type(const pugi::xml_node& node) { ::onvif::schema::ParseFields(*this, node); }               \
+  bool operator==(const Type& other) const { return ::onvif::schema::EqualFields(*this, other); }        \
+  std::string ToXml(const std::string& name) const { return ::onvif::schema::WriteFields(*this, name); } \
+  void AppendXml(std::string& out, const ::onvif::schema::QName& name) const {                           \
+    ::onvif::schema::AppendFields(*this, out, name);                                                     \
+  }                                                                                                       \
+  static constexpr std::string_view kSchemaPrefix = Prefix;
+
+#define ONVIF_DETAIL_VALUE(Type, Prefix, Seq)                                                                    \
+  Type() = default;                                                                                              \
+  BOOST_PP_EXPR_IF(BOOST_PP_EQUAL(BOOST_PP_SEQ_SIZE(Seq), 1), explicit)                                          \
+  Type(BOOST_PP_SEQ_FOR_EACH_I(ONVIF_DETAIL_PARAM, _, Seq)) : BOOST_PP_SEQ_FOR_EACH_I(ONVIF_DETAIL_INIT, _, Seq) {} \
+  ONVIF_SCHEMA_OPERATIONS(Type, Prefix)                                                                          \
+  BOOST_PP_SEQ_FOR_EACH(ONVIF_DETAIL_MEMBER, _, Seq)                                                             \
+  static constexpr auto Fields() { return std::make_tuple(BOOST_PP_SEQ_FOR_EACH_I(ONVIF_DETAIL_FIELD, Type, Seq)); }
+
+// Declares a schema value inside its struct: `Prefix` is the written prefix of its child elements
+// ("tt:"), `Rows` one (spec, type, Name) row per member in declaration order, for example
+//   struct HostnameInformation {
+//     ONVIF_SCHEMA_VALUE(HostnameInformation, "tt:",
+//                        (element, std::optional<bool>, FromDHCP)
+//                        (element, std::optional<std::string>, Name))
+//   };
+#define ONVIF_SCHEMA_VALUE(Type, Prefix, Rows) ONVIF_DETAIL_VALUE(Type, Prefix, BOOST_PP_VARIADIC_SEQ_TO_SEQ(Rows))
+
+// Adds ToElement (the attribute-only form as a generic element) to a value declared above.
+#define ONVIF_SCHEMA_TO_ELEMENT(Type)                                   \
+  ::onvif::XmlElementValue ToElement(const std::string& name) const { \
+    return ::onvif::schema::ToElementFields(*this, name);             \
+  }

@@ -13,6 +13,26 @@ std::string StripNamespacePrefix(const std::string& name) {
   return colon == std::string::npos ? name : name.substr(colon + 1);
 }
 
+void AppendXmlEscaped(std::string& out, std::string_view text) {
+  // Runs without special characters are copied in one piece; most texts are a single run.
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char* entity = nullptr;
+    switch (text[i]) {
+      case '&': entity = "&amp;"; break;
+      case '"': entity = "&quot;"; break;
+      case '\'': entity = "&apos;"; break;
+      case '<': entity = "&lt;"; break;
+      case '>': entity = "&gt;"; break;
+      default: continue;
+    }
+    out.append(text.data() + start, i - start);
+    out += entity;
+    start = i + 1;
+  }
+  out.append(text.data() + start, text.size() - start);
+}
+
 const char* BoolToXmlText(bool value) { return value ? "true" : "false"; }
 
 std::string FloatToXmlText(float value) {
@@ -56,9 +76,7 @@ std::string ToXmlElement(const std::string& name, const std::optional<std::uint3
 std::string ToXmlElement(const std::string& name, const std::optional<float>& value) {
   return value ? Element(name, FloatToXmlText(*value)) : std::string();
 }
-std::string ToXmlElement(const std::string& name, const std::string& dateTime) {
-  return Element(name, dateTime);
-}
+std::string ToXmlElement(const std::string& name, const std::string& text) { return Element(name, XmlEscape(text)); }
 
 std::string ToXmlElements(const std::string& name, const std::vector<std::string>& values) {
   std::string out;

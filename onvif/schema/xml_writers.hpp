@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <absl/strings/str_cat.h>
@@ -13,6 +14,9 @@ namespace onvif {
 
 // The local part of a qualified XML name: the text after its last ':' (the whole name without one).
 std::string StripNamespacePrefix(const std::string& name);
+
+// Appends `text` with the five XML special characters replaced as XmlEscape does.
+void AppendXmlEscaped(std::string& out, std::string_view text);
 
 // "true" or "false".
 const char* BoolToXmlText(bool value);
@@ -26,8 +30,9 @@ std::string ToXmlElement(const std::string& name, const std::optional<std::int32
 std::string ToXmlElement(const std::string& name, const std::optional<std::int64_t>& value);
 std::string ToXmlElement(const std::string& name, const std::optional<std::uint32_t>& value);
 std::string ToXmlElement(const std::string& name, const std::optional<float>& value);
-// A date-time text (xs:dateTime), written unchanged and never escaped; callers test the optional first.
-std::string ToXmlElement(const std::string& name, const std::string& dateTime);
+// A set text (xs:dateTime texts among others; callers test the optional first). Escaped like every
+// other text: a valid date-time holds nothing to escape, and no other text may reach the wire raw.
+std::string ToXmlElement(const std::string& name, const std::string& text);
 
 // One escaped element per item, in order; "" for an empty vector.
 std::string ToXmlElements(const std::string& name, const std::vector<std::string>& values);

@@ -6,53 +6,56 @@
 #include <gtest/gtest.h>
 
 #include "onvif/schema/date_time.hpp"
+#include "onvif/schema/enum_table.hpp"
 #include "onvif/schema/fields.hpp"
 #include "onvif/schema/xml_element_value.hpp"
 #include "onvif/schema/xml_writers.hpp"
 
 namespace onvif {
 
-enum class SAMPLEMODE { OFF, ON, AUTO };
-template <>
-struct EnumTraits<SAMPLEMODE> {
-  static constexpr const char* name = "SAMPLEMODE";
-  static constexpr std::array<const char*, 3> texts = {"OFF", "ON", "AUTO"};
-};
+#define ONVIF_ENUM ONVIF_ENUM_DECLARE
+ONVIF_ENUM(SAMPLEMODE, SampleMode, (OFF, "OFF")(ON, "ON", "Enabled")(AUTO, "AUTO"))
+#undef ONVIF_ENUM
 
 struct SampleInner {
-  SampleInner() = default;
-  ONVIF_SCHEMA_OPERATIONS(SampleInner)
-  std::optional<std::string> Token;
-  std::optional<int> Width;
-  static constexpr auto Fields() {
-    return std::make_tuple(schema::Attribute("token", &SampleInner::Token), schema::Attribute("width", &SampleInner::Width));
-  }
+  ONVIF_SCHEMA_VALUE(SampleInner, "tt:",
+                     (attribute.Named("token"), std::optional<std::string>, Token)
+                     (attribute.Named("width"), std::optional<int>, Width))
 };
 
 struct Sample {
-  Sample() = default;
-  ONVIF_SCHEMA_OPERATIONS(Sample)
-  std::optional<std::string> Name;
-  std::optional<bool> Enabled;
-  std::optional<int> Port;
-  std::optional<float> Level;
-  std::optional<SAMPLEMODE> Mode;
-  std::vector<std::string> Item;
-  std::vector<SAMPLEMODE> Modes;
-  std::optional<SampleInner> Inner;
-  std::optional<Duration> Timeout;
-  std::optional<Bytes> Data;
-  std::optional<std::string> id;
-  std::vector<int> sizes;
-  static constexpr auto Fields() {
-    return std::make_tuple(
-        schema::Element("Name", "tt:Name", &Sample::Name), schema::Element("Enabled", "tt:Enabled", &Sample::Enabled),
-        schema::Element("Port", "tt:Port", &Sample::Port), schema::Element("Level", "tt:Level", &Sample::Level),
-        schema::Element("Mode", "tt:Mode", &Sample::Mode), schema::Element("Item", "tt:Item", &Sample::Item),
-        schema::Element("Modes", "tt:Modes", &Sample::Modes), schema::Element("Inner", "tt:Inner", &Sample::Inner),
-        schema::Element("Timeout", "tt:Timeout", &Sample::Timeout), schema::Element("Data", "tt:Data", &Sample::Data),
-        schema::Attribute("id", &Sample::id), schema::Attribute("sizes", &Sample::sizes));
-  }
+  ONVIF_SCHEMA_VALUE(Sample, "tt:",
+                     (element, std::optional<std::string>, Name)
+                     (element, std::optional<bool>, Enabled)
+                     (element, std::optional<int>, Port)
+                     (element, std::optional<float>, Level)
+                     (element, std::optional<SAMPLEMODE>, Mode)
+                     (element, std::vector<std::string>, Item)
+                     (element, std::vector<SAMPLEMODE>, Modes)
+                     (element, std::optional<SampleInner>, Inner)
+                     (element, std::optional<Duration>, Timeout)
+                     (element, std::optional<Bytes>, Data)
+                     (attribute, std::optional<std::string>, id)
+                     (attribute.IntList(), std::vector<int>, sizes))
+};
+
+// Members inside one and two "Extension" wrappers, an element list and words in an attribute.
+struct SampleExtended {
+  ONVIF_SCHEMA_VALUE(SampleExtended, "tt:",
+                     (element, std::optional<bool>, A)
+                     (element.InExtension(), std::optional<bool>, B)
+                     (element.InExtension(2).IntList(), std::vector<int>, C)
+                     (element.InExtension(2).Named("D.1").Ordered(), std::vector<std::string>, D_1)
+                     (attribute.Words(), std::optional<std::vector<std::string>>, Words))
+};
+
+// Simple content beside an attribute; attribute-only types with and without an end tag.
+struct SampleText {
+  ONVIF_SCHEMA_VALUE(SampleText, "tt:", (text, std::optional<std::string>, Value)(attribute, std::optional<bool>, Critical))
+};
+struct SampleOpenAttributes {
+  static constexpr schema::Form kForm{.end_tag = true, .declarations = " xmlns:x=\"urn:x\""};
+  ONVIF_SCHEMA_VALUE(SampleOpenAttributes, "tt:", (attribute, std::optional<int>, Count))
 };
 
 namespace {
@@ -73,7 +76,9 @@ TEST(XmlWriters, ElementsAndAttributes) {
   EXPECT_EQ(ToXmlElement("tt:N", std::optional<std::int64_t>(1LL << 40)), "<tt:N>1099511627776</tt:N>");
   EXPECT_EQ(ToXmlElement("tt:N", std::optional<std::uint32_t>(4000000000u)), "<tt:N>4000000000</tt:N>");
   EXPECT_EQ(ToXmlElement("tt:N", std::optional<float>(0.5f)), "<tt:N>0.500000</tt:N>");
-  EXPECT_EQ(ToXmlElement("tt:From", std::string("2024-01-01T00:00:00Z&")), "<tt:From>2024-01-01T00:00:00Z&</tt:From>");
+  EXPECT_EQ(ToXmlElement("tt:From", std::string("2024-01-01T00:00:00Z")), "<tt:From>2024-01-01T00:00:00Z</tt:From>");
+  // A plain text is escaped like every other text (it used to be written raw).
+  EXPECT_EQ(ToXmlElement("tt:Name", std::string("a<b")), "<tt:Name>a&lt;b</tt:Name>");
   EXPECT_EQ(ToXmlElements("tt:S", std::vector<std::string>{"a", "<"}), "<tt:S>a</tt:S><tt:S>&lt;</tt:S>");
   EXPECT_EQ(ToXmlElements("tt:S", std::vector<std::string>{}), "");
   EXPECT_EQ(ToXmlElements("tt:D", std::vector<Date>{Date(2024, 1, 2), Date()}),
@@ -215,6 +220,79 @@ TEST(XmlElementValue, DeepInputIsCutAtTheDepthLimit) {
   int depth = 0;
   for (const XmlElementValue* v = &value; !v->children.empty(); v = &v->children[0]) ++depth;
   EXPECT_EQ(depth, XmlElementValue::kMaxDepth);
+}
+
+}  // namespace
+}  // namespace onvif
+
+namespace onvif {
+namespace {
+
+pugi::xml_node Load(pugi::xml_document& document, const std::string& xml) {
+  EXPECT_TRUE(document.load_string(xml.c_str())) << xml;
+  return document.document_element();
+}
+
+TEST(SchemaEngine, ExtensionMembersAreReadFromTheirLevelOnly) {
+  pugi::xml_document document;
+  const SampleExtended value(Load(document,
+                                  "<S Words=' a  b'><A>1</A><B>1</B><C>9</C>"
+                                  "<x:Extension xmlns:x='urn:x'><B>true</B><C>8</C><Extension><C>1  2 x 99999999999 -3</C>"
+                                  "<C>4</C><D.1>q</D.1><D.1>p</D.1></Extension></x:Extension></S>"));
+  EXPECT_EQ(value.A, true);
+  EXPECT_EQ(value.B, true);
+  EXPECT_EQ(value.C, (std::vector<int>{1, 2, -3, 4}));
+  EXPECT_EQ(value.D_1, (std::vector<std::string>{"q", "p"}));
+  EXPECT_EQ(value.Words, (std::vector<std::string>{"", "a", "b"}));
+  EXPECT_EQ(value.ToXml("tt:S"),
+            "<tt:S Words=\" a b\"><tt:A>true</tt:A><tt:Extension><tt:B>true</tt:B><tt:Extension><tt:C>1</tt:C><tt:C>2</tt:C>"
+            "<tt:C>-3</tt:C><tt:C>4</tt:C><tt:D.1>q</tt:D.1><tt:D.1>p</tt:D.1></tt:Extension></tt:Extension></tt:S>");
+
+  SampleExtended reordered = value;
+  std::swap(reordered.D_1[0], reordered.D_1[1]);
+  EXPECT_NE(reordered, value);  // an Ordered() list compares position by position
+  std::swap(reordered.C[0], reordered.C[1]);
+  std::swap(reordered.D_1[0], reordered.D_1[1]);
+  EXPECT_EQ(reordered, value);
+
+  // Wrappers are written only around set members; an unset word list writes no attribute.
+  EXPECT_EQ(SampleExtended(std::nullopt, std::nullopt, {5}, {}, std::nullopt).ToXml("n"),
+            "<n><tt:Extension><tt:Extension><tt:C>5</tt:C></tt:Extension></tt:Extension></n>");
+  EXPECT_EQ(SampleExtended(true, std::nullopt, {}, {}, std::vector<std::string>{}).ToXml("n"),
+            "<n Words=\"\"><tt:A>true</tt:A></n>");
+}
+
+TEST(SchemaEngine, SimpleContentAndAttributeOnlyForms) {
+  pugi::xml_document document;
+  const SampleText usage(Load(document, "<k:KeyUsage xmlns:k='urn:k' k:Critical='1'>a &amp; b<x>ignored</x></k:KeyUsage>"));
+  EXPECT_EQ(usage, SampleText("a & b", true));
+  EXPECT_EQ(usage.ToXml("tt:KeyUsage"), "<tt:KeyUsage Critical=\"true\">a &amp; b</tt:KeyUsage>");
+  EXPECT_EQ(SampleText(Load(document, "<K/>")), SampleText("", std::nullopt));  // simple content is always set
+  EXPECT_EQ(SampleText().ToXml("K"), "<K></K>");
+
+  EXPECT_EQ(SampleInner().ToXml("tt:I"), "<tt:I/>");
+  EXPECT_EQ(SampleOpenAttributes(3).ToXml("tt:O"), "<tt:O Count=\"3\" xmlns:x=\"urn:x\"></tt:O>");
+}
+
+TEST(SchemaEngine, EnumerationTableGeneratesReaderWriterAndAliases) {
+  EXPECT_EQ(GetSampleMode("auto"), SAMPLEMODE::AUTO);
+  EXPECT_EQ(GetSampleMode("ENABLED"), SAMPLEMODE::ON);  // alias
+  EXPECT_EQ(GetSampleMode("Enabled "), std::nullopt);
+  EXPECT_EQ(ToString(SAMPLEMODE::ON), "ON");
+  EXPECT_EQ(ToXmlElement("tt:M", std::optional<SAMPLEMODE>(SAMPLEMODE::OFF)), "<tt:M>OFF</tt:M>");
+  EXPECT_EQ(ToXmlElement("tt:M", std::optional<SAMPLEMODE>()), "");
+  try {
+    ToString(static_cast<SAMPLEMODE>(3));
+    ADD_FAILURE() << "no exception";
+  } catch (const std::runtime_error& e) {
+    EXPECT_STREQ(e.what(), "Invalid SAMPLEMODE");
+  }
+  // A value holding a bad enumerator writes nothing at all.
+  Sample sample;
+  sample.Modes = {SAMPLEMODE::ON, static_cast<SAMPLEMODE>(7)};
+  std::string out = "kept";
+  EXPECT_THROW(sample.AppendXml(out, {"tt:", "S"}), std::runtime_error);
+  EXPECT_EQ(out, "kept");
 }
 
 }  // namespace
