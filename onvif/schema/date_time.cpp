@@ -27,6 +27,11 @@ std::int64_t NowMilliseconds() {
 
 }  // namespace
 
+ONVIF_SCHEMA_DEFINE(Date)
+ONVIF_SCHEMA_DEFINE(Time)
+ONVIF_SCHEMA_DEFINE(DateTime)
+ONVIF_SCHEMA_DEFINE(TimeZone)
+
 Date::Date(const boost::gregorian::date& date)
     : Year(static_cast<int>(date.year())), Month(static_cast<int>(date.month())), Day(static_cast<int>(date.day())) {}
 
