@@ -67,7 +67,9 @@ TEST(CamprobeCommandLine, Help) {
     ASSERT_NE(found, std::string::npos) << name << " out of order in\n" << run.out;
     at = found;
   }
-  EXPECT_NE(run.out.find("Proxy type to use(default is \"none\", \"socks5\")"), std::string::npos);
+  // The formatter wraps this one after "none", (the text is longer than its column).
+  EXPECT_NE(run.out.find("Proxy type to use(default is \"none\","), std::string::npos);
+  EXPECT_NE(run.out.find(" \"socks5\")\n"), std::string::npos);
   EXPECT_NE(run.out.find("Whether remote dns is required by the proxy"), std::string::npos);
   EXPECT_EQ(run.out.find("default"), run.out.find("default is"));
   for (const auto& line : {std::string("  --help "), std::string("  --address arg ")}) {
@@ -104,10 +106,11 @@ TEST(CamprobeCommandLine, EndsBeforeAnyNetworkWork) {
        "the required argument for option '--GetVideoSourceConfiguration' is missing\n", 1},
       {{"--address", address, "--address", address}, "option '--address' cannot be specified more than once\n", 1},
       {{"--address", address, "--proxy", "x"},
-       "option '--proxy' is ambiguous and matches '--proxytype', '--proxyhostname', '--proxyport', "
-       "'--proxyremotedns', '--proxyusername', and '--proxypassword'\n",
+       "option '--proxy' is ambiguous and matches '--proxyhostname', '--proxypassword', '--proxyport', "
+       "'--proxyremotedns', '--proxytype', and '--proxyusername'\n",
        1},
       {{"--address", address, "--proxytype", "socks4"}, "Invalid proxy type\n", 2},
+      {{"--addr", address, "--proxyt=Socks4"}, "Invalid proxy type\n", 2},  // abbreviations are accepted
       {{"--address", address, "--proxytype", "http"}, "Invalid proxy parameters\n", 3},
       {{"--address", address, "--proxytype", "SOCKS5", "--proxyhostname", "127.0.0.1"}, "Invalid proxy parameters\n", 3},
       {{"--address", address, "--proxytype", "socks5", "--proxyhostname", "127.0.0.1", "--proxyport", "0"},
