@@ -37,7 +37,6 @@
 #include <vector>
 
 #include <absl/strings/str_cat.h>
-#include <boost/algorithm/string/predicate.hpp>
 #include <boost/preprocessor/cat.hpp>
 #include <boost/preprocessor/comparison/equal.hpp>
 #include <boost/preprocessor/control/expr_if.hpp>
@@ -76,16 +75,19 @@ concept SchemaEnum = std::is_enum_v<E> && requires { EnumTraits<E>::texts; EnumT
 
 // Text to enumerator: case-insensitive comparison with each schema text in order, then with the
 // aliases; unset when none matches.
+// boost::algorithm::iequals under the default locale (equal lengths, characters equal after
+// upper-casing); out of line so that value headers stay light.
+bool TextEqualsIgnoringCase(std::string_view a, std::string_view b);
+
 template <SchemaEnum E>
 std::optional<E> EnumFromText(std::string_view text) {
   const auto& texts = EnumTraits<E>::texts;
-  const std::locale locale;
   for (std::size_t i = 0; i < texts.size(); ++i) {
-    if (boost::algorithm::iequals(text, std::string_view(texts[i]), locale)) return static_cast<E>(i);
+    if (TextEqualsIgnoringCase(text, texts[i])) return static_cast<E>(i);
   }
   if constexpr (requires { EnumTraits<E>::aliases; }) {
     for (const EnumAlias* alias = EnumTraits<E>::aliases; alias->text; ++alias) {
-      if (boost::algorithm::iequals(text, std::string_view(alias->text), locale)) return static_cast<E>(alias->value);
+      if (TextEqualsIgnoringCase(text, alias->text)) return static_cast<E>(alias->value);
     }
   }
   return std::nullopt;
