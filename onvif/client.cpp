@@ -4,6 +4,7 @@
 #include <cstring>
 #include <ctime>
 #include <iostream>
+#include <thread>
 
 #include <absl/strings/str_cat.h>
 #include <absl/strings/str_format.h>
@@ -233,6 +234,20 @@ std::string ParseReplyDocument(const std::string& bodyText, pugi::xml_document& 
   return {};
 }
 
+void Connection::Disconnect() const {
+  if (const auto block = block_.lock()) {
+    std::lock_guard<std::recursive_mutex> lock(block->mutex_);
+    block->connected_ = false;
+  }
+}
+
+bool Connection::IsConnected() const {
+  const auto block = block_.lock();
+  if (!block) return false;
+  std::lock_guard<std::recursive_mutex> lock(block->mutex_);
+  return block->connected_;
+}
+
 Client::Request::~Request() {
   if (easy) curl_easy_cleanup(easy);
   if (headerList) curl_slist_free_all(headerList);
@@ -282,6 +297,7 @@ void Client::Destroy() {
     multi_ = nullptr;
   }
   queue_.clear();
+  toAdd_.clear();
   requests_.clear();
   latencySignal_.disconnect_all_slots();
   maxConcurrent_ = 0;
@@ -350,30 +366,32 @@ std::string Client::BuildHeader(bool authenticate, bool addressing, const std::s
 RequestHandle Client::SendCommand(const std::string& url, std::int32_t operation, bool authenticate, bool addressing,
                                   const std::string& action, const std::vector<XmlElementValue>& referenceParameters,
                                   const std::string& to, const std::string& body, const AttachmentMap& attachments,
-                                  std::int32_t timeoutMs) {
+                                  std::int64_t timeoutMs) {
+  return SendCommand(CommandParams{url, operation, authenticate, addressing, action, referenceParameters, to, body,
+                                   attachments, timeoutMs});
+}
+
+RequestHandle Client::SendCommand(CommandParams command) {
   std::lock_guard<lockscope::Mutex> lock(*mutex_);
   auto request = std::make_unique<Request>();
-  request->operation = operation;
+  request->operation = command.operation;
   request->easy = curl_easy_init();
   // Without an easy handle there is nothing to identify the request by: refuse it now rather than
   // queue it under a null handle that could never be answered.
   if (!request->easy) return nullptr;
   if (maxConcurrent_ != 0 && active_ >= maxConcurrent_) {
     RequestHandle handle = request->easy;
-    queue_.push_back(QueuedRequest{std::move(request), url, operation, authenticate, addressing, action,
-                                   referenceParameters, to, body, attachments, timeoutMs});
+    queue_.push_back(QueuedRequest{std::move(request), std::move(command)});
     return handle;
   }
   if (requests_.empty()) ArmPollTimer();
-  return StartRequest(std::move(request), url, operation, authenticate, addressing, action, referenceParameters, to,
-                      body, attachments, timeoutMs);
+  return StartRequest(std::move(request), command);
 }
 
-RequestHandle Client::StartRequest(std::unique_ptr<Request> request, const std::string& url, std::int32_t operation,
-                                   bool authenticate, bool addressing, const std::string& action,
-                                   const std::vector<XmlElementValue>& referenceParameters, const std::string& to,
-                                   const std::string& body, const AttachmentMap& attachments, std::int32_t timeoutMs) {
+RequestHandle Client::StartRequest(std::unique_ptr<Request> request, const CommandParams& command) {
   std::lock_guard<lockscope::Mutex> lock(*mutex_);
+  const std::string& url = command.url;
+  const std::string& action = command.action;
   CURL* easy = request->easy;
   if (!easy || !multi_) return nullptr;  // the record (and its handle) is destroyed on return
   bool ok = true;
@@ -400,7 +418,7 @@ RequestHandle Client::StartRequest(std::unique_ptr<Request> request, const std::
   set(CURLOPT_SSL_VERIFYPEER, verify);
   if (!tls_.caFile.empty()) set(CURLOPT_CAINFO, tls_.caFile.c_str());
   set(CURLOPT_CONNECTTIMEOUT, 8L);
-  set(CURLOPT_TIMEOUT_MS, static_cast<long>(timeoutMs));
+  set(CURLOPT_TIMEOUT_MS, static_cast<long>(command.timeoutMs));
   set(CURLOPT_PROXY_SSL_VERIFYHOST, tls_.verify ? 2L : 0L);
   set(CURLOPT_PROXY_SSL_VERIFYPEER, verify);
   if (!tls_.caFile.empty()) set(CURLOPT_PROXY_CAINFO, tls_.caFile.c_str());
@@ -409,10 +427,14 @@ RequestHandle Client::StartRequest(std::unique_ptr<Request> request, const std::
     curl_slist_free_all(request->headerList);
     request->headerList = nullptr;
   }
-  if (attachments.empty()) {
+  const auto envelope_of = [&] {
+    return BuildEnvelope(command.authenticate, command.addressing, action, command.referenceParameters, command.to,
+                         command.body);
+  };
+  if (command.attachments.empty()) {
     append(absl::StrCat("Content-Type: application/soap+xml; charset=utf-8; action=\"", action, "\""));
     if (ok) {
-      const std::string envelope = BuildEnvelope(authenticate, addressing, action, referenceParameters, to, body);
+      const std::string envelope = envelope_of();
       set(CURLOPT_COPYPOSTFIELDS, envelope.c_str());
     }
   } else {
@@ -421,8 +443,8 @@ RequestHandle Client::StartRequest(std::unique_ptr<Request> request, const std::
         "\r\n--", boundary, "\r\n",
         "Content-ID: <soap@soap>\r\nContent-Type: application/xop+xml; charset=UTF-8; "
         "type=\"application/soap+xml\"\r\n\r\n",
-        BuildEnvelope(authenticate, addressing, action, referenceParameters, to, body));
-    for (const auto& [contentId, content] : attachments) {
+        envelope_of());
+    for (const auto& [contentId, content] : command.attachments) {
       absl::StrAppend(&message, "\r\n--", boundary, "\r\n", "Content-ID: <", contentId,
                       ">\r\nContent-Transfer-Encoding: binary\r\nContent-Type: application/octet-stream\r\n\r\n");
       message.append(content.begin(), content.end());
@@ -477,9 +499,16 @@ RequestHandle Client::StartRequest(std::unique_ptr<Request> request, const std::
   set(CURLOPT_PRIVATE, request.get());
   if (!ok) return nullptr;
 
-  request->operation = operation;
+  request->operation = command.operation;
   request->started = std::chrono::steady_clock::now();
-  if (curl_multi_add_handle(multi_, easy) != CURLM_OK) return nullptr;
+  if (polling_) {
+    // The client thread is inside curl_multi_poll and owns the multi handle until it returns: hand
+    // the transfer over and wake it, rather than leave the transfer waiting for the poll to time out.
+    toAdd_.push_back(easy);
+    curl_multi_wakeup(multi_);
+  } else if (curl_multi_add_handle(multi_, easy) != CURLM_OK) {
+    return nullptr;
+  }
   ++active_;
   requests_.push_back(std::move(request));
   return easy;
@@ -525,9 +554,45 @@ void Client::CallHandleError(std::int32_t operation, RequestHandle handle, const
   }
 }
 
+void Client::AddWaitingTransfers() {
+  for (CURL* easy : toAdd_) {
+    if (curl_multi_add_handle(multi_, easy) == CURLM_OK) continue;
+    // The transfer never reached libcurl: complete it here, as a finished transfer would be.
+    const auto it = std::find_if(requests_.begin(), requests_.end(), [easy](const auto& r) { return r->easy == easy; });
+    if (it == requests_.end()) continue;
+    const std::int32_t operation = (*it)->operation;
+    requests_.erase(it);
+    --active_;
+    CallHandleError(operation, easy, UnspecifiedAddress(), 0, "Client::SendCommand() failed");
+  }
+  toAdd_.clear();
+}
+
+void Client::Wait(std::chrono::milliseconds timeout) {
+  CURLM* multi = nullptr;
+  {
+    std::lock_guard<lockscope::Mutex> lock(*mutex_);
+    multi = multi_;
+    polling_ = multi != nullptr;
+  }
+  if (!multi) {
+    std::this_thread::sleep_for(timeout);
+    return;
+  }
+  curl_multi_poll(multi, nullptr, 0, static_cast<int>(timeout.count()), nullptr);
+  std::lock_guard<lockscope::Mutex> lock(*mutex_);
+  polling_ = false;
+}
+
+void Client::Wakeup() {
+  std::lock_guard<lockscope::Mutex> lock(*mutex_);
+  if (multi_) curl_multi_wakeup(multi_);
+}
+
 int Client::Update() {
   std::lock_guard<lockscope::Mutex> lock(*mutex_);
   if (!multi_) return 1;
+  if (!toAdd_.empty()) AddWaitingTransfers();
   int running = 0;
   if (curl_multi_perform(multi_, &running) != CURLM_OK) return 2;
   while (multi_) {
@@ -554,10 +619,8 @@ int Client::Update() {
     QueuedRequest queued = std::move(queue_.front());
     queue_.pop_front();
     RequestHandle handle = queued.request->easy;
-    if (!StartRequest(std::move(queued.request), queued.url, queued.operation, queued.authenticate, queued.addressing,
-                      queued.action, queued.referenceParameters, queued.to, queued.body, queued.attachments,
-                      queued.timeoutMs)) {
-      CallHandleError(queued.operation, handle, UnspecifiedAddress(), 0, "Client::SendCommand() failed");
+    if (!StartRequest(std::move(queued.request), queued.command)) {
+      CallHandleError(queued.command.operation, handle, UnspecifiedAddress(), 0, "Client::SendCommand() failed");
     }
   }
   return 0;

@@ -49,8 +49,8 @@ int Destroy();
 // A; an empty delimiter gives one copy of the input.
 std::vector<ByteVector> SplitBytes(const ByteVector& input, const ByteVector& delimiter);
 
-// The handle a callback-style operation returns: the callback runs at most once, and never after
-// `connected_` was cleared under `mutex_`.
+// The shared state of one callback-style request: the callback runs at most once, with `mutex_`
+// held, and never after `connected_` was cleared under `mutex_`.
 class ConnectionBlock {
  public:
   ConnectionBlock() : connected_(false) {}
@@ -58,6 +58,52 @@ class ConnectionBlock {
 
   bool connected_;
   std::recursive_mutex mutex_;
+};
+
+// What a callback-style operation returns: a weak reference to the request's block, empty when
+// nothing was registered. Dropping the handle does not stop the callback; Disconnect does, and waits
+// for a callback that is running on another thread to return.
+class Connection {
+ public:
+  Connection() = default;
+  explicit Connection(const std::shared_ptr<ConnectionBlock>& block) : block_(block) {}
+  Connection(Connection&& other) noexcept : block_(std::move(other.block_)) { other.block_.reset(); }
+  Connection& operator=(Connection&& other) noexcept {
+    block_ = std::move(other.block_);
+    other.block_.reset();
+    return *this;
+  }
+  Connection(const Connection&) = default;
+  Connection& operator=(const Connection&) = default;
+  void swap(Connection& other) noexcept { block_.swap(other.block_); }
+
+  // Clears the block's flag under its mutex; nothing when the block is gone.
+  void Disconnect() const;
+  // The flag read under the block's mutex; false when the block is gone.
+  bool IsConnected() const;
+  // True when no block was ever registered or the block has gone.
+  bool Expired() const { return block_.expired(); }
+
+ private:
+  std::weak_ptr<ConnectionBlock> block_;
+};
+
+inline constexpr std::int64_t kDefaultTimeoutMs = 8000;
+
+// One SOAP request as SendCommand takes it, in the order of its historical positional arguments:
+// url, operation, authenticate, addressing, action, reference parameters, To, body, attachments,
+// timeout. An operation signal fills the operation fields from its own settings.
+struct CommandParams {
+  std::string url;
+  std::int32_t operation = 0;
+  bool authenticate = false;
+  bool addressing = false;
+  std::string action;
+  std::vector<XmlElementValue> referenceParameters;
+  std::string to;  // WS-Addressing To; empty for none
+  std::string body;
+  AttachmentMap attachments;
+  std::int64_t timeoutMs = kDefaultTimeoutMs;
 };
 
 // TLS settings of the camera connection (and of an HTTPS proxy): certificates and host names are
@@ -91,10 +137,23 @@ class Client : public std::enable_shared_from_this<Client> {
                            std::int64_t latencyMs, const std::string& message) = 0;
 
   // Queues or starts one SOAP request; null when it could not be created or started.
+  RequestHandle SendCommand(CommandParams command);
   RequestHandle SendCommand(const std::string& url, std::int32_t operation, bool authenticate, bool addressing,
                             const std::string& action, const std::vector<XmlElementValue>& referenceParameters,
                             const std::string& to, const std::string& body, const AttachmentMap& attachments,
-                            std::int32_t timeoutMs);
+                            std::int64_t timeoutMs);
+
+  // Waits up to `timeout` for activity on the client's own transfers (curl_multi_poll), without the
+  // client mutex, so that a reply is handled as soon as it arrives. A request added from another
+  // thread meanwhile, and Wakeup, end the wait early. Only the thread that runs Update calls it, and
+  // never at the same time as Destroy. Sleeps the whole timeout when the client is not initialised.
+  void Wait(std::chrono::milliseconds timeout);
+  // Ends a Wait in progress (any thread).
+  void Wakeup();
+
+  // What the operation signals need of their client.
+  const std::shared_ptr<lockscope::Mutex>& GetMutex() const { return mutex_; }
+  const boost::asio::any_io_executor& GetExecutor() const { return executor_; }
 
   // Local clock minus the camera's UTC clock, in milliseconds.
   void SetTimeOffset(std::int64_t timeOffsetMs);
@@ -129,22 +188,10 @@ class Client : public std::enable_shared_from_this<Client> {
 
   struct QueuedRequest {
     std::unique_ptr<Request> request;
-    std::string url;
-    std::int32_t operation = 0;
-    bool authenticate = false;
-    bool addressing = false;
-    std::string action;
-    std::vector<XmlElementValue> referenceParameters;
-    std::string to;
-    std::string body;
-    AttachmentMap attachments;
-    std::int32_t timeoutMs = 0;
+    CommandParams command;
   };
 
-  RequestHandle StartRequest(std::unique_ptr<Request> request, const std::string& url, std::int32_t operation,
-                             bool authenticate, bool addressing, const std::string& action,
-                             const std::vector<XmlElementValue>& referenceParameters, const std::string& to,
-                             const std::string& body, const AttachmentMap& attachments, std::int32_t timeoutMs);
+  RequestHandle StartRequest(std::unique_ptr<Request> request, const CommandParams& command);
   void ArmPollTimer();
   void OnPollTimer(const boost::system::error_code& error);
 
@@ -174,6 +221,12 @@ class Client : public std::enable_shared_from_this<Client> {
   TlsSettings tls_;
 
  private:
+  // Set while Wait polls without the mutex: libcurl's multi handle then belongs to the waiting thread,
+  // so transfers started meanwhile are added to it by the next Update (after a wakeup) instead.
+  bool polling_ = false;
+  std::vector<CURL*> toAdd_;
+  void AddWaitingTransfers();
+
   // The finished request Update is delivering right now (out of requests_), so that a Destroy from
   // inside a handler can detach it from the multi handle.
   Request* delivering_ = nullptr;

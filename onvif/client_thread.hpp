@@ -1,10 +1,10 @@
 #pragma once
-// Owns one ONVIF service client and the thread that drives it: the thread runs the client's Update
-// every 100 ms, so replies are read and delivered there while the owner calls operations from its
-// own thread.
+// Owns one ONVIF service client and the thread that drives it: the thread runs the client's Update,
+// then waits on the client's transfers for at most 100 ms (a reply, a new request or Stop ends the
+// wait early), so replies are read and delivered there as they arrive while the owner calls
+// operations from its own thread.
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <exception>
 #include <iostream>
@@ -64,9 +64,7 @@ class ClientThread {
  private:
   int Run() {
     utility::SetThreadName("onvif::ClientThread::Run");
-    std::unique_lock<std::mutex> lock(wakeMutex_);
     while (running_) {
-      lock.unlock();
       try {
         client_->Update();
       } catch (const std::exception& e) {
@@ -74,27 +72,22 @@ class ClientThread {
       } catch (...) {
         std::cerr << "onvif::ClientThread: Update threw" << std::endl;
       }
-      lock.lock();
-      // Sleeps 100 ms; Stop wakes it early so that tearing down does not wait for the sleep.
-      wake_.wait_for(lock, std::chrono::milliseconds(100), [this] { return !running_; });
+      if (!running_) break;
+      // At most 100 ms, so Update still runs that often when nothing happens.
+      client_->Wait(std::chrono::milliseconds(100));
     }
     return 0;
   }
 
   void Stop() {
     if (!thread_.joinable()) return;
-    {
-      std::lock_guard<std::mutex> lock(wakeMutex_);
-      running_ = false;
-    }
-    wake_.notify_all();
+    running_ = false;
+    client_->Wakeup();
     thread_.join();
   }
 
   std::thread thread_;
   std::atomic<bool> running_{false};
-  std::mutex wakeMutex_;
-  std::condition_variable wake_;
 };
 
 }  // namespace onvif

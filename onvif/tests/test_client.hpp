@@ -178,8 +178,12 @@ inline std::string XmllintErrors(const std::string& xml) {
 }
 
 // The offline ONVIF schema validator that ships beside the repository (../shared/onvif-schemas).
+// The shared folder sits beside the repository, or beside the folder that holds a worktree of it.
 inline std::string ValidatorPath() {
-  return std::string(TAVORIN_SOURCE_DIR) + "/../shared/onvif-schemas/validate-body.sh";
+  const std::string relative = "/shared/onvif-schemas/validate-body.sh";
+  const std::string beside = std::string(TAVORIN_SOURCE_DIR) + "/.." + relative;
+  const std::string above = std::string(TAVORIN_SOURCE_DIR) + "/../.." + relative;
+  return std::filesystem::exists(beside) || !std::filesystem::exists(above) ? beside : above;
 }
 
 }  // namespace onvif_test

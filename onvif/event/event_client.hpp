@@ -1,0 +1,103 @@
+#pragma once
+// The ONVIF event service client: pull-point subscriptions (create, pull, renew, unsubscribe) and
+// the service's properties and capabilities, each in three call styles (fire and forget, callback,
+// future), all generated from event/operations.def.
+// Threads: operations from any thread between Init and Destroy; replies are parsed and callbacks
+// run on the thread that runs Update (the event client has no executor); Init and Destroy run while
+// no Update runs.
+#include <cstdint>
+#include <functional>
+#include <future>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "onvif/client.hpp"
+#include "onvif/event/event_values.hpp"
+#include "onvif/operation_signal.hpp"
+#include "onvif/operation_table.hpp"
+#include "onvif/schema/date_time.hpp"
+
+namespace onvif::event {
+
+// Base of the six responses: client, local address, latency and error text.
+class EventResponse : public ServiceResponse {
+ public:
+  using ServiceResponse::ServiceResponse;
+};
+
+#define ONVIF_EVENT_OPERATION(Name, Action, Element, Params, Args, Fields) \
+  ONVIF_RESPONSE_CLASS(Name##Response, EventResponse, Fields)
+#include "onvif/event/operations.def"
+
+// The operation numbers: the rows of the table, in order.
+enum class EventOperation : std::int32_t {
+#define ONVIF_EVENT_OPERATION(Name, ...) Name,
+#include "onvif/event/operations.def"
+  kCount
+};
+
+class EventClient : public Client {
+ public:
+  explicit EventClient(std::shared_ptr<lockscope::Mutex> mutex);
+  ~EventClient() override;
+
+  // Creates the six signals (the client and its signals keep each other alive until Destroy), then
+  // returns Client::Init's result. Throws std::bad_weak_ptr unless a shared_ptr owns the client.
+  int Init(std::optional<std::int64_t> timeOffset, const sock::ProxyParams& proxyParams, const std::string& address,
+           const std::string& userName, const std::string& password, std::int32_t maxConcurrent, bool noWsSecurity,
+           bool connectionClose) override;
+  // Drops every transfer, then ends every pending future and callback with "Cancelled".
+  void Destroy() override;
+  void HandleResponse(std::int32_t operation, RequestHandle handle, const boost::asio::ip::address& localAddress,
+                      std::int64_t latencyMs, const pugi::xml_document& document,
+                      const AttachmentMap& attachments) override;
+  void HandleError(std::int32_t operation, RequestHandle handle, const boost::asio::ip::address& localAddress,
+                   std::int64_t latencyMs, const std::string& message) override;
+
+  // Request bodies. Filter and SubscriptionPolicy are XML fragments inserted unchanged; every other
+  // text is escaped.
+  static std::string CreatePullPointSubscriptionBody(const std::optional<std::string>& Filter,
+                                                     const std::optional<std::string>& InitialTerminationTime,
+                                                     const std::optional<std::string>& SubscriptionPolicy);
+  static std::string GetEventPropertiesBody();
+  static std::string GetServiceCapabilitiesBody();
+  static std::string PullMessagesBody(const Duration& Timeout, int MessageLimit);
+  static std::string RenewBody(const Duration& TerminationTime);
+  static std::string UnsubscribeBody();
+
+  // The three call styles of every operation. Operations called before Init or after Destroy send
+  // nothing and complete at once with "Client::SendCommand() failed".
+#define ONVIF_EVENT_OPERATION(Name, Action, Element, Params, Args, Fields)                                      \
+  void Name Params { ::onvif::Dispatch(signals_ ? signals_->Name.get() : nullptr, Name##Command Args); }                 \
+  Connection Name##Callback ONVIF_CALLBACK_PARAMS(Name##Response, Params) {                                     \
+    return ::onvif::DispatchCallback(signals_ ? signals_->Name.get() : nullptr, Name##Command Args, std::move(callback)); \
+  }                                                                                                             \
+  std::future<Name##Response> Name##Future Params {                                                             \
+    return ::onvif::DispatchFuture(signals_ ? signals_->Name.get() : nullptr, Name##Command Args);                       \
+  }
+#include "onvif/event/operations.def"
+
+  // One signal per operation, in table order.
+  struct Signals {
+#define ONVIF_EVENT_OPERATION(Name, ...) std::unique_ptr<OperationSignal<Name##Response>> Name;
+#include "onvif/event/operations.def"
+  };
+  const Signals* signals() const { return signals_.get(); }
+
+ private:
+  // The request of each operation: the event service address for the first three; the
+  // subscription's address (also as To) with its reference parameters for the others.
+#define ONVIF_EVENT_OPERATION(Name, Action, Element, Params, Args, Fields) CommandParams Name##Command Params const;
+#include "onvif/event/operations.def"
+
+  std::unique_ptr<Signals> signals_;
+};
+
+}  // namespace onvif::event
+
+namespace onvif {
+#define ONVIF_EVENT_OPERATION(Name, ...) extern template class OperationSignal<event::Name##Response>;
+#include "onvif/event/operations.def"
+}  // namespace onvif

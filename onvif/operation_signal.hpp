@@ -1,0 +1,131 @@
+#pragma once
+// OperationSignal<T>: the requests in flight of one operation of an ONVIF service client (device,
+// event, media), and the delivery of their outcome, exactly once, to a future or a callback.
+// Threads: request calls from any thread; Signal on the thread that runs the client's Update (client
+// mutex held); Destroy only after the client core's Destroy, never concurrently with the others.
+//
+// T is the operation's response class. It needs an error constructor
+// T(std::shared_ptr<Client>, const boost::asio::ip::address&, std::int64_t latencyMs, const std::string& message),
+// for the data form of Signal a data constructor taking the same four values and then the parsed
+// values, and copy construction.
+//
+// The member definitions live in operation_signal_impl.hpp; each service instantiates the template
+// explicitly for its response classes in a few small .cpp files (see event/ and device/).
+#include <cstdint>
+#include <functional>
+#include <future>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <boost/asio/ip/address.hpp>
+
+#include "onvif/client.hpp"
+
+namespace onvif {
+
+// The fixed texts of the outcomes a signal makes itself (latency 0, local address 0.0.0.0).
+inline constexpr const char* kSendFailedMessage = "Client::SendCommand() failed";
+inline constexpr const char* kCancelledMessage = "Cancelled";
+
+template <class T>
+class OperationSignal {
+ public:
+  using Response = T;
+  using Callback = std::function<void(const T&)>;
+
+  OperationSignal(const std::shared_ptr<Client>& client, std::int32_t operation, bool authenticate, std::string action,
+                  bool addressing);
+  OperationSignal(const OperationSignal&) = delete;
+  OperationSignal& operator=(const OperationSignal&) = delete;
+  // Runs Destroy: whatever is still pending ends with "Cancelled".
+  ~OperationSignal();
+
+  // Fire and forget: the outcome finds no entry and is dropped.
+  void Create(const std::string& url, const std::string& body, const AttachmentMap& attachments = {});
+  void Create(CommandParams command);
+
+  // Callback style. An empty callback sends nothing and returns an empty handle. When the request
+  // cannot be sent the callback runs at once, on this thread and without a lock of the signal, with
+  // "Client::SendCommand() failed", and the handle is empty. `command` is the full form: its
+  // operation fields are replaced by the signal's own.
+  Connection CreateCallback(const std::string& url, const std::string& body, Callback callback);
+  Connection CreateCallback(const std::string& url, const std::string& body, const AttachmentMap& attachments,
+                            Callback callback);
+  Connection CreateCallback(CommandParams command, Callback callback);
+
+  // Future style: ready at once with "Client::SendCommand() failed" when the request cannot be sent.
+  std::future<T> CreateFuture(const std::string& url, const std::string& body, const AttachmentMap& attachments = {});
+  std::future<T> CreateFuture(CommandParams command);
+
+  // Completion of the request `handle`: a failure (non-empty message) or a reply without values.
+  void Signal(RequestHandle handle, const boost::asio::ip::address& localEndpoint, std::int64_t latencyMs,
+              const std::string& message);
+  // Completion with the parsed values, in the order of T's data constructor. T is built before any
+  // lock is taken.
+  template <class... Values>
+  void Signal(RequestHandle handle, const boost::asio::ip::address& localEndpoint, std::int64_t latencyMs,
+              const std::string& message, Values&&... values) {
+    Complete(handle, T(client_, localEndpoint, latencyMs, message, std::forward<Values>(values)...));
+  }
+
+  // Every pending future, then every pending callback (each in ascending handle order), gets
+  // "Cancelled"; then the client reference is dropped. A second call finds nothing.
+  void Destroy();
+
+  // The settings a service client reads for its own untracked requests.
+  const std::shared_ptr<Client>& client() const { return client_; }
+  std::int32_t operation() const { return operation_; }
+  bool authenticate() const { return authenticate_; }
+  const std::string& action() const { return action_; }
+  bool addressing() const { return addressing_; }
+  // Stamps the signal's operation fields on a request.
+  CommandParams& Stamp(CommandParams& command) const;
+
+  // Pending entries (for tests and diagnostics; takes the client mutex).
+  std::size_t PendingFutures() const;
+  std::size_t PendingCallbacks() const;
+
+ private:
+  using CallbackEntry = std::pair<std::shared_ptr<ConnectionBlock>, Callback>;
+
+  void Complete(RequestHandle handle, T response);
+  void Deliver(const std::shared_ptr<ConnectionBlock>& connection, const Callback& callback, const T& response);
+  static void DeliverPosted(const std::weak_ptr<Client>& client, const std::shared_ptr<ConnectionBlock>& connection,
+                            const Callback& callback, const T& response);
+  T ErrorResponse(const char* message) const;
+
+  std::shared_ptr<Client> client_;
+  std::int32_t operation_;
+  bool authenticate_;
+  std::string action_;
+  bool addressing_;
+  std::map<RequestHandle, std::promise<T>> promises_;
+  std::map<RequestHandle, CallbackEntry> callbacks_;
+};
+
+// The three call styles of a service client's operation, given its signal (null before Init and
+// after Destroy: nothing is sent, and the outcome is "Client::SendCommand() failed" at once).
+template <class T>
+void Dispatch(OperationSignal<T>* signal, CommandParams command) {
+  if (signal) signal->Create(std::move(command));
+}
+
+template <class T>
+Connection DispatchCallback(OperationSignal<T>* signal, CommandParams command, std::function<void(const T&)> callback) {
+  if (signal) return signal->CreateCallback(std::move(command), std::move(callback));
+  if (callback) callback(T(nullptr, boost::asio::ip::address(), 0, kSendFailedMessage));
+  return {};
+}
+
+template <class T>
+std::future<T> DispatchFuture(OperationSignal<T>* signal, CommandParams command) {
+  if (signal) return signal->CreateFuture(std::move(command));
+  std::promise<T> promise;
+  promise.set_value(T(nullptr, boost::asio::ip::address(), 0, kSendFailedMessage));
+  return promise.get_future();
+}
+
+}  // namespace onvif
