@@ -13,7 +13,7 @@ std::string Wrap(const char* operation, const std::string& content) {
 }
 
 std::string Element(const char* name, const std::string& text) {
-  return absl::StrCat("<media:", name, ">", utility::XmlEscape(text), "</media:", name, ">");
+  return absl::StrCat("<media:", name, ">", XmlEscape(text), "</media:", name, ">");
 }
 
 }  // namespace

@@ -8,7 +8,6 @@
 #include <absl/strings/str_cat.h>
 
 #include "onvif/media/media_bodies.hpp"
-#include "onvif/media/media_signals.hpp"
 #include "onvif/operation_signal.hpp"
 
 namespace onvif::media {
@@ -24,48 +23,6 @@ constexpr std::array<std::string_view, kMediaOperationCount> kOperationNames{
 static_assert(std::is_sorted(kOperationNames.begin(), kOperationNames.end()), "operations.def rows out of order");
 static_assert(std::adjacent_find(kOperationNames.begin(), kOperationNames.end()) == kOperationNames.end(),
               "operations.def rows repeated");
-
-// The reply readers match by local name only, so any prefix or namespace of the camera's reply is
-// accepted while the names compare exactly.
-bool HasLocalName(const pugi::xml_node& node, std::string_view local) {
-  const std::string_view name(node.name());
-  const std::size_t colon = name.find(':');
-  return (colon == std::string_view::npos ? name : name.substr(colon + 1)) == local;
-}
-
-pugi::xml_node FirstChild(const pugi::xml_node& parent, std::string_view local) {
-  for (pugi::xml_node child = parent.first_child(); child; child = child.next_sibling()) {
-    if (child.type() == pugi::node_element && HasLocalName(child, local)) return child;
-  }
-  return {};
-}
-
-// /Envelope/Body/<Op>Response: the first match in document order, over every Body child of the
-// Envelope root.
-pugi::xml_node ResponseElement(const pugi::xml_document& document, std::string_view response) {
-  const pugi::xml_node envelope = document.document_element();
-  if (!envelope || !HasLocalName(envelope, "Envelope")) return {};
-  for (pugi::xml_node body = envelope.first_child(); body; body = body.next_sibling()) {
-    if (body.type() != pugi::node_element || !HasLocalName(body, "Body")) continue;
-    if (const pugi::xml_node found = FirstChild(body, response)) return found;
-  }
-  return {};
-}
-
-template <class T>
-std::optional<T> ReadOne(const pugi::xml_node& response, std::string_view child) {
-  if (const pugi::xml_node node = FirstChild(response, child)) return T(node);
-  return std::nullopt;
-}
-
-template <class T>
-std::vector<T> ReadList(const pugi::xml_node& response, std::string_view child) {
-  std::vector<T> values;
-  for (pugi::xml_node node = response.first_child(); node; node = node.next_sibling()) {
-    if (node.type() == pugi::node_element && HasLocalName(node, child)) values.emplace_back(node);
-  }
-  return values;
-}
 
 }  // namespace
 
@@ -111,19 +68,20 @@ void MediaClient::Destroy() {
 #define ONVIF_MEDIA_SIGNAL_NONE(Operation)                                                         \
   signals_->Operation->Signal(handle, localAddress, latencyMs, std::string());
 #define ONVIF_MEDIA_SIGNAL_ONE(Operation, Type, member, Child) \
-  signals_->Operation->Signal(handle, localAddress, latencyMs, std::string(), ReadOne<Type>(response, #Child));
+  signals_->Operation->Signal(handle, localAddress, latencyMs, std::string(), reply::GetElement<Type>(response, #Child));
 #define ONVIF_MEDIA_SIGNAL_LIST(Operation, Type, member, Child) \
-  signals_->Operation->Signal(handle, localAddress, latencyMs, std::string(), ReadList<Type>(response, #Child));
+  signals_->Operation->Signal(handle, localAddress, latencyMs, std::string(), reply::GetElements<Type>(response, #Child));
 
 void MediaClient::HandleResponse(std::int32_t operation, RequestHandle handle,
                                  const boost::asio::ip::address& localAddress, std::int64_t latencyMs,
                                  const pugi::xml_document& document, const AttachmentMap& /*attachments*/) {
   if (!signals_ || operation < 0 || operation >= kMediaOperationCount) return;
   const std::string_view name = kOperationNames[static_cast<std::size_t>(operation)];
-  const pugi::xml_node response = ResponseElement(document, absl::StrCat(name, "Response"));
+  const std::string element = absl::StrCat(std::string(name), "Response");
+  const pugi::xml_node response = reply::SelectResponse(document, element.c_str());
   if (!response) {
     HandleError(operation, handle, localAddress, latencyMs,
-                absl::StrCat("/Envelope/Body/", name, "Response element not found"));
+                absl::StrCat("/Envelope/Body/", element, " element not found"));
     return;
   }
   switch (static_cast<MediaOperation>(operation)) {
@@ -169,28 +127,37 @@ void MediaClient::HandleError(std::int32_t operation, RequestHandle handle,
 #define ONVIF_MEDIA_ARGS_SETTER(Type) configuration
 #define ONVIF_MEDIA_ARGS_STREAM() stream_setup, profile_token
 
-#define ONVIF_MEDIA_OPERATION(Operation, Request, Payload, ...)                                                 \
-  std::string MediaClient::Operation##Body(ONVIF_MEDIA_PARAMS_##Request) const {                               \
-    constexpr const char* operation = #Operation;                                                              \
-    return ONVIF_MEDIA_BODY_##Request;                                                                         \
-  }                                                                                                            \
-  void MediaClient::Operation(ONVIF_MEDIA_PARAMS_##Request) {                                                  \
-    const std::string body = Operation##Body(ONVIF_MEDIA_ARGS_##Request);                                      \
-    if (signals_) signals_->Operation->Create(address_, body);                                                 \
-  }                                                                                                            \
-  Connection MediaClient::Operation##Callback(ONVIF_MEDIA_PARAMS_C_##Request                                   \
-                                                  std::function<void(const Operation##Response&)> callback) {  \
-    const std::string body = Operation##Body(ONVIF_MEDIA_ARGS_##Request);                                      \
-    if (signals_) return signals_->Operation->CreateCallback(address_, body, std::move(callback));             \
-    if (callback) callback(Operation##Response(weak_from_this().lock(), {}, 0, kSendFailedMessage));             \
-    return {};                                                                                                 \
-  }                                                                                                            \
-  std::future<Operation##Response> MediaClient::Operation##Future(ONVIF_MEDIA_PARAMS_##Request) {              \
-    const std::string body = Operation##Body(ONVIF_MEDIA_ARGS_##Request);                                      \
-    if (signals_) return signals_->Operation->CreateFuture(address_, body);                                    \
-    std::promise<Operation##Response> promise;                                                                 \
-    promise.set_value(Operation##Response(weak_from_this().lock(), {}, 0, kSendFailedMessage));                  \
-    return promise.get_future();                                                                               \
+namespace {
+
+CommandParams ToService(const std::string& address, std::string body) {
+  CommandParams command;
+  command.url = address;
+  command.body = std::move(body);
+  return command;
+}
+
+}  // namespace
+
+// The body is built before the signal is looked at, so a writer's exception leaves before anything
+// is sent or registered.
+#define ONVIF_MEDIA_OPERATION(Operation, Request, Payload, ...)                                                \
+  std::string MediaClient::Operation##Body(ONVIF_MEDIA_PARAMS_##Request) {                                    \
+    constexpr const char* operation = #Operation;                                                             \
+    return ONVIF_MEDIA_BODY_##Request;                                                                        \
+  }                                                                                                           \
+  void MediaClient::Operation(ONVIF_MEDIA_PARAMS_##Request) {                                                 \
+    CommandParams command = ToService(address_, Operation##Body(ONVIF_MEDIA_ARGS_##Request));                 \
+    Dispatch(signals_ ? signals_->Operation.get() : nullptr, std::move(command));                             \
+  }                                                                                                           \
+  Connection MediaClient::Operation##Callback(ONVIF_MEDIA_PARAMS_C_##Request                                  \
+                                                  std::function<void(const Operation##Response&)> callback) { \
+    CommandParams command = ToService(address_, Operation##Body(ONVIF_MEDIA_ARGS_##Request));                 \
+    return DispatchCallback(signals_ ? signals_->Operation.get() : nullptr, std::move(command),               \
+                            std::move(callback));                                                             \
+  }                                                                                                           \
+  std::future<Operation##Response> MediaClient::Operation##Future(ONVIF_MEDIA_PARAMS_##Request) {             \
+    CommandParams command = ToService(address_, Operation##Body(ONVIF_MEDIA_ARGS_##Request));                 \
+    return DispatchFuture(signals_ ? signals_->Operation.get() : nullptr, std::move(command));                 \
   }
 #include "onvif/media/operations.def"
 

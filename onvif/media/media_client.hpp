@@ -17,6 +17,7 @@
 
 #include "onvif/client.hpp"
 #include "onvif/media/media_responses.hpp"
+#include "onvif/operation_signal.hpp"
 
 namespace onvif::media {
 
@@ -51,8 +52,12 @@ inline constexpr const char* kMediaNamespace = "http://www.onvif.org/ver10/media
 
 class MediaClient : public Client {
  public:
-  // Holds the 68 signals, member k for operation k (defined in media_signals.hpp).
-  struct Signals;
+  // The 68 signals, member k for operation k.
+  struct Signals {
+#define ONVIF_MEDIA_OPERATION(Operation, Request, Payload, ...) \
+  std::unique_ptr<OperationSignal<Operation##Response>> Operation;
+#include "onvif/media/operations.def"
+  };
 
   explicit MediaClient(std::shared_ptr<lockscope::Mutex> mutex);
   // Callback deliveries are posted to `executor`, and the core polls on it.
@@ -82,7 +87,7 @@ class MediaClient : public Client {
   // a schema text) leaves the entry point before anything is sent.
 #define ONVIF_MEDIA_OPERATION(Operation, Request, Payload, ...)                                               \
   void Operation(ONVIF_MEDIA_PARAMS_##Request);                                                              \
-  std::string Operation##Body(ONVIF_MEDIA_PARAMS_##Request) const;                                           \
+  static std::string Operation##Body(ONVIF_MEDIA_PARAMS_##Request);                                           \
   Connection Operation##Callback(ONVIF_MEDIA_PARAMS_C_##Request std::function<void(const Operation##Response&)> \
                                      callback);                                                              \
   std::future<Operation##Response> Operation##Future(ONVIF_MEDIA_PARAMS_##Request);
@@ -93,3 +98,10 @@ class MediaClient : public Client {
 };
 
 }  // namespace onvif::media
+
+// Instantiated in media_signals_*.cpp, split by payload kind to keep each unit small.
+namespace onvif {
+#define ONVIF_MEDIA_OPERATION(Operation, Request, Payload, ...) \
+  extern template class OperationSignal<media::Operation##Response>;
+#include "onvif/media/operations.def"
+}  // namespace onvif

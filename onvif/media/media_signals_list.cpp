@@ -1,5 +1,5 @@
 // The media instances of OperationSignal whose responses carry a list.
-#include "onvif/media/media_signals.hpp"
+#include "onvif/media/media_client.hpp"
 #include "onvif/operation_signal_impl.hpp"
 
 #define ONVIF_MEDIA_INSTANTIATE_LIST(Operation) template class ::onvif::OperationSignal<::onvif::media::Operation##Response>;

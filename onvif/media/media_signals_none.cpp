@@ -1,5 +1,5 @@
 // The media instances of OperationSignal whose responses carry no data.
-#include "onvif/media/media_signals.hpp"
+#include "onvif/media/media_client.hpp"
 #include "onvif/operation_signal_impl.hpp"
 
 #define ONVIF_MEDIA_INSTANTIATE_NONE(Operation) template class ::onvif::OperationSignal<::onvif::media::Operation##Response>;

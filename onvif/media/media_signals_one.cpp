@@ -1,5 +1,5 @@
 // The media instances of OperationSignal whose responses carry one optional value.
-#include "onvif/media/media_signals.hpp"
+#include "onvif/media/media_client.hpp"
 #include "onvif/operation_signal_impl.hpp"
 
 #define ONVIF_MEDIA_INSTANTIATE_ONE(Operation) template class ::onvif::OperationSignal<::onvif::media::Operation##Response>;
