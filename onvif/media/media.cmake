@@ -1,0 +1,21 @@
+# The media schema values and the media service client (included from onvif/CMakeLists.txt), and
+# their tests.
+target_sources(onvif PRIVATE
+  schema/media_support.cpp
+  schema/media_video_encoding.cpp
+  schema/media_video_source_mode.cpp
+  schema/media_capabilities.cpp
+  media/media_bodies.cpp
+  media/media_client.cpp
+  media/media_signals_none.cpp
+  media/media_signals_one.cpp
+  media/media_signals_list.cpp)
+
+tavorin_add_test(onvif_media_tests
+  SOURCES
+    tests/media_values_test.cpp
+    media/tests/media_client_test.cpp
+  LIBS onvif testing testing_fake_camera testing_onvif_media_replies)
+if(TARGET onvif_media_tests)
+  target_compile_definitions(onvif_media_tests PRIVATE TAVORIN_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+endif()
