@@ -1,6 +1,8 @@
 #include "camprobe/commands.hpp"
 
 #include "camprobe/print.hpp"
+#include "onvif/device/device_client.hpp"
+#include "onvif/media/media_client.hpp"
 
 namespace camprobe {
 
@@ -43,7 +45,7 @@ int RunGetNetworkInterfaces(const Context& context) {
 }
 
 int RunGetProfiles(const Context& context) {
-  return PrintTokens(context.media.GetProfilesFuture(), &onvif::media::GetProfilesResponse::Profiles,
+  return PrintTokens(context.media.GetProfilesFuture(), &onvif::media::GetProfilesResponse::profiles_,
                      ExitCode::kGetProfilesFailed);
 }
 
@@ -54,7 +56,7 @@ int RunGetSystemDateAndTime(const Context& context) {
 }
 
 int RunGetVideoSources(const Context& context) {
-  return PrintTokens(context.media.GetVideoSourcesFuture(), &onvif::media::GetVideoSourcesResponse::VideoSources,
+  return PrintTokens(context.media.GetVideoSourcesFuture(), &onvif::media::GetVideoSourcesResponse::videosources_,
                      ExitCode::kGetVideoSourcesFailed);
 }
 
@@ -67,9 +69,8 @@ int RunGetVideoSourceConfiguration(const Context& context) {
   return Complete(context.media.GetVideoSourceConfigurationFuture(token),
                   ExitCode::kGetVideoSourceConfigurationFailed,
                   [](const onvif::media::GetVideoSourceConfigurationResponse& response) {
-                    if (!response.Configuration) return;
-                    const auto mode_text = [](onvif::ROTATEMODE mode) { return onvif::ToString(mode); };
-                    for (const auto& line : VideoSourceConfigurationLines(*response.Configuration, mode_text)) {
+                    if (!response.configuration_) return;
+                    for (const auto& line : VideoSourceConfigurationLines(*response.configuration_)) {
                       PrintLine(line);
                     }
                   });

@@ -8,9 +8,16 @@
 #include <boost/date_time/posix_time/posix_time_types.hpp>
 
 #include "camprobe/command_line.hpp"
-#include "onvif/device/device_client.hpp"
-#include "onvif/event/event_client.hpp"
-#include "onvif/media/media_client.hpp"
+
+namespace onvif::device {
+class DeviceClient;
+}
+namespace onvif::media {
+class MediaClient;
+}
+namespace onvif::event {
+class EventClient;
+}
 
 namespace camprobe {
 

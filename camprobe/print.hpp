@@ -5,7 +5,10 @@
 #include <vector>
 
 #include <boost/date_time/posix_time/posix_time_types.hpp>
-#include <absl/strings/str_cat.h>
+
+namespace onvif {
+struct VideoSourceConfiguration;
+}
 
 namespace camprobe {
 
@@ -22,32 +25,8 @@ std::vector<std::string> TokenLines(const List& items) {
 // "2024/Mar/5 7:3:9": the date with the month's English abbreviation, numbers without leading zeros.
 std::string ClockLine(const boost::posix_time::ptime& time);
 
-// The fields of a video source configuration that are present, one line each, with the Bounds and
-// Rotate headings followed by their present members indented by two blanks. `ModeText` turns the
-// rotate mode into its schema text.
-template <class Configuration, class ModeText>
-std::vector<std::string> VideoSourceConfigurationLines(const Configuration& configuration, ModeText mode_text) {
-  std::vector<std::string> lines;
-  auto add = [&lines](const char* label, const auto& value) {
-    if (value) lines.push_back(absl::StrCat(label, *value));
-  };
-  add("Token: ", configuration.token);
-  add("Name: ", configuration.Name);
-  add("UseCount: ", configuration.UseCount);
-  add("SourceToken: ", configuration.SourceToken);
-  if (const auto& bounds = configuration.Bounds) {
-    lines.push_back("Bounds");
-    add("  x: ", bounds->x);
-    add("  y: ", bounds->y);
-    add("  width: ", bounds->width);
-    add("  height: ", bounds->height);
-  }
-  if (const auto& rotate = configuration.Rotate) {
-    lines.push_back("Rotate:");
-    if (rotate->Mode) lines.push_back("  Mode: " + mode_text(*rotate->Mode));
-    add("  Degree: ", rotate->Degree);
-  }
-  return lines;
-}
+// The fields of a video source configuration that are present, one line each; the Bounds and Rotate
+// headings are followed by their present members, indented by two blanks.
+std::vector<std::string> VideoSourceConfigurationLines(const onvif::VideoSourceConfiguration& configuration);
 
 }  // namespace camprobe

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "camprobe/commands.hpp"
+#include "onvif/event/event_client.hpp"
 #include "onvif/schema/date_time.hpp"
 
 namespace camprobe {
@@ -63,7 +64,7 @@ int RunPullMessages(const Context& context) {
   // Every pull and renewal goes to the reference of the subscription reply; it never changes.
   const auto& reference = *subscription.SubscriptionReference;
   const auto pull = [&] {
-    return context.event.PullMessagesFuture(reference.ReferenceParameters, reference.Address, kPullTimeout,
+    return context.event.PullMessagesFuture(reference.ReferenceParameters.children, reference.Address, kPullTimeout,
                                             kPullLimit);
   };
   auto pending = pull();
@@ -82,7 +83,7 @@ int RunPullMessages(const Context& context) {
     }
     if (steady_clock::now() >= deadline) {
       // The outstanding pull carries on meanwhile on the event client's thread.
-      const auto renewal = context.event.RenewFuture(reference.ReferenceParameters, reference.Address,
+      const auto renewal = context.event.RenewFuture(reference.ReferenceParameters.children, reference.Address,
                                                      kRenewTermination).get();
       if (!renewal.message.empty()) return Exit(ExitCode::kRenewFailed, renewal.message);
       const auto renewed_ms = LifetimeMs(renewal.CurrentTime, renewal.TerminationTime);

@@ -450,7 +450,7 @@ TEST_F(CamprobeEvents, MessagesInReplyOrderPassingOverTimeouts) {
   });
   const auto line = [](const std::string& message) {
     // As received, attributes included, never self-closed.
-    return std::regex_replace(message, std::regex("<([^<>/]+) ([^<>]*)/>"), "<$1 $2></$1>") + "\n";
+    return std::regex_replace(message, std::regex("<([A-Za-z0-9:_.-]+)([^<>]*)/>"), "<$1$2></$1>") + "\n";
   };
   const std::string expected = line(first) + line(second) + line(first) + line(second);
   const ProgramRun run = Run({"--PullMessages"}, StopWhen([&](const std::string& out) {
@@ -502,6 +502,7 @@ TEST_F(CamprobeEvents, RenewsAtNineTenthsOfTheGrantedLifetime) {
 
 TEST_F(CamprobeEvents, ALifetimeOfZeroRenewsAtOnceAgain) {
   const auto now = reply::XsDateTime(pt::second_clock::universal_time());
+  script().Then("CreatePullPointSubscription", Subscription(now, now, camera_->Url(kSubscriptionPath)));
   script().On("Renew", FakeCamera::Soap(reply::Renew(now, now)));
   const ProgramRun run = Run({"--PullMessages"}, StopWhen([&](const std::string&) {
                                return script().Count("Renew") >= 4;
