@@ -42,29 +42,19 @@ struct Time {
   std::optional<boost::posix_time::time_duration> GetTimeOfDay() const;
 };
 
-// tt:DateTime. Written by hand because it is declared time first but written date first (the
-// schema's order).
+// tt:DateTime. Written time first, then date: the official schema's sequence.
 struct DateTime {
-  DateTime() = default;
-  DateTime(std::optional<onvif::Time> time, std::optional<onvif::Date> date)
-      : Time(std::move(time)), Date(std::move(date)) {}
+  ONVIF_SCHEMA_VALUE(DateTime, "tt:",
+                     (element, std::optional<onvif::Time>, Time)
+                     (element, std::optional<onvif::Date>, Date))
   // Date from the time point's date, Time from its time of day in whole seconds.
   explicit DateTime(const boost::posix_time::ptime& time);
-  ONVIF_SCHEMA_OPERATIONS(DateTime, "tt:")
 
   // The time point of Date and Time; unset when either is missing or does not convert.
   std::optional<boost::posix_time::ptime> GetPosixTime() const;
   // Local clock minus this UTC time, in milliseconds (positive: this clock is behind); 0 when a
   // field is missing or the time does not convert.
   std::int64_t GetOffset() const;
-
-  std::optional<onvif::Time> Time;
-  std::optional<onvif::Date> Date;
-
-  static constexpr auto Fields() {
-    return std::make_tuple(schema::Bind(schema::element, "Date", kSchemaPrefix, &DateTime::Date),
-                           schema::Bind(schema::element, "Time", kSchemaPrefix, &DateTime::Time));
-  }
 };
 
 // An xs:dateTime text ("2024-02-29T12:30:45Z", with or without a fraction, or with a "+hh:mm"/

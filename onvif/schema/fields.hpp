@@ -397,16 +397,17 @@ void ReadInto(M& member, const S& source, const pugi::xml_node* child) {
 }
 
 template <class T>
-void ParseChildren(T& object, const pugi::xml_node& node, int level, int depth) {
+void ParseChildren(T& object, const pugi::xml_node& node, int level) {
   constexpr auto fields = T::Fields();
   constexpr int kMaxLevel = MaxExtension<T>();
   for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
     if (child.type() != pugi::node_element) continue;
     const std::string_view local = LocalName(child.name());
     if (kMaxLevel > level && local == "Extension") {
-      ParseChildren(object, child, level + 1, depth + 1);
+      ParseChildren(object, child, level + 1);
       continue;
     }
+    // Names are unique within a level, so the search stops at the first match.
     std::apply(
         [&](const auto&... field) {
           (
@@ -415,14 +416,15 @@ void ParseChildren(T& object, const pugi::xml_node& node, int level, int depth) 
                 if constexpr (F::place == Place::kElement) {
                   if (field.extension == level && field.local == local) {
                     ReadInto<F>(object.*(field.member), child.text(), &child);
+                    return true;
                   }
                 }
-              }(),
+                return false;
+              }() ||
               ...);
         },
         fields);
   }
-  (void)depth;
 }
 
 // Nesting of values that contain themselves (zero configurations, transports, topic trees) is
@@ -454,7 +456,7 @@ void ParseFields(T& object, const pugi::xml_node& node) {
             ...);
       },
       fields);
-  ParseChildren(object, node, 0, 0);
+  ParseChildren(object, node, 0);
   for (pugi::xml_attribute attr = node.first_attribute(); attr; attr = attr.next_attribute()) {
     const std::string_view local = LocalName(attr.name());
     std::apply(

@@ -101,8 +101,8 @@ TEST(DateTime, ParsesWritesAndConverts) {
   EXPECT_EQ(value, DateTime(Time(12, 30, 45), Date(2024, 2, 29)));
   EXPECT_EQ(value.GetPosixTime(), time_from_string("2024-02-29 12:30:45"));
   EXPECT_EQ(value.ToXml("tt:UTCDateTime"),
-            "<tt:UTCDateTime><tt:Date><tt:Year>2024</tt:Year><tt:Month>2</tt:Month><tt:Day>29</tt:Day></tt:Date>"
-            "<tt:Time><tt:Hour>12</tt:Hour><tt:Minute>30</tt:Minute><tt:Second>45</tt:Second></tt:Time>"
+            "<tt:UTCDateTime><tt:Time><tt:Hour>12</tt:Hour><tt:Minute>30</tt:Minute><tt:Second>45</tt:Second></tt:Time>"
+            "<tt:Date><tt:Year>2024</tt:Year><tt:Month>2</tt:Month><tt:Day>29</tt:Day></tt:Date>"
             "</tt:UTCDateTime>");
   EXPECT_EQ(DateTime(std::nullopt, Date(2024, 1, 1)).ToXml("tds:D"),
             "<tds:D><tt:Date><tt:Year>2024</tt:Year><tt:Month>1</tt:Month><tt:Day>1</tt:Day></tt:Date></tds:D>");
