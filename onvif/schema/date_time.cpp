@@ -1,5 +1,6 @@
 #include "onvif/schema/date_time.hpp"
 
+#include <cctype>
 #include <charconv>
 #include <chrono>
 #include <climits>
@@ -26,6 +27,11 @@ std::int64_t NowMilliseconds() {
 }
 
 }  // namespace
+
+ONVIF_SCHEMA_DEFINE(Date)
+ONVIF_SCHEMA_DEFINE(Time)
+ONVIF_SCHEMA_DEFINE(DateTime)
+ONVIF_SCHEMA_DEFINE(TimeZone)
 
 Date::Date(const boost::gregorian::date& date)
     : Year(static_cast<int>(date.year())), Month(static_cast<int>(date.month())), Day(static_cast<int>(date.day())) {}
@@ -267,6 +273,14 @@ std::vector<std::string> Tokens(const std::string& text, char separator) {
   return tokens;
 }
 
+// A POSIX offset or rule time, [+-]hh[:mm[:ss]] with hours up to 24: anything else would reach
+// Boost's duration reader, which overflows on long digit runs instead of failing.
+bool OffsetReadable(const std::string& text) {
+  static const boost::regex offset("[+-]?(\\d{1,2})(?::([0-5]\\d)(?::([0-5]\\d))?)?");
+  boost::smatch match;
+  return boost::regex_match(text, match, offset) && std::stoi(match[1].str()) <= 24;
+}
+
 bool DstRulesReadable(const std::string& text) {
   static const boost::regex monthRule("M\\d{1,2}\\.[1-5]\\.[0-6]");
   static const boost::regex julianRule("J\\d{1,3}");
@@ -278,8 +292,33 @@ bool DstRulesReadable(const std::string& text) {
     if (rule.empty()) return false;
     if (!form) form = rule[0][0] == 'M' ? &monthRule : rule[0][0] == 'J' ? &julianRule : &dayRule;
     if (!boost::regex_match(rule[0], *form)) return false;
+    if (rule.size() > 1 && !OffsetReadable(rule[1])) return false;
   }
   return true;
+}
+
+// The zone part of a POSIX text ("std offset [dst [offset]]", up to the first ',') in the form that
+// Boost reads, or unset when it is not that form. Boost knows only alphabetic names, so a quoted
+// name ("<UTC00:00>", "<+08>") keeps its letters; a daylight name without letters becomes "DST",
+// because Boost finds the daylight part by its first letter.
+std::optional<std::string> ZoneForBoost(const std::string& zone) {
+  static const boost::regex pattern("(<[^<>,]+>|[A-Za-z]*)([-+0-9:]*)(?:(<[^<>,]+>|[A-Za-z]+)([-+0-9:]*))?");
+  boost::smatch match;
+  if (!boost::regex_match(zone, match, pattern)) return std::nullopt;
+  for (const int offset : {2, 4}) {
+    if (match[offset].length() > 0 && !OffsetReadable(match[offset].str())) return std::nullopt;
+  }
+  auto name = [](const std::string& text, const char* fallback) {
+    if (text.empty() || text.front() != '<') return text;
+    std::string letters;
+    for (const char c : text) {
+      if (std::isalpha(static_cast<unsigned char>(c))) letters += c;
+    }
+    return letters.empty() ? std::string(fallback) : letters;
+  };
+  std::string out = name(match[1].str(), "") + match[2].str();
+  if (match[3].matched) out += name(match[3].str(), "DST") + match[4].str();
+  return out;
 }
 
 }  // namespace
@@ -287,8 +326,11 @@ bool DstRulesReadable(const std::string& text) {
 std::optional<boost::local_time::posix_time_zone> TimeZone::GetPosixTimeZone() const {
   if (!TZ) return std::nullopt;
   if (!DstRulesReadable(*TZ)) return std::nullopt;
+  const std::size_t comma = TZ->find(',');
+  const auto zone = ZoneForBoost(TZ->substr(0, comma));
+  if (!zone) return std::nullopt;
   try {
-    return boost::local_time::posix_time_zone(*TZ);
+    return boost::local_time::posix_time_zone(*zone + (comma == std::string::npos ? "" : TZ->substr(comma)));
   } catch (const std::exception&) {
     return std::nullopt;
   }

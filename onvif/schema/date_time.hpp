@@ -11,6 +11,7 @@
 #include <boost/date_time/posix_time/posix_time_types.hpp>
 #include <pugixml.hpp>
 
+#include "onvif/schema/duration.hpp"
 #include "onvif/schema/fields.hpp"
 
 namespace onvif {
@@ -41,73 +42,24 @@ struct Time {
   std::optional<boost::posix_time::time_duration> GetTimeOfDay() const;
 };
 
-// tt:DateTime. Written by hand because it is declared time first but written date first (the
-// schema's order).
+// tt:DateTime. Written time first, then date: the official schema's sequence.
 struct DateTime {
-  DateTime() = default;
-  DateTime(std::optional<onvif::Time> time, std::optional<onvif::Date> date)
-      : Time(std::move(time)), Date(std::move(date)) {}
+  ONVIF_SCHEMA_VALUE(DateTime, "tt:",
+                     (element, std::optional<onvif::Time>, Time)
+                     (element, std::optional<onvif::Date>, Date))
   // Date from the time point's date, Time from its time of day in whole seconds.
   explicit DateTime(const boost::posix_time::ptime& time);
-  ONVIF_SCHEMA_OPERATIONS(DateTime, "tt:")
 
   // The time point of Date and Time; unset when either is missing or does not convert.
   std::optional<boost::posix_time::ptime> GetPosixTime() const;
   // Local clock minus this UTC time, in milliseconds (positive: this clock is behind); 0 when a
   // field is missing or the time does not convert.
   std::int64_t GetOffset() const;
-
-  std::optional<onvif::Time> Time;
-  std::optional<onvif::Date> Date;
-
-  static constexpr auto Fields() {
-    return std::make_tuple(schema::Bind(schema::element, "Date", kSchemaPrefix, &DateTime::Date),
-                           schema::Bind(schema::element, "Time", kSchemaPrefix, &DateTime::Time));
-  }
 };
 
 // An xs:dateTime text ("2024-02-29T12:30:45Z", with or without a fraction, or with a "+hh:mm"/
 // "-hh:mm" zone) as a UTC time point; unset when it does not read.
 std::optional<boost::posix_time::ptime> GetDateTime(const std::string& text);
-
-// xs:duration. The fields hold what they were given; nothing is normalised.
-struct Duration {
-  Duration() = default;
-  Duration(std::int64_t years_, std::int64_t months_, std::int64_t days_, std::int64_t hours_, std::int64_t minutes_,
-           std::int64_t seconds_, std::int64_t milliseconds_)
-      : years(years_), months(months_), days(days_), hours(hours_), minutes(minutes_), seconds(seconds_),
-        milliseconds(milliseconds_) {}
-  Duration(std::int64_t years_, std::int64_t months_, std::int64_t days_, std::int64_t hours_, std::int64_t minutes_,
-           std::int64_t seconds_)
-      : Duration(years_, months_, days_, hours_, minutes_, seconds_, 0) {}
-  // Days, hours, minutes and seconds of a number of seconds.
-  explicit Duration(std::int64_t totalSeconds);
-
-  bool operator==(const Duration&) const = default;
-
-  // The xs:duration text ("PT0S" when every field is 0).
-  std::string ToString() const;
-  // A year counts 365 days and a month 31 days.
-  std::int64_t TotalMilliseconds() const;
-
-  std::int64_t years = 0;
-  std::int64_t months = 0;
-  std::int64_t days = 0;
-  std::int64_t hours = 0;
-  std::int64_t minutes = 0;
-  std::int64_t seconds = 0;
-  std::int64_t milliseconds = 0;
-};
-
-// An xs:duration text; unset when it does not match or a number cannot be represented. Only the
-// time components may have fractions, which flow into the smaller fields.
-std::optional<Duration> GetDuration(const std::string& text);
-
-template <>
-struct TextCodec<Duration> {
-  static std::optional<Duration> Read(const std::string& text) { return GetDuration(text); }
-  static std::string Write(const Duration& value) { return value.ToString(); }
-};
 
 // tt:TimeZone: a POSIX time-zone text.
 struct TimeZone {

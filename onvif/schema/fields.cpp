@@ -4,6 +4,15 @@
 #include <climits>
 
 #include <absl/strings/str_join.h>
+#include <boost/algorithm/string/predicate.hpp>
+
+namespace onvif {
+
+bool TextEqualsIgnoringCase(std::string_view a, std::string_view b) {
+  return boost::algorithm::iequals(a, b, std::locale());
+}
+
+}  // namespace onvif
 
 namespace onvif::schema {
 

@@ -37,7 +37,6 @@
 #include <vector>
 
 #include <absl/strings/str_cat.h>
-#include <boost/algorithm/string/predicate.hpp>
 #include <boost/preprocessor/cat.hpp>
 #include <boost/preprocessor/comparison/equal.hpp>
 #include <boost/preprocessor/control/expr_if.hpp>
@@ -76,16 +75,19 @@ concept SchemaEnum = std::is_enum_v<E> && requires { EnumTraits<E>::texts; EnumT
 
 // Text to enumerator: case-insensitive comparison with each schema text in order, then with the
 // aliases; unset when none matches.
+// boost::algorithm::iequals under the default locale (equal lengths, characters equal after
+// upper-casing); out of line so that value headers stay light.
+bool TextEqualsIgnoringCase(std::string_view a, std::string_view b);
+
 template <SchemaEnum E>
 std::optional<E> EnumFromText(std::string_view text) {
   const auto& texts = EnumTraits<E>::texts;
-  const std::locale locale;
   for (std::size_t i = 0; i < texts.size(); ++i) {
-    if (boost::algorithm::iequals(text, std::string_view(texts[i]), locale)) return static_cast<E>(i);
+    if (TextEqualsIgnoringCase(text, texts[i])) return static_cast<E>(i);
   }
   if constexpr (requires { EnumTraits<E>::aliases; }) {
     for (const EnumAlias* alias = EnumTraits<E>::aliases; alias->text; ++alias) {
-      if (boost::algorithm::iequals(text, std::string_view(alias->text), locale)) return static_cast<E>(alias->value);
+      if (TextEqualsIgnoringCase(text, alias->text)) return static_cast<E>(alias->value);
     }
   }
   return std::nullopt;
@@ -252,19 +254,21 @@ struct Spec {
   const char* prefix = nullptr;  // written prefix when it is not the type's
   int extension = 0;             // number of "Extension" wrappers around the element
   bool ordered = false;          // vector compared position by position
+  bool exact = false;            // attribute names compared whole, prefix included
 
-  constexpr Spec Named(const char* xml_name) const { return With<Codec>(xml_name, prefix, extension, ordered); }
-  constexpr Spec Prefixed(const char* written_prefix) const { return With<Codec>(name, written_prefix, extension, ordered); }
-  constexpr Spec InExtension(int level = 1) const { return With<Codec>(name, prefix, level, ordered); }
-  constexpr Spec Ordered() const { return With<Codec>(name, prefix, extension, true); }
-  constexpr Spec<P, WidenedCodec> Widened() const { return With<WidenedCodec>(name, prefix, extension, ordered); }
-  constexpr Spec<P, IntListCodec> IntList() const { return With<IntListCodec>(name, prefix, extension, ordered); }
-  constexpr Spec<P, WordListCodec> Words() const { return With<WordListCodec>(name, prefix, extension, ordered); }
+  constexpr Spec Named(const char* xml_name) const { auto s = *this; s.name = xml_name; return s; }
+  constexpr Spec Prefixed(const char* written_prefix) const { auto s = *this; s.prefix = written_prefix; return s; }
+  constexpr Spec InExtension(int level = 1) const { auto s = *this; s.extension = level; return s; }
+  constexpr Spec Ordered() const { auto s = *this; s.ordered = true; return s; }
+  constexpr Spec Exact() const { auto s = *this; s.exact = true; return s; }
+  constexpr Spec<P, WidenedCodec> Widened() const { return With<WidenedCodec>(); }
+  constexpr Spec<P, IntListCodec> IntList() const { return With<IntListCodec>(); }
+  constexpr Spec<P, WordListCodec> Words() const { return With<WordListCodec>(); }
 
  private:
   template <class C>
-  static constexpr Spec<P, C> With(const char* n, const char* p, int e, bool o) {
-    return Spec<P, C>{n, p, e, o};
+  constexpr Spec<P, C> With() const {
+    return Spec<P, C>{name, prefix, extension, ordered, exact};
   }
 };
 
@@ -272,17 +276,18 @@ inline constexpr Spec<Place::kElement> element{};
 inline constexpr Spec<Place::kAttribute> attribute{};
 inline constexpr Spec<Place::kText> text{};
 
-// What a type writes in the "Extension" wrapper of the first level: when any member inside is set
-// (the default), always, or only when the first member of that level is set. Deeper levels are
-// written when any member inside them is set.
-enum class ExtensionRule { kWhenAnySet, kAlways, kWhenFirstSet };
+// When a type writes its "Extension" wrappers: each level when any member inside it is set (the
+// default); the first level always; the first level only when its first member is set (deeper
+// levels when any member inside is set); or every level as soon as any extension member is set.
+enum class ExtensionRule { kWhenAnySet, kAlways, kWhenFirstSet, kAllLevels };
 
 // Type-wide writing choices; a type that departs from the defaults declares
 // `static constexpr schema::Form kForm{...}`.
 struct Form {
-  bool end_tag = false;                 // attribute-only types: "></name>" instead of "/>"
+  bool end_tag = false;  // attribute-only types: "></name>" instead of "/>"
   ExtensionRule extension = ExtensionRule::kWhenAnySet;
-  const char* declarations = "";        // namespace declarations written in the start tag
+  const char* declarations = "";           // fixed attributes written before the members' attributes
+  const char* trailing_declarations = "";  // fixed attributes written after them
 };
 
 template <class T, class M, Place P, class Codec>
@@ -291,18 +296,24 @@ struct Field {
   using CodecType = Codec;
   static constexpr Place place = P;
   std::string_view local;   // compared with the local name of children or attributes
-  std::string_view prefix;  // written before the local name of elements
+  std::string_view prefix;  // written before the local name
   int extension;
   bool ordered;
+  bool exact;
   M T::*member;
 };
 
 template <Place P, class C, class T, class M>
 constexpr Field<T, M, P, C> Bind(Spec<P, C> spec, std::string_view member_name, std::string_view type_prefix,
                                  M T::*member) {
+  // Attributes are written without a prefix unless the row gives one.
+  const std::string_view default_prefix = P == Place::kAttribute ? std::string_view() : type_prefix;
   return {spec.name ? std::string_view(spec.name) : member_name,
-          P == Place::kAttribute ? std::string_view() : spec.prefix ? std::string_view(spec.prefix) : type_prefix,
-          spec.extension, spec.ordered, member};
+          spec.prefix ? std::string_view(spec.prefix) : default_prefix,
+          spec.extension,
+          spec.ordered,
+          spec.exact,
+          member};
 }
 
 template <class M>
@@ -318,7 +329,7 @@ struct MemberShape<std::optional<V>> {
   using Value = V;
 };
 template <class V>
-  requires(!std::is_same_v<V, std::uint8_t>)
+  requires(!std::is_same_v<V, std::uint8_t> && !std::is_same_v<V, char>)
 struct MemberShape<std::vector<V>> {
   static constexpr bool kOptional = false;
   static constexpr bool kRepeated = true;
@@ -414,8 +425,24 @@ void ParseChildren(T& object, const pugi::xml_node& node, int level, int depth) 
   (void)depth;
 }
 
+// Nesting of values that contain themselves (zero configurations, transports, topic trees) is
+// bounded: past this many levels a nested value stays default. Replies that nest deeper are refused
+// before they are parsed, so this only guards direct callers.
+inline constexpr int kMaxValueDepth = 64;
+
+struct DepthGuard {
+  static inline thread_local int depth = 0;
+  DepthGuard() { ++depth; }
+  ~DepthGuard() { --depth; }
+  DepthGuard(const DepthGuard&) = delete;
+  DepthGuard& operator=(const DepthGuard&) = delete;
+  bool Exceeded() const { return depth > kMaxValueDepth; }
+};
+
 template <class T>
 void ParseFields(T& object, const pugi::xml_node& node) {
+  const DepthGuard guard;
+  if (guard.Exceeded()) return;
   constexpr auto fields = T::Fields();
   std::apply(
       [&](const auto&... field) {
@@ -436,7 +463,9 @@ void ParseFields(T& object, const pugi::xml_node& node) {
               [&] {
                 using F = std::decay_t<decltype(field)>;
                 if constexpr (F::place == Place::kAttribute) {
-                  if (field.local == local) ReadInto<F>(object.*(field.member), attr, nullptr);
+                  if (field.local == (field.exact ? std::string_view(attr.name()) : local)) {
+                    ReadInto<F>(object.*(field.member), attr, nullptr);
+                  }
                 }
               }(),
               ...);
@@ -479,27 +508,30 @@ void AppendElement(std::string& out, const QName& name, const V& value) {
   }
 }
 
+// An optional attribute is written when set, a plain one (a list among them) always.
 template <class F, class M>
-void AppendAttribute(std::string& out, std::string_view name, const M& member) {
+void AppendAttribute(std::string& out, const F& field, const M& member) {
   using Codec = typename F::CodecType;
-  using Shape = MemberShape<M>;
-  if constexpr (ListCodec<Codec>) {
-    if constexpr (Shape::kOptional) {
-      if (!member) return;
-      AppendAttributeStart(out, name);
-      AppendXmlEscaped(out, Codec::Join(*member));
-    } else {
-      AppendAttributeStart(out, name);
-      AppendXmlEscaped(out, Codec::Join(member));
-    }
-    out += '"';
-  } else {
-    static_assert(Shape::kOptional, "attributes are optionals or lists");
+  if constexpr (MemberShape<M>::kOptional) {
     if (!member) return;
-    AppendAttributeStart(out, name);
-    Codec::Append(out, *member);
-    out += '"';
   }
+  const auto& value = [&]() -> const auto& {
+    if constexpr (MemberShape<M>::kOptional) {
+      return *member;
+    } else {
+      return member;
+    }
+  }();
+  out += ' ';
+  out.append(field.prefix);
+  out.append(field.local);
+  out += "=\"";
+  if constexpr (ListCodec<Codec>) {
+    AppendXmlEscaped(out, Codec::Join(value));
+  } else {
+    Codec::Append(out, value);
+  }
+  out += '"';
 }
 
 template <class F, class M>
@@ -576,10 +608,16 @@ bool FirstOfLevelSet(const T& object, int level) {
   return set;
 }
 
+template <class T>
+bool AnyExtensionSet(const T& object) {
+  return std::apply([&](const auto&... field) { return ((field.extension > 0 && IsSet(object.*(field.member))) || ...); },
+                    T::Fields());
+}
+
 // Writes the "Extension" wrapper of `level` and everything inside it; the wrapper is taken back
 // again when the type's rule says it is not written.
 template <class T>
-void AppendExtension(const T& object, std::string& out, int level) {
+void AppendExtension(const T& object, std::string& out, int level, bool all_levels) {
   constexpr Form form = FormOf<T>();
   const std::string_view prefix = T::kSchemaPrefix;
   const std::size_t mark = out.size();
@@ -587,8 +625,8 @@ void AppendExtension(const T& object, std::string& out, int level) {
   out += '>';
   const std::size_t content = out.size();
   AppendElements(object, out, level);
-  if (level < MaxExtension<T>()) AppendExtension(object, out, level + 1);
-  bool keep = out.size() > content;
+  if (level < MaxExtension<T>()) AppendExtension(object, out, level + 1, all_levels);
+  bool keep = all_levels || out.size() > content;
   if (level == 1 && form.extension == ExtensionRule::kAlways) keep = true;
   if (level == 1 && form.extension == ExtensionRule::kWhenFirstSet) keep = FirstOfLevelSet(object, 1);
   if (keep) {
@@ -605,17 +643,18 @@ void AppendFields(const T& object, std::string& out, const QName& name) {
   const std::size_t mark = out.size();
   try {
     AppendStartTag(out, name);
+    out += form.declarations;
     std::apply(
         [&](const auto&... field) {
           (
               [&] {
                 using F = std::decay_t<decltype(field)>;
-                if constexpr (F::place == Place::kAttribute) AppendAttribute<F>(out, field.local, object.*(field.member));
+                if constexpr (F::place == Place::kAttribute) AppendAttribute(out, field, object.*(field.member));
               }(),
               ...);
         },
         fields);
-    out += form.declarations;
+    out += form.trailing_declarations;
     if constexpr (!HasContent<T>()) {
       if (!form.end_tag) {
         out += "/>";
@@ -634,7 +673,9 @@ void AppendFields(const T& object, std::string& out, const QName& name) {
         },
         fields);
     AppendElements(object, out, 0);
-    if constexpr (MaxExtension<T>() > 0) AppendExtension(object, out, 1);
+    if constexpr (MaxExtension<T>() > 0) {
+      AppendExtension(object, out, 1, form.extension == ExtensionRule::kAllLevels && AnyExtensionSet(object));
+    }
     AppendEndTag(out, name);
   } catch (...) {
     out.resize(mark);
@@ -709,7 +750,7 @@ bool EqualFields(const T& a, const T& b) {
 #define ONVIF_DETAIL_ROW_TYPE(row) BOOST_PP_TUPLE_ELEM(3, 1, row)
 #define ONVIF_DETAIL_ROW_NAME(row) BOOST_PP_TUPLE_ELEM(3, 2, row)
 
-#define ONVIF_DETAIL_MEMBER(r, data, row) ONVIF_DETAIL_ROW_TYPE(row) ONVIF_DETAIL_ROW_NAME(row);
+#define ONVIF_DETAIL_MEMBER(r, data, row) ONVIF_DETAIL_ROW_TYPE(row) ONVIF_DETAIL_ROW_NAME(row){};
 #define ONVIF_DETAIL_PARAM(r, data, i, row) \
   BOOST_PP_COMMA_IF(i) ONVIF_DETAIL_ROW_TYPE(row) BOOST_PP_CAT(ONVIF_DETAIL_ROW_NAME(row), _)
 #define ONVIF_DETAIL_INIT(r, data, i, row) \
@@ -719,16 +760,24 @@ bool EqualFields(const T& a, const T& b) {
                                             BOOST_PP_STRINGIZE(ONVIF_DETAIL_ROW_NAME(row)), Type::kSchemaPrefix, \
                                             &Type::ONVIF_DETAIL_ROW_NAME(row))
 
-// The generated operations of a value whose members and `Fields()` are written by hand (for a type
-// whose written order differs from its declaration order).
-#define ONVIF_SCHEMA_OPERATIONS(Type, Prefix)                                                             \
-  explicit Type(const pugi::xml_node& node) { ::onvif::schema::ParseFields(*this, node); }               \
-  bool operator==(const Type& other) const { return ::onvif::schema::EqualFields(*this, other); }        \
-  std::string ToXml(const std::string& name) const { return ::onvif::schema::WriteFields(*this, name); } \
-  void AppendXml(std::string& out, const ::onvif::schema::QName& name) const {                           \
-    ::onvif::schema::AppendFields(*this, out, name);                                                     \
-  }                                                                                                       \
+// Declares the generated operations of a value; ONVIF_SCHEMA_DEFINE(Type) defines them in one of
+// the family's .cpp files, so that the engine's templates are instantiated once per type. Used
+// directly by a value whose members and `Fields()` are written by hand (for a type whose written
+// order differs from its declaration order).
+#define ONVIF_SCHEMA_OPERATIONS(Type, Prefix)                                   \
+  explicit Type(const pugi::xml_node& node);                                    \
+  bool operator==(const Type& other) const;                                     \
+  std::string ToXml(const std::string& name) const;                             \
+  void AppendXml(std::string& out, const ::onvif::schema::QName& name) const;   \
   static constexpr std::string_view kSchemaPrefix = Prefix;
+
+#define ONVIF_SCHEMA_DEFINE(Type)                                                                            \
+  Type::Type(const pugi::xml_node& node) { ::onvif::schema::ParseFields(*this, node); }                      \
+  bool Type::operator==(const Type& other) const { return ::onvif::schema::EqualFields(*this, other); }     \
+  std::string Type::ToXml(const std::string& name) const { return ::onvif::schema::WriteFields(*this, name); } \
+  void Type::AppendXml(std::string& out, const ::onvif::schema::QName& name) const {                        \
+    ::onvif::schema::AppendFields(*this, out, name);                                                        \
+  }
 
 #define ONVIF_DETAIL_VALUE(Type, Prefix, Seq)                                                                    \
   Type() = default;                                                                                              \

@@ -14,8 +14,45 @@ XmlElementValue::XmlElementValue(std::string name_, std::vector<std::pair<std::s
 
 XmlElementValue::XmlElementValue(const pugi::xml_node& node) : XmlElementValue(node, 0) {}
 
+namespace {
+
+// "xmlns:p" for a qualified name p:x, "xmlns" for an unprefixed element name, "" when nothing needs
+// declaring (unprefixed attributes, the reserved xml and xmlns prefixes).
+std::string DeclarationFor(std::string_view qualified, bool is_element) {
+  const std::size_t colon = qualified.find(':');
+  if (colon == std::string_view::npos) return is_element ? "xmlns" : "";
+  const std::string_view prefix = qualified.substr(0, colon);
+  if (prefix == "xml" || prefix == "xmlns") return "";
+  return absl::StrCat("xmlns:", std::string(prefix));
+}
+
+// The nearest ancestor's declaration of `declaration`, when the node itself has none.
+const char* InheritedNamespace(const pugi::xml_node& node, const std::string& declaration) {
+  if (node.attribute(declaration.c_str())) return nullptr;
+  for (pugi::xml_node ancestor = node.parent(); ancestor; ancestor = ancestor.parent()) {
+    if (const pugi::xml_attribute attr = ancestor.attribute(declaration.c_str())) return attr.value();
+  }
+  return nullptr;
+}
+
+}  // namespace
+
 XmlElementValue::XmlElementValue(const pugi::xml_node& node, int depth) : name(node.name()), text(node.text().get()) {
   for (const pugi::xml_attribute& attr : node.attributes()) attributes.emplace_back(attr.name(), attr.value());
+  if (node.type() == pugi::node_element) {
+    auto inherit = [&](std::string_view qualified, bool is_element) {
+      const std::string declaration = DeclarationFor(qualified, is_element);
+      if (declaration.empty()) return;
+      for (const auto& known : namespaces) {
+        if (known.first == declaration) return;
+      }
+      const char* uri = InheritedNamespace(node, declaration);
+      // An inherited empty default namespace needs no declaration.
+      if (uri && !(declaration == "xmlns" && *uri == '\0')) namespaces.emplace_back(declaration, uri);
+    };
+    inherit(name, true);
+    for (const auto& attribute : attributes) inherit(attribute.first, false);
+  }
   if (depth >= kMaxDepth) return;
   for (const pugi::xml_node& child : node.children()) {
     if (child.type() == pugi::node_element) children.push_back(XmlElementValue(child, depth + 1));
@@ -29,17 +66,43 @@ bool XmlElementValue::operator==(const XmlElementValue& other) const {
          std::is_permutation(children.begin(), children.end(), other.children.begin(), other.children.end());
 }
 
-void XmlElementValue::AppendXml(std::string& out) const {
+// The declarations that the output written so far binds around an element: a chain through the
+// enclosing elements.
+struct XmlElementValue::Scope {
+  const std::vector<std::pair<std::string, std::string>>* declarations;  // written inherited ones
+  const std::vector<std::pair<std::string, std::string>>* attributes;    // the element's own
+  const Scope* outer;
+
+  bool Binds(const std::pair<std::string, std::string>& declaration) const {
+    for (const Scope* scope = this; scope; scope = scope->outer) {
+      for (const auto* list : {scope->declarations, scope->attributes}) {
+        for (const auto& [attr_name, value] : *list) {
+          if (attr_name == declaration.first) return value == declaration.second;
+        }
+      }
+    }
+    return false;
+  }
+};
+
+void XmlElementValue::AppendXml(std::string& out, const Scope* scope) const {
   absl::StrAppend(&out, "<", name);
+  std::vector<std::pair<std::string, std::string>> written;
+  for (const auto& declaration : namespaces) {
+    if (scope && scope->Binds(declaration)) continue;
+    absl::StrAppend(&out, " ", declaration.first, "=\"", XmlEscape(declaration.second), "\"");
+    written.push_back(declaration);
+  }
   for (const auto& [attrName, value] : attributes) absl::StrAppend(&out, " ", attrName, "=\"", XmlEscape(value), "\"");
   absl::StrAppend(&out, ">", XmlEscape(text));
-  for (const XmlElementValue& child : children) child.AppendXml(out);
+  const Scope inner{&written, &attributes, scope};
+  for (const XmlElementValue& child : children) child.AppendXml(out, &inner);
   absl::StrAppend(&out, "</", name, ">");
 }
 
 std::string XmlElementValue::ToXml() const {
   std::string out;
-  AppendXml(out);
+  AppendXml(out, nullptr);
   return out;
 }
 

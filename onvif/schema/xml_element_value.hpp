@@ -1,7 +1,10 @@
 #pragma once
 // One XML element of any shape, kept as received: name (prefix included), attributes in document
 // order, the first text, and the element children. Used where the schema allows arbitrary content
-// and for WS-Addressing reference parameters that are echoed back in later requests.
+// and for WS-Addressing reference parameters that are echoed back in later requests. A parsed
+// element also remembers the namespace declarations of its ancestors that its own name and
+// attribute names rely on, so that a copy written on its own (an echoed reference parameter) is
+// still namespace-well-formed. Plain value: no shared state.
 #include <string>
 #include <utility>
 #include <vector>
@@ -24,17 +27,23 @@ class XmlElementValue {
   // Equal names and texts, and attributes and children equal regardless of order.
   bool operator==(const XmlElementValue& other) const;
 
-  // "<name attrs>" + escaped text + children + "</name>"; never the "/>" form.
+  // "<name" + inherited declarations + attrs + ">" + escaped text + children + "</name>"; never the
+  // "/>" form. An inherited declaration is written only where the enclosing output does not already
+  // bind its prefix to the same namespace.
   std::string ToXml() const;
 
   std::string name;
   std::vector<std::pair<std::string, std::string>> attributes;
   std::string text;
   std::vector<XmlElementValue> children;
+  // ("xmlns:p" or "xmlns", namespace) for each prefix of the name and attribute names that an
+  // ancestor, not the element itself, declared in the parsed document. Not part of the comparison.
+  std::vector<std::pair<std::string, std::string>> namespaces;
 
  private:
+  struct Scope;
   XmlElementValue(const pugi::xml_node& node, int depth);
-  void AppendXml(std::string& out) const;
+  void AppendXml(std::string& out, const Scope* scope) const;
 };
 
 }  // namespace onvif

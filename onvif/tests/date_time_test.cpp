@@ -101,8 +101,8 @@ TEST(DateTime, ParsesWritesAndConverts) {
   EXPECT_EQ(value, DateTime(Time(12, 30, 45), Date(2024, 2, 29)));
   EXPECT_EQ(value.GetPosixTime(), time_from_string("2024-02-29 12:30:45"));
   EXPECT_EQ(value.ToXml("tt:UTCDateTime"),
-            "<tt:UTCDateTime><tt:Date><tt:Year>2024</tt:Year><tt:Month>2</tt:Month><tt:Day>29</tt:Day></tt:Date>"
-            "<tt:Time><tt:Hour>12</tt:Hour><tt:Minute>30</tt:Minute><tt:Second>45</tt:Second></tt:Time>"
+            "<tt:UTCDateTime><tt:Time><tt:Hour>12</tt:Hour><tt:Minute>30</tt:Minute><tt:Second>45</tt:Second></tt:Time>"
+            "<tt:Date><tt:Year>2024</tt:Year><tt:Month>2</tt:Month><tt:Day>29</tt:Day></tt:Date>"
             "</tt:UTCDateTime>");
   EXPECT_EQ(DateTime(std::nullopt, Date(2024, 1, 1)).ToXml("tds:D"),
             "<tds:D><tt:Date><tt:Year>2024</tt:Year><tt:Month>1</tt:Month><tt:Day>1</tt:Day></tt:Date></tds:D>");
@@ -156,6 +156,29 @@ TEST(TimeZone, PosixTextsConvertWhenValid) {
   EXPECT_EQ(TimeZone(std::string("EST5EDT,M3.2.0/2,M11.1.0")).GetPosixTimeZone()->dst_zone_abbrev(), "EDT");
   EXPECT_EQ(TimeZone(), TimeZone());
   EXPECT_NE(TimeZone(std::string("UTC0")), TimeZone());
+}
+
+TEST(TimeZone, QuotedNamesParseAndOffsetsAreCheckedFirst) {
+  // Quoted names are valid POSIX; the zone keeps their letters.
+  const auto utc = TimeZone(std::string("<UTC00:00>0")).GetPosixTimeZone();
+  ASSERT_TRUE(utc);
+  EXPECT_EQ(utc->std_zone_abbrev(), "UTC");
+  EXPECT_EQ(utc->base_utc_offset(), boost::posix_time::hours(0));
+  const auto plus8 = TimeZone(std::string("<+08>-8")).GetPosixTimeZone();
+  ASSERT_TRUE(plus8);
+  EXPECT_EQ(plus8->base_utc_offset(), boost::posix_time::hours(-8));
+  const auto dst = TimeZone(std::string("<+01>-1<+02>,M3.5.0,M10.5.0/3")).GetPosixTimeZone();
+  ASSERT_TRUE(dst);
+  EXPECT_TRUE(dst->has_dst());
+  // Offsets that are not [+-]hh[:mm[:ss]] make the zone unset (the first used to overflow inside
+  // the date library).
+  for (const char* bad : {"A0:/00000", "EST99", "EST5:7", "EST5:60", "EST5EDT4:00:99", "EST+-5", "<>0", "<UTC0",
+                          "EST5EDT,M3.2.0/99999999999,M11.1.0", "EST5EDT,M3.2.0/2:3,M11.1.0"}) {
+    EXPECT_FALSE(TimeZone(std::string(bad)).GetPosixTimeZone().has_value()) << bad;
+  }
+  for (const char* good : {"UTC", "EST5", "EST+5:30", "EST-05:30:15", "EST5EDT4,M3.2.0/02:00:00,M11.1.0/2"}) {
+    EXPECT_TRUE(TimeZone(std::string(good)).GetPosixTimeZone().has_value()) << good;
+  }
 }
 
 }  // namespace

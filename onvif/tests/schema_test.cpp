@@ -58,6 +58,12 @@ struct SampleOpenAttributes {
   ONVIF_SCHEMA_VALUE(SampleOpenAttributes, "tt:", (attribute, std::optional<int>, Count))
 };
 
+ONVIF_SCHEMA_DEFINE(SampleInner)
+ONVIF_SCHEMA_DEFINE(Sample)
+ONVIF_SCHEMA_DEFINE(SampleExtended)
+ONVIF_SCHEMA_DEFINE(SampleText)
+ONVIF_SCHEMA_DEFINE(SampleOpenAttributes)
+
 namespace {
 
 pugi::xml_node Parse(pugi::xml_document& document, const std::string& xml) {
@@ -271,7 +277,7 @@ TEST(SchemaEngine, SimpleContentAndAttributeOnlyForms) {
   EXPECT_EQ(SampleText().ToXml("K"), "<K></K>");
 
   EXPECT_EQ(SampleInner().ToXml("tt:I"), "<tt:I/>");
-  EXPECT_EQ(SampleOpenAttributes(3).ToXml("tt:O"), "<tt:O Count=\"3\" xmlns:x=\"urn:x\"></tt:O>");
+  EXPECT_EQ(SampleOpenAttributes(3).ToXml("tt:O"), "<tt:O xmlns:x=\"urn:x\" Count=\"3\"></tt:O>");
 }
 
 TEST(SchemaEngine, EnumerationTableGeneratesReaderWriterAndAliases) {
