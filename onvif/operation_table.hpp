@@ -25,6 +25,7 @@
 #include <pugixml.hpp>
 
 #include "onvif/client.hpp"
+#include "onvif/schema/fields.hpp"
 #include "onvif/schema/xml_element_value.hpp"
 
 // ---- preprocessor helpers -------------------------------------------------------------------------
@@ -170,9 +171,12 @@ std::vector<T> ReadMANY(const Reply& reply, const char* name) {
   return GetElements<T>(reply.element, name);
 }
 
-// Defined where the enumeration's text reader is known (the device client).
+// The selected element's own text as an enumeration (compared without regard to case); unset for
+// a text that names no enumerator.
 template <class T>
-std::optional<T> ReadSELF_ENUM(const Reply& reply, const char* name);
+std::optional<T> ReadSELF_ENUM(const Reply& reply, const char* /*name*/) {
+  return EnumFromText<T>(reply.element.text().get());
+}
 
 // Defined by the device client (backup files with their MTOM attachments).
 template <class T>

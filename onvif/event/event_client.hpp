@@ -86,12 +86,13 @@ class EventClient : public Client {
   };
   const Signals* signals() const { return signals_.get(); }
 
- private:
   // The request of each operation: the event service address for the first three; the
-  // subscription's address (also as To) with its reference parameters for the others.
+  // subscription's address (also as To) with its reference parameters for the others, PullMessages
+  // with a transfer time limit of its Timeout plus 8 s.
 #define ONVIF_EVENT_OPERATION(Name, Action, Element, Params, Args, Fields) CommandParams Name##Command Params const;
 #include "onvif/event/operations.def"
 
+ private:
   std::unique_ptr<Signals> signals_;
 };
 

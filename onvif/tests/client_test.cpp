@@ -1,6 +1,7 @@
 // The ONVIF client core against the fake camera: request building (envelope, headers, WS-Security,
 // WS-Addressing, MTOM), the concurrency limit and queue, teardown, polling and the client thread.
 #include <atomic>
+#include <future>
 #include <regex>
 
 #include <boost/asio/executor_work_guard.hpp>
@@ -475,6 +476,34 @@ TEST_F(ClientTest, ClientThreadDeliversOnItsOwnAndCancelsOnTeardown) {
   }
   EXPECT_EQ(kept->Cancelled(), 1);
   EXPECT_EQ(kept->Count(), 0u);
+}
+
+// The client thread waits on the transfers for up to 100 ms; a request added meanwhile from another
+// thread, and Wakeup, end the wait at once. The waits below are a minute long, so a wait that is not
+// ended would show as a failure long before it ran out.
+TEST_F(ClientTest, WaitEndsForANewRequestAndForWakeup) {
+  StartCamera();
+  InitClient();
+  for (const bool bySend : {true, false}) {
+    SCOPED_TRACE(bySend);
+    std::promise<void> returned;
+    std::thread waiter([&] {
+      client_->Wait(std::chrono::seconds(60));
+      returned.set_value();
+    });
+    if (bySend) {
+      ASSERT_NE(client_->Send(camera_->Url()), nullptr);
+    } else {
+      client_->Wakeup();
+    }
+    const bool ended = returned.get_future().wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+    if (!ended) client_->Wakeup();  // do not leave the waiter hanging on failure
+    waiter.join();
+    EXPECT_TRUE(ended);
+  }
+  // The request handed over during the wait is started by the next Update and answered.
+  ASSERT_TRUE(client_->PumpUntil(1));
+  EXPECT_TRUE(client_->Outcomes().at(0).response) << client_->Outcomes().at(0).error;
 }
 
 }  // namespace

@@ -1,0 +1,156 @@
+#include "onvif/device/device_client.hpp"
+
+#include <algorithm>
+
+#include <absl/strings/str_cat.h>
+#include <absl/strings/str_join.h>
+
+namespace onvif::device {
+
+namespace {
+
+constexpr const char* kActionPrefix = "http://www.onvif.org/ver10/device/wsdl/";
+
+// The prefix of the ONVIF name scope; what follows it is the percent-escaped device name.
+constexpr std::string_view kNameScopePrefix = "onvif://www.onvif.org/name/";
+
+}  // namespace
+
+DeviceClient::DeviceClient(std::shared_ptr<lockscope::Mutex> mutex) : Client(std::move(mutex)) {}
+
+DeviceClient::DeviceClient(const boost::asio::any_io_executor& executor, std::shared_ptr<lockscope::Mutex> mutex)
+    : Client(std::move(mutex)) {
+  executor_ = executor;
+}
+
+DeviceClient::~DeviceClient() { signals_.reset(); }
+
+int DeviceClient::Init(std::optional<std::int64_t> timeOffset, const sock::ProxyParams& proxyParams,
+                       const std::string& address, const std::string& userName, const std::string& password,
+                       std::int32_t maxConcurrent, bool noWsSecurity, bool connectionClose) {
+  const std::shared_ptr<Client> self = shared_from_this();
+  auto signals = std::make_unique<Signals>();
+#define ONVIF_DEVICE_OPERATION(Name, Authenticate, ...)                                            \
+  signals->Name = std::make_unique<OperationSignal<Name##Response>>(                               \
+      self, static_cast<std::int32_t>(DeviceOperation::Name), Authenticate, kActionPrefix + std::string(#Name), \
+      false);
+#include "onvif/device/operations.def"
+  signals_ = std::move(signals);
+  return Client::Init(timeOffset, proxyParams, address, userName, password, maxConcurrent, noWsSecurity,
+                      connectionClose);
+}
+
+void DeviceClient::Destroy() {
+  Client::Destroy();
+  if (!signals_) return;
+#define ONVIF_DEVICE_OPERATION(Name, ...) signals_->Name->Destroy();
+#include "onvif/device/operations.def"
+  signals_.reset();
+}
+
+void DeviceClient::HandleError(std::int32_t operation, RequestHandle handle,
+                               const boost::asio::ip::address& localAddress, std::int64_t latencyMs,
+                               const std::string& message) {
+  if (!signals_) return;
+  switch (static_cast<DeviceOperation>(operation)) {
+#define ONVIF_DEVICE_OPERATION(Name, ...)                              \
+  case DeviceOperation::Name:                                          \
+    signals_->Name->Signal(handle, localAddress, latencyMs, message);  \
+    return;
+#include "onvif/device/operations.def"
+    case DeviceOperation::kCount:
+      break;
+  }
+}
+
+void DeviceClient::HandleResponse(std::int32_t operation, RequestHandle handle,
+                                  const boost::asio::ip::address& localAddress, std::int64_t latencyMs,
+                                  const pugi::xml_document& document, const AttachmentMap& attachments) {
+  if (!signals_) return;
+  try {
+    switch (static_cast<DeviceOperation>(operation)) {
+#define ONVIF_DEVICE_OPERATION(Name, Authenticate, Element, Reported, Body, Params, Args, Fields)               \
+  case DeviceOperation::Name: {                                                                                  \
+    const pugi::xml_node element = reply::SelectResponse(document, #Element);                                    \
+    if (!element) {                                                                                              \
+      HandleError(operation, handle, localAddress, latencyMs, "/Envelope/Body/" #Reported " element not found"); \
+      return;                                                                                                    \
+    }                                                                                                            \
+    const reply::Reply reply{element, attachments};                                                              \
+    signals_->Name->Signal(handle, localAddress, latencyMs, std::string() ONVIF_RESPONSE_READS(Fields));         \
+    return;                                                                                                      \
+  }
+#include "onvif/device/operations.def"
+      case DeviceOperation::kCount:
+        break;
+    }
+  } catch (const reply::Failure& failure) {
+    HandleError(operation, handle, localAddress, latencyMs, failure.what());
+  }
+}
+
+CommandParams DeviceClient::ToService(std::string body) const {
+  CommandParams command;
+  command.url = address_;
+  command.body = std::move(body);
+  return command;
+}
+
+CommandParams DeviceClient::ToService(MtomBody body) const {
+  CommandParams command = ToService(std::move(body.first));
+  command.attachments = std::move(body.second);
+  return command;
+}
+
+std::string DeviceResponseBase<GetScopesResponse>::GetName() const {
+  std::vector<std::string> names;
+  for (const Scope& scope : static_cast<const GetScopesResponse&>(*this).Scopes) {
+    if (!scope.ScopeItem || !scope.ScopeItem->starts_with(kNameScopePrefix)) continue;
+    names.push_back(UrlUnescape(scope.ScopeItem->substr(kNameScopePrefix.size())));
+  }
+  return absl::StrJoin(names, " ");
+}
+
+std::optional<NetworkInterface> DeviceResponseBase<GetNetworkInterfacesResponse>::GetNetworkInterface(
+    const std::string& token) const {
+  for (const NetworkInterface& networkInterface : static_cast<const GetNetworkInterfacesResponse&>(*this).NetworkInterfaces) {
+    if (networkInterface.token && *networkInterface.token == token) return networkInterface;
+  }
+  return std::nullopt;
+}
+
+std::optional<Service> DeviceResponseBase<GetServicesResponse>::GetService(const std::string& suffix) const {
+  for (const Service& service : static_cast<const GetServicesResponse&>(*this).Service) {
+    if (service.XAddr && service.XAddr->ends_with(suffix)) return service;
+  }
+  return std::nullopt;
+}
+
+}  // namespace onvif::device
+
+namespace onvif::reply {
+
+// Each backup file refers to its bytes by the href of its xop:Include: the first attachment (in
+// content-id order) whose id occurs in the href supplies them. A file without an href is left out;
+// a file whose href names no attachment fails the whole reply.
+template <>
+std::vector<BackupFile> ReadBACKUPS<BackupFile>(const Reply& reply, const char* name) {
+  std::vector<BackupFile> files;
+  bool illegal = false;
+  for (BackupFile& file : GetElements<BackupFile>(reply.element, name)) {
+    if (!file.Data || !file.Data->Include || !file.Data->Include->href) continue;
+    const std::string& href = *file.Data->Include->href;
+    const auto match = std::find_if(reply.attachments.begin(), reply.attachments.end(),
+                                    [&href](const auto& entry) { return href.find(entry.first) != std::string::npos; });
+    if (match == reply.attachments.end()) {
+      illegal = true;
+      continue;
+    }
+    file.Data->Include->Data.assign(match->second.begin(), match->second.end());
+    files.push_back(std::move(file));
+  }
+  if (illegal) throw Failure("Illegal MTOM data");
+  return files;
+}
+
+}  // namespace onvif::reply

@@ -1,0 +1,151 @@
+#pragma once
+// The ONVIF device management client: the 80 operations of the device service, each with a body
+// builder and three call styles (fire and forget, callback, future), all generated from
+// device/operations.def.
+// Threads: operations from any thread between Init and Destroy. Replies are parsed on the thread
+// that runs Update; callbacks run there too, or are posted to the executor given at construction.
+// Init and Destroy run while no Update runs.
+#include <cstdint>
+#include <functional>
+#include <future>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <boost/asio/any_io_executor.hpp>
+
+#include "onvif/client.hpp"
+#include "onvif/device/device_values.hpp"
+#include "onvif/operation_signal.hpp"
+#include "onvif/operation_table.hpp"
+
+namespace onvif::device {
+
+// Base of the 80 responses: client, local address, latency and error text.
+class DeviceResponse : public ServiceResponse {
+ public:
+  using ServiceResponse::ServiceResponse;
+};
+
+// The direct base of each response class; three responses add lookups over their data.
+template <class R>
+class DeviceResponseBase : public DeviceResponse {
+ public:
+  using DeviceResponse::DeviceResponse;
+};
+
+class GetScopesResponse;
+class GetNetworkInterfacesResponse;
+class GetServicesResponse;
+
+template <>
+class DeviceResponseBase<GetScopesResponse> : public DeviceResponse {
+ public:
+  using DeviceResponse::DeviceResponse;
+  // The names carried by the ONVIF name scopes ("onvif://www.onvif.org/name/" + percent-escaped
+  // name), decoded and joined by single blanks in scope order.
+  std::string GetName() const;
+};
+
+template <>
+class DeviceResponseBase<GetNetworkInterfacesResponse> : public DeviceResponse {
+ public:
+  using DeviceResponse::DeviceResponse;
+  // The first interface whose token equals `token` (case-sensitive).
+  std::optional<NetworkInterface> GetNetworkInterface(const std::string& token) const;
+};
+
+template <>
+class DeviceResponseBase<GetServicesResponse> : public DeviceResponse {
+ public:
+  using DeviceResponse::DeviceResponse;
+  // The first service whose XAddr ends with `suffix`.
+  std::optional<Service> GetService(const std::string& suffix) const;
+};
+
+#define ONVIF_DEVICE_OPERATION(Name, Authenticate, Element, Reported, Body, Params, Args, Fields) \
+  ONVIF_RESPONSE_CLASS(Name##Response, DeviceResponseBase<Name##Response>, Fields)
+#include "onvif/device/operations.def"
+
+// The operation numbers: the rows of the table, in order.
+enum class DeviceOperation : std::int32_t {
+#define ONVIF_DEVICE_OPERATION(Name, ...) Name,
+#include "onvif/device/operations.def"
+  kCount
+};
+static_assert(static_cast<int>(DeviceOperation::kCount) == 80, "the device service has 80 operations");
+
+// A body with the MTOM parts it refers to (RestoreSystem).
+using MtomBody = std::pair<std::string, AttachmentMap>;
+
+class DeviceClient : public Client {
+ public:
+  explicit DeviceClient(std::shared_ptr<lockscope::Mutex> mutex);
+  // Callbacks are posted to `executor`, and the client polls its transfers on it.
+  DeviceClient(const boost::asio::any_io_executor& executor, std::shared_ptr<lockscope::Mutex> mutex);
+  ~DeviceClient() override;
+
+  // Creates the 80 signals (the client and its signals keep each other alive until Destroy), then
+  // returns Client::Init's result. Throws std::bad_weak_ptr unless a shared_ptr owns the client.
+  int Init(std::optional<std::int64_t> timeOffset, const sock::ProxyParams& proxyParams, const std::string& address,
+           const std::string& userName, const std::string& password, std::int32_t maxConcurrent, bool noWsSecurity,
+           bool connectionClose) override;
+  // Drops every transfer, then ends every pending future and callback with "Cancelled".
+  void Destroy() override;
+  void HandleResponse(std::int32_t operation, RequestHandle handle, const boost::asio::ip::address& localAddress,
+                      std::int64_t latencyMs, const pugi::xml_document& document,
+                      const AttachmentMap& attachments) override;
+  // Numbers outside 0 to 79 are ignored.
+  void HandleError(std::int32_t operation, RequestHandle handle, const boost::asio::ip::address& localAddress,
+                   std::int64_t latencyMs, const std::string& message) override;
+
+  // Request bodies. They read no client state; an enumeration without a schema text throws
+  // std::runtime_error("Invalid NAME") before anything is sent.
+#define ONVIF_DEVICE_BODY_FIXED(Name, Params) \
+  static std::string Name##Body() { return "<s:Body><tds:" #Name "/></s:Body>"; }
+#define ONVIF_DEVICE_BODY_TEXT(Name, Params) static std::string Name##Body Params;
+#define ONVIF_DEVICE_BODY_MTOM(Name, Params) static MtomBody Name##Body Params;
+#define ONVIF_DEVICE_OPERATION(Name, Authenticate, Element, Reported, Body, Params, Args, Fields) \
+  ONVIF_DEVICE_BODY_##Body(Name, Params)
+#include "onvif/device/operations.def"
+#undef ONVIF_DEVICE_BODY_FIXED
+#undef ONVIF_DEVICE_BODY_TEXT
+#undef ONVIF_DEVICE_BODY_MTOM
+
+  // The three call styles, all to the device service address with 8000 ms. Operations called
+  // before Init or after Destroy send nothing and complete at once with
+  // "Client::SendCommand() failed".
+#define ONVIF_DEVICE_OPERATION(Name, Authenticate, Element, Reported, Body, Params, Args, Fields)                \
+  void Name Params { ::onvif::Dispatch(signals_ ? signals_->Name.get() : nullptr, ToService(Name##Body Args)); } \
+  Connection Name##Callback ONVIF_CALLBACK_PARAMS(Name##Response, Params) {                                     \
+    return ::onvif::DispatchCallback(signals_ ? signals_->Name.get() : nullptr, ToService(Name##Body Args),     \
+                                     std::move(callback));                                                      \
+  }                                                                                                             \
+  std::future<Name##Response> Name##Future Params {                                                             \
+    return ::onvif::DispatchFuture(signals_ ? signals_->Name.get() : nullptr, ToService(Name##Body Args));      \
+  }
+#include "onvif/device/operations.def"
+
+  // One signal per operation, in table order.
+  struct Signals {
+#define ONVIF_DEVICE_OPERATION(Name, ...) std::unique_ptr<OperationSignal<Name##Response>> Name;
+#include "onvif/device/operations.def"
+  };
+  const Signals* signals() const { return signals_.get(); }
+
+ private:
+  CommandParams ToService(std::string body) const;
+  CommandParams ToService(MtomBody body) const;
+
+  std::unique_ptr<Signals> signals_;
+};
+
+}  // namespace onvif::device
+
+namespace onvif {
+#define ONVIF_DEVICE_OPERATION(Name, ...) extern template class OperationSignal<device::Name##Response>;
+#include "onvif/device/operations.def"
+}  // namespace onvif

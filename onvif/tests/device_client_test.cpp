@@ -1,0 +1,395 @@
+// The device service client, driven from its operation table: every operation's signal settings,
+// error branch and reply branch; every body the table can build (with sample arguments) through the
+// schema validator; the call styles through the fake camera for each reply shape; the parsing of
+// sample replies; MTOM both ways; failures and teardown.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "onvif/client_thread.hpp"
+#include "onvif/device/device_client.hpp"
+#include "onvif/tests/device_samples.hpp"
+#include "onvif/tests/service_test.hpp"
+#include "testing/fake_camera.hpp"
+
+namespace onvif_test {
+namespace {
+
+using onvif::device::DeviceClient;
+using onvif::device::DeviceOperation;
+using testing_support::CameraReply;
+using testing_support::CameraRequest;
+using testing_support::FakeCamera;
+using testing_support::WsseCheck;
+using ::testing::HasSubstr;
+
+constexpr const char* kDeviceNamespace = "http://www.onvif.org/ver10/device/wsdl/";
+
+struct Row {
+  std::string name;
+  int number;
+  bool authenticate;
+  std::string element;
+  std::string reported;
+  std::string body;  // with sample arguments
+};
+
+// One entry per table row, in table order, with the body built from sample arguments.
+std::vector<Row> Rows() {
+  std::vector<Row> rows;
+#define ONVIF_DEVICE_OPERATION(Name, Authenticate, Element, Reported, Body, Params, Args, Fields)              \
+  rows.push_back(Row{#Name, static_cast<int>(DeviceOperation::Name), Authenticate, #Element, #Reported,         \
+                     BodyText(CallWithSamples(&DeviceClient::Name##Body))});
+#include "onvif/device/operations.def"
+  return rows;
+}
+
+class DeviceTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    FakeCamera::Options options;
+    options.username = "admin";
+    options.password = "secret";
+    camera_ = std::make_unique<FakeCamera>(options);
+    ASSERT_EQ(camera_->Start(), "");
+    ASSERT_EQ(thread_.Init(std::nullopt, sock::ProxyParams(), camera_->Url(), "admin", "secret"), 0);
+  }
+  DeviceClient* client() { return thread_.client_.get(); }
+
+  std::unique_ptr<FakeCamera> camera_;
+  onvif::ClientThread<DeviceClient> thread_{NewMutex()};
+};
+
+TEST(DeviceTable, NumbersActionsAndFlagsComeFromTheRows) {
+  auto client = std::make_shared<DeviceClient>(NewMutex());
+  ASSERT_EQ(client->Init(std::nullopt, sock::ProxyParams(), "", "", "", 0, false, false), 1);  // signals all the same
+  const DeviceClient::Signals* signals = client->signals();
+  ASSERT_NE(signals, nullptr);
+  std::vector<std::string> names;
+#define ONVIF_DEVICE_OPERATION(Name, Authenticate, ...)                              \
+  EXPECT_EQ(signals->Name->operation(), static_cast<int>(DeviceOperation::Name));   \
+  EXPECT_EQ(signals->Name->action(), kDeviceNamespace + std::string(#Name));         \
+  EXPECT_EQ(signals->Name->authenticate(), Authenticate) << #Name;                   \
+  EXPECT_FALSE(signals->Name->addressing());                                         \
+  names.push_back(#Name);
+#include "onvif/device/operations.def"
+  ASSERT_EQ(names.size(), 80u);
+  // The two exceptions to the alphabetical numbering.
+  EXPECT_EQ(names[19], "GetDynamicDNS");
+  EXPECT_EQ(names[18], "GetDNS");
+  EXPECT_EQ(names[24], "GetDPAddresses");
+  EXPECT_EQ(names[33], "GetNTP");
+  EXPECT_EQ(names[42], "GetSystemDateAndTime");
+  EXPECT_EQ(names[79], "SystemReboot");
+  EXPECT_FALSE(signals->GetSystemDateAndTime->authenticate());
+  client->Destroy();
+  EXPECT_EQ(client->signals(), nullptr);
+}
+
+// Every number reaches its own signal through the error switch and, with a reply that lacks its
+// element, through the reply parser with the row's fixed text; numbers outside 0 to 79 reach none.
+TEST_F(DeviceTest, EveryOperationHasItsErrorAndReplyBranch) {
+  camera_->SetHandler([](const CameraRequest&) { return FakeCamera::Soap("<tds:Unrelated/>"); });
+  std::vector<std::string> messages;
+#define ONVIF_DEVICE_OPERATION(Name, Authenticate, Element, Reported, Body, Params, Args, Fields)               \
+  {                                                                                                           \
+    auto future = CallWithSamples(&DeviceClient::Name##Future, client());                                    \
+    ASSERT_EQ(future.wait_for(std::chrono::seconds(20)), std::future_status::ready) << #Name;                  \
+    const auto response = future.get();                                                                         \
+    EXPECT_EQ(response.message, "/Envelope/Body/" #Reported " element not found");                             \
+    messages.push_back(response.message);                                                                       \
+  }
+#include "onvif/device/operations.def"
+  EXPECT_EQ(messages[25], "/Envelope/Body/GetEndpointReference element not found");
+  EXPECT_EQ(messages[17], "/Envelope/Body/GetDiscoveryModeResponse/DiscoveryMode element not found");
+  EXPECT_EQ(messages[34], "/Envelope/Body/GetRemoteDiscoveryModeResponse/RemoteDiscoveryMode element not found");
+  EXPECT_EQ(messages[21], "/Envelope/Body/GetDot11StatusResponse element not found");
+  EXPECT_EQ(camera_->RequestCount(), 80u);
+}
+
+TEST(DeviceTable, ErrorSwitchGoesByNumber) {
+  // Pending futures on a client with nothing to send: a silent camera keeps them in flight.
+  FakeCamera camera;
+  ASSERT_EQ(camera.Start(), "");
+  camera.SetHandler([](const CameraRequest&) { return FakeCamera::Silence(); });
+  auto client = std::make_shared<DeviceClient>(NewMutex());
+  ASSERT_EQ(client->Init(std::nullopt, sock::ProxyParams(), camera.Url(), "", "", 0, false, false), 0);
+  auto dynamic = client->GetDynamicDNSFuture();
+  auto dp = client->GetDPAddressesFuture();
+  // Out-of-range numbers are ignored; a handle nobody waits for is dropped.
+  client->HandleError(80, nullptr, {}, 0, "x");
+  client->HandleError(-1, nullptr, {}, 0, "x");
+  client->HandleError(19, nullptr, {}, 0, "nobody");
+  EXPECT_EQ(dynamic.wait_for(std::chrono::seconds(0)), std::future_status::timeout);
+  client->Destroy();
+  EXPECT_EQ(dynamic.get().message, "Cancelled");
+  EXPECT_EQ(dp.get().message, "Cancelled");
+  EXPECT_TRUE(client->signals() == nullptr);
+}
+
+TEST(DeviceBodies, EveryBodyPassesTheSchemaValidator) {
+  ASSERT_TRUE(std::filesystem::exists(ValidatorPath())) << ValidatorPath();
+  DeviceClient client(NewMutex());
+  const std::vector<Row> rows = Rows();
+  std::vector<std::string> envelopes;
+  for (const Row& row : rows) envelopes.push_back(client.BuildEnvelope(false, false, "a", {}, "", row.body));
+  const std::vector<std::string> verdicts = ValidateEnvelopes(envelopes);
+  for (std::size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(verdicts[i], "") << rows[i].name << "\n" << rows[i].body;
+}
+
+TEST(DeviceBodies, FixedBodiesAreTheEmptyElement) {
+  EXPECT_EQ(DeviceClient::GetDNSBody(), "<s:Body><tds:GetDNS/></s:Body>");
+  EXPECT_EQ(DeviceClient::SystemRebootBody().size(), 36u);
+  EXPECT_EQ(DeviceClient::GetSystemDateAndTimeBody(), "<s:Body><tds:GetSystemDateAndTime/></s:Body>");
+}
+
+TEST(DeviceBodies, ArgumentsAreWrittenAsTheRowsSay) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {DeviceClient::GetCapabilitiesBody(onvif::CAPABILITYCATEGORY(3)),
+       "<s:Body><tds:GetCapabilities><tds:Category>Events</tds:Category></tds:GetCapabilities></s:Body>"},
+      {DeviceClient::GetDot11StatusBody("a<b&c"),
+       "<s:Body><tds:GetDot11Status><tds:InterfaceToken>a&lt;b&amp;c</tds:InterfaceToken></tds:GetDot11Status></s:Body>"},
+      {DeviceClient::GetCertificateInformationBody(""),
+       "<s:Body><tds:GetCertificateInformation><tds:CertificateID></tds:CertificateID></tds:GetCertificateInformation>"
+       "</s:Body>"},
+      {DeviceClient::GetPkcs10RequestBody("c1", std::nullopt, std::nullopt),
+       "<s:Body><tds:GetPkcs10Request><tds:CertificateID>c1</tds:CertificateID></tds:GetPkcs10Request></s:Body>"},
+      {DeviceClient::GetServicesBody(false),
+       "<s:Body><tds:GetServices><tds:IncludeCapability>false</tds:IncludeCapability></tds:GetServices></s:Body>"},
+      {DeviceClient::GetSystemLogBody(onvif::SYSTEMLOGTYPE(1)),
+       "<s:Body><tds:GetSystemLog><tds:LogType>Access</tds:LogType></tds:GetSystemLog></s:Body>"},
+      {DeviceClient::AddScopesBody({"a&b", "c"}),
+       "<s:Body><tds:AddScopes><tds:ScopeItem>a&amp;b</tds:ScopeItem><tds:ScopeItem>c</tds:ScopeItem></tds:AddScopes>"
+       "</s:Body>"},
+      {DeviceClient::AddScopesBody({}), "<s:Body><tds:AddScopes></tds:AddScopes></s:Body>"},
+      {DeviceClient::CreateCertificateBody(std::nullopt, "a<b", std::nullopt, "a<b"),
+       "<s:Body><tds:CreateCertificate><tds:Subject>a&lt;b</tds:Subject><tds:ValidNotAfter>a<b</tds:ValidNotAfter>"
+       "</tds:CreateCertificate></s:Body>"},
+      {DeviceClient::SetSystemDateAndTimeBody(onvif::DATETIMETYPE(1), false, std::nullopt, std::nullopt),
+       "<s:Body><tds:SetSystemDateAndTime><tds:DateTimeType>NTP</tds:DateTimeType><tds:DaylightSavings>false"
+       "</tds:DaylightSavings></tds:SetSystemDateAndTime></s:Body>"},
+      {DeviceClient::SetDynamicDNSBody(onvif::DYNAMICDNSTYPE(0), std::nullopt, std::nullopt),
+       "<s:Body><tds:SetDynamicDNS><tds:Type>NoUpdate</tds:Type></tds:SetDynamicDNS></s:Body>"},
+      {DeviceClient::SetHostnameBody("a&b"), "<s:Body><tds:SetHostname><tds:Name>a&amp;b</tds:Name></tds:SetHostname></s:Body>"},
+      {DeviceClient::SetSystemFactoryDefaultBody(onvif::FACTORYDEFAULTTYPE(0)),
+       "<s:Body><tds:SetSystemFactoryDefault><tds:FactoryDefault>Soft</tds:FactoryDefault></tds:SetSystemFactoryDefault>"
+       "</s:Body>"},
+      {DeviceClient::SetDNSBody(true, {}, {}),
+       "<s:Body><tds:SetDNS><tds:FromDHCP>true</tds:FromDHCP></tds:SetDNS></s:Body>"},
+      {DeviceClient::SetNetworkInterfacesBody("eth0", DhcpOnly()),
+       "<s:Body><tds:SetNetworkInterfaces><tds:InterfaceToken>eth0</tds:InterfaceToken><tds:NetworkInterface><tt:IPv4>"
+       "<tt:DHCP>true</tt:DHCP></tt:IPv4><tt:Extension></tt:Extension></tds:NetworkInterface></tds:SetNetworkInterfaces>"
+       "</s:Body>"},
+  };
+  for (const auto& [body, expected] : cases) EXPECT_EQ(body, expected);
+}
+
+TEST_F(DeviceTest, EnumerationWithoutTextThrowsFromEveryStyleAndSendsNothing) {
+  const auto bad = onvif::CAPABILITYCATEGORY(7);
+  EXPECT_THROW(DeviceClient::GetCapabilitiesBody(bad), std::runtime_error);
+  EXPECT_THROW(client()->GetCapabilities(bad), std::runtime_error);
+  EXPECT_THROW(client()->GetCapabilitiesFuture(bad), std::runtime_error);
+  bool called = false;
+  try {
+    client()->GetCapabilitiesCallback(bad, [&](const auto&) { called = true; });
+    ADD_FAILURE() << "no exception";
+  } catch (const std::runtime_error& e) {
+    EXPECT_STREQ(e.what(), "Invalid CAPABILITYCATEGORY");
+  }
+  EXPECT_FALSE(called);
+  EXPECT_THROW(client()->SetDiscoveryModeFuture(onvif::DISCOVERYMODE(2)), std::runtime_error);
+  EXPECT_EQ(camera_->RequestCount(), 0u);
+}
+
+
+class DeviceStyleTest : public DeviceTest, public ::testing::WithParamInterface<Style> {};
+
+// One operation of each reply shape, in every call style: several texts, a list, a flag, a text
+// under another prefix, no values, the WS-Security exception, MTOM both ways.
+TEST_P(DeviceStyleTest, EachReplyShapeArrivesInEveryCallStyle) {
+  const Style style = GetParam();
+  camera_->SetHandler([](const CameraRequest& request) {
+    const std::string& body = request.body;
+    if (body.find("GetDeviceInformation/>") != std::string::npos) {
+      return FakeCamera::Soap("<tds:GetDeviceInformationResponse><tds:Model>M</tds:Model><tds:SerialNumber/>"
+                              "</tds:GetDeviceInformationResponse>");
+    }
+    if (body.find("GetScopes/>") != std::string::npos) {
+      return FakeCamera::Soap("<GetScopesResponse xmlns=\"urn:other\"><Scopes><ScopeDef>Fixed</ScopeDef><ScopeItem>"
+                              "onvif://www.onvif.org/name/Front%20Door</ScopeItem></Scopes><Scopes><ScopeDef>Fixed"
+                              "</ScopeDef><ScopeItem>onvif://www.onvif.org/name/B</ScopeItem></Scopes><x><Scopes/></x>"
+                              "</GetScopesResponse>");
+    }
+    if (body.find("SetNetworkInterfaces>") != std::string::npos) {
+      return FakeCamera::Soap("<tds:SetNetworkInterfacesResponse><tds:RebootNeeded>true</tds:RebootNeeded>"
+                              "</tds:SetNetworkInterfacesResponse>");
+    }
+    if (body.find("AddScopes>") != std::string::npos) return FakeCamera::Soap("<tds:AddScopesResponse/>");
+    if (body.find("GetSystemDateAndTime/>") != std::string::npos) {
+      return FakeCamera::Soap("<tds:GetSystemDateAndTimeResponse><tds:SystemDateAndTime><tt:DateTimeType>NTP"
+                              "</tt:DateTimeType><tt:DaylightSavings>false</tt:DaylightSavings></tds:SystemDateAndTime>"
+                              "</tds:GetSystemDateAndTimeResponse>");
+    }
+    if (body.find("GetDiscoveryMode/>") != std::string::npos) {
+      return FakeCamera::Soap("<tds:GetDiscoveryModeResponse><tds:DiscoveryMode>nondiscoverable</tds:DiscoveryMode>"
+                              "</tds:GetDiscoveryModeResponse>");
+    }
+    if (body.find("GetSystemBackup/>") != std::string::npos) {
+      return FakeCamera::Mtom(
+          FakeCamera::Envelope("<tds:GetSystemBackupResponse>"
+                               "<tds:BackupFiles><tt:Name>one</tt:Name><tt:Data><xop:Include "
+                               "xmlns:xop=\"http://www.w3.org/2004/08/xop/include\" href=\"cid:ab\"/></tt:Data>"
+                               "</tds:BackupFiles><tds:BackupFiles><tt:Name>skipped</tt:Name></tds:BackupFiles>"
+                               "</tds:GetSystemBackupResponse>"),
+          {{"a", "first"}, {"ab", "second"}});
+    }
+    if (body.find("RestoreSystem>") != std::string::npos) return FakeCamera::Soap("<tds:RestoreSystemResponse/>");
+    return FakeCamera::Soap("<tds:SystemRebootResponse><tds:Message>Rebooting</tds:Message></tds:SystemRebootResponse>");
+  });
+
+  const auto information =
+      Issue<onvif::device::GetDeviceInformationResponse>(style, ONVIF_TEST_STYLES(client(), GetDeviceInformation));
+  const auto scopes = Issue<onvif::device::GetScopesResponse>(style, ONVIF_TEST_STYLES(client(), GetScopes));
+  const auto set = Issue<onvif::device::SetNetworkInterfacesResponse>(
+      style, ONVIF_TEST_STYLES(client(), SetNetworkInterfaces, std::string("eth0"), DhcpOnly()));
+  const auto added = Issue<onvif::device::AddScopesResponse>(
+      style, ONVIF_TEST_STYLES(client(), AddScopes, std::vector<std::string>{"a"}));
+  const auto clock =
+      Issue<onvif::device::GetSystemDateAndTimeResponse>(style, ONVIF_TEST_STYLES(client(), GetSystemDateAndTime));
+  const auto discovery =
+      Issue<onvif::device::GetDiscoveryModeResponse>(style, ONVIF_TEST_STYLES(client(), GetDiscoveryMode));
+  const auto backup = Issue<onvif::device::GetSystemBackupResponse>(style, ONVIF_TEST_STYLES(client(), GetSystemBackup));
+  const auto restored = Issue<onvif::device::RestoreSystemResponse>(
+      style, ONVIF_TEST_STYLES(client(), RestoreSystem, std::vector<onvif::BackupFile>{BackupWithHref("cid : part1", "xyz")}));
+  const auto reboot = Issue<onvif::device::SystemRebootResponse>(style, ONVIF_TEST_STYLES(client(), SystemReboot));
+
+  ASSERT_TRUE(camera_->WaitForRequests(9, std::chrono::seconds(20)));
+  const std::vector<CameraRequest> requests = camera_->Requests();
+  for (const CameraRequest& request : requests) {
+    const bool clockRequest = request.body.find("GetSystemDateAndTime/>") != std::string::npos;
+    EXPECT_EQ(request.wsse, clockRequest ? WsseCheck::kAbsent : WsseCheck::kValid) << request.body;
+    EXPECT_EQ(request.body.find("<a:Action"), std::string::npos);
+    EXPECT_THAT(request.Header("Content-Type"), HasSubstr("action=\"" + std::string(kDeviceNamespace)));
+  }
+  const auto restore = std::find_if(requests.begin(), requests.end(),
+                                    [](const CameraRequest& r) { return r.body.find("RestoreSystem>") != std::string::npos; });
+  ASSERT_NE(restore, requests.end());
+  EXPECT_THAT(restore->Header("Content-Type"), HasSubstr("multipart/related"));
+  EXPECT_THAT(restore->body, HasSubstr("Content-ID: <part1>"));
+  EXPECT_THAT(restore->body, HasSubstr("\r\n\r\nxyz\r\n--"));
+  EXPECT_THAT(restore->body, HasSubstr("href=\"cid : part1\""));
+  if (style == Style::kFire) return;
+
+  ASSERT_TRUE(information && scopes && set && added && clock && discovery && backup && restored && reboot);
+  EXPECT_EQ(information->message, "");
+  EXPECT_EQ(information->Model, "M");
+  EXPECT_EQ(information->SerialNumber, std::optional<std::string>(""));
+  EXPECT_FALSE(information->Manufacturer.has_value());
+  ASSERT_EQ(scopes->Scopes.size(), 2u);
+  EXPECT_EQ(scopes->GetName(), "Front Door B");
+  EXPECT_EQ(set->RebootNeeded, true);
+  EXPECT_EQ(added->message, "");
+  ASSERT_TRUE(clock->SystemDateAndTime.has_value());
+  EXPECT_EQ(discovery->DiscoveryMode, onvif::DISCOVERYMODE(1));
+  ASSERT_EQ(backup->BackupFiles.size(), 1u) << backup->message;
+  EXPECT_EQ(BackupBytes(backup->BackupFiles[0]), "first");  // "a" is the first id that occurs in "cid:ab"
+  EXPECT_EQ(restored->message, "");
+  EXPECT_EQ(reboot->Message, "Rebooting");
+  EXPECT_EQ(reboot->client.get(), client());
+  EXPECT_EQ(reboot->localendpoint.to_string(), "127.0.0.1");
+}
+
+INSTANTIATE_TEST_SUITE_P(CallStyles, DeviceStyleTest, ::testing::Values(Style::kFuture, Style::kCallback, Style::kFire),
+                         StyleName);
+
+TEST_F(DeviceTest, BackupReplyNamingNoAttachmentFailsAsAWhole) {
+  camera_->QueueReply(FakeCamera::Mtom(
+      FakeCamera::Envelope("<tds:GetSystemBackupResponse><tds:BackupFiles><tt:Data><xop:Include "
+                           "xmlns:xop=\"http://www.w3.org/2004/08/xop/include\" href=\"cid:nope\"/></tt:Data>"
+                           "</tds:BackupFiles></tds:GetSystemBackupResponse>"),
+      {{"zz", "x"}}));
+  const auto response = client()->GetSystemBackupFuture().get();
+  EXPECT_EQ(response.message, "Illegal MTOM data");
+  EXPECT_TRUE(response.BackupFiles.empty());
+}
+
+TEST_F(DeviceTest, FailuresReachTheCaller) {
+  struct Case {
+    CameraReply reply;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {FakeCamera::Fault12("Not authorized", 400), "Not authorized"},
+      {FakeCamera::Fault12("Not authorized", 200), "/Envelope/Body/GetScopesResponse element not found"},
+      {FakeCamera::HttpError(404, "gone"), "HTTP error 404:\ngone"},
+      {FakeCamera::Text("<not xml", 200), "Invalid xml:\n<not xml"},
+  };
+  for (const Case& c : cases) {
+    camera_->QueueReply(c.reply);
+    const auto response = client()->GetScopesFuture().get();
+    EXPECT_EQ(response.message, c.message);
+    EXPECT_TRUE(response.Scopes.empty());
+  }
+  // A transfer that runs out of time, through the full form of the signal.
+  camera_->QueueReply(FakeCamera::Silence());
+  onvif::CommandParams command;
+  command.url = camera_->Url();
+  command.body = DeviceClient::GetScopesBody();
+  command.timeoutMs = 300;
+  const auto timedOut = client()->signals()->GetScopes->CreateFuture(command).get();
+  EXPECT_THAT(timedOut.message, HasSubstr("imeout"));
+}
+
+TEST_F(DeviceTest, TeardownCancelsEveryStyleAndNothingIsSentAfterwards) {
+  camera_->SetHandler([](const CameraRequest&) { return FakeCamera::Silence(); });
+  auto future = client()->CreateStorageConfigurationFuture(Sample<onvif::device::StorageConfigurationData>());
+  std::optional<std::string> called;
+  client()->GetScopesCallback([&](const onvif::device::GetScopesResponse& r) { called = r.message; });
+  ASSERT_TRUE(camera_->WaitForRequests(2, std::chrono::seconds(10)));
+  thread_.Destroy();
+  EXPECT_EQ(future.get().message, "Cancelled");
+  EXPECT_EQ(called, "Cancelled");
+  EXPECT_EQ(client()->signals(), nullptr);
+  EXPECT_EQ(client()->GetScopesFuture().get().message, "Client::SendCommand() failed");
+  client()->SystemReboot();
+  EXPECT_EQ(camera_->RequestCount(), 2u);
+}
+
+TEST(DeviceResponses, LookupsFollowTheirRules) {
+  const auto scope = [](std::optional<std::string> item) {
+    onvif::Scope s;
+    s.ScopeItem = std::move(item);
+    return s;
+  };
+  const onvif::device::GetScopesResponse none(nullptr, {}, 0, "", {});
+  EXPECT_EQ(none.GetName(), "");
+  const onvif::device::GetScopesResponse names(
+      nullptr, {}, 0, "",
+      {scope("onvif://www.onvif.org/name/"), scope("onvif://www.onvif.org/name/B%4"), scope(std::nullopt),
+       scope("ONVIF://www.onvif.org/name/x"), scope("onvif://www"), scope("onvif://www.onvif.org/name/a+%00b")});
+  EXPECT_EQ(names.GetName(), std::string(" B%4 a+\0b", 9));
+
+  const auto interface = [](std::optional<std::string> token) {
+    onvif::NetworkInterface n;
+    n.token = std::move(token);
+    return n;
+  };
+  const onvif::device::GetNetworkInterfacesResponse interfaces(
+      nullptr, {}, 0, "", {interface(std::nullopt), interface("eth0"), interface("")});
+  EXPECT_TRUE(interfaces.GetNetworkInterface("eth0").has_value());
+  EXPECT_FALSE(interfaces.GetNetworkInterface("ETH0").has_value());
+  EXPECT_TRUE(interfaces.GetNetworkInterface("").has_value());
+
+  const auto service = [](std::optional<std::string> address) {
+    onvif::device::Service s;
+    s.XAddr = std::move(address);
+    return s;
+  };
+  const onvif::device::GetServicesResponse services(
+      nullptr, {}, 0, "", {service(std::nullopt), service("http://cam/onvif/media"), service("/x")});
+  EXPECT_EQ(services.GetService("/onvif/media")->XAddr, "http://cam/onvif/media");
+  EXPECT_EQ(services.GetService("")->XAddr, "http://cam/onvif/media");
+  EXPECT_FALSE(services.GetService("a/much/longer/suffix/than/any").has_value());
+}
+
+}  // namespace
+}  // namespace onvif_test
