@@ -208,9 +208,12 @@ TEST_F(MediaClientTest, EveryRequestBodyIsSchemaValid) {
   }
   const std::string listPath = onvif_test::WriteTempFile(list, ".txt");
   int status = 0;
+  // The schema set is derived once for all 68 runs (the validator's ONVIF_SCHEMA switch).
+  const std::string shared = std::filesystem::path(onvif_test::ValidatorPath()).parent_path().string();
   const std::string invalid = onvif_test::RunCommand(
+      "dir=$(mktemp -d) && python3 '" + shared + "/tools/derive.py' \"$dir\" >/dev/null && ONVIF_SCHEMA=\"$dir/all.xsd\" "
       "xargs -P 3 -I{} sh -c \"'" + onvif_test::ValidatorPath() + "' '{}' >/dev/null 2>&1 || basename '{}'\" < '" +
-          listPath + "'",
+          listPath + "'; rm -rf \"$dir\"",
       status);
   for (const std::string& path : files) std::filesystem::remove(path);
   std::filesystem::remove(listPath);
