@@ -49,40 +49,14 @@ void ExpectRun(const ProgramRun& run, const std::string& out, int code) {
   EXPECT_EQ(run.err, "");
 }
 
-TEST(CamprobeCommandLine, Help) {
-  const ProgramRun run = Camprobe({"--help"});
-  EXPECT_EQ(run.exitCode, 0);
-  EXPECT_EQ(run.err, "");
-  ASSERT_EQ(run.out.rfind("Allowed options:\n", 0), 0u) << run.out;
-  EXPECT_EQ(run.out.substr(run.out.size() - 2), "\n\n");
-  // Declared order, help texts as given, no defaults.
-  const char* const names[] = {"--help", "--address", "--proxytype", "--proxyhostname", "--proxyport",
-                               "--proxyremotedns", "--proxyusername", "--proxypassword", "--username", "--password",
-                               "--GetNetworkInterfaces", "--GetProfiles", "--GetSystemDateAndTime",
-                               "--GetVideoSources", "--GetVideoSourceConfiguration", "--SetNetworkInterfaces",
-                               "--PullMessages", "--ipv4dhcpenabled", "--SystemReboot"};
-  std::size_t at = 0;
-  for (const char* name : names) {
-    const auto found = run.out.find(std::string("  ") + name + " ", at);
-    ASSERT_NE(found, std::string::npos) << name << " out of order in\n" << run.out;
-    at = found;
-  }
-  // The formatter wraps this one after "none", (the text is longer than its column).
-  EXPECT_NE(run.out.find("Proxy type to use(default is \"none\","), std::string::npos);
-  EXPECT_NE(run.out.find(" \"socks5\")\n"), std::string::npos);
-  EXPECT_NE(run.out.find("Whether remote dns is required by the proxy"), std::string::npos);
-  EXPECT_EQ(run.out.find("default"), run.out.find("default is"));
-  for (const auto& line : {std::string("  --help "), std::string("  --address arg ")}) {
-    EXPECT_NE(run.out.find(line), std::string::npos) << line;
-  }
-}
-
-TEST(CamprobeCommandLine, EndsBeforeAnyNetworkWork) {
-  // The camera would answer; none of these runs may reach it.
+TEST(CamprobeEndToEnd, CommandLineFailuresEndBeforeAnyNetworkWork) {
+  // The camera would answer; none of these runs may reach it. (The whole table of command-line
+  // cases runs in-process in command_line_test.cpp.)
   FakeCamera camera;
   ASSERT_EQ(camera.Start(), "");
   const std::string address = "127.0.0.1:" + std::to_string(camera.Port());
   const std::string help = HelpText();
+  EXPECT_EQ(help.rfind("Allowed options:\n", 0), 0u) << help;
   struct Case {
     std::vector<std::string> args;
     std::string out;
@@ -90,32 +64,12 @@ TEST(CamprobeCommandLine, EndsBeforeAnyNetworkWork) {
   };
   const Case cases[] = {
       {{"--help", "--address", address, "--GetProfiles", "--proxytype", "socks4"}, help, 0},
-      {{"--help", "--SystemReboot"}, help, 0},
-      {{}, "the option '--address' is required but missing\n", 1},
       {{"--GetProfiles"}, "the option '--address' is required but missing\n", 1},
-      {{"--address", address, "--bogus"}, "unrecognised option '--bogus'\n", 1},
-      {{"--help", "--bogus"}, "unrecognised option '--bogus'\n", 1},
-      {{"--address", address, "--proxyport", "65536"}, "the argument ('65536') for option '--proxyport' is invalid\n", 1},
-      {{"--address", address, "--proxyport", "ten"}, "the argument ('ten') for option '--proxyport' is invalid\n", 1},
-      {{"--address", address, "--proxyremotedns"}, "the required argument for option '--proxyremotedns' is missing\n", 1},
-      {{"--address", address, "--ipv4dhcpenabled", "maybe"},
-       "the argument ('maybe') for option '--ipv4dhcpenabled' is invalid. Valid choices are 'on|off', 'yes|no', "
-       "'1|0' and 'true|false'\n",
-       1},
-      {{"--address", address, "--GetVideoSourceConfiguration"},
-       "the required argument for option '--GetVideoSourceConfiguration' is missing\n", 1},
-      {{"--address", address, "--address", address}, "option '--address' cannot be specified more than once\n", 1},
-      {{"--address", address, "--proxy", "x"},
-       "option '--proxy' is ambiguous and matches '--proxyhostname', '--proxypassword', '--proxyport', "
-       "'--proxyremotedns', '--proxytype', and '--proxyusername'\n",
-       1},
-      {{"--address", address, "--proxytype", "socks4"}, "Invalid proxy type\n", 2},
-      {{"--addr", address, "--proxyt=Socks4"}, "Invalid proxy type\n", 2},  // abbreviations are accepted
-      {{"--address", address, "--proxytype", "http"}, "Invalid proxy parameters\n", 3},
-      {{"--address", address, "--proxytype", "SOCKS5", "--proxyhostname", "127.0.0.1"}, "Invalid proxy parameters\n", 3},
-      {{"--address", address, "--proxytype", "socks5", "--proxyhostname", "127.0.0.1", "--proxyport", "0"},
+      {{"--address", address, "--GetProfiles", "--proxyport", "ten"},
+       "the argument ('ten') for option '--proxyport' is invalid\n", 1},
+      {{"--address", address, "--GetProfiles", "--proxytype", "socks4"}, "Invalid proxy type\n", 2},
+      {{"--address", address, "--GetProfiles", "--proxytype", "socks5", "--proxyhostname", "127.0.0.1"},
        "Invalid proxy parameters\n", 3},
-      {{"--address", address, "--proxytype", "HTTP", "--proxyport", "3128"}, "Invalid proxy parameters\n", 3},
   };
   for (const auto& c : cases) {
     std::string joined;
