@@ -1,7 +1,10 @@
 # The media schema values and the media service client (included from onvif/CMakeLists.txt), and
 # their tests.
 target_sources(onvif PRIVATE
-  schema/media_support.cpp
+  schema/media_audio.cpp
+  schema/media_video.cpp
+  schema/media_encoder_options.cpp
+  schema/media_profile.cpp
   schema/media_video_encoding.cpp
   schema/media_video_source_mode.cpp
   schema/media_capabilities.cpp

@@ -83,7 +83,19 @@ XmlElementValue Capabilities::ToElement(const std::string& name) const {
     element.children.push_back(std::move(child));
   }
   if (StreamingCapabilities) {
-    XmlElementValue child = StreamingCapabilities->ToElement("trt:StreamingCapabilities");
+    // Added also when none of its flags is set.
+    XmlElementValue child;
+    child.name = "trt:StreamingCapabilities";
+    const auto& streaming = *StreamingCapabilities;
+    const std::pair<const char*, const std::optional<bool>*> flags[] = {
+        {"RTPMulticast", &streaming.RTPMulticast},
+        {"RTP_TCP", &streaming.RTP_TCP},
+        {"RTP_RTSP_TCP", &streaming.RTP_RTSP_TCP},
+        {"NonAggregateControl", &streaming.NonAggregateControl},
+        {"NoRTSPStreaming", &streaming.NoRTSPStreaming}};
+    for (const auto& [attribute, flag] : flags) {
+      if (*flag) child.attributes.emplace_back(attribute, BoolToXmlText(**flag));
+    }
     element.children.push_back(std::move(child));
   }
   return element;

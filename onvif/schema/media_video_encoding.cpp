@@ -35,4 +35,6 @@ std::string ToString(VIDEOENCODING value) {
   return kWriteTexts[static_cast<std::size_t>(index)];
 }
 
+ONVIF_SCHEMA_DEFINE(VideoResolution)
+
 }  // namespace onvif

@@ -406,14 +406,14 @@ TEST(MediaValues, PtzConfigurationAndProfileForms) {
 
 TEST(MediaValues, StreamSetupAndMediaUri) {
   StreamSetup setup;
-  setup.Stream = STREAMTYPE::RTP_Unicast;
+  setup.Stream = STREAMTYPE::RTPUnicast;
   setup.Transport.emplace();
   setup.Transport->Protocol = TRANSPORTPROTOCOL::RTSP;
   EXPECT_EQ(setup.ToXml("media:StreamSetup"),
             "<media:StreamSetup><tt:Stream>RTP-Unicast</tt:Stream><tt:Transport><tt:Protocol>RTSP</tt:Protocol>"
             "</tt:Transport></media:StreamSetup>");
   EXPECT_EQ(StreamSetup().ToXml("media:StreamSetup"), "<media:StreamSetup></media:StreamSetup>");
-  EXPECT_EQ(Parse<StreamSetup>("<S><Stream>rtp-multicast</Stream></S>").Stream, STREAMTYPE::RTP_Multicast);
+  EXPECT_EQ(Parse<StreamSetup>("<S><Stream>rtp-multicast</Stream></S>").Stream, STREAMTYPE::RTPMulticast);
   EXPECT_FALSE(Parse<StreamSetup>("<S><Stream>RTP-Unicast</Stream><Stream>RTSP</Stream></S>").Stream);
 
   const auto uri = FromReply<MediaUri>(testing_support::StreamUriReply(), "MediaUri");

@@ -54,7 +54,7 @@ T FromProfile(const char* local) {
 
 StreamSetup RtspUnicast() {
   StreamSetup setup;
-  setup.Stream = STREAMTYPE::RTP_Unicast;
+  setup.Stream = STREAMTYPE::RTPUnicast;
   setup.Transport.emplace();
   setup.Transport->Protocol = TRANSPORTPROTOCOL::RTSP;
   return setup;
