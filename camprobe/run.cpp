@@ -5,20 +5,25 @@
 
 #include "camprobe/commands.hpp"
 #include "lockscope/lockscope.hpp"
+#include "onvif/client.hpp"
 #include "onvif/client_thread.hpp"
+#include "onvif/device/device_client.hpp"
+#include "onvif/event/event_client.hpp"
+#include "onvif/media/media_client.hpp"
 
 namespace camprobe {
 
 namespace {
 
-// One service client with its named mutex and the thread that drives it.
+// One service client with its named mutex and the thread that drives it (the thread object creates
+// the client around the mutex).
 template <class ServiceClient>
 struct Service {
   explicit Service(const char* mutex_name)
-      : client(std::make_shared<ServiceClient>(std::make_shared<lockscope::Mutex>(mutex_name))), thread(client) {}
+      : thread(std::make_shared<lockscope::Mutex>(mutex_name)), client(thread.client_) {}
 
-  std::shared_ptr<ServiceClient> client;
   onvif::ClientThread<ServiceClient> thread;
+  const std::shared_ptr<ServiceClient> client;
 };
 
 // The three services, created device, media, event. Destroying the object stops and tears them down in

@@ -205,7 +205,7 @@ TEST_F(CamprobeCamera, DeviceAndMediaCommands) {
        {"GetVideoSourceConfiguration"}},
       {"unknown configuration", {"--GetVideoSourceConfiguration", "nope"}, {}, "No such configuration\n", 14,
        {"GetVideoSourceConfiguration"}},
-      {"configuration empty token", {"--GetVideoSourceConfiguration="}, {}, help, 13, {}},
+      {"configuration empty token", {"--GetVideoSourceConfiguration", ""}, {}, help, 13, {}},
       {"set interfaces", {"--SetNetworkInterfaces", "eth0"}, {}, "", 0, {"SetNetworkInterfaces"}},
       {"set interfaces refused",
        {"--SetNetworkInterfaces", "eth0", "--ipv4dhcpenabled", "on"},
@@ -402,9 +402,15 @@ TEST_F(CamprobeEvents, MessagesInReplyOrderPassingOverTimeouts) {
     std::this_thread::sleep_for(200ms);
     return Pulled({});
   });
-  const auto line = [](const std::string& message) {
-    // As received, attributes included, never self-closed.
-    return std::regex_replace(message, std::regex("<([A-Za-z0-9:_.-]+)([^<>]*)/>"), "<$1$2></$1>") + "\n";
+  const auto line = [](std::string message) {
+    // As received, attributes included, never self-closed, and with the declarations of the prefixes
+    // that the reply's ancestors bound, so that each line is namespace-well-formed on its own.
+    message = std::regex_replace(message, std::regex("<([A-Za-z0-9:_.-]+)([^<>]*)/>"), "<$1$2></$1>");
+    message = std::regex_replace(message, std::regex("^<wsnt:NotificationMessage>"),
+                                 "<wsnt:NotificationMessage xmlns:wsnt=\"http://docs.oasis-open.org/wsn/b-2\">");
+    message = std::regex_replace(message, std::regex("<tt:Message "),
+                                 "<tt:Message xmlns:tt=\"http://www.onvif.org/ver10/schema\" ");
+    return message + "\n";
   };
   const std::string expected = line(first) + line(second) + line(first) + line(second);
   const ProgramRun run = Run({"--PullMessages"}, StopWhen([&](const std::string& out) {
@@ -426,7 +432,8 @@ TEST_F(CamprobeEvents, MessagesInReplyOrderPassingOverTimeouts) {
     EXPECT_NE(request.body.find(">100<"), std::string::npos) << request.body;
     EXPECT_EQ(request.wsse, testing_support::WsseCheck::kValid);
   }
-  EXPECT_GE(pulls, 7);
+  // The camera lists a request once it has answered it; the last pull may still be waiting.
+  EXPECT_GE(pulls, 6);
   EXPECT_EQ(script().Count("CreatePullPointSubscription"), 1);
 }
 
