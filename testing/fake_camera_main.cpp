@@ -2,22 +2,18 @@
 //   fake_camera DIR
 // answers like a small sample camera (testing/camera_script.hpp) on a free 127.0.0.1 port, writes that
 // port to DIR/port and to standard output, and runs until it receives SIGTERM or SIGINT.
-#include <csignal>
 #include <fstream>
 #include <iostream>
 
 #include "testing/camera_script.hpp"
+#include "testing/stop_signals.hpp"
 
 int main(int argc, char** argv) {
   if (argc < 2) {
     std::cerr << "usage: fake_camera DIR" << std::endl;
     return 1;
   }
-  sigset_t signals;
-  sigemptyset(&signals);
-  sigaddset(&signals, SIGTERM);
-  sigaddset(&signals, SIGINT);
-  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+  const sigset_t signals = testing_support::BlockStopSignals();
 
   testing_support::FakeCamera camera;
   if (auto error = camera.Start(); !error.empty()) {
@@ -29,8 +25,7 @@ int main(int argc, char** argv) {
   script.Attach(camera);
   std::ofstream(std::string(argv[1]) + "/port") << camera.Port() << "\n";
   std::cout << camera.Port() << std::endl;
-  int signal = 0;
-  sigwait(&signals, &signal);
+  testing_support::WaitForStopSignal(signals);
   camera.Stop();
   return 0;
 }
