@@ -63,7 +63,7 @@ struct Services {
 
 int Run(const CommandLine& command_line, const sock::ProxyParams& proxy) {
   if (onvif::Init() != 0) return Exit(ExitCode::kInitFailed);
-  // Every way out below 0 leaves libcurl's global state as it is: the process ends right after.
+  // Every way out but the normal end leaves libcurl's global state as it is: the process ends right after.
   Services services;
   if (const int code = services.Start(proxy, command_line.settings()); code != 0) return code;
 
