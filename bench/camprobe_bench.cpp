@@ -1,7 +1,8 @@
 // One camprobe command as a user feels it, from process start to exit, against the fake camera on
 // loopback; the floor is the curl program posting the same two envelopes (the start-up
 // GetSystemDateAndTime and GetProfiles, as camprobe sent them) in one process, measured in the same
-// run. The counter "ratio" is camprobe's time over curl's.
+// run. The counter "ratio" is camprobe's time over curl's; "help_ms" is camprobe answering --help (no
+// network at all), the part of its time that is process start and loading its libraries.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -59,11 +60,14 @@ void BM_CamprobeGetProfilesVsCurl(benchmark::State& state) {
       curl.push_back(arg);
     }
   }
+  const std::vector<std::string> help = {CAMPROBE_PATH, "--help"};
   double camprobe_total = 0;
   double curl_total = 0;
+  double help_total = 0;
   for (auto _ : state) {
     const double camprobe_seconds = Seconds(camprobe, ok);
     curl_total += Seconds(curl, ok);
+    help_total += Seconds(help, ok);
     camprobe_total += camprobe_seconds;
     state.SetIterationTime(camprobe_seconds);
   }
@@ -71,6 +75,7 @@ void BM_CamprobeGetProfilesVsCurl(benchmark::State& state) {
   const double n = static_cast<double>(state.iterations());
   state.counters["camprobe_ms"] = camprobe_total / n * 1000;
   state.counters["curl_ms"] = curl_total / n * 1000;
+  state.counters["help_ms"] = help_total / n * 1000;
   state.counters["ratio"] = camprobe_total / curl_total;
   std::filesystem::remove_all(dir);
   camera.Stop();
