@@ -116,8 +116,6 @@ onvif::DateTime SampleOf<onvif::DateTime>::Make() {
   return onvif::DateTime(boost::posix_time::ptime(boost::gregorian::date(2024, 1, 31), boost::posix_time::hours(12)));
 }
 
-std::optional<onvif::DateTime> SampleOf<std::optional<onvif::DateTime>>::Make() { return std::nullopt; }
-
 onvif::BackupFile SampleOf<onvif::BackupFile>::Make() { return BackupWithHref("cid:part1", "xyz"); }
 
 onvif::device::StorageConfigurationData SampleOf<onvif::device::StorageConfigurationData>::Make() {

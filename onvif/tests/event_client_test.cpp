@@ -82,6 +82,9 @@ class EventTest : public ::testing::TestWithParam<Style> {
   onvif::ClientThread<EventClient> thread_{NewMutex()};
 };
 
+// The styles that report an outcome.
+class EventResultTest : public EventTest {};
+
 TEST(EventBodies, AreExactlyTheRequestElements) {
   const onvif::Duration five(0, 0, 0, 0, 0, 5);
   const std::vector<std::pair<std::string, std::string>> cases = {
@@ -222,9 +225,8 @@ TEST_P(EventTest, SubscriptionRoundTrip) {
   EXPECT_EQ(capabilities->Capabilities->MaxPullPoints, 4);
 }
 
-TEST_P(EventTest, FailuresReachTheCallerWithTheirTexts) {
+TEST_P(EventResultTest, FailuresReachTheCallerWithTheirTexts) {
   const Style style = GetParam();
-  if (style == Style::kFire) GTEST_SKIP() << "fire and forget reports nothing";
   struct Case {
     CameraReply reply;
     std::string message;
@@ -252,9 +254,8 @@ TEST_P(EventTest, FailuresReachTheCallerWithTheirTexts) {
   EXPECT_THAT(refused->message, HasSubstr("protocol"));
 }
 
-TEST_P(EventTest, TeardownCancelsWhatIsPending) {
+TEST_P(EventResultTest, TeardownCancelsWhatIsPending) {
   const Style style = GetParam();
-  if (style == Style::kFire) GTEST_SKIP() << "fire and forget reports nothing";
   camera_->QueueReply(FakeCamera::Silence());
   std::future<onvif::event::PullMessagesResponse> future;
   std::promise<onvif::event::PullMessagesResponse> called;
@@ -279,9 +280,8 @@ TEST_P(EventTest, TeardownCancelsWhatIsPending) {
   EXPECT_EQ(client()->signals(), nullptr);
 }
 
-TEST_P(EventTest, RequestsThatCannotBeSentFailAtOnce) {
+TEST_P(EventResultTest, RequestsThatCannotBeSentFailAtOnce) {
   const Style style = GetParam();
-  if (style == Style::kFire) GTEST_SKIP() << "fire and forget reports nothing";
   thread_.Destroy();
   // An empty address: the signals exist, but the core has nothing to send with.
   ASSERT_EQ(client()->Init(std::nullopt, sock::ProxyParams(), "", "", "", 0, false, false), 1);
@@ -297,6 +297,7 @@ TEST_P(EventTest, RequestsThatCannotBeSentFailAtOnce) {
 
 INSTANTIATE_TEST_SUITE_P(CallStyles, EventTest, ::testing::Values(Style::kFuture, Style::kCallback, Style::kFire),
                          StyleName);
+INSTANTIATE_TEST_SUITE_P(CallStyles, EventResultTest, ::testing::Values(Style::kFuture, Style::kCallback), StyleName);
 
 }  // namespace
 }  // namespace onvif_test
