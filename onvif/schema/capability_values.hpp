@@ -11,8 +11,6 @@
 
 namespace onvif {
 
-using schema::attribute;
-using schema::element;
 
 // tt:OnvifVersion.
 struct OnvifVersion {

@@ -12,8 +12,6 @@
 
 namespace onvif::device {
 
-using schema::attribute;
-using schema::element;
 
 // tds:Service. Written by hand because its constructor wraps the given capabilities element in a
 // "tds:Capabilities" element instead of taking the members as they are.
@@ -31,10 +29,10 @@ struct Service {
   std::optional<OnvifVersion> Version;
 
   static constexpr auto Fields() {
-    return std::make_tuple(schema::Bind(element, "Namespace", kSchemaPrefix, &Service::Namespace),
-                           schema::Bind(element, "XAddr", kSchemaPrefix, &Service::XAddr),
-                           schema::Bind(element, "Capabilities", kSchemaPrefix, &Service::Capabilities),
-                           schema::Bind(element, "Version", kSchemaPrefix, &Service::Version));
+    return std::make_tuple(schema::Bind(schema::element, "Namespace", kSchemaPrefix, &Service::Namespace),
+                           schema::Bind(schema::element, "XAddr", kSchemaPrefix, &Service::XAddr),
+                           schema::Bind(schema::element, "Capabilities", kSchemaPrefix, &Service::Capabilities),
+                           schema::Bind(schema::element, "Version", kSchemaPrefix, &Service::Version));
   }
 };
 

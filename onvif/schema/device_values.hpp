@@ -13,9 +13,6 @@
 
 namespace onvif {
 
-using schema::attribute;
-using schema::element;
-using schema::text;
 
 // Raw bytes held as the characters of an element's text.
 template <>

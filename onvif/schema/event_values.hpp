@@ -11,9 +11,6 @@
 
 namespace onvif {
 
-using schema::attribute;
-using schema::element;
-using schema::text;
 
 // wsa:EndpointReferenceType: the address and the reference parameters that later requests on the
 // subscription echo. A reference without parameters writes no parameters element.

@@ -26,6 +26,7 @@
 #include <concepts>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <locale>
 #include <optional>
 #include <stdexcept>
@@ -356,11 +357,20 @@ constexpr bool HasContent() {
                     T::Fields());
 }
 
-// The local part of a name: the text after the last ':'.
+// The local part of a name: the text after the last ':', found in one pass (this runs for every
+// child and attribute of every value read).
 inline std::string_view LocalName(const char* name) {
-  const std::string_view view(name);
-  const std::size_t colon = view.rfind(':');
-  return colon == std::string_view::npos ? view : view.substr(colon + 1);
+  const char* local = name;
+  const char* end = name;
+  for (; *end; ++end) {
+    if (*end == ':') local = end + 1;
+  }
+  return {local, static_cast<std::size_t>(end - local)};
+}
+
+// Name equality with the cheap tests first: most members differ in length or first letter.
+inline bool SameName(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && (a.empty() || (a[0] == b[0] && std::memcmp(a.data(), b.data(), a.size()) == 0));
 }
 
 template <class V, class Codec, class S>
@@ -397,32 +407,34 @@ void ReadInto(M& member, const S& source, const pugi::xml_node* child) {
 }
 
 template <class T>
-void ParseChildren(T& object, const pugi::xml_node& node, int level, int depth) {
+void ParseChildren(T& object, const pugi::xml_node& node, int level) {
   constexpr auto fields = T::Fields();
   constexpr int kMaxLevel = MaxExtension<T>();
   for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
     if (child.type() != pugi::node_element) continue;
     const std::string_view local = LocalName(child.name());
     if (kMaxLevel > level && local == "Extension") {
-      ParseChildren(object, child, level + 1, depth + 1);
+      ParseChildren(object, child, level + 1);
       continue;
     }
+    // Names are unique within a level, so the search stops at the first match.
     std::apply(
         [&](const auto&... field) {
           (
               [&] {
                 using F = std::decay_t<decltype(field)>;
                 if constexpr (F::place == Place::kElement) {
-                  if (field.extension == level && field.local == local) {
+                  if (field.extension == level && SameName(field.local, local)) {
                     ReadInto<F>(object.*(field.member), child.text(), &child);
+                    return true;
                   }
                 }
-              }(),
+                return false;
+              }() ||
               ...);
         },
         fields);
   }
-  (void)depth;
 }
 
 // Nesting of values that contain themselves (zero configurations, transports, topic trees) is
@@ -454,7 +466,7 @@ void ParseFields(T& object, const pugi::xml_node& node) {
             ...);
       },
       fields);
-  ParseChildren(object, node, 0, 0);
+  ParseChildren(object, node, 0);
   for (pugi::xml_attribute attr = node.first_attribute(); attr; attr = attr.next_attribute()) {
     const std::string_view local = LocalName(attr.name());
     std::apply(

@@ -50,7 +50,6 @@
 
 namespace onvif {
 
-using schema::element;
 
 // Second version (tt:BacklightCompensation20 and so on) and the extension sub-settings.
 ONVIF_DETAIL_MODE_AND_LEVEL(BacklightCompensation20, BACKLIGHTCOMPENSATION)

@@ -13,8 +13,6 @@
 
 namespace onvif {
 
-using schema::attribute;
-using schema::element;
 
 // tt:IPAddress.
 struct IPAddress {

@@ -15,8 +15,6 @@
 
 namespace onvif {
 
-using schema::attribute;
-using schema::element;
 
 // tt:IntList: one Items element per number.
 struct IntList {

@@ -1,0 +1,3 @@
+tavorin_add_bench(onvif_schema_bench
+  SOURCES onvif_schema_bench.cpp
+  LIBS onvif)
