@@ -26,6 +26,10 @@
 
 namespace onvif {
 
+// boost::asio::post of a type-erased handler: new work on the executor, never run inside the call.
+// Kept out of the template so that the asio machinery is instantiated once, not per operation.
+void PostToExecutor(const boost::asio::any_io_executor& executor, std::function<void()> handler);
+
 // The fixed texts of the outcomes a signal makes itself (latency 0, local address 0.0.0.0).
 inline constexpr const char* kSendFailedMessage = "Client::SendCommand() failed";
 inline constexpr const char* kCancelledMessage = "Cancelled";

@@ -4,8 +4,6 @@
 #include <iostream>
 #include <mutex>
 
-#include <boost/asio/post.hpp>
-
 #include "onvif/operation_signal.hpp"
 
 namespace onvif {
@@ -160,10 +158,9 @@ void OperationSignal<T>::Deliver(const std::shared_ptr<ConnectionBlock>& connect
   }
   // Posted: the handler refers to the client weakly and not to the signal, so it stays valid when
   // either goes away before it runs.
-  boost::asio::post(client_->GetExecutor(),
-                    [client = std::weak_ptr<Client>(client_), connection, callback, response]() {
-                      DeliverPosted(client, connection, callback, response);
-                    });
+  PostToExecutor(client_->GetExecutor(), [client = std::weak_ptr<Client>(client_), connection, callback, response]() {
+    DeliverPosted(client, connection, callback, response);
+  });
 }
 
 template <class T>

@@ -1,6 +1,17 @@
 #include "onvif/operation_table.hpp"
 
 #include <absl/strings/str_split.h>
+#include <boost/asio/post.hpp>
+
+#include "onvif/operation_signal.hpp"
+
+namespace onvif {
+
+void PostToExecutor(const boost::asio::any_io_executor& executor, std::function<void()> handler) {
+  boost::asio::post(executor, std::move(handler));
+}
+
+}  // namespace onvif
 
 namespace onvif::reply {
 

@@ -11,7 +11,7 @@ namespace onvif::device {
 
 namespace {
 
-std::string Request(const char* operation, std::initializer_list<std::string_view> pieces) {
+std::string BodyOf(const char* operation, std::initializer_list<std::string_view> pieces) {
   std::string body = absl::StrCat("<s:Body><tds:", operation, ">");
   for (const std::string_view piece : pieces) body.append(piece);
   absl::StrAppend(&body, "</tds:", operation, "></s:Body>");
@@ -38,100 +38,100 @@ std::string Enum(const char* name, E value) {
 }  // namespace
 
 std::string DeviceClient::AddIPAddressFilterBody(const IPAddressFilter& IPAddressFilter) {
-  return Request("AddIPAddressFilter", {IPAddressFilter.ToXml("tds:IPAddressFilter")});
+  return BodyOf("AddIPAddressFilter", {IPAddressFilter.ToXml("tds:IPAddressFilter")});
 }
 
 std::string DeviceClient::AddScopesBody(const std::vector<std::string>& ScopeItem) {
-  return Request("AddScopes", {ToXmlElements("tds:ScopeItem", ScopeItem)});
+  return BodyOf("AddScopes", {ToXmlElements("tds:ScopeItem", ScopeItem)});
 }
 
 std::string DeviceClient::CreateCertificateBody(const std::optional<std::string>& CertificateID,
                                                 const std::optional<std::string>& Subject,
                                                 const std::optional<std::string>& ValidNotBefore,
                                                 const std::optional<std::string>& ValidNotAfter) {
-  return Request("CreateCertificate", {ToXmlElement("tds:CertificateID", CertificateID),
+  return BodyOf("CreateCertificate", {ToXmlElement("tds:CertificateID", CertificateID),
                                        ToXmlElement("tds:Subject", Subject), Verbatim("tds:ValidNotBefore", ValidNotBefore),
                                        Verbatim("tds:ValidNotAfter", ValidNotAfter)});
 }
 
 std::string DeviceClient::CreateStorageConfigurationBody(const StorageConfigurationData& StorageConfiguration) {
-  return Request("CreateStorageConfiguration", {StorageConfiguration.ToXml("tds:StorageConfiguration")});
+  return BodyOf("CreateStorageConfiguration", {StorageConfiguration.ToXml("tds:StorageConfiguration")});
 }
 
 std::string DeviceClient::CreateUsersBody(const std::vector<User>& User) {
-  return Request("CreateUsers", {ToXmlElements("tds:User", User)});
+  return BodyOf("CreateUsers", {ToXmlElements("tds:User", User)});
 }
 
 std::string DeviceClient::DeleteCertificatesBody(const std::vector<std::string>& CertificateID) {
-  return Request("DeleteCertificates", {ToXmlElements("tds:CertificateID", CertificateID)});
+  return BodyOf("DeleteCertificates", {ToXmlElements("tds:CertificateID", CertificateID)});
 }
 
 std::string DeviceClient::DeleteDot1XConfigurationBody(const std::vector<std::string>& Dot1XConfigurationToken) {
-  return Request("DeleteDot1XConfiguration", {ToXmlElements("tds:Dot1XConfigurationToken", Dot1XConfigurationToken)});
+  return BodyOf("DeleteDot1XConfiguration", {ToXmlElements("tds:Dot1XConfigurationToken", Dot1XConfigurationToken)});
 }
 
 std::string DeviceClient::DeleteStorageConfigurationBody(const std::vector<std::string>& Token) {
-  return Request("DeleteStorageConfiguration", {ToXmlElements("tds:Token", Token)});
+  return BodyOf("DeleteStorageConfiguration", {ToXmlElements("tds:Token", Token)});
 }
 
 std::string DeviceClient::DeleteUsersBody(const std::vector<std::string>& Username) {
-  return Request("DeleteUsers", {ToXmlElements("tds:Username", Username)});
+  return BodyOf("DeleteUsers", {ToXmlElements("tds:Username", Username)});
 }
 
 std::string DeviceClient::GetCapabilitiesBody(CAPABILITYCATEGORY Category) {
-  return Request("GetCapabilities", {Enum("tds:Category", Category)});
+  return BodyOf("GetCapabilities", {Enum("tds:Category", Category)});
 }
 
 std::string DeviceClient::GetCertificateInformationBody(const std::string& CertificateID) {
-  return Request("GetCertificateInformation", {Text("tds:CertificateID", CertificateID)});
+  return BodyOf("GetCertificateInformation", {Text("tds:CertificateID", CertificateID)});
 }
 
 std::string DeviceClient::GetDot11StatusBody(const std::string& InterfaceToken) {
-  return Request("GetDot11Status", {Text("tds:InterfaceToken", InterfaceToken)});
+  return BodyOf("GetDot11Status", {Text("tds:InterfaceToken", InterfaceToken)});
 }
 
 std::string DeviceClient::GetDot1XConfigurationBody(const std::string& Dot1XConfigurationToken) {
-  return Request("GetDot1XConfiguration", {Text("tds:Dot1XConfigurationToken", Dot1XConfigurationToken)});
+  return BodyOf("GetDot1XConfiguration", {Text("tds:Dot1XConfigurationToken", Dot1XConfigurationToken)});
 }
 
 std::string DeviceClient::GetPkcs10RequestBody(const std::string& CertificateID, const std::optional<std::string>& Subject,
                                                const std::optional<BinaryData>& Attributes) {
-  return Request("GetPkcs10Request", {Text("tds:CertificateID", CertificateID), ToXmlElement("tds:Subject", Subject),
+  return BodyOf("GetPkcs10Request", {Text("tds:CertificateID", CertificateID), ToXmlElement("tds:Subject", Subject),
                                       Attributes ? Attributes->ToXml("tds:Attributes") : std::string()});
 }
 
 std::string DeviceClient::GetServicesBody(bool IncludeCapability) {
-  return Request("GetServices", {Flag("tds:IncludeCapability", IncludeCapability)});
+  return BodyOf("GetServices", {Flag("tds:IncludeCapability", IncludeCapability)});
 }
 
 std::string DeviceClient::GetStorageConfigurationBody(const std::string& Token) {
-  return Request("GetStorageConfiguration", {Text("tds:Token", Token)});
+  return BodyOf("GetStorageConfiguration", {Text("tds:Token", Token)});
 }
 
 std::string DeviceClient::GetSystemLogBody(SYSTEMLOGTYPE LogType) {
-  return Request("GetSystemLog", {Enum("tds:LogType", LogType)});
+  return BodyOf("GetSystemLog", {Enum("tds:LogType", LogType)});
 }
 
 std::string DeviceClient::LoadCACertificatesBody(const std::vector<Certificate>& CACertificate) {
-  return Request("LoadCACertificates", {ToXmlElements("tds:CACertificate", CACertificate)});
+  return BodyOf("LoadCACertificates", {ToXmlElements("tds:CACertificate", CACertificate)});
 }
 
 std::string DeviceClient::LoadCertificatesBody(const std::vector<Certificate>& NVTCertificate) {
-  return Request("LoadCertificates", {ToXmlElements("tds:NVTCertificate", NVTCertificate)});
+  return BodyOf("LoadCertificates", {ToXmlElements("tds:NVTCertificate", NVTCertificate)});
 }
 
 std::string DeviceClient::LoadCertificateWithPrivateKeyBody(
     const std::vector<CertificateWithPrivateKey>& CertificateWithPrivateKey) {
-  return Request("LoadCertificateWithPrivateKey",
+  return BodyOf("LoadCertificateWithPrivateKey",
                  {ToXmlElements("tds:CertificateWithPrivateKey", CertificateWithPrivateKey)});
 }
 
 std::string DeviceClient::RemoveIPAddressFilterBody(const IPAddressFilter& IPAddressFilter) {
-  return Request("RemoveIPAddressFilter", {IPAddressFilter.ToXml("tds:IPAddressFilter")});
+  return BodyOf("RemoveIPAddressFilter", {IPAddressFilter.ToXml("tds:IPAddressFilter")});
 }
 
 std::string DeviceClient::RemoveScopesBody(const std::vector<std::string>& ScopeItem) {
-  return Request("RemoveScopes", {ToXmlElements("tds:ScopeItem", ScopeItem)});
+  return BodyOf("RemoveScopes", {ToXmlElements("tds:ScopeItem", ScopeItem)});
 }
 
 // The bytes of each backup file that names its part by an href ("cid:id", or the id alone) travel
@@ -145,123 +145,123 @@ MtomBody DeviceClient::RestoreSystemBody(const std::vector<BackupFile>& BackupFi
     std::string contentId = *file.Data->Include->href;
     boost::smatch match;
     if (boost::regex_search(contentId, match, contentIdPattern)) contentId = match[1].str();
-    auto& bytes = file.Data->Include->Data;
+    auto& bytes = file.Data->Include->Content;
     attachments[contentId].assign(bytes.begin(), bytes.end());
     bytes.clear();
   }
-  return {Request("RestoreSystem", {ToXmlElements("tds:BackupFiles", files)}), std::move(attachments)};
+  return {BodyOf("RestoreSystem", {ToXmlElements("tds:BackupFiles", files)}), std::move(attachments)};
 }
 
 std::string DeviceClient::ScanAvailableDot11NetworksBody(const std::string& InterfaceToken) {
-  return Request("ScanAvailableDot11Networks", {Text("tds:InterfaceToken", InterfaceToken)});
+  return BodyOf("ScanAvailableDot11Networks", {Text("tds:InterfaceToken", InterfaceToken)});
 }
 
 std::string DeviceClient::SendAuxiliaryCommandBody(const std::string& AuxiliaryCommand) {
-  return Request("SendAuxiliaryCommand", {Text("tds:AuxiliaryCommand", AuxiliaryCommand)});
+  return BodyOf("SendAuxiliaryCommand", {Text("tds:AuxiliaryCommand", AuxiliaryCommand)});
 }
 
 std::string DeviceClient::SetAccessPolicyBody(const BinaryData& PolicyFile) {
-  return Request("SetAccessPolicy", {PolicyFile.ToXml("tds:PolicyFile")});
+  return BodyOf("SetAccessPolicy", {PolicyFile.ToXml("tds:PolicyFile")});
 }
 
 std::string DeviceClient::SetCertificatesStatusBody(const std::vector<CertificateStatus>& CertificateStatus) {
-  return Request("SetCertificatesStatus", {ToXmlElements("tds:CertificateStatus", CertificateStatus)});
+  return BodyOf("SetCertificatesStatus", {ToXmlElements("tds:CertificateStatus", CertificateStatus)});
 }
 
 std::string DeviceClient::SetClientCertificateModeBody(bool Enabled) {
-  return Request("SetClientCertificateMode", {Flag("tds:Enabled", Enabled)});
+  return BodyOf("SetClientCertificateMode", {Flag("tds:Enabled", Enabled)});
 }
 
 std::string DeviceClient::SetDiscoveryModeBody(DISCOVERYMODE DiscoveryMode) {
-  return Request("SetDiscoveryMode", {Enum("tds:DiscoveryMode", DiscoveryMode)});
+  return BodyOf("SetDiscoveryMode", {Enum("tds:DiscoveryMode", DiscoveryMode)});
 }
 
 std::string DeviceClient::SetDNSBody(bool FromDHCP, const std::vector<std::string>& SearchDomain,
                                      const std::vector<IPAddress>& DNSManual) {
-  return Request("SetDNS", {Flag("tds:FromDHCP", FromDHCP), ToXmlElements("tds:SearchDomain", SearchDomain),
+  return BodyOf("SetDNS", {Flag("tds:FromDHCP", FromDHCP), ToXmlElements("tds:SearchDomain", SearchDomain),
                             ToXmlElements("tds:DNSManual", DNSManual)});
 }
 
 std::string DeviceClient::SetDot1XConfigurationBody(const Dot1XConfiguration& Dot1XConfiguration) {
-  return Request("SetDot1XConfiguration", {Dot1XConfiguration.ToXml("tds:Dot1XConfiguration")});
+  return BodyOf("SetDot1XConfiguration", {Dot1XConfiguration.ToXml("tds:Dot1XConfiguration")});
 }
 
 std::string DeviceClient::SetDPAddressesBody(const std::vector<NetworkHost>& DPAddress) {
-  return Request("SetDPAddresses", {ToXmlElements("tds:DPAddress", DPAddress)});
+  return BodyOf("SetDPAddresses", {ToXmlElements("tds:DPAddress", DPAddress)});
 }
 
 std::string DeviceClient::SetDynamicDNSBody(DYNAMICDNSTYPE Type, const std::optional<std::string>& Name,
                                             const std::optional<Duration>& TTL) {
-  return Request("SetDynamicDNS", {Enum("tds:Type", Type), ToXmlElement("tds:Name", Name),
+  return BodyOf("SetDynamicDNS", {Enum("tds:Type", Type), ToXmlElement("tds:Name", Name),
                                    TTL ? Verbatim("tds:TTL", TTL->ToString()) : std::string()});
 }
 
 std::string DeviceClient::SetHostnameBody(const std::string& Name) {
-  return Request("SetHostname", {Text("tds:Name", Name)});
+  return BodyOf("SetHostname", {Text("tds:Name", Name)});
 }
 
 std::string DeviceClient::SetHostnameFromDHCPBody(bool FromDHCP) {
-  return Request("SetHostnameFromDHCP", {Flag("tds:FromDHCP", FromDHCP)});
+  return BodyOf("SetHostnameFromDHCP", {Flag("tds:FromDHCP", FromDHCP)});
 }
 
 std::string DeviceClient::SetIPAddressFilterBody(const IPAddressFilter& IPAddressFilter) {
-  return Request("SetIPAddressFilter", {IPAddressFilter.ToXml("tds:IPAddressFilter")});
+  return BodyOf("SetIPAddressFilter", {IPAddressFilter.ToXml("tds:IPAddressFilter")});
 }
 
 std::string DeviceClient::SetNetworkDefaultGatewayBody(const std::vector<std::string>& IPv4Address,
                                                        const std::vector<std::string>& IPv6Address) {
-  return Request("SetNetworkDefaultGateway",
+  return BodyOf("SetNetworkDefaultGateway",
                  {ToXmlElements("tds:IPv4Address", IPv4Address), ToXmlElements("tds:IPv6Address", IPv6Address)});
 }
 
 std::string DeviceClient::SetNetworkInterfacesBody(const std::string& InterfaceToken,
                                                    const NetworkInterfaceSetConfiguration& NetworkInterface) {
-  return Request("SetNetworkInterfaces",
+  return BodyOf("SetNetworkInterfaces",
                  {Text("tds:InterfaceToken", InterfaceToken), NetworkInterface.ToXml("tds:NetworkInterface")});
 }
 
 std::string DeviceClient::SetNetworkProtocolsBody(const std::vector<NetworkProtocol>& NetworkProtocols) {
-  return Request("SetNetworkProtocols", {ToXmlElements("tds:NetworkProtocols", NetworkProtocols)});
+  return BodyOf("SetNetworkProtocols", {ToXmlElements("tds:NetworkProtocols", NetworkProtocols)});
 }
 
 std::string DeviceClient::SetNTPBody(bool FromDHCP, const std::vector<NetworkHost>& NTPManual) {
-  return Request("SetNTP", {Flag("tds:FromDHCP", FromDHCP), ToXmlElements("tds:NTPManual", NTPManual)});
+  return BodyOf("SetNTP", {Flag("tds:FromDHCP", FromDHCP), ToXmlElements("tds:NTPManual", NTPManual)});
 }
 
 std::string DeviceClient::SetRelayOutputSettingsBody(const std::string& RelayOutputToken,
                                                      const RelayOutputSettings& Properties) {
-  return Request("SetRelayOutputSettings",
+  return BodyOf("SetRelayOutputSettings",
                  {Text("tds:RelayOutputToken", RelayOutputToken), Properties.ToXml("tds:Properties")});
 }
 
 std::string DeviceClient::SetRelayOutputStateBody(const std::string& RelayOutputToken, RELAYLOGICALSTATE LogicalState) {
-  return Request("SetRelayOutputState",
+  return BodyOf("SetRelayOutputState",
                  {Text("tds:RelayOutputToken", RelayOutputToken), Enum("tds:LogicalState", LogicalState)});
 }
 
 std::string DeviceClient::SetRemoteDiscoveryModeBody(DISCOVERYMODE RemoteDiscoveryMode) {
-  return Request("SetRemoteDiscoveryMode", {Enum("tds:RemoteDiscoveryMode", RemoteDiscoveryMode)});
+  return BodyOf("SetRemoteDiscoveryMode", {Enum("tds:RemoteDiscoveryMode", RemoteDiscoveryMode)});
 }
 
 std::string DeviceClient::SetSystemDateAndTimeBody(DATETIMETYPE DateTimeType, bool DaylightSavings,
                                                    const std::optional<TimeZone>& TimeZone,
                                                    const std::optional<DateTime>& UTCDateTime) {
-  return Request("SetSystemDateAndTime",
+  return BodyOf("SetSystemDateAndTime",
                  {Enum("tds:DateTimeType", DateTimeType), Flag("tds:DaylightSavings", DaylightSavings),
                   TimeZone ? TimeZone->ToXml("tds:TimeZone") : std::string(),
                   UTCDateTime ? UTCDateTime->ToXml("tds:UTCDateTime") : std::string()});
 }
 
 std::string DeviceClient::SetSystemFactoryDefaultBody(FACTORYDEFAULTTYPE FactoryDefault) {
-  return Request("SetSystemFactoryDefault", {Enum("tds:FactoryDefault", FactoryDefault)});
+  return BodyOf("SetSystemFactoryDefault", {Enum("tds:FactoryDefault", FactoryDefault)});
 }
 
 std::string DeviceClient::SetUserBody(const std::vector<User>& User) {
-  return Request("SetUser", {ToXmlElements("tds:User", User)});
+  return BodyOf("SetUser", {ToXmlElements("tds:User", User)});
 }
 
 std::string DeviceClient::SetZeroConfigurationBody(const std::string& InterfaceToken, bool Enabled) {
-  return Request("SetZeroConfiguration", {Text("tds:InterfaceToken", InterfaceToken), Flag("tds:Enabled", Enabled)});
+  return BodyOf("SetZeroConfiguration", {Text("tds:InterfaceToken", InterfaceToken), Flag("tds:Enabled", Enabled)});
 }
 
 }  // namespace onvif::device

@@ -14,6 +14,20 @@ constexpr const char* kActionPrefix = "http://www.onvif.org/ver10/device/wsdl/";
 // The prefix of the ONVIF name scope; what follows it is the percent-escaped device name.
 constexpr std::string_view kNameScopePrefix = "onvif://www.onvif.org/name/";
 
+// Percent-escapes decoded by libcurl ("%" and two hex digits; everything else, "+" included, stays);
+// a decoded NUL stays in the text. Empty when libcurl gives no result.
+std::string UrlUnescape(const std::string& text) {
+  CURL* easy = curl_easy_init();
+  if (!easy) return {};
+  int length = 0;
+  char* decoded = curl_easy_unescape(easy, text.data(), static_cast<int>(text.size()), &length);
+  std::string result;
+  if (decoded) result.assign(decoded, static_cast<std::size_t>(length));
+  curl_free(decoded);
+  curl_easy_cleanup(easy);
+  return result;
+}
+
 }  // namespace
 
 DeviceClient::DeviceClient(std::shared_ptr<lockscope::Mutex> mutex) : Client(std::move(mutex)) {}
@@ -69,14 +83,14 @@ void DeviceClient::HandleResponse(std::int32_t operation, RequestHandle handle,
   if (!signals_) return;
   try {
     switch (static_cast<DeviceOperation>(operation)) {
-#define ONVIF_DEVICE_OPERATION(Name, Authenticate, Element, Reported, Body, Params, Args, Fields)               \
+#define ONVIF_DEVICE_OPERATION(Name, Authenticate, Element, Reported, Shape, Params, Args, Fields)               \
   case DeviceOperation::Name: {                                                                                  \
     const pugi::xml_node element = reply::SelectResponse(document, #Element);                                    \
     if (!element) {                                                                                              \
       HandleError(operation, handle, localAddress, latencyMs, "/Envelope/Body/" #Reported " element not found"); \
       return;                                                                                                    \
     }                                                                                                            \
-    const reply::Reply reply{element, attachments};                                                              \
+    [[maybe_unused]] const reply::Reply reply{element, attachments};                                             \
     signals_->Name->Signal(handle, localAddress, latencyMs, std::string() ONVIF_RESPONSE_READS(Fields));         \
     return;                                                                                                      \
   }
@@ -146,7 +160,7 @@ std::vector<BackupFile> ReadBACKUPS<BackupFile>(const Reply& reply, const char* 
       illegal = true;
       continue;
     }
-    file.Data->Include->Data.assign(match->second.begin(), match->second.end());
+    file.Data->Include->Content.assign(match->second.begin(), match->second.end());
     files.push_back(std::move(file));
   }
   if (illegal) throw Failure("Illegal MTOM data");

@@ -22,6 +22,12 @@
 #include "onvif/operation_signal.hpp"
 #include "onvif/operation_table.hpp"
 
+namespace onvif::reply {
+// Backup files with the bytes of the MTOM attachments their xop:Include names (device_client.cpp).
+template <>
+std::vector<BackupFile> ReadBACKUPS<BackupFile>(const Reply& reply, const char* name);
+}  // namespace onvif::reply
+
 namespace onvif::device {
 
 // Base of the 80 responses: client, local address, latency and error text.
@@ -66,7 +72,7 @@ class DeviceResponseBase<GetServicesResponse> : public DeviceResponse {
   std::optional<Service> GetService(const std::string& suffix) const;
 };
 
-#define ONVIF_DEVICE_OPERATION(Name, Authenticate, Element, Reported, Body, Params, Args, Fields) \
+#define ONVIF_DEVICE_OPERATION(Name, Authenticate, Element, Reported, Shape, Params, Args, Fields) \
   ONVIF_RESPONSE_CLASS(Name##Response, DeviceResponseBase<Name##Response>, Fields)
 #include "onvif/device/operations.def"
 
@@ -108,8 +114,8 @@ class DeviceClient : public Client {
   static std::string Name##Body() { return "<s:Body><tds:" #Name "/></s:Body>"; }
 #define ONVIF_DEVICE_BODY_TEXT(Name, Params) static std::string Name##Body Params;
 #define ONVIF_DEVICE_BODY_MTOM(Name, Params) static MtomBody Name##Body Params;
-#define ONVIF_DEVICE_OPERATION(Name, Authenticate, Element, Reported, Body, Params, Args, Fields) \
-  ONVIF_DEVICE_BODY_##Body(Name, Params)
+#define ONVIF_DEVICE_OPERATION(Name, Authenticate, Element, Reported, Shape, Params, Args, Fields) \
+  ONVIF_DEVICE_BODY_##Shape(Name, Params)
 #include "onvif/device/operations.def"
 #undef ONVIF_DEVICE_BODY_FIXED
 #undef ONVIF_DEVICE_BODY_TEXT
@@ -118,7 +124,7 @@ class DeviceClient : public Client {
   // The three call styles, all to the device service address with 8000 ms. Operations called
   // before Init or after Destroy send nothing and complete at once with
   // "Client::SendCommand() failed".
-#define ONVIF_DEVICE_OPERATION(Name, Authenticate, Element, Reported, Body, Params, Args, Fields)                \
+#define ONVIF_DEVICE_OPERATION(Name, Authenticate, Element, Reported, Shape, Params, Args, Fields)                \
   void Name Params { ::onvif::Dispatch(signals_ ? signals_->Name.get() : nullptr, ToService(Name##Body Args)); } \
   Connection Name##Callback ONVIF_CALLBACK_PARAMS(Name##Response, Params) {                                     \
     return ::onvif::DispatchCallback(signals_ ? signals_->Name.get() : nullptr, ToService(Name##Body Args),     \

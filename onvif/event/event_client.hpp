@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "onvif/client.hpp"
-#include "onvif/event/event_values.hpp"
+#include "onvif/schema/event_values.hpp"
 #include "onvif/operation_signal.hpp"
 #include "onvif/operation_table.hpp"
 #include "onvif/schema/date_time.hpp"
