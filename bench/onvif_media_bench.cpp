@@ -2,6 +2,7 @@
 // does it: pugixml's parse, then the response element and the profile values. The floor is
 // pugixml's parse of the same bytes alone; the difference is the cost of the media values.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <string>
 #include <vector>
@@ -13,12 +14,22 @@
 
 namespace {
 
+// glibc hands large blocks back to the system when they are freed, so a loop that allocates and
+// frees one large document would measure page faults rather than parsing; both benchmarks keep their
+// memory instead, so that they compare parsing alone.
+const bool kKeepFreedMemory = [] {
+  mallopt(M_MMAP_THRESHOLD, 64 << 20);
+  mallopt(M_TRIM_THRESHOLD, 256 << 20);
+  return true;
+}();
+
 const std::string& Reply() {
   static const std::string reply = testing_support::FakeCamera::Envelope(testing_support::GetProfilesReply(16));
   return reply;
 }
 
 void SetBytes(benchmark::State& state) {
+  state.counters["reply_bytes"] = static_cast<double>(Reply().size());
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(Reply().size()));
 }
 
@@ -27,7 +38,8 @@ void BM_PugixmlParse(benchmark::State& state) {
   const std::string& reply = Reply();
   for (auto _ : state) {
     pugi::xml_document document;
-    benchmark::DoNotOptimize(document.load_buffer(reply.data(), reply.size()));
+    document.load_buffer(reply.data(), reply.size());
+    benchmark::DoNotOptimize(document.first_child().name());
   }
   SetBytes(state);
 }

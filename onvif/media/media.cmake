@@ -10,9 +10,13 @@ target_sources(onvif PRIVATE
   schema/media_capabilities.cpp
   media/media_bodies.cpp
   media/media_client.cpp
-  media/media_signals_none.cpp
-  media/media_signals_one.cpp
-  media/media_signals_list.cpp)
+  media/media_unit_add.cpp
+  media/media_unit_profile_token.cpp
+  media/media_unit_set.cpp
+  media/media_unit_get_token.cpp
+  media/media_unit_options.cpp
+  media/media_unit_lists.cpp
+  media/media_unit_lists_token.cpp)
 
 tavorin_add_test(onvif_media_tests
   SOURCES

@@ -7,7 +7,6 @@
 
 #include <absl/strings/str_cat.h>
 
-#include "onvif/media/media_bodies.hpp"
 #include "onvif/operation_signal.hpp"
 
 namespace onvif::media {
@@ -108,57 +107,5 @@ void MediaClient::HandleError(std::int32_t operation, RequestHandle handle,
 #include "onvif/media/operations.def"
   }
 }
-
-// The body of each Request shape (media_bodies.hpp); `operation` is the operation's name.
-#define ONVIF_MEDIA_BODY_NOARGS() body::NoArgs(operation)
-#define ONVIF_MEDIA_BODY_TOKEN(Name) body::Token(operation, #Name, token)
-#define ONVIF_MEDIA_BODY_OPTIONS() body::Options(operation, configuration_token, profile_token)
-#define ONVIF_MEDIA_BODY_BINDING() body::Binding(operation, profile_token, configuration_token)
-#define ONVIF_MEDIA_BODY_CREATE() body::Create(operation, name, token)
-#define ONVIF_MEDIA_BODY_SETTER(Type) body::Setter(operation, configuration.ToXml("media:Configuration"))
-#define ONVIF_MEDIA_BODY_STREAM() \
-  body::Stream(operation, stream_setup.ToXml("media:StreamSetup"), profile_token)
-// The arguments that forward an entry point's parameters to its body builder.
-#define ONVIF_MEDIA_ARGS_NOARGS()
-#define ONVIF_MEDIA_ARGS_TOKEN(Name) token
-#define ONVIF_MEDIA_ARGS_OPTIONS() configuration_token, profile_token
-#define ONVIF_MEDIA_ARGS_BINDING() profile_token, configuration_token
-#define ONVIF_MEDIA_ARGS_CREATE() name, token
-#define ONVIF_MEDIA_ARGS_SETTER(Type) configuration
-#define ONVIF_MEDIA_ARGS_STREAM() stream_setup, profile_token
-
-namespace {
-
-CommandParams ToService(const std::string& address, std::string body) {
-  CommandParams command;
-  command.url = address;
-  command.body = std::move(body);
-  return command;
-}
-
-}  // namespace
-
-// The body is built before the signal is looked at, so a writer's exception leaves before anything
-// is sent or registered.
-#define ONVIF_MEDIA_OPERATION(Operation, Request, Payload, ...)                                                \
-  std::string MediaClient::Operation##Body(ONVIF_MEDIA_PARAMS_##Request) {                                    \
-    constexpr const char* operation = #Operation;                                                             \
-    return ONVIF_MEDIA_BODY_##Request;                                                                        \
-  }                                                                                                           \
-  void MediaClient::Operation(ONVIF_MEDIA_PARAMS_##Request) {                                                 \
-    CommandParams command = ToService(address_, Operation##Body(ONVIF_MEDIA_ARGS_##Request));                 \
-    Dispatch(signals_ ? signals_->Operation.get() : nullptr, std::move(command));                             \
-  }                                                                                                           \
-  Connection MediaClient::Operation##Callback(ONVIF_MEDIA_PARAMS_C_##Request                                  \
-                                                  std::function<void(const Operation##Response&)> callback) { \
-    CommandParams command = ToService(address_, Operation##Body(ONVIF_MEDIA_ARGS_##Request));                 \
-    return DispatchCallback(signals_ ? signals_->Operation.get() : nullptr, std::move(command),               \
-                            std::move(callback));                                                             \
-  }                                                                                                           \
-  std::future<Operation##Response> MediaClient::Operation##Future(ONVIF_MEDIA_PARAMS_##Request) {             \
-    CommandParams command = ToService(address_, Operation##Body(ONVIF_MEDIA_ARGS_##Request));                 \
-    return DispatchFuture(signals_ ? signals_->Operation.get() : nullptr, std::move(command));                 \
-  }
-#include "onvif/media/operations.def"
 
 }  // namespace onvif::media

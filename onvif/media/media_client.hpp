@@ -99,7 +99,7 @@ class MediaClient : public Client {
 
 }  // namespace onvif::media
 
-// Instantiated in media_signals_*.cpp, split by payload kind to keep each unit small.
+// Instantiated in media_unit_*.cpp, a few operations per unit, with their entry points.
 namespace onvif {
 #define ONVIF_MEDIA_OPERATION(Operation, Request, Payload, ...) \
   extern template class OperationSignal<media::Operation##Response>;

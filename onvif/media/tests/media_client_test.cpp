@@ -1,6 +1,7 @@
 // The media client against the fake camera: the operation table (numbers, actions, header flags),
 // every request body checked with the offline schema validator, the three call styles of all 68
 // operations, reply dispatch (missing elements, empty and nested payloads), and teardown.
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <regex>
@@ -320,7 +321,11 @@ TEST_F(MediaClientTest, CommandLineQueriesReadFullReplies) {
   ASSERT_TRUE(c.configuration_ && c.configuration_->Rotate);
   EXPECT_EQ(c.configuration_->Rotate->Mode, ROTATEMODE::AUTO);
   EXPECT_EQ(c.configuration_->Bounds->height, 1080);
-  EXPECT_THAT(camera_.Requests().back().body, HasSubstr("<media:ConfigurationToken>VSC_1</media:ConfigurationToken>"));
+  // The three requests run side by side, so the camera may record them in any order.
+  const std::vector<CameraRequest> requests = camera_.Requests();
+  EXPECT_TRUE(std::any_of(requests.begin(), requests.end(), [](const CameraRequest& request) {
+    return request.body.find("<media:ConfigurationToken>VSC_1</media:ConfigurationToken>") != std::string::npos;
+  }));
 }
 
 TEST_F(MediaClientTest, ReplyDispatch) {

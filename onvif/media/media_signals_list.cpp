@@ -1,9 +1,0 @@
-// The media instances of OperationSignal whose responses carry a list.
-#include "onvif/media/media_client.hpp"
-#include "onvif/operation_signal_impl.hpp"
-
-#define ONVIF_MEDIA_INSTANTIATE_LIST(Operation) template class ::onvif::OperationSignal<::onvif::media::Operation##Response>;
-#define ONVIF_MEDIA_INSTANTIATE_NONE(Operation)
-#define ONVIF_MEDIA_INSTANTIATE_ONE(Operation)
-#define ONVIF_MEDIA_OPERATION(Operation, Request, Payload, ...) ONVIF_MEDIA_INSTANTIATE_##Payload(Operation)
-#include "onvif/media/operations.def"
