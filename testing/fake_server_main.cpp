@@ -3,12 +3,12 @@
 // makes a test CA and server certificate in DIR (DIR/ca.pem is the file to trust), serves sample files,
 // receivers and RECORDINGS recordings (default 3) on a free 127.0.0.1 port, writes that port to
 // DIR/port and to standard output, and runs until it receives SIGTERM or SIGINT.
-#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
 
 #include "testing/fake_server.hpp"
+#include "testing/stop_signals.hpp"
 
 int main(int argc, char** argv) {
   if (argc < 2) {
@@ -22,11 +22,7 @@ int main(int argc, char** argv) {
     std::cerr << error << std::endl;
     return 1;
   }
-  sigset_t signals;
-  sigemptyset(&signals);
-  sigaddset(&signals, SIGTERM);
-  sigaddset(&signals, SIGINT);
-  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+  const sigset_t signals = testing_support::BlockStopSignals();
 
   testing_support::FakeServerConfig config;
   config.certFile = pki.certFile;
@@ -41,8 +37,7 @@ int main(int argc, char** argv) {
   }
   std::ofstream(dir + "/port") << server.Port() << "\n";
   std::cout << server.Port() << std::endl;
-  int signal = 0;
-  sigwait(&signals, &signal);
+  testing_support::WaitForStopSignal(signals);
   server.Stop();
   return 0;
 }

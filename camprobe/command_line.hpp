@@ -1,0 +1,90 @@
+#pragma once
+// camprobe's command line: the exit codes, the options with their bound values, parsing, and the
+// proxy settings built from them. Everything here runs on the main thread before any ONVIF work and
+// writes its lines to standard output only.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include <boost/program_options.hpp>
+
+#include "sock/proxy_params.hpp"
+
+namespace camprobe {
+
+enum class ExitCode : int {
+#define CAMPROBE_EXIT(Name, Text) k##Name,
+#include "camprobe/exit_codes.def"
+};
+
+inline constexpr std::string_view kExitTexts[] = {
+#define CAMPROBE_EXIT(Name, Text) Text,
+#include "camprobe/exit_codes.def"
+};
+static_assert(std::size(kExitTexts) == 24, "camprobe ends with the codes 0 to 23");
+static_assert(static_cast<int>(ExitCode::kInvalidCommand) == 23);
+
+// Writes `text` and a line end to standard output and flushes.
+void PrintLine(std::string_view text);
+// Prints the code's fixed line (Text in exit_codes.def) and returns the code as the process's exit
+// status. Codes without a fixed line print nothing.
+int Exit(ExitCode code);
+// Prints `text` (an error text or a message of another part) and returns the code.
+int Exit(ExitCode code, std::string_view text);
+
+// The values the options fill, with their values before parsing.
+struct Settings {
+#define CAMPROBE_MEMBER_SWITCH(Name)
+#define CAMPROBE_MEMBER_TOKEN(Name)
+#define CAMPROBE_MEMBER_TEXT(Name) std::string Name;
+#define CAMPROBE_MEMBER_REQUIRED_TEXT(Name) std::string Name;
+#define CAMPROBE_MEMBER_PORT(Name) std::uint16_t Name = 0;
+#define CAMPROBE_MEMBER_BOOL(Name) bool Name = false;
+#define CAMPROBE_OPTION(Name, Kind, Help) CAMPROBE_MEMBER_##Kind(Name)
+#include "camprobe/options.def"
+#undef CAMPROBE_MEMBER_SWITCH
+#undef CAMPROBE_MEMBER_TOKEN
+#undef CAMPROBE_MEMBER_TEXT
+#undef CAMPROBE_MEMBER_REQUIRED_TEXT
+#undef CAMPROBE_MEMBER_PORT
+#undef CAMPROBE_MEMBER_BOOL
+
+  Settings();
+};
+
+// The parsed command line. `description` refers to `settings`, so the object stays where it was made.
+class CommandLine {
+ public:
+  CommandLine();
+  CommandLine(const CommandLine&) = delete;
+  CommandLine& operator=(const CommandLine&) = delete;
+
+  // Parses and stores the arguments. Returns the exit code when the run ends here, after printing its
+  // text: 0 for the help switch (the options description), 1 for any error of the option library
+  // (its own message, including a missing "address").
+  std::optional<int> Parse(int argc, const char* const argv[]);
+
+  // The proxy settings, or the exit code (2 or 3) after printing its line.
+  std::variant<sock::ProxyParams, int> Proxy() const;
+
+  // Prints the options description followed by an empty line (help and empty command tokens).
+  void PrintDescription() const;
+
+  bool Has(const char* name) const { return map_.count(name) != 0; }
+  // The text value of a TOKEN option, "" when it is absent.
+  std::string Token(const char* name) const;
+  // The value of a BOOL option when the command line carries it.
+  std::optional<bool> Flag(const char* name) const;
+
+  const Settings& settings() const { return settings_; }
+  const boost::program_options::options_description& description() const { return description_; }
+
+ private:
+  Settings settings_;
+  boost::program_options::options_description description_;
+  boost::program_options::variables_map map_;
+};
+
+}  // namespace camprobe

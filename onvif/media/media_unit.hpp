@@ -1,0 +1,104 @@
+#pragma once
+// Private to the media client's units: selects rows of operations.def by payload shape and request
+// shape, so that each unit (media_unit_*.cpp) instantiates the signals and defines the entry points
+// of a few operations only, which keeps every compile unit small. A unit redefines the selectors of
+// its shapes to ONVIF_MEDIA_UNIT_KEEP and then includes media_unit.inc.
+#include <cstdint>
+#include <functional>
+#include <future>
+#include <optional>
+#include <string>
+
+#include "onvif/media/media_bodies.hpp"
+#include "onvif/media/media_client.hpp"
+#include "onvif/operation_signal_impl.hpp"
+
+#define ONVIF_MEDIA_UNIT_KEEP(...) __VA_ARGS__
+#define ONVIF_MEDIA_UNIT_SKIP(...)
+
+// The request shape of a Request column entry.
+#define ONVIF_MEDIA_REQUEST_KIND_NOARGS() NOARGS
+#define ONVIF_MEDIA_REQUEST_KIND_TOKEN(Name) TOKEN
+#define ONVIF_MEDIA_REQUEST_KIND_OPTIONS() OPTIONS
+#define ONVIF_MEDIA_REQUEST_KIND_BINDING() BINDING
+#define ONVIF_MEDIA_REQUEST_KIND_CREATE() CREATE
+#define ONVIF_MEDIA_REQUEST_KIND_SETTER(Type) SETTER
+#define ONVIF_MEDIA_REQUEST_KIND_STREAM() STREAM
+
+#define ONVIF_MEDIA_UNIT_CAT(a, b) ONVIF_MEDIA_UNIT_CAT_I(a, b)
+#define ONVIF_MEDIA_UNIT_CAT_I(a, b) a##_##b
+// ONVIF_MEDIA_UNIT_KEEP or ONVIF_MEDIA_UNIT_SKIP for a row.
+#define ONVIF_MEDIA_IN_UNIT(Request, Payload) \
+  ONVIF_MEDIA_UNIT_CAT(ONVIF_MEDIA_IN_UNIT_##Payload, ONVIF_MEDIA_REQUEST_KIND_##Request)
+
+#define ONVIF_MEDIA_IN_UNIT_NONE_NOARGS ONVIF_MEDIA_UNIT_SKIP
+#define ONVIF_MEDIA_IN_UNIT_NONE_TOKEN ONVIF_MEDIA_UNIT_SKIP
+#define ONVIF_MEDIA_IN_UNIT_NONE_OPTIONS ONVIF_MEDIA_UNIT_SKIP
+#define ONVIF_MEDIA_IN_UNIT_NONE_BINDING ONVIF_MEDIA_UNIT_SKIP
+#define ONVIF_MEDIA_IN_UNIT_NONE_CREATE ONVIF_MEDIA_UNIT_SKIP
+#define ONVIF_MEDIA_IN_UNIT_NONE_SETTER ONVIF_MEDIA_UNIT_SKIP
+#define ONVIF_MEDIA_IN_UNIT_NONE_STREAM ONVIF_MEDIA_UNIT_SKIP
+#define ONVIF_MEDIA_IN_UNIT_ONE_NOARGS ONVIF_MEDIA_UNIT_SKIP
+#define ONVIF_MEDIA_IN_UNIT_ONE_TOKEN ONVIF_MEDIA_UNIT_SKIP
+#define ONVIF_MEDIA_IN_UNIT_ONE_OPTIONS ONVIF_MEDIA_UNIT_SKIP
+#define ONVIF_MEDIA_IN_UNIT_ONE_BINDING ONVIF_MEDIA_UNIT_SKIP
+#define ONVIF_MEDIA_IN_UNIT_ONE_CREATE ONVIF_MEDIA_UNIT_SKIP
+#define ONVIF_MEDIA_IN_UNIT_ONE_SETTER ONVIF_MEDIA_UNIT_SKIP
+#define ONVIF_MEDIA_IN_UNIT_ONE_STREAM ONVIF_MEDIA_UNIT_SKIP
+#define ONVIF_MEDIA_IN_UNIT_LIST_NOARGS ONVIF_MEDIA_UNIT_SKIP
+#define ONVIF_MEDIA_IN_UNIT_LIST_TOKEN ONVIF_MEDIA_UNIT_SKIP
+#define ONVIF_MEDIA_IN_UNIT_LIST_OPTIONS ONVIF_MEDIA_UNIT_SKIP
+#define ONVIF_MEDIA_IN_UNIT_LIST_BINDING ONVIF_MEDIA_UNIT_SKIP
+#define ONVIF_MEDIA_IN_UNIT_LIST_CREATE ONVIF_MEDIA_UNIT_SKIP
+#define ONVIF_MEDIA_IN_UNIT_LIST_SETTER ONVIF_MEDIA_UNIT_SKIP
+#define ONVIF_MEDIA_IN_UNIT_LIST_STREAM ONVIF_MEDIA_UNIT_SKIP
+
+// The body of each request shape (media_bodies.hpp); `operation` is the operation's name.
+#define ONVIF_MEDIA_BODY_NOARGS() body::NoArgs(operation)
+#define ONVIF_MEDIA_BODY_TOKEN(Name) body::Token(operation, #Name, token)
+#define ONVIF_MEDIA_BODY_OPTIONS() body::Options(operation, configuration_token, profile_token)
+#define ONVIF_MEDIA_BODY_BINDING() body::Binding(operation, profile_token, configuration_token)
+#define ONVIF_MEDIA_BODY_CREATE() body::Create(operation, name, token)
+#define ONVIF_MEDIA_BODY_SETTER(Type) body::Setter(operation, configuration.ToXml("media:Configuration"))
+#define ONVIF_MEDIA_BODY_STREAM() body::Stream(operation, stream_setup.ToXml("media:StreamSetup"), profile_token)
+// The arguments that forward an entry point's parameters to its body builder.
+#define ONVIF_MEDIA_ARGS_NOARGS()
+#define ONVIF_MEDIA_ARGS_TOKEN(Name) token
+#define ONVIF_MEDIA_ARGS_OPTIONS() configuration_token, profile_token
+#define ONVIF_MEDIA_ARGS_BINDING() profile_token, configuration_token
+#define ONVIF_MEDIA_ARGS_CREATE() name, token
+#define ONVIF_MEDIA_ARGS_SETTER(Type) configuration
+#define ONVIF_MEDIA_ARGS_STREAM() stream_setup, profile_token
+
+namespace onvif::media::unit {
+
+inline CommandParams ToService(const std::string& address, std::string body) {
+  CommandParams command;
+  command.url = address;
+  command.body = std::move(body);
+  return command;
+}
+
+}  // namespace onvif::media::unit
+
+// The four entry points of one operation. The body is built before the signal is looked at, so a
+// writer's exception leaves before anything is sent or registered.
+#define ONVIF_MEDIA_ENTRY_POINTS(Operation, Request)                                                          \
+  std::string MediaClient::Operation##Body(ONVIF_MEDIA_PARAMS_##Request) {                                    \
+    constexpr const char* operation = #Operation;                                                             \
+    return ONVIF_MEDIA_BODY_##Request;                                                                        \
+  }                                                                                                           \
+  void MediaClient::Operation(ONVIF_MEDIA_PARAMS_##Request) {                                                 \
+    CommandParams command = unit::ToService(address_, Operation##Body(ONVIF_MEDIA_ARGS_##Request));           \
+    Dispatch(signals_ ? signals_->Operation.get() : nullptr, std::move(command));                             \
+  }                                                                                                           \
+  Connection MediaClient::Operation##Callback(ONVIF_MEDIA_PARAMS_C_##Request                                  \
+                                                  std::function<void(const Operation##Response&)> callback) { \
+    CommandParams command = unit::ToService(address_, Operation##Body(ONVIF_MEDIA_ARGS_##Request));           \
+    return DispatchCallback(signals_ ? signals_->Operation.get() : nullptr, std::move(command),               \
+                            std::move(callback));                                                             \
+  }                                                                                                           \
+  std::future<Operation##Response> MediaClient::Operation##Future(ONVIF_MEDIA_PARAMS_##Request) {             \
+    CommandParams command = unit::ToService(address_, Operation##Body(ONVIF_MEDIA_ARGS_##Request));           \
+    return DispatchFuture(signals_ ? signals_->Operation.get() : nullptr, std::move(command));                 \
+  }

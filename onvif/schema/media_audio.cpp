@@ -1,0 +1,15 @@
+#include "onvif/schema/media_audio.hpp"
+
+namespace onvif {
+
+ONVIF_SCHEMA_DEFINE(AudioSource)
+ONVIF_SCHEMA_DEFINE(AudioSourceConfiguration)
+ONVIF_SCHEMA_DEFINE(AudioSourceConfigurationOptions)
+ONVIF_SCHEMA_DEFINE(AudioEncoderConfiguration)
+ONVIF_SCHEMA_DEFINE(AudioEncoderConfigurationOptions)
+ONVIF_SCHEMA_DEFINE(AudioOutputConfiguration)
+ONVIF_SCHEMA_DEFINE(AudioOutputConfigurationOptions)
+ONVIF_SCHEMA_DEFINE(AudioDecoderConfiguration)
+ONVIF_SCHEMA_DEFINE(AudioDecoderConfigurationOptions)
+
+}  // namespace onvif

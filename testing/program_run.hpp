@@ -1,0 +1,29 @@
+#pragma once
+// Runs one of the project's programs as a child process of a test, collects its standard output and
+// error, and ends it when it takes too long or when its output shows the test has seen enough.
+// Blocks the calling thread until the child has ended.
+#include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace testing_support {
+
+struct ProgramRun {
+  int exitCode = -1;  // the exit status, or 128 + the signal that ended the child
+  std::string out;
+  std::string err;
+  bool stopped = false;  // ended by `stopWhen` (not by itself)
+};
+
+struct ProgramLimits {
+  // The child is killed after this long, and "[killed after N s]" is added to `err`.
+  std::chrono::milliseconds limit{60000};
+  // Called with the output so far at least every 100 ms; true ends the child with SIGKILL.
+  std::function<bool(const std::string& out)> stopWhen;
+};
+
+// `argv[0]` is the program's path.
+ProgramRun RunProgram(const std::vector<std::string>& argv, const ProgramLimits& limits = {});
+
+}  // namespace testing_support
