@@ -1,20 +1,13 @@
 #include "client/convert.hpp"
 
-#include <cstring>
 #include <string>
+
+#include "client/flatbuffers_access.hpp"
 
 namespace tavorin::client {
 namespace {
 
-std::string Text(const flatbuffers::String* s) { return s ? std::string(s->data(), s->size()) : std::string(); }
-
-UnorderedList<std::string> Texts(const flatbuffers::Vector<flatbuffers::Offset<flatbuffers::String>>* list) {
-  UnorderedList<std::string> out;
-  if (!list) return out;
-  out.reserve(list->size());
-  for (const auto* s : *list) out.push_back(Text(s));
-  return out;
-}
+UnorderedList<std::string> ListTexts(const StringList* list) { return Texts<UnorderedList<std::string>>(list); }
 
 RecordingJob ReadJob(const schema::RecordingJob& job) {
   RecordingJob out;
@@ -36,10 +29,10 @@ RecordingJob ReadJob(const schema::RecordingJob& job) {
           t.token = track->token();
           // The client keeps only the low 32 bits of the wire's 64-bit track id.
           t.recordingtrackid = static_cast<std::int32_t>(static_cast<std::uint32_t>(track->track_id()));
-          t.parameters = Texts(track->parameters());
+          t.parameters = ListTexts(track->parameters());
           t.state = static_cast<std::uint8_t>(track->state());
           t.error = Text(track->error());
-          t.activeparameters = Texts(track->active_parameters());
+          t.activeparameters = ListTexts(track->active_parameters());
           s.tracks.push_back(std::move(t));
         }
       }
@@ -69,17 +62,14 @@ bool ReadTrack(const schema::RecordingTrack& track, RecordingTrack& out) {
                                             Text(codec->parameters()), codec->timestamp()});
     }
   }
-  out.pairlist1.resize(track.blocks_9()->size());
-  if (!out.pairlist1.empty()) {
-    std::memcpy(out.pairlist1.data(), track.blocks_9()->Data(), out.pairlist1.size() * sizeof(Record16));
-  }
+  CopyElements<Record16>(track.blocks_9(), out.pairlist1);
   if (const auto* pairs = track.pairs()) {
     out.pairlist2.reserve(pairs->size());
-    for (const auto* pair : *pairs) out.pairlist2.emplace_back(pair->first(), pair->second());
+    ForEachElement(pairs, [&](const schema::UlongPair& pair) { out.pairlist2.emplace_back(pair.first(), pair.second()); });
   } else {
     out.pairlist2.emplace_back(track.pair_first(), track.pair_second());
   }
-  out.files.assign(track.files()->begin(), track.files()->end());
+  CopyElements<std::uint64_t>(track.files(), out.files);
   return true;
 }
 
@@ -104,7 +94,7 @@ Error ConvertReceivers(const TableList<schema::Receiver>& receivers, std::vector
     if (!receiver->media_uri()) return Error(kErrorInvalidBody, "GetReceiversResponse invalid receiver");
     out.push_back(Receiver{receiver->token(), static_cast<std::uint8_t>(receiver->mode()),
                            Text(receiver->media_uri()), receiver->autocreated(), Text(receiver->text_4()),
-                           Text(receiver->text_5()), Texts(receiver->parameters()), receiver->byte_7()});
+                           Text(receiver->text_5()), ListTexts(receiver->parameters()), receiver->byte_7()});
   }
   return Error();
 }
