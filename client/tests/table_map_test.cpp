@@ -1,0 +1,190 @@
+// The record maps and their engine: build -> read gives the record back, the builder keeps the
+// protocol's part and field order (the same bytes as flatc's own create function), defaults and
+// optional values are stored or left out as the protocol says, and required fields are enforced.
+// A field id that the .fbs gets wrong is not caught here (reader and builder share the generated code);
+// only the transcription check against the protocol's tables can catch that.
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <flatbuffers/flatbuffers.h>
+#include <gtest/gtest.h>
+
+#include "client/records.hpp"
+#include "client/verify_body.hpp"
+
+namespace tavorin::client {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+template <class Native>
+Bytes BuildRoot(const Native& native) {
+  flatbuffers::FlatBufferBuilder b;
+  b.Finish(BuildRecord(b, native));
+  return {b.GetBufferPointer(), b.GetBufferPointer() + b.GetSize()};
+}
+
+template <class Native>
+const typename TableMap<Native>::Table& Root(const Bytes& body) {
+  EXPECT_TRUE(VerifyBody<typename TableMap<Native>::Table>(body.data(), body.size()));
+  return *flatbuffers::GetRoot<typename TableMap<Native>::Table>(body.data());
+}
+
+template <class Native>
+Native ReadBack(const Native& native) {
+  const Bytes body = BuildRoot(native);
+  Native out;
+  EXPECT_EQ(ReadRecord(Root<Native>(body), out), nullptr);
+  return out;
+}
+
+bool Stored(const void* table, flatbuffers::voffset_t vt) {
+  return static_cast<const flatbuffers::Table*>(table)->CheckField(vt);
+}
+
+Recording SampleRecording() {
+  Recording r;
+  r.token = 77;
+  r.text1 = "t1";
+  r.name = "Gate";
+  r.location = "";
+  r.description = "North gate";
+  r.text6 = "t6";
+  r.retentiontime = 86400;
+  r.adaptivestreaming = true;
+  r.orientation = -12.5;
+  r.latitude = 51.5;
+  r.longitude = -0.125;
+  r.activejob = 0;
+  r.recordingtype = 4;
+  r.value11 = 9;
+  r.flag17 = true;
+  r.vector1 = {1.0F, 2.0F, 3.0F};
+  r.vector2 = {0.0F, 0.0F, 4.5F};
+  RecordingTrack track;
+  track.id = -1;
+  track.token = "video";
+  track.tracktype = 6;
+  track.flushfrequency = 3;
+  track.files = {1, 0xFFFF'FFFF'FFFF'FFFFULL};
+  track.pairlist1 = {Record16{1, 2, 3}};
+  track.codecindices = {CodecIndex{1, 4, "main", 5}, CodecIndex{2, 6, "", 0}};
+  track.pairlist2 = {{1, 2}, {3, 4}};
+  track.recordonevent = true;
+  track.preeventtimerecordonevent = 5;
+  r.tracks = {track, RecordingTrack{}};
+  r.tracks[1].pairlist2 = {};
+  RecordingJobSourceTrack source_track{7, -2, {"a", ""}, 2, "lost", {}};
+  r.jobs = {RecordingJob{8, "job", true, 2, {RecordingJobSource{9, 1, 10, {source_track}}}}, RecordingJob{}};
+  return r;
+}
+
+TEST(TableMap, RecordsReadBackAsBuilt) {
+  const File file{1, "/mnt/a", "/data/a.tvn", 16, 1048576, true, 2, 1};
+  EXPECT_EQ(ReadBack(file), file);
+  const Receiver receiver{5, 2, "rtsp://camera/1", true, "", "b", {"x=1", "y=2"}, 7};
+  EXPECT_EQ(ReadBack(receiver), receiver);
+  const LogMessage log{123, 4, "text; with; pieces"};
+  EXPECT_EQ(ReadBack(log), log);
+  const Recording recording = SampleRecording();
+  const Recording back = ReadBack(recording);
+  EXPECT_EQ(back, recording);
+  ASSERT_EQ(back.tracks.size(), 2u);
+  ASSERT_EQ(back.tracks[0].pairlist1.size(), 1u);
+  EXPECT_EQ(back.tracks[0].pairlist1[0], (Record16{1, 2, 3})) << "uncompared list, checked by hand";
+  EXPECT_EQ(back.jobs[0].sources[0].tracks[0].recordingtrackid, -2) << "widened to 64 bits and back";
+}
+
+TEST(TableMap, OptionalAndDefaultFields) {
+  Recording r = SampleRecording();
+  {
+    const Bytes body = BuildRoot(r);
+    const auto& t = Root<Recording>(body);
+    EXPECT_TRUE(Stored(&t, schema::Recording::VT_ACTIVE_JOB)) << "an active job token of 0 is still a job";
+    EXPECT_TRUE(Stored(&t, schema::Recording::VT_LAT_LONG));
+    EXPECT_FALSE(Stored(&t, schema::Recording::VT_RELATIVE_LOCATION)) << "false is the default";
+    EXPECT_FALSE(Stored(&t, schema::Recording::VT_VALUE_21)) << "0 is the default";
+    EXPECT_FALSE(Stored(&t, schema::Recording::VT_NUMBER_24)) << "never written";
+    ASSERT_NE(t.location(), nullptr) << "an empty string is present";
+    const auto* track = t.tracks()->Get(0);
+    EXPECT_EQ(track->pair_first(), 3u) << "the last pair";
+    EXPECT_EQ(track->pair_second(), 4u);
+    EXPECT_EQ(track->pairs()->size(), 2u);
+    const auto* empty = t.tracks()->Get(1);
+    EXPECT_FALSE(Stored(empty, schema::RecordingTrack::VT_PAIR_FIRST));
+    EXPECT_FALSE(Stored(empty, schema::RecordingTrack::VT_PAIR_SECOND));
+    ASSERT_NE(empty->pairs(), nullptr);
+    EXPECT_EQ(empty->pairs()->size(), 0u) << "an empty list is present and empty";
+    ASSERT_NE(empty->files(), nullptr);
+  }
+  r.activejob.reset();
+  r.longitude.reset();
+  const Bytes body = BuildRoot(r);
+  const auto& t = Root<Recording>(body);
+  EXPECT_FALSE(Stored(&t, schema::Recording::VT_ACTIVE_JOB));
+  EXPECT_FALSE(Stored(&t, schema::Recording::VT_LAT_LONG)) << "latitude without longitude is no position";
+  Recording back;
+  ASSERT_EQ(ReadRecord(t, back), nullptr);
+  EXPECT_FALSE(back.activejob.has_value());
+  EXPECT_FALSE(back.latitude.has_value());
+  EXPECT_FALSE(back.longitude.has_value());
+}
+
+TEST(TableMap, AbsentFieldsReadAsDefaults) {
+  // A track without field 13 reads as the one pair of fields 11 and 12; a recording without fields 18 to
+  // 23 reads 0 there, not the native defaults.
+  flatbuffers::FlatBufferBuilder b;
+  const auto files = b.CreateVector<std::uint64_t>({});
+  const auto blocks = b.CreateVectorOfStructs<schema::Block16>(nullptr, 0);
+  const auto track = schema::CreateRecordingTrack(b, 0, 0, schema::TrackType::Video, 0, false, false, false, 0, files,
+                                                  blocks, 0, 11, 12);
+  b.Finish(track);
+  RecordingTrack out;
+  ASSERT_EQ(ReadRecord(*flatbuffers::GetRoot<schema::RecordingTrack>(b.GetBufferPointer()), out), nullptr);
+  EXPECT_EQ(out.pairlist2, (UnorderedList<UlongPair>{{11, 12}}));
+  EXPECT_EQ(out.id, 0) << "absent: the wire's default, not the native -1";
+  EXPECT_TRUE(out.token.empty());
+}
+
+TEST(TableMap, RequiredFieldsRejectTheElement) {
+  flatbuffers::FlatBufferBuilder b;
+  b.Finish(schema::CreateReceiver(b, 3, schema::ReceiverMode::AlwaysConnect));
+  Receiver receiver;
+  EXPECT_STREQ(ReadRecord(*flatbuffers::GetRoot<schema::Receiver>(b.GetBufferPointer()), receiver), "Receiver");
+
+  // A nested element names itself: a track without its file list fails the whole recording.
+  b.Clear();
+  const auto track = schema::CreateRecordingTrack(b, 1);
+  const auto s = b.CreateString("");
+  const auto recording = schema::CreateRecording(b, 1, s, s, s, s, 0, s, 0,
+                                                 b.CreateVector<flatbuffers::Offset<schema::RecordingJob>>({}),
+                                                 b.CreateVector(&track, 1));
+  b.Finish(recording);
+  Recording out;
+  EXPECT_STREQ(ReadRecord(*flatbuffers::GetRoot<schema::Recording>(b.GetBufferPointer()), out), "RecordingTrack");
+
+  // The receiver-changed body requires nothing.
+  b.Clear();
+  b.Finish(schema::CreateReceiverChanged(b, 3));
+  EXPECT_EQ(ReadTable<ReceiverChangedMap>(*flatbuffers::GetRoot<schema::ReceiverChanged>(b.GetBufferPointer()), receiver),
+            nullptr);
+  EXPECT_EQ(receiver.token, 3u);
+}
+
+TEST(TableMap, SameBytesAsTheGeneratedCreateFunction) {
+  const File file{1, "/mnt/a", "/data/a.tvn", 0, 1048576, true, 0, 1};
+  flatbuffers::FlatBufferBuilder b;
+  // Parts in descending field order, then flatc's create function.
+  const auto mount_point = b.CreateString(file.mountpoint);
+  const auto path = b.CreateString(file.path);
+  b.Finish(schema::CreateFile(b, file.token, path, mount_point, file.numchunks, file.chunksize, file.automount,
+                              static_cast<schema::FileState>(file.state),
+                              static_cast<schema::FileMonitorState>(file.monitorstate)));
+  const Bytes generated(b.GetBufferPointer(), b.GetBufferPointer() + b.GetSize());
+  EXPECT_EQ(BuildRoot(file), generated);
+}
+
+}  // namespace
+}  // namespace tavorin::client
