@@ -225,12 +225,6 @@ struct ObjectTrackStatistics {
   std::int64_t value3 = 0;
 };
 
-struct UserDevice {
-  std::uint64_t token = 0;
-  std::string text1;
-  std::string text2;
-  std::uint64_t value = 0;
-};
 
 struct HardwareStatsSample {
   std::uint16_t number = 0;
@@ -267,6 +261,58 @@ struct HardwareStats {
   std::uint64_t value2 = 0;
   std::uint64_t value3 = 0;
   std::vector<HardwareStatsEntry> entries;
+};
+
+// ---- Users and access ------------------------------------------------------------------------------
+
+struct User {
+  std::uint64_t token = 0;
+  std::string username;
+  std::uint64_t group = 0;            // token of the user's Group
+  std::vector<std::uint64_t> list;    // compares in order
+  bool operator==(const User&) const = default;
+};
+
+struct Group {
+  std::uint64_t token = 0;
+  std::string name;
+  std::string text2;
+  bool flag1 = false;
+  bool flag2 = false;
+  bool flag3 = false;
+  bool flag4 = false;
+  bool flag5 = false;
+  bool flag6 = false;
+  bool flag7 = false;
+  bool flag8 = false;
+  bool flag9 = false;
+  bool flag10 = false;
+  bool flag11 = false;
+  bool flag12 = false;
+  UnorderedList<std::uint64_t> list;
+  bool flag13 = false;
+  bool flag14 = false;
+  bool flag15 = false;
+  bool flag16 = false;
+  bool flag17 = false;
+  bool flag18 = false;
+  bool flag19 = false;
+  bool flag20 = false;
+  bool operator==(const Group&) const = default;
+};
+
+struct OnvifUser {
+  std::uint64_t token = 0;
+  std::string username;
+  std::uint8_t userlevel = 0;
+  bool operator==(const OnvifUser&) const = default;
+};
+
+struct UserDevice {
+  std::uint64_t token = 0;
+  std::string text1;
+  std::string text2;
+  std::uint64_t value = 0;
 };
 
 }  // namespace tavorin::client

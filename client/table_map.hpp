@@ -36,7 +36,8 @@ namespace tavorin::client {
 // other tables are plain structs of the same shape, passed to ReadTable/BuildTable explicitly. Members:
 //   using Native, using Table; static constexpr const char* kName (names the record in failures);
 //   static constexpr auto kFields = std::tuple{Field(...), ...} in ascending field id;
-//   optionally static void AfterRead(const Table&, Native&) for a rule that spans several fields.
+//   optionally static void AfterRead(const Table&, Native&) for a rule that spans several fields, and
+//   static bool Valid(const Native&) for a condition on the values read (false fails the read).
 template <class Native>
 struct TableMap;
 
@@ -55,6 +56,20 @@ struct Via {
 template <class Value, class Get, class Set = NoSet>
 constexpr Via<Value, Get, Set> Computed(Get get, Set set = {}) {
   return {get, set};
+}
+
+// The access of a wrapper's one field that holds the whole record (a sub-table of the record's own map).
+struct Whole {};
+inline constexpr Whole kWhole{};
+
+// A list or sub-table field read and written through ElementMap instead of the element's TableMap.
+template <class ElementMap, class Access>
+struct Using {
+  Access access;
+};
+template <class ElementMap, class Access>
+constexpr Using<ElementMap, Access> With(Access access) {
+  return {access};
 }
 
 template <class Table, class Wire, class Access>
@@ -182,6 +197,29 @@ struct AccessTraits<M N::*> {
     fill(native.*member);
   }
 };
+template <>
+struct AccessTraits<Whole> {
+  template <class N>
+  static const N& Get(Whole, const N& native) {
+    return native;
+  }
+  template <class N, class Fn>
+  static void Set(Whole, N& native, Fn&& fill) {
+    fill(native);
+  }
+  static constexpr bool kReadable = true;
+};
+template <class M, class A>
+struct AccessTraits<Using<M, A>> : AccessTraits<A> {
+  template <class N>
+  static decltype(auto) Get(const Using<M, A>& u, const N& native) {
+    return AccessTraits<A>::Get(u.access, native);
+  }
+  template <class N, class Fn>
+  static void Set(const Using<M, A>& u, N& native, Fn&& fill) {
+    AccessTraits<A>::Set(u.access, native, std::forward<Fn>(fill));
+  }
+};
 template <class V, class G, class S>
 struct AccessTraits<Via<V, G, S>> {
   using Value = V;
@@ -198,6 +236,16 @@ struct AccessTraits<Via<V, G, S>> {
       via.set(native, std::move(value));
     }
   }
+};
+
+// The map of a nested element: the field's own choice, else the element's TableMap.
+template <class Access, class Element>
+struct ElementMapOf {
+  using Type = TableMap<Element>;
+};
+template <class M, class A, class Element>
+struct ElementMapOf<Using<M, A>, Element> {
+  using Type = M;
 };
 
 template <class T>
@@ -249,7 +297,6 @@ const char* ReadField(const F& field, const typename F::TableType& table, Native
   using Wire = typename F::WireType;
   using Access = std::remove_cv_t<decltype(field.access)>;
   using Traits = AccessTraits<Access>;
-  using Value = typename Traits::Value;
   constexpr Kind kind = KindOf<Wire>();
   const Wire wire = (table.*field.accessor)();
   if (field.presence == Presence::kRequired) {
@@ -263,7 +310,8 @@ const char* ReadField(const F& field, const typename F::TableType& table, Native
     return nullptr;
   } else {
     const char* missing = nullptr;
-    Traits::Set(field.access, native, [&](Value& target) {
+    Traits::Set(field.access, native, [&](auto& target) {
+      using Value = std::remove_cvref_t<decltype(target)>;
       if constexpr (kind == Kind::kScalar) {
         if constexpr (IsOptional<Value>::value) {
           if (Raw(&table).CheckField(field.vt)) target = static_cast<typename Value::value_type>(wire);
@@ -277,7 +325,7 @@ const char* ReadField(const F& field, const typename F::TableType& table, Native
       } else if constexpr (kind == Kind::kTableList) {
         using Element = typename Value::value_type;
         target.clear();
-        if (wire != nullptr) missing = ReadTableList<TableMap<Element>>(*wire, target);
+        if (wire != nullptr) missing = ReadTableList<typename ElementMapOf<Access, Element>::Type>(*wire, target);
       } else if constexpr (kind == Kind::kScalarList) {
         using Element = typename Value::value_type;
         if constexpr (std::is_same_v<Value, std::vector<bool>>) {
@@ -302,7 +350,7 @@ const char* ReadField(const F& field, const typename F::TableType& table, Native
         using Element = typename Unwrapped<Value>::Type;
         if (wire != nullptr) {
           Element element{};
-          missing = ReadTable<TableMap<Element>>(*wire, element);
+          missing = ReadTable<typename ElementMapOf<Access, Element>::Type>(*wire, element);
           target = std::move(element);
         }
       } else {  // kStruct
@@ -337,8 +385,9 @@ void BuildElements(const F& field, flatbuffers::FlatBufferBuilder& fbb, const Na
     using Traits = AccessTraits<std::remove_cv_t<decltype(field.access)>>;
     const auto& list = Traits::Get(field.access, native);
     using Element = typename std::decay_t<decltype(list)>::value_type;
+    using ElementMap = typename ElementMapOf<std::remove_cv_t<decltype(field.access)>, Element>::Type;
     elements.reserve(list.size());
-    for (const auto& element : list) elements.push_back(BuildTable<TableMap<Element>>(fbb, element).o);
+    for (const auto& element : list) elements.push_back(BuildTable<ElementMap>(fbb, element).o);
   }
 }
 
@@ -389,7 +438,8 @@ flatbuffers::uoffset_t BuildPart(const F& field, flatbuffers::FlatBufferBuilder&
       const auto present = Present(value);
       if (!present) return 0;
       const Element& element = *present;
-      return BuildTable<TableMap<Element>>(fbb, element).o;
+      using ElementMap = typename ElementMapOf<std::remove_cv_t<decltype(field.access)>, Element>::Type;
+      return BuildTable<ElementMap>(fbb, element).o;
     }
   }
 }
@@ -441,6 +491,9 @@ const char* ReadTable(const typename Map::Table& table, typename Map::Native& ou
              fields);
   if (missing) return missing;
   if constexpr (requires { Map::AfterRead(table, out); }) Map::AfterRead(table, out);
+  if constexpr (requires { Map::Valid(out); }) {
+    if (!Map::Valid(out)) return Map::kName;
+  }
   return nullptr;
 }
 

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "client/records.hpp"
+#include "client/records_users.hpp"
 #include "client/verify_body.hpp"
 
 namespace tavorin::client {
@@ -95,6 +96,63 @@ TEST(TableMap, RecordsReadBackAsBuilt) {
   ASSERT_EQ(back.tracks[0].pairlist1.size(), 1u);
   EXPECT_EQ(back.tracks[0].pairlist1[0], (Record16{1, 2, 3})) << "uncompared list, checked by hand";
   EXPECT_EQ(back.jobs[0].sources[0].tracks[0].recordingtrackid, -2) << "widened to 64 bits and back";
+}
+
+template <class Map>
+typename Map::Native ReadBackAs(const typename Map::Native& native, const char* expected_missing = nullptr) {
+  flatbuffers::FlatBufferBuilder b;
+  b.Finish(BuildTable<Map>(b, native));
+  EXPECT_TRUE(VerifyBody<typename Map::Table>(b.GetBufferPointer(), b.GetSize()));
+  typename Map::Native out{};
+  const char* missing = ReadTable<Map>(*flatbuffers::GetRoot<typename Map::Table>(b.GetBufferPointer()), out);
+  EXPECT_STREQ(missing, expected_missing) << Map::kName;
+  return out;
+}
+
+TEST(TableMap, UserFamily) {
+  Group group{3, "Operators", "second", true, false, true, false, false, true, false, false, true, false, false, true,
+              {5, 6}, true, false, false, true, false, false, false, true};
+  EXPECT_EQ(ReadBack(group), group);
+  EXPECT_EQ(ReadBackAs<GroupAddedMap>(group), group);
+  EXPECT_EQ(ReadBackAs<GroupChangedMap>(group), group);
+  {
+    // The first flag after the second text is field 15, alone.
+    Group only;
+    only.flag1 = true;
+    const Bytes body = BuildRoot(only);
+    const auto& t = Root<Group>(body);
+    EXPECT_TRUE(t.flag_15());
+    for (flatbuffers::voffset_t id = 2; id <= 23; ++id) {
+      if (id != 5 && id != 14 && id != 15) {
+        EXPECT_FALSE(Stored(&t, static_cast<flatbuffers::voffset_t>(4 + 2 * id))) << id;
+      }
+    }
+  }
+  const OnvifUser onvif{4, "viewer", 0};
+  EXPECT_EQ(ReadBack(onvif), onvif) << "level 0 is stored: the default is 1";
+  {
+    flatbuffers::FlatBufferBuilder b;
+    b.Finish(schema::CreateOnvifUser(b, 4, b.CreateString("n")));
+    OnvifUser out;
+    ASSERT_EQ(ReadRecord(*flatbuffers::GetRoot<schema::OnvifUser>(b.GetBufferPointer()), out), nullptr);
+    EXPECT_EQ(out.userlevel, 1) << "absent level";
+  }
+  ReadBackAs<TableMap<OnvifUser>>(OnvifUser{0, "x", 1}, "OnvifUser");  // token 0 fails a list element
+  EXPECT_EQ(ReadBackAs<OnvifUserChangedMap>(OnvifUser{0, "", 2}), (OnvifUser{0, "", 2}));
+
+  const User user{7, "admin", 3, {9, 8}};
+  EXPECT_EQ(ReadBack(user), user);
+  EXPECT_EQ(ReadBackAs<UserAddedMap>(user), user);
+  EXPECT_EQ(ReadBackAs<UserChangedMap>(user), (User{7, "", 3, {9, 8}}));
+
+  const UserDevice device{1, "phone", "", 12};
+  const UserDevice back = ReadBackAs<UserDeviceRemovedMap>(device);
+  EXPECT_EQ(std::tie(back.token, back.text1, back.text2, back.value), std::tie(device.token, device.text1, device.text2, device.value));
+  flatbuffers::FlatBufferBuilder b;
+  b.Finish(schema::CreateUserDeviceAdded(b));
+  UserDevice none;
+  EXPECT_STREQ(ReadTable<UserDeviceAddedMap>(*flatbuffers::GetRoot<schema::UserDeviceAdded>(b.GetBufferPointer()), none),
+               "UserDevice message");
 }
 
 TEST(TableMap, OptionalAndDefaultFields) {
