@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include "client/records.hpp"
+#include "client/builders.hpp"
+#include "client/records_objects.hpp"
 #include "client/records_users.hpp"
 #include "client/verify_body.hpp"
 
@@ -153,6 +155,118 @@ TEST(TableMap, UserFamily) {
   UserDevice none;
   EXPECT_STREQ(ReadTable<UserDeviceAddedMap>(*flatbuffers::GetRoot<schema::UserDeviceAdded>(b.GetBufferPointer()), none),
                "UserDevice message");
+}
+
+// Records without an equality: build, read back, build again; a member lost on the way changes the bytes.
+template <class Native>
+void ExpectStableRoundTrip(const Native& native) {
+  const Bytes first = BuildRoot(native);
+  const Native back = ReadBack(native);
+  EXPECT_EQ(BuildRoot(back), first) << TableMap<Native>::kName;
+}
+
+TEST(TableMap, ConfigurationObjects) {
+  ExpectStableRoundTrip(Plugin{1, "p", true, "q", 2, 3, "r"});
+  ExpectStableRoundTrip(RtmpOutput{1, "rtmp://x", 2, "a", "b", 1935, "c"});
+  ExpectStableRoundTrip(SmtpServer{1, "a", "b", 25, "c", "d", "e", "f"});
+  ExpectStableRoundTrip(Bookmark{1, "t", {1, 2}, {3}, {}, 10, 20, "m"});
+  ExpectStableRoundTrip(Clip{1, "c", {4}, 1, 2, 3, 4, "x"});
+  ExpectStableRoundTrip(Mqtt{"host", 1883, "u", "p", true, "topic"});
+  const Ldap ldap{true, "ldap://x", 389, true, "a", "b", "c", "d", "e"};
+  EXPECT_EQ(ReadBack(ldap), ldap);
+  {
+    const Bytes body = BuildRoot(Ldap{});
+    EXPECT_TRUE(Root<Ldap>(body).text_8() != nullptr) << "strings are written even when empty";
+    EXPECT_FALSE(Stored(&Root<Ldap>(body), schema::LDAPSettings::VT_NUMBER_2));
+  }
+
+  // A node's two embedded addresses are always written; absent ones read as empty addresses.
+  Node node;
+  node.token = 5;
+  node.texts = {"a", "b"};
+  node.address2 = {"10.0.0.1", 80};
+  node.addresses = {{"x", 1}, {"", 0}};
+  ExpectStableRoundTrip(node);
+  const Bytes body = BuildRoot(node);
+  EXPECT_NE(Root<Node>(body).item_9(), nullptr);
+  flatbuffers::FlatBufferBuilder b;
+  b.Finish(schema::CreateNode(b, 5));
+  Node bare;
+  ASSERT_EQ(ReadRecord(*flatbuffers::GetRoot<schema::Node>(b.GetBufferPointer()), bare), nullptr);
+  EXPECT_EQ(bare.address1, NodeAddress{});
+  EXPECT_TRUE(bare.addresses.empty());
+}
+
+TEST(TableMap, LayoutConversion) {
+  Layout layout;
+  layout.token = 9;
+  layout.value = 1234;  // not transmitted
+  layout.flag = true;
+  LayoutWindow window;
+  window.token = 1;
+  window.flag2 = true;
+  window.number10 = -5;
+  window.views1 = {LayoutView{11, 7, 1, 2, 3, 4}};
+  window.views2 = {LayoutView{12, 7, 1, 2, 3, 4}};
+  layout.windows = {window, LayoutWindow{}};
+
+  flatbuffers::FlatBufferBuilder b;
+  b.Finish(BuildLayout(b, layout));
+  const auto* table = flatbuffers::GetRoot<schema::Layout>(b.GetBufferPointer());
+  ASSERT_TRUE(VerifyBody<schema::Layout>(b.GetBufferPointer(), b.GetSize()));
+  const auto* first = table->views()->Get(0)->items_13()->Get(0);
+  EXPECT_FALSE(Stored(first, schema::LayoutViewItem::VT_NUMBER_5)) << "no field 5 in the first list";
+  EXPECT_EQ(table->views()->Get(0)->items_14()->Get(0)->number_5(), 7u);
+  const auto* empty = table->views()->Get(1);
+  for (flatbuffers::voffset_t id = 0; id <= 12; ++id) {
+    EXPECT_FALSE(Stored(empty, static_cast<flatbuffers::voffset_t>(4 + 2 * id))) << id;
+  }
+  ASSERT_NE(empty->items_13(), nullptr);
+
+  const Layout back = ReadLayout(table);
+  EXPECT_EQ(back.value, 0u);
+  EXPECT_EQ(back.token, 9u);
+  ASSERT_EQ(back.windows.size(), 2u);
+  EXPECT_EQ(back.windows[0].number10, -5);
+  EXPECT_EQ(back.windows[0].views1[0].number1, 0) << "read as 0 from the first list";
+  EXPECT_EQ(back.windows[0].views1[0].number5, 4);
+  EXPECT_EQ(back.windows[0].views2[0].number1, 7);
+  Layout expected = layout;
+  expected.value = 0;
+  expected.windows[0].views1[0].number1 = 0;
+  EXPECT_EQ(BuildRoot(back), BuildRoot(expected));
+
+  // No views and no name on the wire: no windows, empty name.
+  b.Clear();
+  b.Finish(schema::CreateLayout(b, 3));
+  const Layout bare = ReadLayout(flatbuffers::GetRoot<schema::Layout>(b.GetBufferPointer()));
+  EXPECT_TRUE(bare.name.empty());
+  EXPECT_TRUE(bare.windows.empty());
+}
+
+TEST(TableMap, IoItemList) {
+  const std::vector<IO> items{IO{"", {}, {}, {}},
+                              IO{"relay", {IOName{0, ""}, IOName{3, "x"}}, {IOPort{1, 0, false, false}}, {IOPort{0, 2, true, true}}}};
+  flatbuffers::FlatBufferBuilder b;
+  const auto offsets = BuildIoItemList(b, items);
+  ASSERT_EQ(offsets.size(), 2u);
+  b.Finish(b.CreateVector(offsets));
+  // The bare item has all four fields: an empty name and three empty lists.
+  const auto* list = flatbuffers::GetRoot<flatbuffers::Vector<flatbuffers::Offset<schema::ServerMessage8128Item>>>(
+      b.GetBufferPointer());
+  const auto* bare = list->Get(0);
+  ASSERT_NE(bare->name(), nullptr);
+  ASSERT_NE(bare->list_1(), nullptr);
+  ASSERT_NE(bare->inputs(), nullptr);
+  ASSERT_NE(bare->outputs(), nullptr);
+  const auto* entry = list->Get(1)->list_1()->Get(0);
+  EXPECT_FALSE(Stored(entry, schema::ServerMessage8128ItemEntry::VT_NUMBER_0));
+  EXPECT_NE(entry->text_1(), nullptr);
+  const auto* input = list->Get(1)->inputs()->Get(0);
+  EXPECT_TRUE(Stored(input, schema::ServerMessage8128ItemInput::VT_NUMBER_0));
+  EXPECT_FALSE(Stored(input, schema::ServerMessage8128ItemInput::VT_STATE));
+  EXPECT_EQ(list->Get(1)->outputs()->Get(0)->state(), 2);
+  for (const IO& io : items) ExpectStableRoundTrip(io);
 }
 
 TEST(TableMap, OptionalAndDefaultFields) {
