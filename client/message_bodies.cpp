@@ -3,6 +3,7 @@
 #include "client/verify_body.hpp"
 #include "events_generated.h"
 #include "layouts_generated.h"
+#include "logs_generated.h"
 #include "notices_generated.h"
 #include "objects_generated.h"
 #include "responses_generated.h"
