@@ -1,6 +1,7 @@
 #include "client/message_bodies.hpp"
 
 #include "client/verify_body.hpp"
+#include "displays_generated.h"
 #include "events_generated.h"
 #include "layouts_generated.h"
 #include "logs_generated.h"
