@@ -8,15 +8,23 @@
 
 namespace tavorin::client {
 
+enum class BodyKind { kPlain, kFrame };
+
 struct MessageBodyRow {
   std::uint16_t type;
   std::string_view message;
   std::string_view table;
+  BodyKind kind;
 };
 
 inline constexpr std::array kMessageBodies = {
-#define TAVORIN_MESSAGE_BODY(Type, Message, Table) MessageBodyRow{Type, #Message, #Table},
+#define TAVORIN_MESSAGE_BODY_KIND_PLAIN BodyKind::kPlain
+#define TAVORIN_MESSAGE_BODY_KIND_FRAME BodyKind::kFrame
+#define TAVORIN_MESSAGE_BODY(Type, Message, Table, Kind) \
+  MessageBodyRow{Type, #Message, #Table, TAVORIN_MESSAGE_BODY_KIND_##Kind},
 #include "client/message_bodies.def"
+#undef TAVORIN_MESSAGE_BODY_KIND_PLAIN
+#undef TAVORIN_MESSAGE_BODY_KIND_FRAME
 };
 
 // One root table per message type: a second row for a type is a mistake in the table.
@@ -36,7 +44,9 @@ enum class BodyCheck {
   kUnsound,      // it does not
 };
 
-// Verifies `body` (exactly the body's bytes, 8-byte aligned) as the root table of message `type`.
+// Verifies `body` (exactly the body's bytes, 8-byte aligned) as the root table of message `type`; for a
+// media frame, the length word and the header buffer it announces (the frame data is not looked at).
+// A frame's header starts 4 bytes into the body: a reader copies it to 8-byte aligned memory first.
 BodyCheck VerifyMessageBody(std::uint16_t type, const std::uint8_t* body, std::size_t size);
 
 }  // namespace tavorin::client

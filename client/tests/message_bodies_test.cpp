@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -20,14 +21,35 @@ Bytes EmptyTable() {
   return {b.GetBufferPointer(), b.GetBufferPointer() + b.GetSize()};
 }
 
+// A frame body: the header's length, the header buffer, then frame data.
+Bytes FrameBody(const Bytes& header, std::size_t data_size) {
+  Bytes body(4 + header.size() + data_size, 0xAB);
+  const auto n = static_cast<std::uint32_t>(header.size());
+  for (int i = 0; i < 4; ++i) body[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(n >> (8 * i));
+  std::copy(header.begin(), header.end(), body.begin() + 4);
+  return body;
+}
+
 TEST(MessageBodies, EveryRowVerifiesItsOwnTable) {
   const Bytes empty = EmptyTable();
   const Bytes garbage(16, 0xFF);
   for (const MessageBodyRow& row : kMessageBodies) {
     const BodyCheck expected = row.table == "GetFilesResponse" ? BodyCheck::kUnsound : BodyCheck::kSound;
-    EXPECT_EQ(VerifyMessageBody(row.type, empty.data(), empty.size()), expected) << row.message;
+    const Bytes body = row.kind == BodyKind::kFrame ? FrameBody(empty, 3) : empty;
+    EXPECT_EQ(VerifyMessageBody(row.type, body.data(), body.size()), expected) << row.message;
     EXPECT_EQ(VerifyMessageBody(row.type, garbage.data(), garbage.size()), BodyCheck::kUnsound) << row.message;
   }
+}
+
+TEST(MessageBodies, FrameLengthBounds) {
+  constexpr std::uint16_t kH264Frame = 8010;
+  const Bytes header = EmptyTable();
+  Bytes exact = FrameBody(header, 0);
+  EXPECT_EQ(VerifyMessageBody(kH264Frame, exact.data(), exact.size()), BodyCheck::kSound) << "no frame data";
+  exact[0] = static_cast<std::uint8_t>(exact[0] + 1);  // N one larger than the rest of the body
+  EXPECT_EQ(VerifyMessageBody(kH264Frame, exact.data(), exact.size()), BodyCheck::kUnsound);
+  const Bytes three{1, 0, 0};
+  EXPECT_EQ(VerifyMessageBody(kH264Frame, three.data(), three.size()), BodyCheck::kUnsound);
 }
 
 TEST(MessageBodies, TypeChoosesTheTable) {
