@@ -4,6 +4,7 @@
 #include "displays_generated.h"
 #include "events_generated.h"
 #include "frames_generated.h"
+#include "items_generated.h"
 #include "layouts_generated.h"
 #include "logs_generated.h"
 #include "notices_generated.h"
