@@ -11,6 +11,7 @@
 #include "objects_generated.h"
 #include "responses_generated.h"
 #include "settings_generated.h"
+#include "state_generated.h"
 #include "users_generated.h"
 
 namespace tavorin::client {
