@@ -14,6 +14,7 @@
 #include "client/records.hpp"
 #include "client/builders.hpp"
 #include "client/records_objects.hpp"
+#include "client/records_stats.hpp"
 #include "client/records_users.hpp"
 #include "client/verify_body.hpp"
 
@@ -195,6 +196,39 @@ TEST(TableMap, ConfigurationObjects) {
   ASSERT_EQ(ReadRecord(*flatbuffers::GetRoot<schema::Node>(b.GetBufferPointer()), bare), nullptr);
   EXPECT_EQ(bare.address1, NodeAddress{});
   EXPECT_TRUE(bare.addresses.empty());
+}
+
+TEST(TableMap, StatisticsAndLogs) {
+  ExpectStableRoundTrip(SerialPort{"COM1", "USB serial"});
+  ExpectStableRoundTrip(Folder{"/data", 7});
+  ExpectStableRoundTrip(ObjectTrackStatistics{-3, -1, 2, 3});
+  ExpectStableRoundTrip(FilesStatistics{99, {FileStatistics{1, 2, 3}, FileStatistics{4, 0, 6}}});
+  ExpectStableRoundTrip(RecordingJobLog{5, {LogMessage{1, 2, "a"}}});
+  RecordingJobSourceTrackLog keyed;
+  keyed.key = {1, 2, 3};
+  keyed.messages = {LogMessage{4, 5, "b"}};
+  const RecordingJobSourceTrackLog back = ReadBack(keyed);
+  EXPECT_EQ(back.key.recordingJobSourceToken, 2u);
+  EXPECT_EQ(back.key.recordingJobSourceTrackToken, 3u);
+  EXPECT_EQ(back.messages, keyed.messages);
+  ExpectStableRoundTrip(RecordingTrackLog{-1, {}});
+
+  HardwareStats stats;
+  stats.value1 = 1;
+  stats.devices = {HardwareStatsDevice{"gpu0", "GPU", 0.5, 1.5, 2.5, 1, {HardwareStatsSample{1, 2, 3, 4, 5}}}};
+  stats.floatValue = 0.25;
+  stats.entries = {HardwareStatsEntry{"disk", "sda", 1, 2, 3, 4, -1}};
+  ExpectStableRoundTrip(stats);
+  const Bytes body = BuildRoot(stats);
+  const auto& t = Root<HardwareStats>(body);
+  EXPECT_STREQ(t.entries_1()->Get(0)->id()->c_str(), "gpu0") << "the device's first text is its identifier";
+  EXPECT_EQ(t.entries_5()->Get(0)->number_6(), 0xFFFF'FFFF'FFFF'FFFFULL) << "widened from 32 bits";
+
+  // A file statistics sample without its list fails.
+  flatbuffers::FlatBufferBuilder b;
+  b.Finish(schema::CreateFileStatistics(b, 1));
+  FilesStatistics none;
+  EXPECT_STREQ(ReadRecord(*flatbuffers::GetRoot<schema::FileStatistics>(b.GetBufferPointer()), none), "FileStatistics");
 }
 
 TEST(TableMap, LayoutConversion) {
