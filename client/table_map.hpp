@@ -265,15 +265,14 @@ template <class Map>
 flatbuffers::Offset<typename Map::Table> BuildTable(flatbuffers::FlatBufferBuilder& fbb, const typename Map::Native& native);
 
 // Reads every element of a list of tables into `out` (any container of the records); nullptr, or the
-// name of the record that lacks a required field.
+// name of the record that lacks a required field (`out` then holds the elements read so far).
 template <class Map, class Out>
 const char* ReadTableList(const flatbuffers::Vector<flatbuffers::Offset<typename Map::Table>>& list, Out& out) {
   out.clear();
   out.reserve(list.size());
   for (const auto* element : list) {
-    typename Map::Native native{};
-    if (const char* missing = ReadTable<Map>(*element, native)) return missing;
-    out.push_back(std::move(native));
+    out.emplace_back();  // read in place: no move of a finished element
+    if (const char* missing = ReadTable<Map>(*element, out.back())) return missing;
   }
   return nullptr;
 }
@@ -319,7 +318,8 @@ const char* ReadField(const F& field, const typename F::TableType& table, Native
           target = static_cast<Value>(wire);
         }
       } else if constexpr (kind == Kind::kString) {
-        target = Text(wire);
+        if (wire != nullptr) target.assign(wire->data(), wire->size());
+        else target.clear();
       } else if constexpr (kind == Kind::kStringList) {
         target = Texts<Value>(wire);
       } else if constexpr (kind == Kind::kTableList) {
