@@ -303,6 +303,22 @@ TEST(TableMap, IoItemList) {
   for (const IO& io : items) ExpectStableRoundTrip(io);
 }
 
+TEST(TableMap, NamedListBuildersAndHelpers) {
+  flatbuffers::FlatBufferBuilder b;
+  const std::vector<File> files{File{2, "a", "b"}, File{1, "c", "d"}};
+  const auto offsets = BuildFileList(files, b);
+  ASSERT_EQ(offsets.size(), 2u);
+  b.Finish(b.CreateVector(offsets));
+  const auto* list = flatbuffers::GetRoot<flatbuffers::Vector<flatbuffers::Offset<schema::File>>>(b.GetBufferPointer());
+  EXPECT_EQ(list->Get(0)->token(), 2u) << "input order";
+  EXPECT_TRUE(TokenLess()(files[1], files[0]));
+  EXPECT_FALSE(TokenLess()(File{0xFFFF'FFFF'FFFF'FFFFULL, "", ""}, File{1, "", ""}));
+  using Pieces = std::vector<std::string>;
+  EXPECT_EQ(SplitLogMessageText(LogMessage{0, 0, "a;;b"}), (Pieces{"a", "", "b"}));
+  EXPECT_EQ(SplitLogMessageText(LogMessage{0, 0, ""}), (Pieces{""}));
+  EXPECT_EQ(SplitLogMessageText(LogMessage{0, 0, "plain"}), (Pieces{"plain"}));
+}
+
 TEST(TableMap, OptionalAndDefaultFields) {
   Recording r = SampleRecording();
   {
