@@ -10,6 +10,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -476,6 +477,285 @@ struct IO {
   std::vector<IOName> names;
   std::vector<IOPort> ports1;
   std::vector<IOPort> ports2;
+};
+
+// ---- Displays ----------------------------------------------------------------------------------------
+
+// Panes compare without `byte1` and `text`, which report the pane's momentary state, not its setup.
+struct DisplayPane {
+  std::uint64_t token = 0;
+  std::int16_t number1 = 0;
+  std::int16_t number2 = 0;
+  std::int16_t number3 = 0;
+  std::int16_t number4 = 0;
+  std::uint8_t byte1 = 1;
+  std::string text;
+  std::uint64_t value1 = 0;
+  std::uint64_t value2 = 0;
+  std::int32_t number5 = 0;
+  friend bool operator==(const DisplayPane& a, const DisplayPane& b) {
+    return std::tie(a.token, a.number1, a.number2, a.number3, a.number4, a.value1, a.value2, a.number5) ==
+           std::tie(b.token, b.number1, b.number2, b.number3, b.number4, b.value1, b.value2, b.number5);
+  }
+};
+
+struct DisplayLayout {
+  std::uint64_t token = 0;
+  std::int16_t number1 = 0;
+  std::int16_t number2 = 0;
+  UnorderedList<DisplayPane> panes;
+  bool operator==(const DisplayLayout&) const = default;
+};
+
+struct DisplayState {
+  std::uint64_t value1 = 0;
+  std::vector<DisplayLayout> layouts;
+  std::uint64_t value2 = 0;
+};
+
+// The members from `value2` on travel in the display's nested state table.
+struct Display {
+  std::uint64_t token = 0;
+  std::string text1;
+  std::string text2;
+  std::string text3;
+  std::uint64_t value1 = 0;
+  std::uint64_t value2 = 0;
+  std::int16_t number = 0;
+  std::string text4;
+  std::vector<DisplayLayout> layouts;
+  std::uint64_t value3 = 0;
+};
+
+// ---- Event actions -----------------------------------------------------------------------------------
+
+struct TokenText {
+  std::uint64_t token = 0;
+  std::string text;
+};
+
+struct TokenNumberText {
+  std::uint64_t token = 0;
+  std::int32_t number = 0;
+  std::string text;
+};
+
+struct TextNumberText {
+  std::string text1;
+  std::int32_t number = 0;
+  std::string text2;
+};
+
+struct EventActionInput {
+  std::uint8_t type = 0;
+  std::string text;
+  std::vector<TokenText> list1;
+  std::vector<TokenNumberText> list2;
+  std::vector<TextNumberText> list3;
+  std::vector<TokenText> list4;
+  std::vector<TokenText> list5;
+  std::vector<TokenNumberText> list6;
+};
+
+struct EventActionOutput {
+  std::uint8_t type = 0;
+  std::string text;
+  std::vector<std::uint64_t> list1;
+  std::vector<std::uint64_t> list2;
+  std::vector<std::uint32_t> list3;
+  std::vector<TextNumberText> list4;
+  std::vector<TokenNumberText> list5;
+  std::vector<TokenText> list6;
+};
+
+struct EventAction {
+  std::uint64_t token = 0;
+  std::string name;
+  std::vector<EventActionInput> inputs;
+  std::vector<EventActionOutput> outputs;
+  bool flag = false;
+};
+
+// ---- Other configuration objects -------------------------------------------------------------------
+
+struct NodeRecordings {
+  std::uint64_t token = 0;
+  std::string text1;
+  std::string text2;
+  std::uint16_t number = 0;
+  std::string text3;
+  std::vector<Recording> recordings;
+};
+
+struct ScheduleEntries {
+  std::vector<std::uint32_t> values;
+  std::uint64_t value = 0;
+};
+
+struct Schedule {
+  std::uint64_t token = 0;
+  std::string name;
+  ScheduleEntries entries;
+  bool flag = false;
+};
+
+struct MediaProfile {
+  std::string text1;
+  std::string text2;
+  std::uint64_t value1 = 0;
+  std::uint64_t value2 = 0;
+};
+
+struct ShellyDeviceInput {
+  std::int32_t number = 0;
+  bool flag = false;
+};
+
+struct ShellyDeviceOutput {
+  std::int32_t number = 0;
+  bool flag = false;
+  std::optional<double> value;
+  std::optional<bool> flag2;
+};
+
+struct ShellyDevice {
+  std::uint64_t token = 0;
+  std::string text1;
+  std::string text2;
+  std::string text3;
+  bool flag = false;
+  std::vector<ShellyDeviceInput> inputs;
+  std::vector<ShellyDeviceOutput> outputs;
+  std::uint64_t value = 0;
+};
+
+// ---- State items of known shape ----------------------------------------------------------------------
+
+struct SpatialItem {
+  std::uint64_t token = 0;
+  bool flag = false;
+  std::string name;
+  std::array<float, 3> vector1{};
+  std::array<float, 3> vector2{};
+  float number = 0;
+};
+
+struct TypedString {
+  std::uint8_t type = 0;
+  std::string text;
+};
+
+struct NumberedStrings {
+  std::int32_t number1 = 0;
+  std::int32_t number2 = 0;
+  std::int32_t number3 = 0;
+  std::string text1;
+  std::string text2;
+  std::uint64_t value = 0;
+};
+
+struct StringPair {
+  std::string text1;
+  std::string text2;
+  std::uint8_t flag = 0;
+};
+
+struct ByteIntTriple {
+  std::uint8_t flag = 0;
+  std::int32_t number1 = 0;
+  std::int32_t number2 = 0;
+  bool operator==(const ByteIntTriple&) const = default;
+};
+
+struct ValueTextItem {
+  std::uint64_t value1 = 0;
+  std::uint64_t value2 = 0;
+  std::uint64_t value3 = 0;
+  std::uint64_t value4 = 0;
+  std::string text1;
+  std::string text2;
+  std::string text3;
+  bool operator==(const ValueTextItem&) const = default;
+};
+
+struct Item8101Pair {
+  std::int32_t number1 = 0;
+  std::int32_t number2 = 0;
+};
+
+struct Item8101Entry {
+  Item8101Pair pair;
+  std::int32_t number1 = 0;
+  std::int32_t number2 = 0;
+  std::int32_t number3 = 0;
+  std::int32_t number4 = 0;
+  std::int32_t number5 = 0;
+  std::int32_t number6 = 0;
+};
+
+struct Item8101Group {
+  std::string name;
+  std::vector<Item8101Entry> entries;
+};
+
+struct Item8101Options {
+  std::uint8_t byte1 = 0;
+  std::vector<std::uint8_t> list1;
+  std::uint8_t byte2 = 0;
+  std::vector<std::uint8_t> list2;
+  std::uint8_t byte3 = 0;
+  std::vector<std::uint8_t> list3;
+  std::int32_t number1 = 0;
+  std::int32_t number2 = 0;
+  std::int32_t number3 = 0;
+};
+
+struct Item8101Triple {
+  std::int32_t number1 = 0;
+  std::int32_t number2 = 0;
+  std::int32_t number3 = 0;
+};
+
+struct Item8101Settings {
+  std::optional<Item8101Options> options1;
+  std::optional<Item8101Triple> triple1;
+  std::optional<Item8101Options> options2;
+  std::optional<Item8101Triple> triple2;
+  std::optional<Item8101Options> options3;
+  std::optional<Item8101Triple> triple3;
+};
+
+struct Item8101Bytes {
+  std::uint8_t byte1 = 0;
+  std::uint8_t byte2 = 0;
+  std::uint8_t byte3 = 0;
+  std::int32_t number = 0;
+  bool operator==(const Item8101Bytes&) const = default;
+};
+
+struct Item8101Number {
+  std::int32_t number = 0;
+  bool operator==(const Item8101Number&) const = default;
+};
+
+struct Item8101Record {
+  std::uint64_t token = 0;
+  std::string name;
+  std::int32_t number1 = 0;
+  std::int32_t number2 = 0;
+  std::int32_t number3 = 0;
+  std::int32_t number4 = 0;
+  std::optional<Item8101Bytes> bytes;
+  std::optional<Item8101Number> number;
+};
+
+struct Item8101 {
+  std::uint64_t token = 0;
+  std::int16_t kind = 0;
+  std::string name;
+  std::vector<Item8101Group> groups;
+  Item8101Settings settings;
+  std::vector<Item8101Record> records;
 };
 
 }  // namespace tavorin::client

@@ -37,12 +37,17 @@ namespace tavorin::client {
 //   using Native, using Table; static constexpr const char* kName (names the record in failures);
 //   static constexpr auto kFields = std::tuple{Field(...), ...} in ascending field id;
 //   optionally static void AfterRead(const Table&, Native&) for a rule that spans several fields, and
-//   static bool Valid(const Native&) for a condition on the values read (false fails the read).
+//   static bool Valid(const Native&) for a condition on the values read (false fails the read),
+//   static bool Keep(const Native&) for a list element that the reader drops (false: left out), and
+//   static Native Blank() for a record without a default constructor (the start of every read).
 template <class Native>
 struct TableMap;
 
-enum class Presence { kOptional, kRequired };
+// kNotWritten: read like an optional field, never written by the builders (a member the protocol keeps
+// for the reader only).
+enum class Presence { kOptional, kRequired, kNotWritten };
 inline constexpr Presence kRequired = Presence::kRequired;
+inline constexpr Presence kNotWritten = Presence::kNotWritten;
 
 // A field whose native side is not one member: get(const Native&) -> Value for building, and
 // set(Native&, Value&&) for reading (NoSet: written, never read back).
@@ -261,6 +266,13 @@ struct Unwrapped<std::optional<T>> {
 
 template <class Map>
 const char* ReadTable(const typename Map::Table& table, typename Map::Native& out);
+
+// A fresh record for the reader to fill: value-initialised, or the map's Blank().
+template <class Map>
+typename Map::Native BlankRecord() {
+  if constexpr (requires { Map::Blank(); }) return Map::Blank();
+  else return typename Map::Native{};
+}
 template <class Map>
 flatbuffers::Offset<typename Map::Table> BuildTable(flatbuffers::FlatBufferBuilder& fbb, const typename Map::Native& native);
 
@@ -271,8 +283,13 @@ const char* ReadTableList(const flatbuffers::Vector<flatbuffers::Offset<typename
   out.clear();
   out.reserve(list.size());
   for (const auto* element : list) {
-    out.emplace_back();  // read in place: no move of a finished element
+    // Read in place: no move of a finished element.
+    if constexpr (requires { Map::Blank(); }) out.push_back(Map::Blank());
+    else out.emplace_back();
     if (const char* missing = ReadTable<Map>(*element, out.back())) return missing;
+    if constexpr (requires { Map::Keep(out.back()); }) {
+      if (!Map::Keep(out.back())) out.pop_back();
+    }
   }
   return nullptr;
 }
@@ -287,6 +304,11 @@ std::vector<flatbuffers::Offset<typename Map::Table>> BuildTableList(flatbuffers
 }
 
 namespace table_map_detail {
+
+template <class Access>
+struct IsWhole : std::is_same<Access, Whole> {};
+template <class M>
+struct IsWhole<Using<M, Whole>> : std::true_type {};
 
 // ---- Reading one field ----
 
@@ -314,6 +336,7 @@ const char* ReadField(const F& field, const typename F::TableType& table, Native
       if constexpr (kind == Kind::kScalar) {
         if constexpr (IsOptional<Value>::value) {
           if (Raw(&table).CheckField(field.vt)) target = static_cast<typename Value::value_type>(wire);
+          else target.reset();
         } else {
           target = static_cast<Value>(wire);
         }
@@ -348,10 +371,17 @@ const char* ReadField(const F& field, const typename F::TableType& table, Native
         });
       } else if constexpr (kind == Kind::kTable) {
         using Element = typename Unwrapped<Value>::Type;
+        using ElementMap = typename ElementMapOf<Access, Element>::Type;
         if (wire != nullptr) {
-          Element element{};
-          missing = ReadTable<typename ElementMapOf<Access, Element>::Type>(*wire, element);
-          target = std::move(element);
+          if constexpr (IsWhole<Access>::value) {
+            missing = ReadTable<ElementMap>(*wire, target);  // the sub-table fills more members of the record
+          } else {
+            Element element = BlankRecord<ElementMap>();
+            missing = ReadTable<ElementMap>(*wire, element);
+            target = std::move(element);
+          }
+        } else if constexpr (IsOptional<Value>::value) {
+          target.reset();  // a record read over a used one: the absent member is absent
         }
       } else {  // kStruct
         using Element = typename Unwrapped<Value>::Type;
@@ -362,6 +392,8 @@ const char* ReadField(const F& field, const typename F::TableType& table, Native
           Element element{};
           StructCodec<Element, WireStruct>::FromWire(copy, element);
           target = std::move(element);
+        } else if constexpr (IsOptional<Value>::value) {
+          target.reset();
         }
       }
     });
@@ -381,6 +413,7 @@ template <class F, class Native>
 void BuildElements(const F& field, flatbuffers::FlatBufferBuilder& fbb, const Native& native,
                    std::vector<flatbuffers::uoffset_t>& elements) {
   using Wire = typename F::WireType;
+  if (field.presence == Presence::kNotWritten) return;
   if constexpr (KindOf<Wire>() == Kind::kTableList) {
     using Traits = AccessTraits<std::remove_cv_t<decltype(field.access)>>;
     const auto& list = Traits::Get(field.access, native);
@@ -397,6 +430,7 @@ flatbuffers::uoffset_t BuildPart(const F& field, flatbuffers::FlatBufferBuilder&
   using Wire = typename F::WireType;
   using Traits = AccessTraits<std::remove_cv_t<decltype(field.access)>>;
   constexpr Kind kind = KindOf<Wire>();
+  if (field.presence == Presence::kNotWritten) return 0;
   if constexpr (kind == Kind::kScalar || kind == Kind::kStruct) {
     return 0;
   } else {
@@ -449,6 +483,7 @@ void AddField(const F& field, flatbuffers::FlatBufferBuilder& fbb, const Native&
   using Wire = typename F::WireType;
   using Traits = AccessTraits<std::remove_cv_t<decltype(field.access)>>;
   constexpr Kind kind = KindOf<Wire>();
+  if (field.presence == Presence::kNotWritten) return;
   if constexpr (kind == Kind::kScalar) {
     const auto& value = Traits::Get(field.access, native);
     if constexpr (IsOptional<std::decay_t<decltype(value)>>::value) {
