@@ -260,6 +260,23 @@ TEST(ServerStateTest, SnapshotRequiredFieldsAndPosition) {
   EXPECT_FALSE(response.location.has_value());
 }
 
+// A location entry (no default constructor) reads through the map's blank record; its position is
+// optional per entry.
+TEST(ServerStateTest, LocationListReadsWithAndWithoutPosition) {
+  flatbuffers::FlatBufferBuilder fbb;
+  const std::vector<Location> locations = {Location(5, LatLong{1.0, 2.0}), Location(6)};
+  const auto list = fbb.CreateVector(BuildList(fbb, locations));
+  fbb.Finish(schema::CreateGetLocationsResponse(fbb, list));
+  const auto* table = flatbuffers::GetRoot<schema::GetLocationsResponse>(fbb.GetBufferPointer());
+  std::vector<Location> back;
+  ASSERT_EQ(ReadTableList<TableMap<Location>>(*table->locations(), back), nullptr);
+  ASSERT_EQ(back.size(), 2u);
+  EXPECT_EQ(back[0].value, 5u);
+  EXPECT_EQ(back[0].latlong, (LatLong{1.0, 2.0}));
+  EXPECT_EQ(back[1].value, 6u);
+  EXPECT_FALSE(back[1].latlong.has_value());
+}
+
 // Copies, moves and assignments of the state values: the copy owns every text and list (mutating or
 // destroying the source leaves it intact; ASan reports any shared buffer).
 template <class T>
