@@ -12,6 +12,7 @@
 #include "client/client.hpp"
 #include "client/convert.hpp"
 #include "client/error_response.hpp"
+#include "client/records.hpp"
 #include "client/verify_body.hpp"
 #include "common_generated.h"
 #include "receiver_generated.h"
@@ -20,16 +21,6 @@
 
 namespace tavorin::client {
 namespace {
-
-std::string Text(const flatbuffers::String* s) { return s ? std::string(s->data(), s->size()) : std::string(); }
-
-std::vector<std::string> Texts(const flatbuffers::Vector<flatbuffers::Offset<flatbuffers::String>>* list) {
-  std::vector<std::string> out;
-  if (!list) return out;
-  out.reserve(list->size());
-  for (const auto* s : *list) out.push_back(Text(s));
-  return out;
-}
 
 // Responses that carry only their Error: a success frame completes the request whatever its body holds.
 template <class X>
@@ -156,11 +147,11 @@ void Client::HandleMessage(bool error, bool compressed, std::uint16_t type, std:
 
 bool Client::DispatchPushed(bool error, std::uint16_t type, const std::uint8_t* body, std::uint64_t length) {
   switch (type) {
-#define TAVORIN_NOTIFICATION(Name, Type, Value, Table, Required, Params, Args)                 \
+#define TAVORIN_NOTIFICATION(Name, Type, Value, Table, Map, Params, Args)                      \
   case Value: {                                                                                \
     if (error || !VerifyBody<schema::Table>(body, static_cast<std::size_t>(length))) return true; \
-    const schema::Table& t = *flatbuffers::GetRoot<schema::Table>(body);                       \
-    if (!(Required)) return true;                                                              \
+    Map::Native r{};                                                                           \
+    if (ReadTable<Map>(*flatbuffers::GetRoot<schema::Table>(body), r) != nullptr) return true; \
     Name Args;                                                                                 \
     return true;                                                                               \
   }
