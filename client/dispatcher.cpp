@@ -111,15 +111,18 @@ struct ReplyDecoder<GETRECORDINGSRESPONSE> {
   }
 };
 
+// Replies complete their requests here, inside the receive loop and under its lock, in the order in
+// which they arrived: a reply that was read before the connection closed has completed its request
+// before the close is even seen, so the tear-down that follows a close cannot cancel it.
 template <class X>
 void HandleReply(ResponseRegistry<X>& registry, bool error, std::uint16_t sequence, const std::uint8_t* body,
                  std::uint64_t length) {
   if (error) {
-    HandleErrorResponse(registry, sequence, body, length);
+    registry.Fulfil(sequence, X(ErrorFromErrorBody(body, length, VerificationFailureText<X>())));
   } else if constexpr (kPlainResponse<X>) {
-    registry.Post(sequence, X());
+    registry.Fulfil(sequence, X());
   } else if constexpr (ReplyDecoder<X>::kDefined) {
-    registry.Post(sequence, ReplyDecoder<X>::Decode(body, length));
+    registry.Fulfil(sequence, ReplyDecoder<X>::Decode(body, length));
   }
 }
 
@@ -135,7 +138,7 @@ void Client::HandleMessage(bool error, bool compressed, std::uint16_t type, std:
       // The reply is lost for good: fail its request now instead of leaving it to its reply timer.
       registries_.ForMessageType(type, [&](auto& registry) {
         using X = typename std::decay_t<decltype(registry)>::Response;
-        registry.Post(sequence, X(Error(kErrorInvalidBody, kTextNotInflated)));
+        registry.Fulfil(sequence, X(Error(kErrorInvalidBody, kTextNotInflated)));
       });
       return;
     }
