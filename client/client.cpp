@@ -241,8 +241,10 @@ void Client::SendUpgradeRequest(const boost::system::error_code& error, const st
     CompleteConnect(*attempt, error);
     return;
   }
-  auto request = std::make_shared<std::string>("GET /tavorin HTTP/1.1\r\nHost: " + attempt->host + ":" +
-                                               std::to_string(attempt->port) + "\r\nUpgrade: tavorin\r\n\r\n");
+  // An IPv6 literal is bracketed in the Host line, as HTTP requires.
+  auto request = std::make_shared<std::string>("GET /tavorin HTTP/1.1\r\nHost: " +
+                                               sock::HostPortText(attempt->host, attempt->port) +
+                                               "\r\nUpgrade: tavorin\r\n\r\n");
   auto self = shared_from_this();
   boost::asio::async_write(
       *attempt->stream, boost::asio::buffer(*request),

@@ -482,7 +482,7 @@ std::string FakeServer::Start(std::uint16_t port) {
       tls_->use_certificate_chain_file(config_.certFile);
       tls_->use_private_key_file(config_.keyFile, asio::ssl::context::pem);
     }
-    const tcp::endpoint endpoint(asio::ip::make_address("127.0.0.1"), port);
+    const tcp::endpoint endpoint(asio::ip::make_address(config_.address), port);
     acceptor_.open(endpoint.protocol());
     acceptor_.set_option(tcp::acceptor::reuse_address(true));
     acceptor_.bind(endpoint);

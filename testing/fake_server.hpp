@@ -59,6 +59,7 @@ enum class UpgradeMode {
 };
 
 struct FakeServerConfig {
+  std::string address = "127.0.0.1";  // the loopback address to listen on ("::1" for IPv6)
   bool tls = true;
   std::string certFile;
   std::string keyFile;
@@ -105,7 +106,7 @@ class FakeServer {
   FakeServer(const FakeServer&) = delete;
   FakeServer& operator=(const FakeServer&) = delete;
 
-  // Listens on 127.0.0.1 (port 0: a free one) and serves on a thread of its own. Empty result: started.
+  // Listens on the configured address (port 0: a free one) and serves on a thread of its own. Empty result: started.
   std::string Start(std::uint16_t port = 0);
   std::uint16_t Port() const { return port_; }
   void Stop();

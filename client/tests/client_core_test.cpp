@@ -166,6 +166,17 @@ TEST_F(ClientCore, FramesThatCameWithTheUpgradeReplyAreDispatchedAtOnce) {
   EXPECT_EQ(client_->notified, std::vector<std::string>{"ServerLogMessage"});
 }
 
+TEST_F(ClientCore, TheUpgradeRequestBracketsAnIpv6Literal) {
+  FakeServerConfig config;
+  config.address = "::1";
+  StartServer(config);
+  ASSERT_FALSE(Connect("::1"));
+  const auto upgrade = server_->UpgradeRequests();
+  ASSERT_EQ(upgrade.size(), 1u);
+  EXPECT_EQ(upgrade[0], "GET /tavorin HTTP/1.1\r\nHost: [::1]:" + std::to_string(server_->Port()) +
+                            "\r\nUpgrade: tavorin\r\n\r\n");
+}
+
 TEST_F(ClientCore, SendsTheHostNameAsServerNameAndChecksIt) {
   StartServer({});
   ASSERT_FALSE(Connect("localhost"));
