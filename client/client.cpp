@@ -95,8 +95,12 @@ Client::Client(boost::asio::io_context& io_context, const std::shared_ptr<locksc
 }
 
 Client::~Client() {
-  in_destructor_ = true;
-  Client::Destroy();
+  // Every request ends here, while all of this object's members still exist: a callback completed by
+  // the tear-down may issue a new request, which the next round cancels. What the registries' own
+  // destructors would find later runs on a client whose members are going.
+  do {
+    Client::Destroy();
+  } while (registries_.AnyPending());
   inflateEnd(&inflate_stream_);
 }
 
@@ -122,7 +126,6 @@ Error Client::ConfigureTls(const TlsSettings& settings) {
 
 void Client::Destroy() {
   Lock lock(*mutex_);
-  ++tearing_down_;
   registries_.CancelAll();
   auto old_socket = socket_;
   boost::asio::dispatch(strand_, [old_socket]() {
@@ -140,7 +143,6 @@ void Client::Destroy() {
   write_buffer_ = std::make_shared<Buffer>(kBufferDecay);
   write_in_flight_ = false;
   transport_ready_ = false;
-  --tearing_down_;
 }
 
 // ---- Connecting ----------------------------------------------------------------------------------

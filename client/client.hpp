@@ -100,7 +100,7 @@ class Client : public std::enable_shared_from_this<Client>, public RegistryOwner
   virtual std::weak_ptr<sock::ConnectionBlock> Connect(const sock::ProxyParams& proxy, const std::string& host,
                                                        std::uint16_t port, bool tls, ConnectCompletion completion);
   // Completes every pending request with "Operation cancelled", closes the connection and empties the
-  // buffers. Requests issued while it runs (from the callbacks it completes) fail at once.
+  // buffers. A request issued while it runs (from a callback it completes) is registered like any other.
   void Destroy() override;
 
   // Notifications. They run inside the receive loop, with the client mutex held.
@@ -148,20 +148,11 @@ class Client : public std::enable_shared_from_this<Client>, public RegistryOwner
   using Lock = std::lock_guard<lockscope::Mutex>;
   using Buffer = utility::ElasticVector<char>;
 
-  // Requests.
-  bool RefusesRequests() const { return tearing_down_ > 0 || in_destructor_.load(); }
-  template <class X>
-  ResponseCallback<X> Guard(const ResponseCallback<X>& callback);
-
+  // Requests. Every request is registered, also one issued from a callback that a tear-down runs: the
+  // tear-down cancels it when its registry comes later in the cancellation order, the next one otherwise.
   template <MessageType T, class... A>
   std::future<OperationResponse<T>> IssueFuture(const A&... args) {
-    using X = OperationResponse<T>;
     Lock lock(*mutex_);
-    if (RefusesRequests()) {
-      std::promise<X> promise;
-      promise.set_value(X(Error(kErrorCancelled, kTextCancelled)));
-      return promise.get_future();
-    }
     const std::uint16_t sequence = SendRequest<T>(args...);
     return Operation<T>::Registry(registries_).AddFuture(sequence);
   }
@@ -169,15 +160,9 @@ class Client : public std::enable_shared_from_this<Client>, public RegistryOwner
   template <MessageType T, class... A>
   std::weak_ptr<ConnectionBlock> IssueCallback(const ResponseCallback<OperationResponse<T>>& callback,
                                                const A&... args) {
-    using X = OperationResponse<T>;
     Lock lock(*mutex_);
-    if (RefusesRequests()) {
-      // Fails at once: a request that no tear-down would cancel any more must not wait for a reply.
-      if (callback && !in_destructor_.load()) callback(std::chrono::nanoseconds(0), X(Error(kErrorCancelled, kTextCancelled)));
-      return {};
-    }
     const std::uint16_t sequence = SendRequest<T>(args...);
-    return Operation<T>::Registry(registries_).AddCallback(sequence, Guard<X>(callback));
+    return Operation<T>::Registry(registries_).AddCallback(sequence, callback);
   }
 
   // Builds the frame of one request into the pending buffer and returns its sequence number.
@@ -234,9 +219,6 @@ class Client : public std::enable_shared_from_this<Client>, public RegistryOwner
   TlsSettings tls_settings_;
   std::shared_ptr<TlsStream> tls_stream_;
   boost::asio::streambuf read_buffer_;
-  // Declared before the registries, whose destruction completes requests and consults these.
-  std::atomic<bool> in_destructor_{false};
-  int tearing_down_ = 0;
   // Frames wait in pending_buffer_ until the connection can carry them.
   bool transport_ready_ = false;
   bool write_in_flight_ = false;
@@ -249,16 +231,5 @@ class Client : public std::enable_shared_from_this<Client>, public RegistryOwner
   Buffer pending_buffer_{kBufferDecay};
   std::shared_ptr<Buffer> write_buffer_;
 };
-
-template <class X>
-ResponseCallback<X> Client::Guard(const ResponseCallback<X>& callback) {
-  if (!callback) return callback;
-  // The registry lives inside the client, so the pointer is valid whenever this runs. A client whose
-  // destructor has begun is half gone: callbacks no longer run on it (futures still complete).
-  return [this, callback](std::chrono::nanoseconds elapsed, const X& response) {
-    if (in_destructor_.load()) return;
-    callback(elapsed, response);
-  };
-}
 
 }  // namespace tavorin::client

@@ -41,6 +41,11 @@ bool ClientRegistries::IsPending(std::uint16_t sequence) const {
   return pending_.Contains(sequence);
 }
 
+bool ClientRegistries::AnyPending() const {
+  std::lock_guard lock(*mutex_);
+  return !pending_.Empty();
+}
+
 std::size_t ClientRegistries::GetNumControlStreamRequests() const {
   std::lock_guard lock(*mutex_);
   return registryControlStream_.Size() + registryControlStream2_.Size() + registryControlStream3_.Size() +

@@ -27,6 +27,7 @@ class ClientRegistries {
   std::uint16_t NextSequence();
   std::uint16_t CurrentSequence() const;
   bool IsPending(std::uint16_t sequence) const;
+  bool AnyPending() const;
 
   std::size_t GetNumControlStreamRequests() const;
   // Every registry's CancelAll, in the order of the tear-down.

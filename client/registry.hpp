@@ -55,13 +55,21 @@ using ResponseCallback = std::function<void(std::chrono::nanoseconds, const X&)>
 class PendingSequences {
  public:
   PendingSequences() : counts_(std::make_unique<std::uint32_t[]>(kNumbers)) {}
-  void Add(std::uint16_t sequence) { ++counts_[sequence]; }
-  void Remove(std::uint16_t sequence) { --counts_[sequence]; }
+  void Add(std::uint16_t sequence) {
+    ++counts_[sequence];
+    ++total_;
+  }
+  void Remove(std::uint16_t sequence) {
+    --counts_[sequence];
+    --total_;
+  }
   bool Contains(std::uint16_t sequence) const { return counts_[sequence] != 0; }
+  bool Empty() const { return total_ == 0; }
 
  private:
   static constexpr std::size_t kNumbers = 65536;
   std::unique_ptr<std::uint32_t[]> counts_;
+  std::size_t total_ = 0;
 };
 
 template <class X>

@@ -52,6 +52,7 @@ class TestClient : public Client {
   void OnDisconnected() override { ++disconnects; }
   void OnFrame(std::uint16_t type, std::uint32_t size) override { frames.emplace_back(type, size); }
   void Subscribed(const SUBSCRIBERESPONSE&) override {}
+  using Client::Registries;
   std::chrono::nanoseconds ReplyTimeout(std::int32_t seconds) const override {
     return short_timeouts ? std::chrono::nanoseconds(200ms) : Client::ReplyTimeout(seconds);
   }
@@ -61,6 +62,12 @@ class TestClient : public Client {
   std::vector<std::string> notified;  // written under the client mutex, read after the replies
   std::vector<std::pair<std::uint16_t, std::uint32_t>> frames;
 };
+
+// A handle that never referred to a block (as opposed to one whose request has completed since).
+bool IsEmptyHandle(const std::weak_ptr<ConnectionBlock>& handle) {
+  const std::weak_ptr<ConnectionBlock> empty;
+  return !handle.owner_before(empty) && !empty.owner_before(handle);
+}
 
 // An io context with two threads, a client on it and a server.
 class ClientCore : public ::testing::Test {
@@ -331,32 +338,55 @@ TEST_F(ClientCore, AnUnansweredRequestTimesOutAndTearsTheConnectionDown) {
   EXPECT_EQ(Get(std::move(files)).error, Error(10, "Operation cancelled"));
 }
 
-TEST_F(ClientCore, RequestsIssuedDuringTheTearDownFailAtOnce) {
+TEST_F(ClientCore, RequestsIssuedDuringTheTearDownAreRegistered) {
   StartServer({});
-  std::promise<Error> second;
-  bool issued = false;
+  std::promise<Error> earlier;
+  std::promise<Error> later;
+  std::weak_ptr<ConnectionBlock> earlier_handle;
+  std::weak_ptr<ConnectionBlock> later_handle;
+  int calls = 0;
   // Not connected: the request only waits in its registry until the tear-down.
   client_->GetFiles([&](std::chrono::nanoseconds, const GETFILESRESPONSE&) {
-    issued = true;
-    // GetAuthenticationNonce's registry is cancelled before GetFiles': without the rule it would wait.
-    client_->GetAuthenticationNonce(
-        [&](std::chrono::nanoseconds, const GETAUTHENTICATIONNONCERESPONSE& r) { second.set_value(r.error); });
+    ++calls;
+    // GetAuthenticationNonce's registry is cancelled before GetFiles', GetRecordings' after it.
+    earlier_handle = client_->GetAuthenticationNonce(
+        [&](std::chrono::nanoseconds, const GETAUTHENTICATIONNONCERESPONSE& r) { earlier.set_value(r.error); });
+    later_handle = client_->GetRecordings(
+        [&](std::chrono::nanoseconds, const GETRECORDINGSRESPONSE& r) { later.set_value(r.error); });
   });
   client_->Destroy();
-  EXPECT_TRUE(issued);
-  auto future = second.get_future();
-  ASSERT_EQ(future.wait_for(0s), std::future_status::ready);
-  EXPECT_EQ(future.get(), Error(10, "Operation cancelled"));
+  EXPECT_EQ(calls, 1);
+  EXPECT_FALSE(IsEmptyHandle(earlier_handle));
+  EXPECT_FALSE(IsEmptyHandle(later_handle));
+  auto later_future = later.get_future();
+  ASSERT_EQ(later_future.wait_for(0s), std::future_status::ready);
+  EXPECT_EQ(later_future.get(), Error(10, "Operation cancelled"));
+  // The earlier registry was already cancelled: that request waits for the next tear-down.
+  auto earlier_future = earlier.get_future();
+  EXPECT_EQ(earlier_future.wait_for(0s), std::future_status::timeout);
+  EXPECT_TRUE(client_->Registries().IsPending(client_->Registries().CurrentSequence() - 1));
+  client_->Destroy();
+  ASSERT_EQ(earlier_future.wait_for(0s), std::future_status::ready);
+  EXPECT_EQ(earlier_future.get(), Error(10, "Operation cancelled"));
 }
 
-TEST_F(ClientCore, NoCallbackRunsOnAHalfDestroyedClient) {
+TEST_F(ClientCore, TheDestructorCompletesEveryCallbackOnAWholeClient) {
   StartServer({});
-  bool called = false;
-  client_->GetFiles([&](std::chrono::nanoseconds, const GETFILESRESPONSE&) { called = true; });
+  std::vector<Error> completed;
+  TestClient* raw = client_.get();
+  std::weak_ptr<ConnectionBlock> chained;
+  client_->GetFiles([&](std::chrono::nanoseconds, const GETFILESRESPONSE& r) {
+    completed.push_back(r.error);
+    // The client's own members are all still there: a new request is built, queued and registered,
+    // and the same destructor completes it too.
+    chained = raw->GetAuthenticationNonce([&](std::chrono::nanoseconds, const GETAUTHENTICATIONNONCERESPONSE& n) {
+      completed.push_back(n.error);
+    });
+  });
   auto future = client_->GetReceivers();
-  // TestClient's destructor does not tear down first: the base's destructor does, on a half-gone object.
   client_.reset();
-  EXPECT_FALSE(called);
+  EXPECT_FALSE(IsEmptyHandle(chained));
+  EXPECT_EQ(completed, (std::vector<Error>{Error(10, "Operation cancelled"), Error(10, "Operation cancelled")}));
   ASSERT_EQ(future.wait_for(0s), std::future_status::ready);
   EXPECT_EQ(future.get().error, Error(10, "Operation cancelled"));
 }
