@@ -5,8 +5,8 @@
 // Requests are sent with a 16-bit sequence number and wait in the registry of their kind for the reply;
 // pushed messages reach the virtual notifications below.
 //
-// Threads and locks: every socket and TLS completion runs on the client's strand; reply timers and
-// deliveries run on the io context. Every public operation, the receive loop, write completions,
+// Threads and locks: every socket and TLS completion runs on the client's strand, and replies complete
+// their requests there, inside the receive loop; the registries' reply timers run on the io context. Every public operation, the receive loop, write completions,
 // time-outs and the tear-down run under the client's recursive mutex, so completions may issue new
 // requests on the same client. The client must be owned by a std::shared_ptr before it is connected or
 // used for requests.
@@ -35,6 +35,7 @@
 #include "client/error.hpp"
 #include "client/message_header.hpp"
 #include "client/message_type.hpp"
+#include "client/operations.hpp"
 #include "client/preprocessor.hpp"
 #include "client/registries.hpp"
 #include "client/registry.hpp"
@@ -56,7 +57,7 @@ enum class PushedMessageType : std::uint16_t {
 // What the operation table says about one request kind, by its message type.
 template <MessageType T>
 struct Operation;
-#define TAVORIN_OPERATION(Index, Op, Response, Request, Type, Timeout, HasBody, ...)        \
+#define TAVORIN_OPERATION(Op, Response, Request, Type, Timeout, HasBody, ...)        \
   template <>                                                                                \
   struct Operation<MessageType::Request> {                                                   \
     using ResponseType = Response;                                                           \
@@ -121,13 +122,14 @@ class Client : public std::enable_shared_from_this<Client>, public RegistryOwner
 
   // The request operations: Op(arguments) returns a future of the response; Op(arguments, callback)
   // calls the callback once with the elapsed time and the response, and returns the request's handle.
-#define TAVORIN_REQUEST(Op, Request, Params, Args)                                                        \
-  std::future<OperationResponse<MessageType::Request>> Op Params {                                        \
-    return IssueFuture<MessageType::Request> Args;                                                        \
-  }                                                                                                       \
-  std::weak_ptr<ConnectionBlock> Op TAVORIN_PP_APPEND(                                                    \
-      (const ResponseCallback<OperationResponse<MessageType::Request>>& callback), TAVORIN_PP_STRIP Params) { \
-    return IssueCallback<MessageType::Request> TAVORIN_PP_PREPEND((callback), TAVORIN_PP_STRIP Args);       \
+#define TAVORIN_REQUEST(Op, Params, Args)                                                                  \
+  std::future<OperationResponse<Row(OperationRow::Op).type>> Op Params {                                   \
+    return IssueFuture<Row(OperationRow::Op).type> Args;                                                   \
+  }                                                                                                        \
+  std::weak_ptr<ConnectionBlock> Op TAVORIN_PP_APPEND(                                                     \
+      (const ResponseCallback<OperationResponse<Row(OperationRow::Op).type>>& callback),                   \
+      TAVORIN_PP_STRIP Params) {                                                                           \
+    return IssueCallback<Row(OperationRow::Op).type> TAVORIN_PP_PREPEND((callback), TAVORIN_PP_STRIP Args); \
   }
 #include "client/requests.def"
 

@@ -21,6 +21,7 @@
 namespace tavorin::client {
 namespace {
 
+// Used by the notification rows: a missing text is empty, a missing list of texts empty.
 std::string Text(const flatbuffers::String* s) { return s ? std::string(s->data(), s->size()) : std::string(); }
 
 std::vector<std::string> Texts(const flatbuffers::Vector<flatbuffers::Offset<flatbuffers::String>>* list) {
@@ -31,6 +32,12 @@ std::vector<std::string> Texts(const flatbuffers::Vector<flatbuffers::Offset<fla
   return out;
 }
 
+// A text field is taken by length, so that a zero byte inside it is kept.
+Error ConvertText(const flatbuffers::String& in, std::string& out) {
+  out.assign(in.data(), in.size());
+  return Error();
+}
+
 // Responses that carry only their Error: a success frame completes the request whatever its body holds.
 template <class X>
 inline constexpr bool kPlainResponse = false;
@@ -39,77 +46,42 @@ inline constexpr bool kPlainResponse = false;
   inline constexpr bool kPlainResponse<R> = true;
 #include "client/response_structs.def"
 
-// Decoders of the responses with a payload: verify, check the required field, convert. Kinds without a
-// decoder here are not handled yet; their success frames are ignored.
+// The decoders of the responses with a payload, one per row of replies.def.
 template <class X>
 struct ReplyDecoder {
   static constexpr bool kDefined = false;
 };
 
-// The common steps: a body that fails verification gives code 4 with `invalid`; a root without the
-// required field gives code 9 with `missing`; otherwise `convert(root)` makes the response.
-template <class X, class Table, class Field, class Convert>
-X DecodeReply(const std::uint8_t* body, std::uint64_t length, const char* invalid, const char* missing, Field field,
-              Convert convert) {
+// Verify, check the field, convert. A converter that fails leaves the response without payload.
+template <class X, class Table, class Get, class In, class Payload>
+X DecodeField(const std::uint8_t* body, std::uint64_t length, const char* invalid, const char* missing, Get get,
+              Error (*convert)(const In&, Payload&)) {
   if (!VerifyBody<Table>(body, static_cast<std::size_t>(length))) return X(Error(kErrorInvalidBody, invalid));
-  const Table& root = *flatbuffers::GetRoot<Table>(body);
-  if (field(root) == nullptr) return X(Error(kErrorMissingField, missing));
-  return convert(root);
+  const auto* field = get(*flatbuffers::GetRoot<Table>(body));
+  if (field == nullptr) return X(Error(kErrorMissingField, missing));
+  Payload payload{};
+  const Error error = convert(*field, payload);
+  return error.code != 0 ? X(error) : X(std::move(payload));
 }
 
-template <>
-struct ReplyDecoder<GETAUTHENTICATIONNONCERESPONSE> {
-  static constexpr bool kDefined = true;
-  static GETAUTHENTICATIONNONCERESPONSE Decode(const std::uint8_t* body, std::uint64_t length) {
-    using Table = schema::GetAuthenticationNonceResponse;
-    return DecodeReply<GETAUTHENTICATIONNONCERESPONSE, Table>(
-        body, length, "GetAuthenticationNonceResponse verification failed",
-        "GetAuthenticationNonceResponse missing nonce", [](const Table& t) { return t.nonce(); },
-        [](const Table& t) { return GETAUTHENTICATIONNONCERESPONSE(Text(t.nonce())); });
-  }
-};
+#define TAVORIN_REPLY(Response, Table, Field, Converter, Missing)                                          \
+  template <>                                                                                             \
+  struct ReplyDecoder<Response> {                                                                         \
+    static constexpr bool kDefined = true;                                                                \
+    static Response Decode(const std::uint8_t* body, std::uint64_t length) {                              \
+      return DecodeField<Response, schema::Table>(body, length, #Table " verification failed", Missing,     \
+                                                  [](const schema::Table& t) { return t.Field(); }, &Converter); \
+    }                                                                                                     \
+  };
+#include "client/replies.def"
 
-template <class X, class Table, class Element, class Native>
-X DecodeElements(const std::uint8_t* body, std::uint64_t length, const char* invalid, const char* missing,
-                 const TableList<Element>* (Table::*field)() const,
-                 Error (*converter)(const TableList<Element>&, std::vector<Native>&)) {
-  return DecodeReply<X, Table>(body, length, invalid, missing, [field](const Table& t) { return (t.*field)(); },
-                               [field, converter](const Table& t) {
-                                 std::vector<Native> list;
-                                 const Error error = converter(*(t.*field)(), list);
-                                 return error.code != 0 ? X(error) : X(std::move(list));
-                               });
-}
-
-template <>
-struct ReplyDecoder<GETFILESRESPONSE> {
-  static constexpr bool kDefined = true;
-  static GETFILESRESPONSE Decode(const std::uint8_t* body, std::uint64_t length) {
-    return DecodeElements<GETFILESRESPONSE>(body, length, "GetFilesResponse verification failed",
-                                            "GetFilesResponse missing files", &schema::GetFilesResponse::files,
-                                            &ConvertFiles);
-  }
-};
-
-template <>
-struct ReplyDecoder<GETRECEIVERSRESPONSE> {
-  static constexpr bool kDefined = true;
-  static GETRECEIVERSRESPONSE Decode(const std::uint8_t* body, std::uint64_t length) {
-    return DecodeElements<GETRECEIVERSRESPONSE>(body, length, "GetReceiversResponse verification failed",
-                                                "GetReceiversResponse missing receivers",
-                                                &schema::GetReceiversResponse::receivers, &ConvertReceivers);
-  }
-};
-
-template <>
-struct ReplyDecoder<GETRECORDINGSRESPONSE> {
-  static constexpr bool kDefined = true;
-  static GETRECORDINGSRESPONSE Decode(const std::uint8_t* body, std::uint64_t length) {
-    return DecodeElements<GETRECORDINGSRESPONSE>(body, length, "GetRecordingsResponse verification failed",
-                                                 "GetRecordingsResponse missing Recordings",
-                                                 &schema::GetRecordingsResponse::recordings, &ConvertRecordings);
-  }
-};
+// Every operation that a caller can send completes from its reply: a missing decoder would drop the
+// success frame and leave the request to its reply timer, which tears the connection down.
+#define TAVORIN_REQUEST(Op, Params, Args)                                                   \
+  static_assert(kPlainResponse<OperationResponse<Row(OperationRow::Op).type>> ||            \
+                    ReplyDecoder<OperationResponse<Row(OperationRow::Op).type>>::kDefined,  \
+                #Op " can be sent but its reply has no decoder in replies.def");
+#include "client/requests.def"
 
 // Replies complete their requests here, inside the receive loop and under its lock, in the order in
 // which they arrived: a reply that was read before the connection closed has completed its request
@@ -118,7 +90,7 @@ template <class X>
 void HandleReply(ResponseRegistry<X>& registry, bool error, std::uint16_t sequence, const std::uint8_t* body,
                  std::uint64_t length) {
   if (error) {
-    registry.Fulfil(sequence, X(ErrorFromErrorBody(body, length, VerificationFailureText<X>())));
+    HandleErrorResponse(registry, sequence, body, length);
   } else if constexpr (kPlainResponse<X>) {
     registry.Fulfil(sequence, X());
   } else if constexpr (ReplyDecoder<X>::kDefined) {

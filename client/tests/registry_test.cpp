@@ -4,6 +4,7 @@
 #include <mutex>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <boost/asio/executor_work_guard.hpp>
@@ -189,7 +190,7 @@ TEST_F(RegistryTest, TimeoutFailsTheRequestAndCancelsEveryOtherOne) {
   regs().registryAddFile_.AddCallback(regs().NextSequence(), Record<ADDFILERESPONSE>(cancelled));
   auto future = regs().registryGetState_.AddFuture(regs().NextSequence());
 
-  io_.run_one();  // the earliest expiry: the GETFILES timer
+  while (owner_->destroys_ == 0) io_.run_one();  // the earliest deadline: the GETFILES request
   EXPECT_EQ(timedOut.calls, 1);
   EXPECT_EQ(timedOut.error, Error(11, "Operation timeout"));
   EXPECT_GE(timedOut.elapsed, 10ms);
@@ -205,6 +206,27 @@ TEST_F(RegistryTest, TimeoutFailsTheRequestAndCancelsEveryOtherOne) {
   EXPECT_EQ(regs().registryGetFiles_.Size(), 1u);
 }
 
+TEST_F(RegistryTest, EachRequestKeepsItsOwnDeadline) {
+  auto& registry = regs().registryGetFiles_;  // 10 s, scaled
+  owner_->perSecond_ = 2ms;
+  Outcome answered;
+  Outcome late;
+  registry.AddCallback(1, Record<GETFILESRESPONSE>(answered));  // due after 20 ms
+  std::this_thread::sleep_for(10ms);
+  registry.AddCallback(2, Record<GETFILESRESPONSE>(late));  // due 10 ms after the first
+  {
+    std::lock_guard lock(regs().GetMutex());
+    registry.Fulfil(1, GETFILESRESPONSE(std::vector<File>{}));
+  }
+  // The wait for the first deadline finds nothing due and waits again, for the second request's own.
+  while (owner_->destroys_ == 0) io_.run_one();
+  EXPECT_EQ(answered.error, Error());
+  EXPECT_EQ(late.calls, 1);
+  EXPECT_EQ(late.error, Error(11, "Operation timeout"));
+  EXPECT_GE(late.elapsed, 20ms);
+  EXPECT_EQ(owner_->destroys_, 1);
+}
+
 TEST_F(RegistryTest, ExpiryAfterTheReplyDoesNothing) {
   auto& registry = regs().registryGetTime_;
   Outcome outcome;
@@ -213,8 +235,9 @@ TEST_F(RegistryTest, ExpiryAfterTheReplyDoesNothing) {
     std::lock_guard lock(regs().GetMutex());
     registry.Fulfil(3, GETTIMERESPONSE(std::uint64_t{42}));
   }
-  // An expiry that was already queued when the reply came: no error code, but no request either.
-  registry.OnTimeout(boost::system::error_code(), 3);
+  // A wait that ends after the reply came finds nothing due, whatever its generation.
+  registry.OnTimer(boost::system::error_code(), 1);
+  registry.OnTimer(boost::system::error_code(), 2);
   io_.poll();
   EXPECT_EQ(outcome.calls, 1);
   EXPECT_EQ(outcome.error, Error());
@@ -315,7 +338,7 @@ TEST_F(RegistryTest, NumbersCompletedByAnyPathAreFreeAgain) {
   owner_->perSecond_ = 1ms;
   const auto timedOut = regs().NextSequence();
   regs().registryGetFiles_.AddFuture(timedOut);
-  io_.run_one();
+  while (owner_->destroys_ == 0) io_.run_one();
   EXPECT_EQ(owner_->destroys_, 1);
   EXPECT_FALSE(regs().IsPending(timedOut));
   EXPECT_FALSE(regs().IsPending(waiting));
