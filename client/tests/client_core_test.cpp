@@ -162,6 +162,36 @@ TEST_F(ClientCore, ConnectsUpgradesAndRunsRequests) {
   EXPECT_GT(client_->GetBytesSent(), 0u);
 }
 
+// Every operation without arguments, in both call styles: its 12-byte frame reaches the server, and the
+// server's success reply completes the request with code 0.
+#define TAVORIN_ROUND_TRIP(Op)                                                                      \
+  {#Op, [](TestClient& c) { return c.Op().get().error; },                                          \
+   [](TestClient& c) {                                                                              \
+     auto done = std::make_shared<std::promise<Error>>();                                           \
+     c.Op([done](std::chrono::nanoseconds, const auto& r) { done->set_value(r.error); });           \
+     return done->get_future().get();                                                               \
+   }},
+#define TAVORIN_ROUND_TRIP_SKIP(Op)
+#define TAVORIN_ROUND_TRIP_IF_NO_ARGS(Op, ...) TAVORIN_ROUND_TRIP##__VA_OPT__(_SKIP)(Op)
+
+TEST_F(ClientCore, EveryOperationWithoutArgumentsRoundTripsInBothStyles) {
+  struct Case {
+    const char* name;
+    Error (*future)(TestClient&);
+    Error (*callback)(TestClient&);
+  };
+  const Case cases[] = {
+#define TAVORIN_REQUEST(Op, Params, Args) TAVORIN_ROUND_TRIP_IF_NO_ARGS(Op, TAVORIN_PP_STRIP Params)
+#include "client/requests.def"
+  };
+  StartServer({});
+  ASSERT_FALSE(Connect());
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.future(*client_), Error()) << c.name;
+    EXPECT_EQ(c.callback(*client_), Error()) << c.name;
+  }
+}
+
 TEST_F(ClientCore, FramesThatCameWithTheUpgradeReplyAreDispatchedAtOnce) {
   FakeServerConfig config;
   config.pushAfterUpgrade = true;  // and nothing more until asked
