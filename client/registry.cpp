@@ -57,7 +57,8 @@ void RegistryCore::Arm(Clock::time_point deadline) {
   // The handler holds the registry, a weak reference to the owner and the wait's generation, never a
   // request: it finds the due requests again under the mutex, or finds nothing.
   timer_->timer.async_wait([this, owner = client_->GetWeakOwner(), generation = ++generation_](
-                         const boost::system::error_code& error) {
+                               const boost::system::error_code& error) {
+    if (error) return;  // aborted: the registry may be gone already
     if (auto alive = owner.lock()) OnTimer(error, generation);
   });
 }
