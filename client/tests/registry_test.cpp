@@ -1,4 +1,5 @@
 #include <chrono>
+#include <functional>
 #include <future>
 #include <memory>
 #include <mutex>
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "client/error_response.hpp"
+#include "client/operations.hpp"
 #include "client/registries.hpp"
 #include "common_generated.h"
 
@@ -225,6 +227,53 @@ TEST_F(RegistryTest, EachRequestKeepsItsOwnDeadline) {
   EXPECT_EQ(late.error, Error(11, "Operation timeout"));
   EXPECT_GE(late.elapsed, 20ms);
   EXPECT_EQ(owner_->destroys_, 1);
+}
+
+TEST_F(RegistryTest, EveryRegistryCompletesFuturesAndCallbacksOnCancellation) {
+  std::vector<std::future<Error>> futures;
+  std::vector<std::unique_ptr<Outcome>> outcomes;
+  for (const auto& op : kOperations) {
+    const bool routed = regs().ForMessageType(static_cast<std::uint16_t>(op.type), [&](auto& registry) {
+      using X = typename std::decay_t<decltype(registry)>::Response;
+      auto future = registry.AddFuture(regs().NextSequence());
+      futures.push_back(std::async(std::launch::deferred, [f = std::move(future)]() mutable { return f.get().error; }));
+      outcomes.push_back(std::make_unique<Outcome>());
+      registry.AddCallback(regs().NextSequence(), Record<X>(*outcomes.back()));
+    });
+    EXPECT_TRUE(routed) << op.operation;
+  }
+  owner_->Destroy();
+  EXPECT_FALSE(regs().AnyPending());
+  for (std::size_t i = 0; i < kOperationCount; ++i) {
+    EXPECT_EQ(futures[i].get(), Error(10, "Operation cancelled")) << kOperations[i].operation;
+    EXPECT_EQ(outcomes[i]->calls, 1) << kOperations[i].operation;
+    EXPECT_EQ(outcomes[i]->error, Error(10, "Operation cancelled")) << kOperations[i].operation;
+  }
+}
+
+TEST_F(RegistryTest, RegistriesTimeOutAfterTheirOwnTimeouts) {
+  owner_->perSecond_ = 1ms;
+  struct Case {
+    const char* name;
+    std::chrono::milliseconds timeout;
+    std::function<void(Outcome&)> add;
+  };
+  const Case cases[] = {
+      {"GetFiles", 10ms, [&](Outcome& o) { regs().registryGetFiles_.AddCallback(1, Record<GETFILESRESPONSE>(o)); }},
+      {"RemoveTrack", 60ms,
+       [&](Outcome& o) { regs().registryRemoveTrack_.AddCallback(2, Record<REMOVETRACKRESPONSE>(o)); }},
+      {"AddFile", 300ms, [&](Outcome& o) { regs().registryAddFile_.AddCallback(3, Record<ADDFILERESPONSE>(o)); }},
+      {"ControlStream3", 10ms,
+       [&](Outcome& o) { regs().registryControlStream3_.AddCallback(4, Record<CONTROLSTREAMRESPONSE>(o)); }},
+  };
+  for (const auto& c : cases) {
+    Outcome outcome;
+    const int destroys = owner_->destroys_;
+    c.add(outcome);
+    while (owner_->destroys_ == destroys) io_.run_one();
+    EXPECT_EQ(outcome.error, Error(11, "Operation timeout")) << c.name;
+    EXPECT_GE(outcome.elapsed, c.timeout) << c.name;
+  }
 }
 
 TEST_F(RegistryTest, ExpiryAfterTheReplyDoesNothing) {
