@@ -6,10 +6,10 @@
 // pushed messages reach the virtual notifications below.
 //
 // Threads and locks: every socket and TLS completion runs on the client's strand, and replies complete
-// their requests there, inside the receive loop; the registries' reply timers run on the io context. Every public operation, the receive loop, write completions,
-// time-outs and the tear-down run under the client's recursive mutex, so completions may issue new
-// requests on the same client. The client must be owned by a std::shared_ptr before it is connected or
-// used for requests.
+// their requests there, inside the receive loop; the registries' reply timers run on the io context.
+// Every public operation, the receive loop, write completions, time-outs and the tear-down run under
+// the client's recursive mutex, so completions may issue new requests on the same client. The client
+// must be owned by a std::shared_ptr before it is connected or used for requests.
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -57,7 +57,7 @@ enum class PushedMessageType : std::uint16_t {
 // What the operation table says about one request kind, by its message type.
 template <MessageType T>
 struct Operation;
-#define TAVORIN_OPERATION(Op, Response, Request, Type, Timeout, HasBody, ...)        \
+#define TAVORIN_OPERATION(Op, Response, Request, Type, Timeout, HasBody, ...)                      \
   template <>                                                                                \
   struct Operation<MessageType::Request> {                                                   \
     using ResponseType = Response;                                                           \
