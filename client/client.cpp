@@ -12,6 +12,7 @@
 #include <boost/asio/dispatch.hpp>
 #include <boost/asio/ip/address.hpp>
 #include <boost/asio/ssl/host_name_verification.hpp>
+#include <boost/asio/read.hpp>
 #include <boost/asio/write.hpp>
 #include <boost/system/errc.hpp>
 
@@ -350,23 +351,27 @@ void Client::HandleUpgradeResponse(std::size_t header_length, const std::shared_
 
 // ---- Receiving frames ----------------------------------------------------------------------------
 
-void Client::ReadMore() {
-  auto space = read_buffer_.prepare(kReadSize);
+void Client::ReadMore(std::size_t missing) {
+  // A large frame is read to its end by one composed read: TLS hands over at most one record (16 KiB)
+  // per read, and a completion per record would take the strand and the mutex each time. The space is
+  // capped, so that a header announcing a huge body reserves memory only as the body arrives.
+  const std::size_t wanted = std::clamp<std::size_t>(missing, 1, kLargestRead);
+  auto space = read_buffer_.prepare(std::max(wanted, kReadSize));
   auto self = shared_from_this();
   auto socket = socket_;
+  auto done = [self, socket](const boost::system::error_code& error, std::size_t bytes) {
+    self->HandleRead(error, bytes, socket);
+  };
   if (tls_stream_) {
     auto stream = tls_stream_;
-    stream->async_read_some(space, boost::asio::bind_executor(strand_, [self, stream, socket](
-                                                                         const boost::system::error_code& error,
-                                                                         std::size_t bytes) {
-      self->HandleRead(error, bytes, socket);
-    }));
+    boost::asio::async_read(*stream, space, boost::asio::transfer_at_least(wanted),
+                            boost::asio::bind_executor(strand_, [stream, done](const boost::system::error_code& error,
+                                                                               std::size_t bytes) {
+                              done(error, bytes);
+                            }));
   } else {
-    socket->Socket().async_read_some(
-        space, boost::asio::bind_executor(strand_, [self, socket](const boost::system::error_code& error,
-                                                                  std::size_t bytes) {
-          self->HandleRead(error, bytes, socket);
-        }));
+    boost::asio::async_read(socket->Socket(), space, boost::asio::transfer_at_least(wanted),
+                            boost::asio::bind_executor(strand_, done));
   }
 }
 
@@ -382,7 +387,7 @@ void Client::HandleRead(const boost::system::error_code& error, std::size_t byte
   read_buffer_.commit(bytes);
   while (socket_->Socket().is_open() && IsCurrent(socket)) {
     if (read_buffer_.size() < MessageHeader::kSize) {
-      ReadMore();
+      ReadMore(0);
       return;
     }
     const auto* data = static_cast<const std::uint8_t*>(read_buffer_.data().data());
@@ -396,7 +401,7 @@ void Client::HandleRead(const boost::system::error_code& error, std::size_t byte
     }
     const std::size_t frame = MessageHeader::kSize + header.length;
     if (read_buffer_.size() < frame) {
-      ReadMore();
+      ReadMore(frame - read_buffer_.size());
       return;
     }
     OnFrame(header.Type(), static_cast<std::uint32_t>(frame));

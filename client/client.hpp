@@ -84,6 +84,7 @@ class Client : public std::enable_shared_from_this<Client>, public RegistryOwner
   using TlsStream = boost::asio::ssl::stream<boost::asio::ip::tcp::socket&>;
 
   static constexpr std::size_t kReadSize = 65536;
+  static constexpr std::size_t kLargestRead = 4194304;
   static constexpr std::uint64_t kBodyLimit = 268435456;
   // The longest upgrade reply header accepted; a longer one fails the connect.
   static constexpr std::size_t kUpgradeReplyLimit = 16384;
@@ -205,7 +206,8 @@ class Client : public std::enable_shared_from_this<Client>, public RegistryOwner
   bool IsCurrent(const std::shared_ptr<sock::TcpSocket>& socket) const { return socket == socket_; }
 
   // Receiving frames.
-  void ReadMore();
+  // Reads on; `missing` is the number of bytes the frame in the buffer still lacks (0: unknown).
+  void ReadMore(std::size_t missing);
   void HandleRead(const boost::system::error_code& error, std::size_t bytes,
                   const std::shared_ptr<sock::TcpSocket>& socket);
   void DiscardReadBuffer() { read_buffer_.consume(read_buffer_.size()); }
