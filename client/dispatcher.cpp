@@ -12,6 +12,7 @@
 #include "client/client.hpp"
 #include "client/convert.hpp"
 #include "client/error_response.hpp"
+#include "client/records.hpp"
 #include "client/verify_body.hpp"
 #include "common_generated.h"
 #include "receiver_generated.h"
@@ -20,17 +21,6 @@
 
 namespace tavorin::client {
 namespace {
-
-// Used by the notification rows: a missing text is empty, a missing list of texts empty.
-std::string Text(const flatbuffers::String* s) { return s ? std::string(s->data(), s->size()) : std::string(); }
-
-std::vector<std::string> Texts(const flatbuffers::Vector<flatbuffers::Offset<flatbuffers::String>>* list) {
-  std::vector<std::string> out;
-  if (!list) return out;
-  out.reserve(list->size());
-  for (const auto* s : *list) out.push_back(Text(s));
-  return out;
-}
 
 // A text field is taken by length, so that a zero byte inside it is kept.
 Error ConvertText(const flatbuffers::String& in, std::string& out) {
@@ -131,11 +121,11 @@ void Client::HandleMessage(bool error, bool compressed, std::uint16_t type, std:
 
 bool Client::DispatchPushed(bool error, std::uint16_t type, const std::uint8_t* body, std::uint64_t length) {
   switch (type) {
-#define TAVORIN_NOTIFICATION(Name, Type, Value, Table, Required, Params, Args)                 \
+#define TAVORIN_NOTIFICATION(Name, Type, Value, Table, Map, Params, Args)                      \
   case Value: {                                                                                \
     if (error || !VerifyBody<schema::Table>(body, static_cast<std::size_t>(length))) return true; \
-    const schema::Table& t = *flatbuffers::GetRoot<schema::Table>(body);                       \
-    if (!(Required)) return true;                                                              \
+    Map::Native r{};                                                                           \
+    if (ReadTable<Map>(*flatbuffers::GetRoot<schema::Table>(body), r) != nullptr) return true; \
     Name Args;                                                                                 \
     return true;                                                                               \
   }

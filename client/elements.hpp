@@ -225,12 +225,6 @@ struct ObjectTrackStatistics {
   std::int64_t value3 = 0;
 };
 
-struct UserDevice {
-  std::uint64_t token = 0;
-  std::string text1;
-  std::string text2;
-  std::uint64_t value = 0;
-};
 
 struct HardwareStatsSample {
   std::uint16_t number = 0;
@@ -267,6 +261,221 @@ struct HardwareStats {
   std::uint64_t value2 = 0;
   std::uint64_t value3 = 0;
   std::vector<HardwareStatsEntry> entries;
+};
+
+// ---- Users and access ------------------------------------------------------------------------------
+
+struct User {
+  std::uint64_t token = 0;
+  std::string username;
+  std::uint64_t group = 0;            // token of the user's Group
+  std::vector<std::uint64_t> list;    // compares in order
+  bool operator==(const User&) const = default;
+};
+
+struct Group {
+  std::uint64_t token = 0;
+  std::string name;
+  std::string text2;
+  bool flag1 = false;
+  bool flag2 = false;
+  bool flag3 = false;
+  bool flag4 = false;
+  bool flag5 = false;
+  bool flag6 = false;
+  bool flag7 = false;
+  bool flag8 = false;
+  bool flag9 = false;
+  bool flag10 = false;
+  bool flag11 = false;
+  bool flag12 = false;
+  UnorderedList<std::uint64_t> list;
+  bool flag13 = false;
+  bool flag14 = false;
+  bool flag15 = false;
+  bool flag16 = false;
+  bool flag17 = false;
+  bool flag18 = false;
+  bool flag19 = false;
+  bool flag20 = false;
+  bool operator==(const Group&) const = default;
+};
+
+struct OnvifUser {
+  std::uint64_t token = 0;
+  std::string username;
+  std::uint8_t userlevel = 0;
+  bool operator==(const OnvifUser&) const = default;
+};
+
+struct UserDevice {
+  std::uint64_t token = 0;
+  std::string text1;
+  std::string text2;
+  std::uint64_t value = 0;
+};
+
+struct Ldap {
+  bool flag1 = false;
+  std::string text1;
+  std::uint16_t port = 0;
+  bool flag2 = false;
+  std::string text2;
+  std::string text3;
+  std::string text4;
+  std::string text5;
+  std::string text6;
+  bool operator==(const Ldap&) const = default;
+};
+
+struct Mqtt {
+  std::string text1;
+  std::uint16_t port = 0;
+  std::string text2;
+  std::string text3;
+  bool flag = false;
+  std::string text4;
+};
+
+// ---- Configuration objects -------------------------------------------------------------------------
+
+struct LayoutView {
+  std::uint64_t token = 0;
+  std::int32_t number1 = 0;  // 0 in every view of a window's first list
+  std::int32_t number2 = 0;
+  std::int32_t number3 = 0;
+  std::int32_t number4 = 0;
+  std::int32_t number5 = 0;
+};
+
+struct LayoutWindow {
+  std::uint64_t token = 0;
+  bool flag1 = false;
+  bool flag2 = false;
+  std::int32_t number1 = 0;
+  std::int32_t number2 = 0;
+  std::int32_t number3 = 0;
+  std::int32_t number4 = 0;
+  std::int32_t number5 = 0;
+  std::int32_t number6 = 0;
+  std::int32_t number7 = 0;
+  std::int32_t number8 = 0;
+  std::int32_t number9 = 0;
+  std::int32_t number10 = 0;
+  std::vector<LayoutView> views1;
+  std::vector<LayoutView> views2;
+};
+
+struct Layout {
+  std::uint64_t token = 0;
+  std::uint64_t value = 0;  // not transmitted
+  std::string name;
+  std::vector<LayoutWindow> windows;
+  bool flag = false;
+};
+
+struct Map {
+  std::uint64_t token = 0;
+  std::string text1;
+  std::string text2;
+  std::string text3;
+  std::uint64_t value = 0;
+  bool operator==(const Map&) const = default;
+};
+
+struct NodeAddress {
+  std::string text;
+  std::int32_t number = 0;
+  bool operator==(const NodeAddress&) const = default;
+};
+
+struct Node {
+  std::uint64_t token = 0;
+  std::string text1;
+  std::string text2;
+  bool flag1 = false;
+  bool flag2 = false;
+  bool flag3 = false;
+  bool flag4 = false;
+  std::vector<std::string> texts;
+  bool flag5 = false;
+  NodeAddress address1;
+  std::string text3;
+  bool flag6 = false;
+  NodeAddress address2;
+  std::vector<NodeAddress> addresses;
+};
+
+struct Plugin {
+  std::uint64_t token = 0;
+  std::string text1;
+  bool flag = false;
+  std::string text2;
+  std::uint64_t value = 0;
+  std::uint8_t byte1 = 0;
+  std::string text3;
+};
+
+struct RtmpOutput {
+  std::uint64_t token = 0;
+  std::string text1;
+  std::uint64_t value = 0;
+  std::string text2;
+  std::string text3;
+  std::uint16_t port = 0;
+  std::string text4;
+};
+
+struct SmtpServer {
+  std::uint64_t token = 0;
+  std::string text1;
+  std::string text2;
+  std::uint16_t port = 0;
+  std::string text3;
+  std::string text4;
+  std::string text5;
+  std::string text6;
+};
+
+struct Bookmark {
+  std::uint64_t token = 0;
+  std::string text1;
+  std::vector<std::uint64_t> list1;
+  std::vector<std::uint64_t> list2;
+  std::vector<std::uint64_t> list3;
+  std::uint64_t value1 = 0;
+  std::uint64_t value2 = 0;
+  std::string text2;
+};
+
+struct Clip {
+  std::uint64_t token = 0;
+  std::string text1;
+  std::vector<std::uint64_t> list;
+  std::uint64_t value1 = 0;
+  std::uint64_t value2 = 0;
+  std::uint64_t value3 = 0;
+  std::uint64_t value4 = 0;
+  std::string text2;
+};
+
+struct IOName {
+  std::int32_t number = 0;
+  std::string text;
+};
+
+struct IOPort {
+  std::int32_t number = 0;
+  std::uint8_t kind = 0;
+  bool flag1 = false;
+  bool flag2 = false;
+};
+
+struct IO {
+  std::string text;
+  std::vector<IOName> names;
+  std::vector<IOPort> ports1;
+  std::vector<IOPort> ports2;
 };
 
 }  // namespace tavorin::client

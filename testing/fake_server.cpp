@@ -19,6 +19,7 @@
 #include "testing/capture_stdout.hpp"
 #include "client/authentication_key.hpp"
 #include "client/message_header.hpp"
+#include "client/records.hpp"
 #include "client/verify_body.hpp"
 #include "common_generated.h"
 #include "requests_generated.h"
@@ -90,90 +91,6 @@ namespace {
 
 namespace schema = tavorin::schema;
 
-std::vector<flatbuffers::Offset<flatbuffers::String>> Strings(flatbuffers::FlatBufferBuilder& b,
-                                                              const std::vector<std::string>& texts) {
-  std::vector<flatbuffers::Offset<flatbuffers::String>> out;
-  for (const auto& text : texts) out.push_back(b.CreateString(text));
-  return out;
-}
-
-flatbuffers::Offset<schema::File> BuildFile(flatbuffers::FlatBufferBuilder& b, const tavorin::client::File& f) {
-  return schema::CreateFile(b, f.token, b.CreateString(f.path), b.CreateString(f.mountpoint), f.numchunks,
-                            f.chunksize, f.automount, static_cast<schema::FileState>(f.state),
-                            static_cast<schema::FileMonitorState>(f.monitorstate));
-}
-
-flatbuffers::Offset<schema::Receiver> BuildReceiver(flatbuffers::FlatBufferBuilder& b,
-                                                    const tavorin::client::Receiver& r) {
-  const auto parameters = b.CreateVector(Strings(b, r.parameters));
-  return schema::CreateReceiver(b, r.token, static_cast<schema::ReceiverMode>(r.mode), b.CreateString(r.mediauri),
-                                r.autocreated, b.CreateString(r.text2), b.CreateString(r.text3), parameters, r.value7);
-}
-
-flatbuffers::Offset<schema::RecordingTrack> BuildTrack(flatbuffers::FlatBufferBuilder& b,
-                                                       const tavorin::client::RecordingTrack& t) {
-  std::vector<flatbuffers::Offset<schema::CodecEntry>> codecs;
-  for (const auto& c : t.codecindices) {
-    codecs.push_back(schema::CreateCodecEntry(b, c.id, static_cast<schema::Codec>(c.codec), b.CreateString(c.parameters), c.time));
-  }
-  const auto codec_vector = b.CreateVector(codecs);
-  const auto files = b.CreateVector(std::vector<std::uint64_t>(t.files.begin(), t.files.end()));
-  std::vector<schema::Block16> blocks;
-  const auto block_vector = b.CreateVectorOfStructs(blocks);
-  const auto token = b.CreateString(t.token);
-  const auto description = b.CreateString(t.description);
-  return schema::CreateRecordingTrack(b, static_cast<std::uint32_t>(t.id), token,
-                                      static_cast<schema::TrackType>(t.tracktype), description, t.fixedfiles,
-                                      t.digitalsignatures, t.encrypt, static_cast<std::uint32_t>(t.flushfrequency),
-                                      files, block_vector, codec_vector, 0, 0, 0, t.recordonevent,
-                                      static_cast<std::uint32_t>(t.preeventtimerecordonevent),
-                                      static_cast<std::uint32_t>(t.posteventtimerecordonevent));
-}
-
-flatbuffers::Offset<schema::RecordingJob> BuildJob(flatbuffers::FlatBufferBuilder& b,
-                                                   const tavorin::client::RecordingJob& j) {
-  std::vector<flatbuffers::Offset<schema::RecordingJobSource>> sources;
-  for (const auto& s : j.sources) {
-    std::vector<flatbuffers::Offset<schema::RecordingJobSourceTrack>> tracks;
-    for (const auto& t : s.tracks) {
-      const auto parameters = b.CreateVector(Strings(b, t.parameters));
-      const auto active = b.CreateVector(Strings(b, t.activeparameters));
-      tracks.push_back(schema::CreateRecordingJobSourceTrack(
-          b, t.token, static_cast<std::uint32_t>(t.recordingtrackid), parameters,
-          static_cast<schema::RecordingJobSourceTrackState>(t.state), b.CreateString(t.error), active));
-    }
-    const auto track_vector = b.CreateVector(tracks);
-    sources.push_back(schema::CreateRecordingJobSource(b, s.token, static_cast<schema::RecordingJobSourceType>(s.type),
-                                                       s.receiver, track_vector));
-  }
-  const auto source_vector = b.CreateVector(sources);
-  return schema::CreateRecordingJob(b, j.token, b.CreateString(j.name), j.enabled, j.priority, source_vector);
-}
-
-flatbuffers::Offset<schema::Recording> BuildRecording(flatbuffers::FlatBufferBuilder& b,
-                                                      const tavorin::client::Recording& r) {
-  std::vector<flatbuffers::Offset<schema::RecordingJob>> jobs;
-  for (const auto& j : r.jobs) jobs.push_back(BuildJob(b, j));
-  std::vector<flatbuffers::Offset<schema::RecordingTrack>> tracks;
-  for (const auto& t : r.tracks) tracks.push_back(BuildTrack(b, t));
-  const auto job_vector = b.CreateVector(jobs);
-  const auto track_vector = b.CreateVector(tracks);
-  const auto text1 = b.CreateString(r.text1);
-  const auto name = b.CreateString(r.name);
-  const auto location = b.CreateString(r.location);
-  const auto description = b.CreateString(r.description);
-  const auto text5 = b.CreateString(r.text5);
-  const auto text6 = b.CreateString(r.text6);
-  std::optional<schema::JobRef> active;
-  if (r.activejob) active = schema::JobRef(*r.activejob);
-  std::optional<schema::LatLong> position;
-  if (r.latitude && r.longitude) position = schema::LatLong(*r.latitude, *r.longitude);
-  return schema::CreateRecording(b, r.token, text1, name, location, description, text5, text6, r.retentiontime,
-                                 job_vector, track_vector, active ? &*active : nullptr, r.value11,
-                                 r.adaptivestreaming, r.relativelocation, r.orientation,
-                                 position ? &*position : nullptr, static_cast<schema::RecordingType>(r.recordingtype));
-}
-
 std::string Finish(flatbuffers::FlatBufferBuilder& b) {
   return std::string(reinterpret_cast<const char*>(b.GetBufferPointer()), b.GetSize());
 }
@@ -204,17 +121,13 @@ std::string Deflate(const std::string& body) {
 
 std::string FilesReplyBody(const std::vector<tavorin::client::File>& list) {
   flatbuffers::FlatBufferBuilder b;
-  std::vector<flatbuffers::Offset<schema::File>> files;
-  for (const auto& f : list) files.push_back(BuildFile(b, f));
-  b.Finish(schema::CreateGetFilesResponse(b, b.CreateVector(files)));
+  b.Finish(schema::CreateGetFilesResponse(b, b.CreateVector(tavorin::client::BuildList(b, list))));
   return Finish(b);
 }
 
 std::string RecordingsReplyBody(const std::vector<tavorin::client::Recording>& list) {
   flatbuffers::FlatBufferBuilder b;
-  std::vector<flatbuffers::Offset<schema::Recording>> recordings;
-  for (const auto& r : list) recordings.push_back(BuildRecording(b, r));
-  b.Finish(schema::CreateGetRecordingsResponse(b, b.CreateVector(recordings)));
+  b.Finish(schema::CreateGetRecordingsResponse(b, b.CreateVector(tavorin::client::BuildList(b, list))));
   return Finish(b);
 }
 
@@ -304,7 +217,7 @@ class FakeServer::Session : public std::enable_shared_from_this<Session> {
     upgraded_ = true;
     if (server_.config_.pushAfterUpgrade) {
       flatbuffers::FlatBufferBuilder b;
-      b.Finish(schema::CreateLogMessage(b, 1, 2, b.CreateString("pushed after upgrade")));
+      b.Finish(tavorin::client::BuildRecord(b, tavorin::client::LogMessage{1, 2, "pushed after upgrade"}));
       reply += Frame(8039, 0, Finish(b));
     }
     Queue(reply);
@@ -418,9 +331,7 @@ class FakeServer::Session : public std::enable_shared_from_this<Session> {
         if (files_body_.empty()) files_body_ = FilesReplyBody(config.files);
         return Answer(config.filesReaction, header.type, header.sequence, files_body_);
       case 24: {  // GETRECEIVERS
-        std::vector<flatbuffers::Offset<schema::Receiver>> receivers;
-        for (const auto& r : config.receivers) receivers.push_back(BuildReceiver(b, r));
-        b.Finish(schema::CreateGetReceiversResponse(b, b.CreateVector(receivers)));
+        b.Finish(schema::CreateGetReceiversResponse(b, b.CreateVector(tavorin::client::BuildList(b, config.receivers))));
         return Answer(config.receiversReaction, header.type, header.sequence, Finish(b));
       }
       case 25:  // GETRECORDINGS

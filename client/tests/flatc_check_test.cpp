@@ -1,6 +1,6 @@
-// An independent check of the schema: bodies written from JSON by flatc itself are read by our code,
-// and bodies from our builders are decoded by flatc, so that a mistyped field id cannot hide behind
-// code that shares the same mistake.
+// A second decoder for our bodies: bodies written from JSON by flatc itself are read by our code, and
+// bodies from our builders are decoded by flatc. Both sides use the same .fbs files, so a field id that
+// the .fbs gets wrong passes here; what this catches is a builder or reader that strays from the schema.
 #include <unistd.h>
 
 #include <cstdlib>
@@ -15,6 +15,7 @@
 
 #include "client/convert.hpp"
 #include "client/error_response.hpp"
+#include "client/records.hpp"
 #include "client/verify_body.hpp"
 #include "requests_generated.h"
 #include "responses_generated.h"
@@ -63,6 +64,31 @@ class FlatcCheck : public ::testing::Test {
               0);
     std::ifstream in(dir_ / "body.json");
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+
+  // Our body -> flatc JSON -> flatc binary: what flatc understood of it, written by flatc.
+  Bytes ThroughFlatc(const std::string& rootType, const std::string& schemaFile, const Bytes& body) {
+    const std::string json = ToJson(rootType, schemaFile, body);
+    std::ofstream(dir_ / "again.json") << json;
+    const fs::path client(TAVORIN_CLIENT_DIR);
+    EXPECT_EQ(Flatc("-b --root-type tavorin.schema." + rootType + " " + Quote(client / "schema" / schemaFile) + " " +
+                    Quote(dir_ / "again.json")),
+              0);
+    return Read(dir_ / "again.bin");
+  }
+
+  template <class Native>
+  Native RoundTrip(const std::string& rootType, const std::string& schemaFile, const Native& native) {
+    flatbuffers::FlatBufferBuilder b;
+    b.Finish(BuildRecord(b, native));
+    const Bytes body = ThroughFlatc(rootType, schemaFile, Bytes(b.GetBufferPointer(), b.GetBufferPointer() + b.GetSize()));
+    using Table = typename TableMap<Native>::Table;
+    Native out;
+    EXPECT_TRUE(VerifyBody<Table>(body.data(), body.size())) << rootType;
+    if (VerifyBody<Table>(body.data(), body.size())) {
+      EXPECT_EQ(ReadRecord(*flatbuffers::GetRoot<Table>(body.data()), out), nullptr) << rootType;
+    }
+    return out;
   }
 
   static Bytes Read(const fs::path& p) {
@@ -166,6 +192,38 @@ TEST_F(FlatcCheck, OurRequestsDecodedByFlatc) {
   EXPECT_NE(auth.find("\"key\": \"0123456789abcdef0123456789abcdef\""), std::string::npos) << auth;
   EXPECT_NE(auth.find("\"password\": \"secret\""), std::string::npos) << auth;
   EXPECT_EQ(auth.find("caller_option"), std::string::npos) << auth;
+}
+
+// Each record family once through flatc and back into our reader.
+TEST_F(FlatcCheck, RecordsThroughFlatc) {
+  const File file{1, "/mnt/a", "/data/a.tvn", 16, 1048576, true, 2, 1};
+  EXPECT_EQ(RoundTrip("File", "responses.fbs", file), file);
+  const Receiver receiver{5, 2, "rtsp://camera/1", true, "", "b", {"x=1", "y=2"}, 7};
+  EXPECT_EQ(RoundTrip("Receiver", "receiver.fbs", receiver), receiver);
+  const LogMessage log{123, 4, "log text"};
+  EXPECT_EQ(RoundTrip("LogMessage", "common.fbs", log), log);
+
+  Recording recording;
+  recording.token = 3;
+  recording.text1 = "t1";
+  recording.name = "Gate";
+  recording.latitude = 1.5;
+  recording.longitude = 2.5;
+  recording.activejob = 4;
+  recording.vector1 = {1.0F, 2.0F, 3.0F};
+  RecordingTrack track;
+  track.id = 2;
+  track.files = {1, 0xFFFF'FFFF'FFFF'FFFFULL};
+  track.pairlist1 = {Record16{9, 8, 7}};
+  track.pairlist2 = {{1, 2}};
+  track.codecindices = {CodecIndex{1, 4, "main", 5}};
+  recording.tracks = {track};
+  recording.jobs = {RecordingJob{8, "job", true, 2, {RecordingJobSource{9, 1, 10, {{7, 3, {"a"}, 2, "e", {"b"}}}}}}};
+  const Recording back = RoundTrip("Recording", "recording.fbs", recording);
+  EXPECT_EQ(back, recording);
+  ASSERT_EQ(back.tracks.size(), 1u);
+  ASSERT_EQ(back.tracks[0].pairlist1.size(), 1u);
+  EXPECT_EQ(back.tracks[0].pairlist1[0], (Record16{9, 8, 7})) << "an uncompared list, checked by hand";
 }
 
 }  // namespace

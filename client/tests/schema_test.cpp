@@ -171,6 +171,55 @@ TEST(Schema, RecordingTreeReader) {
             Error(4, "GetRecordingsResponse invalid RecordingTrack(video)"));
 }
 
+// A vector of 8- or 16-byte elements whose data lands at 4 mod 8 of the finished buffer, as a server may
+// send it: written as 4-byte words, so the builder aligns it to 4 only, after a padding word that puts
+// its length word at 0 mod 8 (the finished buffer's size is a multiple of 8).
+template <class Wire, class Element>
+flatbuffers::Offset<flatbuffers::Vector<Wire>> MisalignedVector(flatbuffers::FlatBufferBuilder& b,
+                                                                const std::vector<Element>& elements) {
+  const std::size_t words = elements.size() * sizeof(Element) / 4;
+  b.StartVector(0, 8);  // only aligns: the builder's alignment becomes 8 before the padding is chosen
+  b.EndVector(0);
+  if (b.GetSize() % 8 == 0) b.PushElement<std::uint32_t>(0);
+  b.StartVector(words, 4);
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(elements.data());
+  for (std::size_t i = words; i-- > 0;) {
+    std::uint32_t word;
+    std::memcpy(&word, bytes + 4 * i, 4);
+    b.PushElement(word);
+  }
+  return b.EndVector(elements.size());
+}
+
+TEST(Schema, EightByteElementsAtFourModEight) {
+  flatbuffers::FlatBufferBuilder b;
+  const auto files = MisalignedVector<std::uint64_t, std::uint64_t>(b, {5, 0x0102030405060708ULL});
+  const auto pairs = MisalignedVector<const schema::UlongPair*, schema::UlongPair>(b, {schema::UlongPair(7, 8), schema::UlongPair(9, 10)});
+  const auto blocks = MisalignedVector<const schema::Block16*, schema::Block16>(b, {schema::Block16(1, 2)});
+  const auto track = schema::CreateRecordingTrack(b, 3, 0, schema::TrackType::Video, 0, false, false, false, 0, files,
+                                                  blocks, 0, 0, 0, pairs);
+  const auto recording = schema::CreateRecording(
+      b, 1, b.CreateString(""), b.CreateString(""), b.CreateString(""), b.CreateString(""), 0, b.CreateString(""),
+      0, b.CreateVector<flatbuffers::Offset<schema::RecordingJob>>({}), b.CreateVector(&track, 1));
+  b.Finish(schema::CreateGetRecordingsResponse(b, b.CreateVector(&recording, 1)));
+  const Bytes body = Finish(b);
+  ASSERT_TRUE(VerifyBody<schema::GetRecordingsResponse>(body.data(), body.size()));
+  const auto* wire = flatbuffers::GetRoot<schema::GetRecordingsResponse>(body.data())->recordings()->Get(0)->tracks()->Get(0);
+  for (const void* data : {static_cast<const void*>(wire->files()->Data()), static_cast<const void*>(wire->pairs()->Data()),
+                           static_cast<const void*>(wire->blocks_9()->Data())}) {
+    ASSERT_EQ(reinterpret_cast<std::uintptr_t>(data) % 8, 4u) << "the case under test";
+  }
+
+  std::vector<Recording> out;
+  ASSERT_EQ(Convert(body, out), Error());
+  const RecordingTrack& t = out.at(0).tracks.at(0);
+  EXPECT_EQ(t.files, (UnorderedList<std::uint64_t>{5, 0x0102030405060708ULL}));
+  EXPECT_EQ(t.pairlist2, (UnorderedList<UlongPair>{{7, 8}, {9, 10}}));
+  ASSERT_EQ(t.pairlist1.size(), 1u);
+  EXPECT_EQ(t.pairlist1[0][0], 1);
+  EXPECT_EQ(t.pairlist1[0][8], 2);
+}
+
 TEST(Schema, ReceiverListRequiresMediaUri) {
   flatbuffers::FlatBufferBuilder b;
   const auto receiver = schema::CreateReceiver(b, 3, schema::ReceiverMode::AlwaysConnect);
