@@ -16,6 +16,7 @@
 #include "client/verify_body.hpp"
 #include "common_generated.h"
 #include "receiver_generated.h"
+#include "recording_generated.h"
 #include "responses_generated.h"
 #include "utility/compression.hpp"
 
@@ -25,6 +26,19 @@ namespace {
 // A text field is taken by length, so that a zero byte inside it is kept.
 Error ConvertText(const flatbuffers::String& in, std::string& out) {
   out.assign(in.data(), in.size());
+  return Error();
+}
+
+// A scalar field is taken as it is.
+template <class T>
+Error ConvertValue(const T& in, T& out) {
+  out = in;
+  return Error();
+}
+
+// A byte vector is copied whole; a present empty vector gives no bytes.
+Error ConvertBytes(const flatbuffers::Vector<std::uint8_t>& in, std::vector<std::uint8_t>& out) {
+  out.assign(in.begin(), in.end());
   return Error();
 }
 
@@ -47,10 +61,15 @@ template <class X, class Table, class Get, class In, class Payload>
 X DecodeField(const std::uint8_t* body, std::uint64_t length, const char* invalid, const char* missing, Get get,
               Error (*convert)(const In&, Payload&)) {
   if (!VerifyBody<Table>(body, static_cast<std::size_t>(length))) return X(Error(kErrorInvalidBody, invalid));
-  const auto* field = get(*flatbuffers::GetRoot<Table>(body));
-  if (field == nullptr) return X(Error(kErrorMissingField, missing));
+  const auto field = get(*flatbuffers::GetRoot<Table>(body));
   Payload payload{};
-  const Error error = convert(*field, payload);
+  Error error;
+  if constexpr (std::is_pointer_v<decltype(field)>) {
+    if (field == nullptr) return X(Error(kErrorMissingField, missing));
+    error = convert(*field, payload);
+  } else {
+    error = convert(field, payload);  // a scalar field is never missing: absent reads as its default
+  }
   return error.code != 0 ? X(error) : X(std::move(payload));
 }
 

@@ -337,6 +337,14 @@ class FakeServer::Session : public std::enable_shared_from_this<Session> {
       case 25:  // GETRECORDINGS
         return Answer(config.recordingsReaction, header.type, header.sequence,
                       RecordingsReplyBody(config.recordings));
+      case 26: {  // GETTIME
+        b.Finish(schema::CreateGetTimeResponse(b, config.time));
+        return Answer(Reaction::Reply, header.type, header.sequence, Finish(b));
+      }
+      case 137: {  // GETBACKUP
+        b.Finish(schema::CreateBackup(b, b.CreateVector(config.backup)));
+        return Answer(Reaction::Reply, header.type, header.sequence, Finish(b));
+      }
       default:  // every other request succeeds without payload
         Queue(Frame(header.type, header.sequence, std::string()));
         return true;

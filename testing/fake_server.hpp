@@ -86,6 +86,8 @@ struct FakeServerConfig {
   std::vector<tavorin::client::File> files;
   std::vector<tavorin::client::Receiver> receivers;
   std::vector<tavorin::client::Recording> recordings;
+  std::uint64_t time = 1765670400123456ull;                      // the GETTIME reply
+  std::vector<std::uint8_t> backup = {0x50, 0x4b, 0x00, 0xff};  // the GETBACKUP reply
 };
 
 // What the server saw of one add-file request.

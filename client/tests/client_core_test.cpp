@@ -192,6 +192,18 @@ TEST_F(ClientCore, EveryOperationWithoutArgumentsRoundTripsInBothStyles) {
   }
 }
 
+// Scalar and byte-vector payloads arrive whole: a 64-bit value beyond 32 bits, a zero byte and 0xff.
+TEST_F(ClientCore, ScalarAndByteRepliesCarryTheirValues) {
+  StartServer({});
+  ASSERT_FALSE(Connect());
+  const FakeServerConfig sent;
+  EXPECT_EQ(Get(client_->GetTime()).time, sent.time);
+  EXPECT_EQ(Get(client_->GetBackup()).backup, sent.backup);
+  auto done = std::make_shared<std::promise<std::uint64_t>>();
+  client_->GetTime([done](std::chrono::nanoseconds, const GETTIMERESPONSE& r) { done->set_value(r.time); });
+  EXPECT_EQ(done->get_future().get(), sent.time);
+}
+
 TEST_F(ClientCore, FramesThatCameWithTheUpgradeReplyAreDispatchedAtOnce) {
   FakeServerConfig config;
   config.pushAfterUpgrade = true;  // and nothing more until asked
