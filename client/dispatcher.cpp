@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -13,8 +14,13 @@
 #include "client/convert.hpp"
 #include "client/error_response.hpp"
 #include "client/records.hpp"
+#include "client/records_stats.hpp"
+#include "client/records_users.hpp"
 #include "client/verify_body.hpp"
 #include "common_generated.h"
+#include "logs_generated.h"
+#include "notices_generated.h"
+#include "settings_generated.h"
 #include "receiver_generated.h"
 #include "recording_generated.h"
 #include "responses_generated.h"
@@ -56,29 +62,52 @@ struct ReplyDecoder {
   static constexpr bool kDefined = false;
 };
 
-// Verify, check the field, convert. A converter that fails leaves the response without payload.
-template <class X, class Table, class Get, class In, class Payload>
+// A list of records read through their table map (ReadRecord reads one); an element that lacks one of
+// its map's required fields is reported.
+template <class Native>
+const char* ReadRecords(const flatbuffers::Vector<flatbuffers::Offset<typename TableMap<Native>::Table>>& in,
+                        std::vector<Native>& out) {
+  return ReadTableList<TableMap<Native>>(in, out);
+}
+
+// Verify, check the field, convert. A converter that fails leaves the response without payload. An
+// absent field fails with `missing`, or, where the row requires nothing (`missing` null), gives the
+// empty payload. A record converter that finds a required field absent fails with `missing` too, or,
+// where the row requires nothing, as an invalid body.
+template <class X, class Table, class Get, class In, class Payload, class Result>
 X DecodeField(const std::uint8_t* body, std::uint64_t length, const char* invalid, const char* missing, Get get,
-              Error (*convert)(const In&, Payload&)) {
+              Result (*convert)(const In&, Payload&)) {
   if (!VerifyBody<Table>(body, static_cast<std::size_t>(length))) return X(Error(kErrorInvalidBody, invalid));
   const auto field = get(*flatbuffers::GetRoot<Table>(body));
   Payload payload{};
-  Error error;
+  Result result{};
   if constexpr (std::is_pointer_v<decltype(field)>) {
-    if (field == nullptr) return X(Error(kErrorMissingField, missing));
-    error = convert(*field, payload);
+    if (field == nullptr) {
+      if (missing != nullptr) return X(Error(kErrorMissingField, missing));
+      return X(std::move(payload));
+    }
+    result = convert(*field, payload);
   } else {
-    error = convert(field, payload);  // a scalar field is never missing: absent reads as its default
+    result = convert(field, payload);  // a scalar field is never missing: absent reads as its default
   }
-  return error.code != 0 ? X(error) : X(std::move(payload));
+  if constexpr (std::is_same_v<Result, const char*>) {
+    if (result != nullptr) {
+      return X(missing != nullptr ? Error(kErrorMissingField, missing) : Error(kErrorInvalidBody, invalid));
+    }
+  } else if (result.code != 0) {
+    return X(result);
+  }
+  return X(std::move(payload));
 }
 
-#define TAVORIN_REPLY(Response, Table, Field, Converter, Missing)                                          \
+// The code-4 text is "<Table> verification failed" unless the row gives its own.
+#define TAVORIN_REPLY(Response, Table, Field, Converter, Missing, ...)                                     \
   template <>                                                                                             \
   struct ReplyDecoder<Response> {                                                                         \
     static constexpr bool kDefined = true;                                                                \
     static Response Decode(const std::uint8_t* body, std::uint64_t length) {                              \
-      return DecodeField<Response, schema::Table>(body, length, #Table " verification failed", Missing,     \
+      static constexpr const char* kInvalid[] = {#Table " verification failed" __VA_OPT__(, __VA_ARGS__)}; \
+      return DecodeField<Response, schema::Table>(body, length, kInvalid[std::size(kInvalid) - 1], Missing, \
                                                   [](const schema::Table& t) { return t.Field(); }, &Converter); \
     }                                                                                                     \
   };

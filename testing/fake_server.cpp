@@ -20,8 +20,11 @@
 #include "client/authentication_key.hpp"
 #include "client/message_header.hpp"
 #include "client/records.hpp"
+#include "client/records_stats.hpp"
 #include "client/verify_body.hpp"
 #include "common_generated.h"
+#include "notices_generated.h"
+#include "settings_generated.h"
 #include "requests_generated.h"
 #include "responses_generated.h"
 
@@ -343,6 +346,18 @@ class FakeServer::Session : public std::enable_shared_from_this<Session> {
       }
       case 137: {  // GETBACKUP
         b.Finish(schema::CreateBackup(b, b.CreateVector(config.backup)));
+        return Answer(Reaction::Reply, header.type, header.sequence, Finish(b));
+      }
+      case 74: {  // ENUMSERIALPORTS
+        b.Finish(schema::CreateEnumSerialPortsResponse(b, b.CreateVector(tavorin::client::BuildList(b, config.serialPorts))));
+        return Answer(Reaction::Reply, header.type, header.sequence, Finish(b));
+      }
+      case 113: {  // SUBSCRIBEFILESSTATISTICS
+        b.Finish(schema::CreateSubscribeFileStatisticsResponse(b, tavorin::client::BuildRecord(b, config.filesStatistics)));
+        return Answer(Reaction::Reply, header.type, header.sequence, Finish(b));
+      }
+      case 39: {  // SUBSCRIBEHARDWARESTATS
+        b.Finish(schema::CreateSubscribeHardwareStatsResponse(b, tavorin::client::BuildRecord(b, config.hardwareStats)));
         return Answer(Reaction::Reply, header.type, header.sequence, Finish(b));
       }
       default:  // every other request succeeds without payload

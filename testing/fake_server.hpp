@@ -88,6 +88,12 @@ struct FakeServerConfig {
   std::vector<tavorin::client::Recording> recordings;
   std::uint64_t time = 1765670400123456ull;                      // the GETTIME reply
   std::vector<std::uint8_t> backup = {0x50, 0x4b, 0x00, 0xff};  // the GETBACKUP reply
+  // The ENUMSERIALPORTS, SUBSCRIBEFILESSTATISTICS and SUBSCRIBEHARDWARESTATS replies.
+  std::vector<tavorin::client::SerialPort> serialPorts = {{"/dev/ttyS0", "Serial 0"}, {"/dev/ttyUSB1", ""}};
+  tavorin::client::FilesStatistics filesStatistics = {1765670400, {{7, 1u << 31, 5}, {9, 0, 1}}};
+  tavorin::client::HardwareStats hardwareStats = {
+      3, {{"gpu0", "GPU", 0.5, 1.5, 99.25, 1, {{4, 1, 2, 3, 5000000000ull}}}}, 0.75, 11, 12,
+      {{"eth0", "Ethernet", 1, 2, 3, 4, 5}}};
 };
 
 // What the server saw of one add-file request.

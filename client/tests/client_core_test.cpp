@@ -204,6 +204,36 @@ TEST_F(ClientCore, ScalarAndByteRepliesCarryTheirValues) {
   EXPECT_EQ(done->get_future().get(), sent.time);
 }
 
+// Replies read through the record maps: a list, a record with a required inner list, nested records.
+TEST_F(ClientCore, RecordRepliesCarryTheirValues) {
+  StartServer({});
+  ASSERT_FALSE(Connect());
+  const FakeServerConfig sent;
+  const auto ports = Get(client_->EnumSerialPorts());
+  ASSERT_EQ(ports.error, Error());
+  ASSERT_EQ(ports.serialPorts.size(), 2u);
+  EXPECT_EQ(ports.serialPorts[0].text1, "/dev/ttyS0");
+  EXPECT_EQ(ports.serialPorts[0].text2, "Serial 0");
+  EXPECT_EQ(ports.serialPorts[1].text1, "/dev/ttyUSB1");
+  const auto files = Get(client_->SubscribeFilesStatistics()).filesStatistics;
+  EXPECT_EQ(files.time, sent.filesStatistics.time);
+  ASSERT_EQ(files.files.size(), 2u);
+  EXPECT_EQ(files.files[0].value1, 1u << 31);
+  EXPECT_EQ(files.files[1].token, 9u);
+  const auto stats = Get(client_->SubscribeHardwareStats()).hardwareStats;
+  EXPECT_EQ(stats.value1, 3u);
+  EXPECT_EQ(stats.floatValue, 0.75);
+  EXPECT_EQ(stats.value3, 12u);
+  ASSERT_EQ(stats.devices.size(), 1u);
+  EXPECT_EQ(stats.devices[0].text1, "gpu0");
+  EXPECT_EQ(stats.devices[0].value3, 99.25);
+  ASSERT_EQ(stats.devices[0].samples.size(), 1u);
+  EXPECT_EQ(stats.devices[0].samples[0].value, 5000000000ull);
+  ASSERT_EQ(stats.entries.size(), 1u);
+  EXPECT_EQ(stats.entries[0].text2, "Ethernet");
+  EXPECT_EQ(stats.entries[0].number3, 5);
+}
+
 TEST_F(ClientCore, FramesThatCameWithTheUpgradeReplyAreDispatchedAtOnce) {
   FakeServerConfig config;
   config.pushAfterUpgrade = true;  // and nothing more until asked
