@@ -105,6 +105,7 @@ X DecodeField(const std::uint8_t* body, std::uint64_t length, const char* invali
   template <>                                                                                             \
   struct ReplyDecoder<Response> {                                                                         \
     static constexpr bool kDefined = true;                                                                \
+    using Root = schema::Table;                                                                           \
     static Response Decode(const std::uint8_t* body, std::uint64_t length) {                              \
       static constexpr const char* kInvalid[] = {#Table " verification failed" __VA_OPT__(, __VA_ARGS__)}; \
       return DecodeField<Response, schema::Table>(body, length, kInvalid[std::size(kInvalid) - 1], Missing, \
@@ -112,6 +113,18 @@ X DecodeField(const std::uint8_t* body, std::uint64_t length, const char* invali
     }                                                                                                     \
   };
 #include "client/replies.def"
+
+// Two replies depart from the common decoding. The device identifier's body that fails verification is
+// read as an error body, as an error frame's is. The new recording job's empty body is a success with
+// token 0.
+template <class X>
+inline constexpr bool kBadBodyIsErrorBody = false;
+template <>
+inline constexpr bool kBadBodyIsErrorBody<GETDEVICEIDENTIFIERRESPONSE> = true;
+template <class X>
+inline constexpr bool kEmptyBodySucceeds = false;
+template <>
+inline constexpr bool kEmptyBodySucceeds<ADDRECORDINGJOBRESPONSE> = true;
 
 // Every operation that a caller can send completes from its reply: a missing decoder would drop the
 // success frame and leave the request to its reply timer, which tears the connection down.
@@ -132,6 +145,19 @@ void HandleReply(ResponseRegistry<X>& registry, bool error, std::uint16_t sequen
   } else if constexpr (kPlainResponse<X>) {
     registry.Fulfil(sequence, X());
   } else if constexpr (ReplyDecoder<X>::kDefined) {
+    if constexpr (kEmptyBodySucceeds<X>) {
+      if (body == nullptr || length == 0) {
+        registry.Fulfil(sequence, X(std::uint64_t{0}));
+        return;
+      }
+    }
+    if constexpr (kBadBodyIsErrorBody<X>) {
+      using Root = typename ReplyDecoder<X>::Root;
+      if (!VerifyBody<Root>(body, static_cast<std::size_t>(length))) {
+        HandleErrorResponse(registry, sequence, body, length);
+        return;
+      }
+    }
     registry.Fulfil(sequence, ReplyDecoder<X>::Decode(body, length));
   }
 }

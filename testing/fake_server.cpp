@@ -344,6 +344,10 @@ class FakeServer::Session : public std::enable_shared_from_this<Session> {
         b.Finish(schema::CreateGetTimeResponse(b, config.time));
         return Answer(Reaction::Reply, header.type, header.sequence, Finish(b));
       }
+      case 108: {  // GETDEVICEIDENTIFIER
+        b.Finish(schema::CreateGetDeviceIdentifierResponse(b, config.deviceIdentifier));
+        return Answer(config.deviceIdentifierReaction, header.type, header.sequence, Finish(b));
+      }
       case 137: {  // GETBACKUP
         b.Finish(schema::CreateBackup(b, b.CreateVector(config.backup)));
         return Answer(Reaction::Reply, header.type, header.sequence, Finish(b));

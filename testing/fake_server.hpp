@@ -79,6 +79,7 @@ struct FakeServerConfig {
   Reaction filesReaction = Reaction::Reply;
   Reaction receiversReaction = Reaction::Reply;
   Reaction recordingsReaction = Reaction::Reply;
+  Reaction deviceIdentifierReaction = Reaction::Reply;
 
   std::int16_t errorCode = 5;
   std::string errorText = "Refused by the test server";
@@ -87,6 +88,7 @@ struct FakeServerConfig {
   std::vector<tavorin::client::Receiver> receivers;
   std::vector<tavorin::client::Recording> recordings;
   std::uint64_t time = 1765670400123456ull;                      // the GETTIME reply
+  std::uint64_t deviceIdentifier = 0x0123456789abcdefull;  // the GETDEVICEIDENTIFIER reply
   std::vector<std::uint8_t> backup = {0x50, 0x4b, 0x00, 0xff};  // the GETBACKUP reply
   // The ENUMSERIALPORTS, SUBSCRIBEFILESSTATISTICS and SUBSCRIBEHARDWARESTATS replies.
   std::vector<tavorin::client::SerialPort> serialPorts = {{"/dev/ttyS0", "Serial 0"}, {"/dev/ttyUSB1", ""}};

@@ -204,6 +204,27 @@ TEST_F(ClientCore, ScalarAndByteRepliesCarryTheirValues) {
   EXPECT_EQ(done->get_future().get(), sent.time);
 }
 
+// The device identifier's body that is no valid table is read as an error body: the error handler's
+// own text, not the reply table's.
+TEST_F(ClientCore, DeviceIdentifierBadBodyGoesToTheErrorHandler) {
+  for (auto reaction : {Reaction::Reply, Reaction::GarbageBody, Reaction::EmptyBody}) {
+    FakeServerConfig config;
+    config.deviceIdentifierReaction = reaction;
+    StartServer(config);
+    ASSERT_FALSE(Connect());
+    const auto reply = Get(client_->GetDeviceIdentifier());
+    if (reaction == Reaction::Reply) {
+      EXPECT_EQ(reply.error, Error());
+      EXPECT_EQ(reply.deviceIdentifier, config.deviceIdentifier);
+    } else {
+      EXPECT_EQ(reply.error.code, 4) << static_cast<int>(reaction);
+      EXPECT_EQ(reply.error.text, VerificationFailureText<GETDEVICEIDENTIFIERRESPONSE>());
+    }
+    client_->Destroy();
+    server_->Stop();
+  }
+}
+
 // Replies read through the record maps: a list, a record with a required inner list, nested records.
 TEST_F(ClientCore, RecordRepliesCarryTheirValues) {
   StartServer({});
