@@ -13,6 +13,7 @@
 #include "client/client.hpp"
 #include "client/convert.hpp"
 #include "client/error_response.hpp"
+#include "client/notification_maps.hpp"
 #include "client/records.hpp"
 #include "client/records_stats.hpp"
 #include "client/records_users.hpp"

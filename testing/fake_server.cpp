@@ -223,6 +223,7 @@ class FakeServer::Session : public std::enable_shared_from_this<Session> {
       b.Finish(tavorin::client::BuildRecord(b, tavorin::client::LogMessage{1, 2, "pushed after upgrade"}));
       reply += Frame(8039, 0, Finish(b));
     }
+    for (const auto& [type, body] : server_.config_.pushes) reply += Frame(type, 0, body);
     Queue(reply);
     ReadFrames();
   }

@@ -68,6 +68,8 @@ struct FakeServerConfig {
   bool echo = false;
   // A pushed server log message ("pushed after upgrade") in the same write as the upgrade reply.
   bool pushAfterUpgrade = false;
+  // Frames (message type, body) pushed in the same write as the upgrade reply, in order.
+  std::vector<std::pair<std::uint16_t, std::string>> pushes;
 
   std::string username = "admin";
   std::string password = "kumquats";

@@ -14,6 +14,7 @@
 
 #include "client/authentication_key.hpp"
 #include "client/client.hpp"
+#include "client/notification_maps.hpp"
 #include "testing/capture_stdout.hpp"
 #include "testing/fake_server.hpp"
 #include "common_generated.h"
@@ -264,6 +265,24 @@ TEST_F(ClientCore, FramesThatCameWithTheUpgradeReplyAreDispatchedAtOnce) {
   EXPECT_EQ(client_->notifications, 1);
   EXPECT_EQ(Get(client_->GetAuthenticationNonce()).error.code, 0);
   EXPECT_EQ(client_->notified, std::vector<std::string>{"ServerLogMessage"});
+}
+
+// Each removal message raises its own notification; a body that is no table raises nothing.
+TEST_F(ClientCore, RemovalMessagesRaiseTheirNotifications) {
+  auto removal = []<class Table>(const Table*) {
+    flatbuffers::FlatBufferBuilder b;
+    b.Finish(BuildTable<RemovedTokenMap<Table>>(b, RemovedToken{42}));
+    return std::string(reinterpret_cast<const char*>(b.GetBufferPointer()), b.GetSize());
+  };
+  FakeServerConfig config;
+  config.pushes = {{8003, removal(static_cast<const schema::FileRemoved*>(nullptr))},      {8009, removal(static_cast<const schema::GroupRemoved*>(nullptr))},
+                   {8018, removal(static_cast<const schema::OnvifUserRemoved*>(nullptr))}, {8020, std::string("\xff\xff\xff\x7f bad", 8)},
+                   {8020, removal(static_cast<const schema::ReceiverRemoved*>(nullptr))},  {8047, removal(static_cast<const schema::UserRemoved*>(nullptr))}};
+  StartServer(config);
+  ASSERT_FALSE(Connect());
+  EXPECT_EQ(Get(client_->GetAuthenticationNonce()).error.code, 0);  // the pushes came before its reply
+  EXPECT_EQ(client_->notified, (std::vector<std::string>{"FileRemoved", "GroupRemoved", "ONVIFUserRemoved",
+                                                         "ReceiverRemoved", "UserRemoved"}));
 }
 
 TEST_F(ClientCore, TheUpgradeRequestBracketsAnIpv6Literal) {
