@@ -1,5 +1,6 @@
-# Server client: request throughput over loopback TLS against the fake server, dispatch of a large
-# reply, and the byte ceiling of the same TLS link measured with a plain echo.
+# Server client: GetFiles and GetRecordings over loopback TLS against a peer with pre-built replies,
+# next to their floor (a synchronous TLS client against the same peer); dispatching a large reply next
+# to verifying it; the fake server's figures and the echo ceiling of its TLS link.
 tavorin_add_bench(client_bench
   SOURCES client_bench.cpp
   LIBS client testing testing_fake_server)

@@ -12,6 +12,7 @@
 #include <boost/asio/dispatch.hpp>
 #include <boost/asio/ip/address.hpp>
 #include <boost/asio/ssl/host_name_verification.hpp>
+#include <boost/asio/read.hpp>
 #include <boost/asio/write.hpp>
 #include <boost/system/errc.hpp>
 
@@ -95,8 +96,12 @@ Client::Client(boost::asio::io_context& io_context, const std::shared_ptr<locksc
 }
 
 Client::~Client() {
-  in_destructor_ = true;
-  Client::Destroy();
+  // Every request ends here, while all of this object's members still exist: a callback completed by
+  // the tear-down may issue a new request, which the next round cancels. What the registries' own
+  // destructors would find later runs on a client whose members are going.
+  do {
+    Client::Destroy();
+  } while (registries_.AnyPending());
   inflateEnd(&inflate_stream_);
 }
 
@@ -122,7 +127,6 @@ Error Client::ConfigureTls(const TlsSettings& settings) {
 
 void Client::Destroy() {
   Lock lock(*mutex_);
-  ++tearing_down_;
   registries_.CancelAll();
   auto old_socket = socket_;
   boost::asio::dispatch(strand_, [old_socket]() {
@@ -140,7 +144,6 @@ void Client::Destroy() {
   write_buffer_ = std::make_shared<Buffer>(kBufferDecay);
   write_in_flight_ = false;
   transport_ready_ = false;
-  --tearing_down_;
 }
 
 // ---- Connecting ----------------------------------------------------------------------------------
@@ -241,8 +244,10 @@ void Client::SendUpgradeRequest(const boost::system::error_code& error, const st
     CompleteConnect(*attempt, error);
     return;
   }
-  auto request = std::make_shared<std::string>("GET /tavorin HTTP/1.1\r\nHost: " + attempt->host + ":" +
-                                               std::to_string(attempt->port) + "\r\nUpgrade: tavorin\r\n\r\n");
+  // An IPv6 literal is bracketed in the Host line, as HTTP requires.
+  auto request = std::make_shared<std::string>("GET /tavorin HTTP/1.1\r\nHost: " +
+                                               sock::HostPortText(attempt->host, attempt->port) +
+                                               "\r\nUpgrade: tavorin\r\n\r\n");
   auto self = shared_from_this();
   boost::asio::async_write(
       *attempt->stream, boost::asio::buffer(*request),
@@ -346,23 +351,27 @@ void Client::HandleUpgradeResponse(std::size_t header_length, const std::shared_
 
 // ---- Receiving frames ----------------------------------------------------------------------------
 
-void Client::ReadMore() {
-  auto space = read_buffer_.prepare(kReadSize);
+void Client::ReadMore(std::size_t missing) {
+  // A large frame is read to its end by one composed read: TLS hands over at most one record (16 KiB)
+  // per read, and a completion per record would take the strand and the mutex each time. The space is
+  // capped, so that a header announcing a huge body reserves memory only as the body arrives.
+  const std::size_t wanted = std::clamp<std::size_t>(missing, 1, kLargestRead);
+  auto space = read_buffer_.prepare(std::max(wanted, kReadSize));
   auto self = shared_from_this();
   auto socket = socket_;
+  auto done = [self, socket](const boost::system::error_code& error, std::size_t bytes) {
+    self->HandleRead(error, bytes, socket);
+  };
   if (tls_stream_) {
     auto stream = tls_stream_;
-    stream->async_read_some(space, boost::asio::bind_executor(strand_, [self, stream, socket](
-                                                                         const boost::system::error_code& error,
-                                                                         std::size_t bytes) {
-      self->HandleRead(error, bytes, socket);
-    }));
+    boost::asio::async_read(*stream, space, boost::asio::transfer_at_least(wanted),
+                            boost::asio::bind_executor(strand_, [stream, done](const boost::system::error_code& error,
+                                                                               std::size_t bytes) {
+                              done(error, bytes);
+                            }));
   } else {
-    socket->Socket().async_read_some(
-        space, boost::asio::bind_executor(strand_, [self, socket](const boost::system::error_code& error,
-                                                                  std::size_t bytes) {
-          self->HandleRead(error, bytes, socket);
-        }));
+    boost::asio::async_read(socket->Socket(), space, boost::asio::transfer_at_least(wanted),
+                            boost::asio::bind_executor(strand_, done));
   }
 }
 
@@ -378,7 +387,7 @@ void Client::HandleRead(const boost::system::error_code& error, std::size_t byte
   read_buffer_.commit(bytes);
   while (socket_->Socket().is_open() && IsCurrent(socket)) {
     if (read_buffer_.size() < MessageHeader::kSize) {
-      ReadMore();
+      ReadMore(0);
       return;
     }
     const auto* data = static_cast<const std::uint8_t*>(read_buffer_.data().data());
@@ -392,7 +401,7 @@ void Client::HandleRead(const boost::system::error_code& error, std::size_t byte
     }
     const std::size_t frame = MessageHeader::kSize + header.length;
     if (read_buffer_.size() < frame) {
-      ReadMore();
+      ReadMore(frame - read_buffer_.size());
       return;
     }
     OnFrame(header.Type(), static_cast<std::uint32_t>(frame));

@@ -5,11 +5,11 @@
 // Requests are sent with a 16-bit sequence number and wait in the registry of their kind for the reply;
 // pushed messages reach the virtual notifications below.
 //
-// Threads and locks: every socket and TLS completion runs on the client's strand; reply timers and
-// deliveries run on the io context. Every public operation, the receive loop, write completions,
-// time-outs and the tear-down run under the client's recursive mutex, so completions may issue new
-// requests on the same client. The client must be owned by a std::shared_ptr before it is connected or
-// used for requests.
+// Threads and locks: every socket and TLS completion runs on the client's strand, and replies complete
+// their requests there, inside the receive loop; the registries' reply timers run on the io context.
+// Every public operation, the receive loop, write completions, time-outs and the tear-down run under
+// the client's recursive mutex, so completions may issue new requests on the same client. The client
+// must be owned by a std::shared_ptr before it is connected or used for requests.
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -35,6 +35,7 @@
 #include "client/error.hpp"
 #include "client/message_header.hpp"
 #include "client/message_type.hpp"
+#include "client/operations.hpp"
 #include "client/preprocessor.hpp"
 #include "client/registries.hpp"
 #include "client/registry.hpp"
@@ -56,7 +57,7 @@ enum class PushedMessageType : std::uint16_t {
 // What the operation table says about one request kind, by its message type.
 template <MessageType T>
 struct Operation;
-#define TAVORIN_OPERATION(Index, Op, Response, Request, Type, Timeout, HasBody, ...)        \
+#define TAVORIN_OPERATION(Op, Response, Request, Type, Timeout, HasBody, ...)                      \
   template <>                                                                                \
   struct Operation<MessageType::Request> {                                                   \
     using ResponseType = Response;                                                           \
@@ -83,6 +84,7 @@ class Client : public std::enable_shared_from_this<Client>, public RegistryOwner
   using TlsStream = boost::asio::ssl::stream<boost::asio::ip::tcp::socket&>;
 
   static constexpr std::size_t kReadSize = 65536;
+  static constexpr std::size_t kLargestRead = 4194304;
   static constexpr std::uint64_t kBodyLimit = 268435456;
   // The longest upgrade reply header accepted; a longer one fails the connect.
   static constexpr std::size_t kUpgradeReplyLimit = 16384;
@@ -100,7 +102,7 @@ class Client : public std::enable_shared_from_this<Client>, public RegistryOwner
   virtual std::weak_ptr<sock::ConnectionBlock> Connect(const sock::ProxyParams& proxy, const std::string& host,
                                                        std::uint16_t port, bool tls, ConnectCompletion completion);
   // Completes every pending request with "Operation cancelled", closes the connection and empties the
-  // buffers. Requests issued while it runs (from the callbacks it completes) fail at once.
+  // buffers. A request issued while it runs (from a callback it completes) is registered like any other.
   void Destroy() override;
 
   // Notifications. They run inside the receive loop, with the client mutex held.
@@ -121,13 +123,14 @@ class Client : public std::enable_shared_from_this<Client>, public RegistryOwner
 
   // The request operations: Op(arguments) returns a future of the response; Op(arguments, callback)
   // calls the callback once with the elapsed time and the response, and returns the request's handle.
-#define TAVORIN_REQUEST(Op, Request, Params, Args)                                                        \
-  std::future<OperationResponse<MessageType::Request>> Op Params {                                        \
-    return IssueFuture<MessageType::Request> Args;                                                        \
-  }                                                                                                       \
-  std::weak_ptr<ConnectionBlock> Op TAVORIN_PP_APPEND(                                                    \
-      (const ResponseCallback<OperationResponse<MessageType::Request>>& callback), TAVORIN_PP_STRIP Params) { \
-    return IssueCallback<MessageType::Request> TAVORIN_PP_PREPEND((callback), TAVORIN_PP_STRIP Args);       \
+#define TAVORIN_REQUEST(Op, Params, Args)                                                                  \
+  std::future<OperationResponse<Row(OperationRow::Op).type>> Op Params {                                   \
+    return IssueFuture<Row(OperationRow::Op).type> Args;                                                   \
+  }                                                                                                        \
+  std::weak_ptr<ConnectionBlock> Op TAVORIN_PP_APPEND(                                                     \
+      (const ResponseCallback<OperationResponse<Row(OperationRow::Op).type>>& callback),                   \
+      TAVORIN_PP_STRIP Params) {                                                                           \
+    return IssueCallback<Row(OperationRow::Op).type> TAVORIN_PP_PREPEND((callback), TAVORIN_PP_STRIP Args); \
   }
 #include "client/requests.def"
 
@@ -148,20 +151,11 @@ class Client : public std::enable_shared_from_this<Client>, public RegistryOwner
   using Lock = std::lock_guard<lockscope::Mutex>;
   using Buffer = utility::ElasticVector<char>;
 
-  // Requests.
-  bool RefusesRequests() const { return tearing_down_ > 0 || in_destructor_.load(); }
-  template <class X>
-  ResponseCallback<X> Guard(const ResponseCallback<X>& callback);
-
+  // Requests. Every request is registered, also one issued from a callback that a tear-down runs: the
+  // tear-down cancels it when its registry comes later in the cancellation order, the next one otherwise.
   template <MessageType T, class... A>
   std::future<OperationResponse<T>> IssueFuture(const A&... args) {
-    using X = OperationResponse<T>;
     Lock lock(*mutex_);
-    if (RefusesRequests()) {
-      std::promise<X> promise;
-      promise.set_value(X(Error(kErrorCancelled, kTextCancelled)));
-      return promise.get_future();
-    }
     const std::uint16_t sequence = SendRequest<T>(args...);
     return Operation<T>::Registry(registries_).AddFuture(sequence);
   }
@@ -169,15 +163,9 @@ class Client : public std::enable_shared_from_this<Client>, public RegistryOwner
   template <MessageType T, class... A>
   std::weak_ptr<ConnectionBlock> IssueCallback(const ResponseCallback<OperationResponse<T>>& callback,
                                                const A&... args) {
-    using X = OperationResponse<T>;
     Lock lock(*mutex_);
-    if (RefusesRequests()) {
-      // Fails at once: a request that no tear-down would cancel any more must not wait for a reply.
-      if (callback && !in_destructor_.load()) callback(std::chrono::nanoseconds(0), X(Error(kErrorCancelled, kTextCancelled)));
-      return {};
-    }
     const std::uint16_t sequence = SendRequest<T>(args...);
-    return Operation<T>::Registry(registries_).AddCallback(sequence, Guard<X>(callback));
+    return Operation<T>::Registry(registries_).AddCallback(sequence, callback);
   }
 
   // Builds the frame of one request into the pending buffer and returns its sequence number.
@@ -218,7 +206,8 @@ class Client : public std::enable_shared_from_this<Client>, public RegistryOwner
   bool IsCurrent(const std::shared_ptr<sock::TcpSocket>& socket) const { return socket == socket_; }
 
   // Receiving frames.
-  void ReadMore();
+  // Reads on; `missing` is the number of bytes the frame in the buffer still lacks (0: unknown).
+  void ReadMore(std::size_t missing);
   void HandleRead(const boost::system::error_code& error, std::size_t bytes,
                   const std::shared_ptr<sock::TcpSocket>& socket);
   void DiscardReadBuffer() { read_buffer_.consume(read_buffer_.size()); }
@@ -234,9 +223,6 @@ class Client : public std::enable_shared_from_this<Client>, public RegistryOwner
   TlsSettings tls_settings_;
   std::shared_ptr<TlsStream> tls_stream_;
   boost::asio::streambuf read_buffer_;
-  // Declared before the registries, whose destruction completes requests and consults these.
-  std::atomic<bool> in_destructor_{false};
-  int tearing_down_ = 0;
   // Frames wait in pending_buffer_ until the connection can carry them.
   bool transport_ready_ = false;
   bool write_in_flight_ = false;
@@ -249,16 +235,5 @@ class Client : public std::enable_shared_from_this<Client>, public RegistryOwner
   Buffer pending_buffer_{kBufferDecay};
   std::shared_ptr<Buffer> write_buffer_;
 };
-
-template <class X>
-ResponseCallback<X> Client::Guard(const ResponseCallback<X>& callback) {
-  if (!callback) return callback;
-  // The registry lives inside the client, so the pointer is valid whenever this runs. A client whose
-  // destructor has begun is half gone: callbacks no longer run on it (futures still complete).
-  return [this, callback](std::chrono::nanoseconds elapsed, const X& response) {
-    if (in_destructor_.load()) return;
-    callback(elapsed, response);
-  };
-}
 
 }  // namespace tavorin::client

@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -12,15 +13,41 @@
 #include "client/client.hpp"
 #include "client/convert.hpp"
 #include "client/error_response.hpp"
+#include "client/notification_maps.hpp"
 #include "client/records.hpp"
+#include "client/records_stats.hpp"
+#include "client/records_users.hpp"
 #include "client/verify_body.hpp"
 #include "common_generated.h"
+#include "logs_generated.h"
+#include "notices_generated.h"
+#include "settings_generated.h"
 #include "receiver_generated.h"
+#include "recording_generated.h"
 #include "responses_generated.h"
 #include "utility/compression.hpp"
 
 namespace tavorin::client {
 namespace {
+
+// A text field is taken by length, so that a zero byte inside it is kept.
+Error ConvertText(const flatbuffers::String& in, std::string& out) {
+  out.assign(in.data(), in.size());
+  return Error();
+}
+
+// A scalar field is taken as it is.
+template <class T>
+Error ConvertValue(const T& in, T& out) {
+  out = in;
+  return Error();
+}
+
+// A byte vector is copied whole; a present empty vector gives no bytes.
+Error ConvertBytes(const flatbuffers::Vector<std::uint8_t>& in, std::vector<std::uint8_t>& out) {
+  out.assign(in.begin(), in.end());
+  return Error();
+}
 
 // Responses that carry only their Error: a success frame completes the request whatever its body holds.
 template <class X>
@@ -30,87 +57,109 @@ inline constexpr bool kPlainResponse = false;
   inline constexpr bool kPlainResponse<R> = true;
 #include "client/response_structs.def"
 
-// Decoders of the responses with a payload: verify, check the required field, convert. Kinds without a
-// decoder here are not handled yet; their success frames are ignored.
+// The decoders of the responses with a payload, one per row of replies.def.
 template <class X>
 struct ReplyDecoder {
   static constexpr bool kDefined = false;
 };
 
-// The common steps: a body that fails verification gives code 4 with `invalid`; a root without the
-// required field gives code 9 with `missing`; otherwise `convert(root)` makes the response.
-template <class X, class Table, class Field, class Convert>
-X DecodeReply(const std::uint8_t* body, std::uint64_t length, const char* invalid, const char* missing, Field field,
-              Convert convert) {
+// A list of records read through their table map (ReadRecord reads one); an element that lacks one of
+// its map's required fields is reported.
+template <class Native>
+const char* ReadRecords(const flatbuffers::Vector<flatbuffers::Offset<typename TableMap<Native>::Table>>& in,
+                        std::vector<Native>& out) {
+  return ReadTableList<TableMap<Native>>(in, out);
+}
+
+// Verify, check the field, convert. A converter that fails leaves the response without payload. An
+// absent field fails with `missing`, or, where the row requires nothing (`missing` null), gives the
+// empty payload. A record converter that finds a required field absent fails with `missing` too, or,
+// where the row requires nothing, as an invalid body.
+template <class X, class Table, class Get, class In, class Payload, class Result>
+X DecodeField(const std::uint8_t* body, std::uint64_t length, const char* invalid, const char* missing, Get get,
+              Result (*convert)(const In&, Payload&)) {
   if (!VerifyBody<Table>(body, static_cast<std::size_t>(length))) return X(Error(kErrorInvalidBody, invalid));
-  const Table& root = *flatbuffers::GetRoot<Table>(body);
-  if (field(root) == nullptr) return X(Error(kErrorMissingField, missing));
-  return convert(root);
+  const auto field = get(*flatbuffers::GetRoot<Table>(body));
+  Payload payload{};
+  Result result{};
+  if constexpr (std::is_pointer_v<decltype(field)>) {
+    if (field == nullptr) {
+      if (missing != nullptr) return X(Error(kErrorMissingField, missing));
+      return X(std::move(payload));
+    }
+    result = convert(*field, payload);
+  } else {
+    result = convert(field, payload);  // a scalar field is never missing: absent reads as its default
+  }
+  if constexpr (std::is_same_v<Result, const char*>) {
+    if (result != nullptr) {
+      return X(missing != nullptr ? Error(kErrorMissingField, missing) : Error(kErrorInvalidBody, invalid));
+    }
+  } else if (result.code != 0) {
+    return X(result);
+  }
+  return X(std::move(payload));
 }
 
+// The code-4 text is "<Table> verification failed" unless the row gives its own.
+#define TAVORIN_REPLY(Response, Table, Field, Converter, Missing, ...)                                     \
+  template <>                                                                                             \
+  struct ReplyDecoder<Response> {                                                                         \
+    static constexpr bool kDefined = true;                                                                \
+    using Root = schema::Table;                                                                           \
+    static Response Decode(const std::uint8_t* body, std::uint64_t length) {                              \
+      static constexpr const char* kInvalid[] = {#Table " verification failed" __VA_OPT__(, __VA_ARGS__)}; \
+      return DecodeField<Response, schema::Table>(body, length, kInvalid[std::size(kInvalid) - 1], Missing, \
+                                                  [](const schema::Table& t) { return t.Field(); }, &Converter); \
+    }                                                                                                     \
+  };
+#include "client/replies.def"
+
+// Two replies depart from the common decoding. The device identifier's body that fails verification is
+// read as an error body, as an error frame's is. The new recording job's empty body is a success with
+// token 0.
+template <class X>
+inline constexpr bool kBadBodyIsErrorBody = false;
 template <>
-struct ReplyDecoder<GETAUTHENTICATIONNONCERESPONSE> {
-  static constexpr bool kDefined = true;
-  static GETAUTHENTICATIONNONCERESPONSE Decode(const std::uint8_t* body, std::uint64_t length) {
-    using Table = schema::GetAuthenticationNonceResponse;
-    return DecodeReply<GETAUTHENTICATIONNONCERESPONSE, Table>(
-        body, length, "GetAuthenticationNonceResponse verification failed",
-        "GetAuthenticationNonceResponse missing nonce", [](const Table& t) { return t.nonce(); },
-        [](const Table& t) { return GETAUTHENTICATIONNONCERESPONSE(Text(t.nonce())); });
-  }
-};
-
-template <class X, class Table, class Element, class Native>
-X DecodeElements(const std::uint8_t* body, std::uint64_t length, const char* invalid, const char* missing,
-                 const TableList<Element>* (Table::*field)() const,
-                 Error (*converter)(const TableList<Element>&, std::vector<Native>&)) {
-  return DecodeReply<X, Table>(body, length, invalid, missing, [field](const Table& t) { return (t.*field)(); },
-                               [field, converter](const Table& t) {
-                                 std::vector<Native> list;
-                                 const Error error = converter(*(t.*field)(), list);
-                                 return error.code != 0 ? X(error) : X(std::move(list));
-                               });
-}
-
+inline constexpr bool kBadBodyIsErrorBody<GETDEVICEIDENTIFIERRESPONSE> = true;
+template <class X>
+inline constexpr bool kEmptyBodySucceeds = false;
 template <>
-struct ReplyDecoder<GETFILESRESPONSE> {
-  static constexpr bool kDefined = true;
-  static GETFILESRESPONSE Decode(const std::uint8_t* body, std::uint64_t length) {
-    return DecodeElements<GETFILESRESPONSE>(body, length, "GetFilesResponse verification failed",
-                                            "GetFilesResponse missing files", &schema::GetFilesResponse::files,
-                                            &ConvertFiles);
-  }
-};
+inline constexpr bool kEmptyBodySucceeds<ADDRECORDINGJOBRESPONSE> = true;
 
-template <>
-struct ReplyDecoder<GETRECEIVERSRESPONSE> {
-  static constexpr bool kDefined = true;
-  static GETRECEIVERSRESPONSE Decode(const std::uint8_t* body, std::uint64_t length) {
-    return DecodeElements<GETRECEIVERSRESPONSE>(body, length, "GetReceiversResponse verification failed",
-                                                "GetReceiversResponse missing receivers",
-                                                &schema::GetReceiversResponse::receivers, &ConvertReceivers);
-  }
-};
+// Every operation that a caller can send completes from its reply: a missing decoder would drop the
+// success frame and leave the request to its reply timer, which tears the connection down.
+#define TAVORIN_REQUEST(Op, Params, Args)                                                   \
+  static_assert(kPlainResponse<OperationResponse<Row(OperationRow::Op).type>> ||            \
+                    ReplyDecoder<OperationResponse<Row(OperationRow::Op).type>>::kDefined,  \
+                #Op " can be sent but its reply has no decoder in replies.def");
+#include "client/requests.def"
 
-template <>
-struct ReplyDecoder<GETRECORDINGSRESPONSE> {
-  static constexpr bool kDefined = true;
-  static GETRECORDINGSRESPONSE Decode(const std::uint8_t* body, std::uint64_t length) {
-    return DecodeElements<GETRECORDINGSRESPONSE>(body, length, "GetRecordingsResponse verification failed",
-                                                 "GetRecordingsResponse missing Recordings",
-                                                 &schema::GetRecordingsResponse::recordings, &ConvertRecordings);
-  }
-};
-
+// Replies complete their requests here, inside the receive loop and under its lock, in the order in
+// which they arrived: a reply that was read before the connection closed has completed its request
+// before the close is even seen, so the tear-down that follows a close cannot cancel it.
 template <class X>
 void HandleReply(ResponseRegistry<X>& registry, bool error, std::uint16_t sequence, const std::uint8_t* body,
                  std::uint64_t length) {
   if (error) {
     HandleErrorResponse(registry, sequence, body, length);
   } else if constexpr (kPlainResponse<X>) {
-    registry.Post(sequence, X());
+    registry.Fulfil(sequence, X());
   } else if constexpr (ReplyDecoder<X>::kDefined) {
-    registry.Post(sequence, ReplyDecoder<X>::Decode(body, length));
+    if constexpr (kEmptyBodySucceeds<X>) {
+      if (body == nullptr || length == 0) {
+        registry.Fulfil(sequence, X(std::uint64_t{0}));
+        return;
+      }
+    }
+    if constexpr (kBadBodyIsErrorBody<X>) {
+      using Root = typename ReplyDecoder<X>::Root;
+      if (!VerifyBody<Root>(body, static_cast<std::size_t>(length))) {
+        HandleErrorResponse(registry, sequence, body, length);
+        return;
+      }
+    }
+    registry.Fulfil(sequence, ReplyDecoder<X>::Decode(body, length));
   }
 }
 
@@ -126,7 +175,7 @@ void Client::HandleMessage(bool error, bool compressed, std::uint16_t type, std:
       // The reply is lost for good: fail its request now instead of leaving it to its reply timer.
       registries_.ForMessageType(type, [&](auto& registry) {
         using X = typename std::decay_t<decltype(registry)>::Response;
-        registry.Post(sequence, X(Error(kErrorInvalidBody, kTextNotInflated)));
+        registry.Fulfil(sequence, X(Error(kErrorInvalidBody, kTextNotInflated)));
       });
       return;
     }

@@ -5,7 +5,7 @@
 namespace tavorin::client {
 
 enum class MessageType : std::uint16_t {
-#define TAVORIN_OPERATION(Index, Operation, Response, Request, Type, ...) Request = Type,
+#define TAVORIN_OPERATION(Operation, Response, Request, Type, ...) Request = Type,
 #include "client/operations.def"
 };
 

@@ -15,7 +15,7 @@ std::shared_ptr<lockscope::Mutex> OwnMutexIfNone(std::shared_ptr<lockscope::Mute
 
 ClientRegistries::ClientRegistries(RegistryOwner& owner, std::shared_ptr<lockscope::Mutex> mutex)
     : mutex_(OwnMutexIfNone(std::move(mutex)))
-#define TAVORIN_OPERATION(Index, Operation, Response, Request, Type, Timeout, ...) \
+#define TAVORIN_OPERATION(Operation, Response, Request, Type, Timeout, ...) \
   , registry##Operation##_(Timeout, owner, mutex_, &pending_)
 #include "client/operations.def"
 {
@@ -41,6 +41,11 @@ bool ClientRegistries::IsPending(std::uint16_t sequence) const {
   return pending_.Contains(sequence);
 }
 
+bool ClientRegistries::AnyPending() const {
+  std::lock_guard lock(*mutex_);
+  return !pending_.Empty();
+}
+
 std::size_t ClientRegistries::GetNumControlStreamRequests() const {
   std::lock_guard lock(*mutex_);
   return registryControlStream_.Size() + registryControlStream2_.Size() + registryControlStream3_.Size() +
@@ -49,8 +54,8 @@ std::size_t ClientRegistries::GetNumControlStreamRequests() const {
 
 void ClientRegistries::CancelRegistry(int index) {
   switch (index) {
-#define TAVORIN_OPERATION(Index, Operation, ...) \
-  case Index:                                   \
+#define TAVORIN_OPERATION(Operation, ...)   \
+  case RowNumber(OperationRow::Operation): \
     registry##Operation##_.CancelAll();         \
     break;
 #include "client/operations.def"

@@ -27,6 +27,7 @@ class ClientRegistries {
   std::uint16_t NextSequence();
   std::uint16_t CurrentSequence() const;
   bool IsPending(std::uint16_t sequence) const;
+  bool AnyPending() const;
 
   std::size_t GetNumControlStreamRequests() const;
   // Every registry's CancelAll, in the order of the tear-down.
@@ -39,7 +40,7 @@ class ClientRegistries {
   template <class F>
   bool ForMessageType(std::uint16_t type, F&& f) {
     switch (type) {
-#define TAVORIN_OPERATION(Index, Operation, Response, Request, Type, ...) \
+#define TAVORIN_OPERATION(Operation, Response, Request, Type, ...) \
   case Type:                                                             \
     f(registry##Operation##_);                                           \
     return true;
@@ -55,7 +56,7 @@ class ClientRegistries {
   PendingSequences pending_;  // kept by the registries, which it outlives
 
  public:
-#define TAVORIN_OPERATION(Index, Operation, Response, ...) ResponseRegistry<Response> registry##Operation##_;
+#define TAVORIN_OPERATION(Operation, Response, ...) ResponseRegistry<Response> registry##Operation##_;
 #include "client/operations.def"
 };
 

@@ -1,22 +1,27 @@
 #pragma once
-// The requests in flight of one response type: PendingRequest<X> is one request waiting for its reply,
-// ResponseRegistry<X> holds them under their 16-bit sequence numbers. A request leaves its registry
-// exactly once, under the owner's mutex, through one of three doors: its reply (Fulfil, reached through
-// Post), its reply timer (OnTimeout) or the cancellation of the registry (CancelAll). All three complete
-// it the same way (promise first, then the callback while its ConnectionBlock is connected).
+// The requests in flight of one response type. ResponseRegistry<X> holds them under their 16-bit
+// sequence numbers, in the order they were registered. A request leaves its registry exactly once,
+// under the owner's mutex, through one of three doors: its reply (Fulfil), its deadline (the registry's
+// timer) or the cancellation of the registry (CancelAll). All three complete it the same way: a future
+// request's promise gets the response, a callback request's callback is called while its
+// ConnectionBlock is connected.
 //
-// The templates are instantiated once per response struct in the registry_instances_*.cpp files.
+// RegistryCore is everything that does not depend on the response type (the order, the deadlines and
+// the one timer that watches them, the sequence bookkeeping) and is compiled once. ResponseRegistry<X>
+// adds a pool of completion records and is instantiated per response struct in the
+// registry_instances_*.cpp files.
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <future>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <vector>
 
 #include <boost/asio/any_io_executor.hpp>
-#include <boost/asio/steady_timer.hpp>
 #include <boost/system/error_code.hpp>
 
 #include "client/connection_block.hpp"
@@ -26,10 +31,10 @@
 
 namespace tavorin::client {
 
-// What a registry needs of the object that owns it (the server client): the executor on which reply
-// timers and deliveries run, a weak reference to the owner that handlers lock before they touch the
-// registry, and the tear-down that follows a time-out. The owner must be held by a std::shared_ptr for
-// time-outs and deliveries to reach it.
+// What a registry needs of the object that owns it (the server client): the executor on which the
+// reply timer and posted deliveries run, a weak reference to the owner that handlers lock before they
+// touch the registry, and the tear-down that follows a time-out. The owner must be held by a
+// std::shared_ptr for time-outs and posted deliveries to reach it.
 class RegistryOwner {
  public:
   virtual boost::asio::any_io_executor GetExecutor() = 0;
@@ -55,47 +60,98 @@ using ResponseCallback = std::function<void(std::chrono::nanoseconds, const X&)>
 class PendingSequences {
  public:
   PendingSequences() : counts_(std::make_unique<std::uint32_t[]>(kNumbers)) {}
-  void Add(std::uint16_t sequence) { ++counts_[sequence]; }
-  void Remove(std::uint16_t sequence) { --counts_[sequence]; }
+  void Add(std::uint16_t sequence) {
+    ++counts_[sequence];
+    ++total_;
+  }
+  void Remove(std::uint16_t sequence) {
+    --counts_[sequence];
+    --total_;
+  }
   bool Contains(std::uint16_t sequence) const { return counts_[sequence] != 0; }
+  bool Empty() const { return total_ == 0; }
 
  private:
   static constexpr std::size_t kNumbers = 65536;
   std::unique_ptr<std::uint32_t[]> counts_;
+  std::size_t total_ = 0;
 };
 
-template <class X>
-class PendingRequest {
+class RegistryCore {
  public:
   using Clock = std::chrono::steady_clock;
 
-  // Future form when callback is empty and connection null; callback form otherwise.
-  PendingRequest(boost::asio::any_io_executor executor, std::uint16_t sequence, Clock::time_point start,
-                 std::chrono::nanoseconds timeout, const ResponseCallback<X>& callback = {},
-                 const std::shared_ptr<ConnectionBlock>& connection = {});
-  PendingRequest(const PendingRequest&) = delete;
-  PendingRequest& operator=(const PendingRequest&) = delete;
+  RegistryCore(const RegistryCore&) = delete;
+  RegistryCore& operator=(const RegistryCore&) = delete;
 
-  std::uint16_t sequence_;
-  Clock::time_point start_;
-  boost::asio::steady_timer timer_;
-  std::promise<X> promise_;
-  ResponseCallback<X> callback_;
-  std::shared_ptr<ConnectionBlock> connection_;
-};
+  std::int32_t Timeout() const { return timeout_; }
+  std::size_t Size() const;
+  bool IsPending(std::uint16_t sequence) const;
+  // What the timer runs when a wait ends. The oldest request whose deadline has passed fails with code
+  // 11 "Operation timeout" and the owner is torn down; when none has (they were all answered), the timer
+  // waits for the earliest deadline left. A wait that was replaced or aborted does nothing.
+  void OnTimer(const boost::system::error_code& error, std::uint64_t generation);
 
-template <class X>
-class ResponseRegistry {
- public:
-  using Response = X;
+ protected:
+  // One pending request: where it sits in the order, its deadline and its completion record.
+  struct Slot {
+    std::uint16_t sequence;
+    bool live;
+    std::uint32_t record;
+    Clock::time_point start;
+    Clock::time_point deadline;
+  };
+  enum class Ending { kCancelled, kTimedOut };
 
   // mutex must not be null: it is the owner's mutex, shared so that the registry can still lock it while
   // the owner is being destroyed. pending, when given, counts this registry's requests and must outlive it.
+  RegistryCore(std::int32_t timeout, RegistryOwner& owner, std::shared_ptr<lockscope::Mutex> mutex,
+               PendingSequences* pending);
+  ~RegistryCore();
+
+  // Puts a request at the end of the order with a deadline one reply time-out from now. Caller holds
+  // the mutex.
+  void Enter(std::uint16_t sequence, std::uint32_t record);
+  // Takes out the oldest pending request with this sequence; false when there is none.
+  bool TakeOut(std::uint16_t sequence, Slot& taken);
+  // Takes out the newest pending request; false when the registry is empty.
+  bool TakeNewest(Slot& taken);
+  // Completes the request of a taken-out slot with the error of `ending`.
+  virtual void End(const Slot& slot, Ending ending) = 0;
+  // Runs `delivery` on the owner's executor while the owner is alive.
+  void PostToOwner(std::function<void()> delivery);
+
+  lockscope::Mutex& Mutex() const { return *mutex_; }
+  RegistryOwner& Owner() const { return *client_; }
+
+ private:
+  void Arm(Clock::time_point deadline);
+  void Forget(const Slot& slot);
+  void Trim();
+
+  std::int32_t timeout_;
+  RegistryOwner* client_;
+  std::shared_ptr<lockscope::Mutex> mutex_;
+  PendingSequences* pending_;
+  // Registration order; slots that left out of order stay behind as dead ones until they reach an end.
+  std::deque<Slot> slots_;
+  std::size_t live_ = 0;
+  // One timer watches every deadline: it waits for the earliest one known when it was armed. A request
+  // that leaves does not touch it; a wait that finds nothing due simply waits again.
+  struct Timer;  // a boost::asio::steady_timer, made at the first request
+  std::unique_ptr<Timer> timer_;
+  Clock::time_point armed_ = Clock::time_point::max();
+  std::uint64_t generation_ = 0;
+};
+
+template <class X>
+class ResponseRegistry : public RegistryCore {
+ public:
+  using Response = X;
+
   ResponseRegistry(std::int32_t timeout, RegistryOwner& owner, std::shared_ptr<lockscope::Mutex> mutex,
                    PendingSequences* pending = nullptr);
   ~ResponseRegistry();
-  ResponseRegistry(const ResponseRegistry&) = delete;
-  ResponseRegistry& operator=(const ResponseRegistry&) = delete;
 
   // Register a request whose frame carrying `sequence` has just been queued.
   std::weak_ptr<ConnectionBlock> AddCallback(std::uint16_t sequence, const ResponseCallback<X>& callback);
@@ -103,41 +159,36 @@ class ResponseRegistry {
 
   // Completes every pending request, newest first, with code 10 "Operation cancelled".
   void CancelAll();
-  // What a reply timer runs when its wait ends; only a wait that really expired does anything.
-  void OnTimeout(const boost::system::error_code& error, std::uint16_t sequence);
-  // Hands a decoded reply to the owner's executor, where it fulfils the request (never inline). The
-  // delivery keeps a copy of the response, or takes over one that the caller no longer needs.
+  // Hands a reply to the owner's executor, where it fulfils the request (never inline). The delivery
+  // keeps a copy of the response, or takes over one that the caller no longer needs.
   void Post(std::uint16_t sequence, const X& response);
   void Post(std::uint16_t sequence, X&& response);
-  // Completes the oldest pending request with this sequence; false when there is none. The caller holds
-  // the owner's mutex.
-  bool Fulfil(std::uint16_t sequence, const X& response);
-
-  std::int32_t Timeout() const { return timeout_; }
-  std::size_t Size() const;
-  bool IsPending(std::uint16_t sequence) const;
+  // Completes the oldest pending request with this sequence; false when there is none. A future takes
+  // the response over. The caller holds the owner's mutex.
+  bool Fulfil(std::uint16_t sequence, X&& response);
+  bool Fulfil(std::uint16_t sequence, const X& response) { return Fulfil(sequence, X(response)); }
 
  private:
-  using Request = PendingRequest<X>;
-  using Owner = std::unique_ptr<Request>;
+  // How one request completes: a promise (future requests) or a callback behind its block. Records are
+  // pooled and reused; a callback request never makes a promise.
+  struct Record {
+    std::optional<std::promise<X>> promise;
+    ResponseCallback<X> callback;
+    std::shared_ptr<ConnectionBlock> connection;
+  };
 
-  Owner TakeOut(std::uint16_t sequence);
-  void Arm(Request& request);
-  static void Complete(Request& request, const X& response);
+  std::uint32_t NewRecord();
+  void End(const Slot& slot, Ending ending) override;
+  void Complete(const Slot& slot, X&& response);
 
-  std::int32_t timeout_;
-  RegistryOwner* client_;
-  std::shared_ptr<lockscope::Mutex> mutex_;
-  PendingSequences* pending_;
-  std::vector<Owner> requests_;
+  std::vector<Record> records_;
+  std::vector<std::uint32_t> free_;
 };
 
 // Reports a user callback that threw; the request it belonged to is complete all the same.
 void ReportCallbackFailure(std::string_view response, const char* what) noexcept;
 
-#define TAVORIN_EXTERN_REGISTRY(R)         \
-  extern template class PendingRequest<R>; \
-  extern template class ResponseRegistry<R>;
+#define TAVORIN_EXTERN_REGISTRY(R) extern template class ResponseRegistry<R>;
 #define TAVORIN_PLAIN_RESPONSE(R) TAVORIN_EXTERN_REGISTRY(R)
 #define TAVORIN_PAYLOAD_RESPONSE(R) TAVORIN_EXTERN_REGISTRY(R)
 #include "client/response_structs.def"

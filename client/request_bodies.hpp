@@ -9,6 +9,7 @@
 #include <flatbuffers/flatbuffers.h>
 
 #include "client/message_type.hpp"
+#include "client/operations.hpp"
 #include "client/preprocessor.hpp"
 
 namespace tavorin::client {
@@ -16,9 +17,10 @@ namespace tavorin::client {
 template <MessageType T>
 struct RequestTag {};
 
-#define TAVORIN_REQUEST(Operation, Request, Params, Args)                                        \
-  flatbuffers::Offset<void> BuildBody TAVORIN_PP_PREPEND(                                         \
-      (RequestTag<MessageType::Request>, flatbuffers::FlatBufferBuilder & builder), TAVORIN_PP_STRIP Params);
+#define TAVORIN_REQUEST(Operation, Params, Args)                                                           \
+  flatbuffers::Offset<void> BuildBody TAVORIN_PP_PREPEND(                                                  \
+      (RequestTag<Row(OperationRow::Operation).type>, flatbuffers::FlatBufferBuilder & builder),          \
+      TAVORIN_PP_STRIP Params);
 #include "client/requests.def"
 
 }  // namespace tavorin::client

@@ -43,7 +43,7 @@ namespace tavorin::client {
 #define TAVORIN_RESPONSE_STATE(R)
 #define TAVORIN_RESPONSE_SHARED(R)
 
-#define TAVORIN_OPERATION(Index, Operation, Response, Request, Type, Timeout, HasBody, CancelRank, Kind, ...) \
+#define TAVORIN_OPERATION(Operation, Response, Request, Type, Timeout, HasBody, Kind, ...) \
   TAVORIN_RESPONSE_##Kind(Response __VA_OPT__(, ) __VA_ARGS__)
 #include "client/operations.def"
 

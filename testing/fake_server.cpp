@@ -20,8 +20,11 @@
 #include "client/authentication_key.hpp"
 #include "client/message_header.hpp"
 #include "client/records.hpp"
+#include "client/records_stats.hpp"
 #include "client/verify_body.hpp"
 #include "common_generated.h"
+#include "notices_generated.h"
+#include "settings_generated.h"
 #include "requests_generated.h"
 #include "responses_generated.h"
 
@@ -219,6 +222,7 @@ class FakeServer::Session : public std::enable_shared_from_this<Session> {
       b.Finish(tavorin::client::BuildRecord(b, tavorin::client::LogMessage{1, 2, "pushed after upgrade"}));
       reply += Frame(8039, 0, Finish(b));
     }
+    for (const auto& [type, body] : server_.config_.pushes) reply += Frame(type, 0, body);
     Queue(reply);
     ReadFrames();
   }
@@ -336,6 +340,30 @@ class FakeServer::Session : public std::enable_shared_from_this<Session> {
       case 25:  // GETRECORDINGS
         return Answer(config.recordingsReaction, header.type, header.sequence,
                       RecordingsReplyBody(config.recordings));
+      case 26: {  // GETTIME
+        b.Finish(schema::CreateGetTimeResponse(b, config.time));
+        return Answer(Reaction::Reply, header.type, header.sequence, Finish(b));
+      }
+      case 108: {  // GETDEVICEIDENTIFIER
+        b.Finish(schema::CreateGetDeviceIdentifierResponse(b, config.deviceIdentifier));
+        return Answer(config.deviceIdentifierReaction, header.type, header.sequence, Finish(b));
+      }
+      case 137: {  // GETBACKUP
+        b.Finish(schema::CreateBackup(b, b.CreateVector(config.backup)));
+        return Answer(Reaction::Reply, header.type, header.sequence, Finish(b));
+      }
+      case 74: {  // ENUMSERIALPORTS
+        b.Finish(schema::CreateEnumSerialPortsResponse(b, b.CreateVector(tavorin::client::BuildList(b, config.serialPorts))));
+        return Answer(Reaction::Reply, header.type, header.sequence, Finish(b));
+      }
+      case 113: {  // SUBSCRIBEFILESSTATISTICS
+        b.Finish(schema::CreateSubscribeFileStatisticsResponse(b, tavorin::client::BuildRecord(b, config.filesStatistics)));
+        return Answer(Reaction::Reply, header.type, header.sequence, Finish(b));
+      }
+      case 39: {  // SUBSCRIBEHARDWARESTATS
+        b.Finish(schema::CreateSubscribeHardwareStatsResponse(b, tavorin::client::BuildRecord(b, config.hardwareStats)));
+        return Answer(Reaction::Reply, header.type, header.sequence, Finish(b));
+      }
       default:  // every other request succeeds without payload
         Queue(Frame(header.type, header.sequence, std::string()));
         return true;
@@ -392,7 +420,7 @@ std::string FakeServer::Start(std::uint16_t port) {
       tls_->use_certificate_chain_file(config_.certFile);
       tls_->use_private_key_file(config_.keyFile, asio::ssl::context::pem);
     }
-    const tcp::endpoint endpoint(asio::ip::make_address("127.0.0.1"), port);
+    const tcp::endpoint endpoint(asio::ip::make_address(config_.address), port);
     acceptor_.open(endpoint.protocol());
     acceptor_.set_option(tcp::acceptor::reuse_address(true));
     acceptor_.bind(endpoint);

@@ -1,8 +1,9 @@
 #pragma once
 // A fake Tavorin recording server on loopback for the tests, the benchmarks and the demo: TLS (with a
 // test CA and server certificate made by the openssl command at run time), the HTTP upgrade exchange,
-// frames, and the replies of the nonce, authenticate, add-file and the three listing requests. Every
-// reply can be replaced by an error frame, a compressed or corrupt body, silence or a disconnect.
+// frames, the replies of the nonce, authenticate, add-file, the three listing requests and the body-less
+// requests with a payload, and pushed frames after the upgrade. Most replies can be replaced by an error
+// frame, a compressed or corrupt body, silence or a disconnect.
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -59,6 +60,7 @@ enum class UpgradeMode {
 };
 
 struct FakeServerConfig {
+  std::string address = "127.0.0.1";  // the loopback address to listen on ("::1" for IPv6)
   bool tls = true;
   std::string certFile;
   std::string keyFile;
@@ -67,6 +69,8 @@ struct FakeServerConfig {
   bool echo = false;
   // A pushed server log message ("pushed after upgrade") in the same write as the upgrade reply.
   bool pushAfterUpgrade = false;
+  // Frames (message type, body) pushed in the same write as the upgrade reply, in order.
+  std::vector<std::pair<std::uint16_t, std::string>> pushes;
 
   std::string username = "admin";
   std::string password = "kumquats";
@@ -78,6 +82,7 @@ struct FakeServerConfig {
   Reaction filesReaction = Reaction::Reply;
   Reaction receiversReaction = Reaction::Reply;
   Reaction recordingsReaction = Reaction::Reply;
+  Reaction deviceIdentifierReaction = Reaction::Reply;
 
   std::int16_t errorCode = 5;
   std::string errorText = "Refused by the test server";
@@ -85,6 +90,15 @@ struct FakeServerConfig {
   std::vector<tavorin::client::File> files;
   std::vector<tavorin::client::Receiver> receivers;
   std::vector<tavorin::client::Recording> recordings;
+  std::uint64_t time = 1765670400123456ull;                      // the GETTIME reply
+  std::uint64_t deviceIdentifier = 0x0123456789abcdefull;  // the GETDEVICEIDENTIFIER reply
+  std::vector<std::uint8_t> backup = {0x50, 0x4b, 0x00, 0xff};  // the GETBACKUP reply
+  // The ENUMSERIALPORTS, SUBSCRIBEFILESSTATISTICS and SUBSCRIBEHARDWARESTATS replies.
+  std::vector<tavorin::client::SerialPort> serialPorts = {{"/dev/ttyS0", "Serial 0"}, {"/dev/ttyUSB1", ""}};
+  tavorin::client::FilesStatistics filesStatistics = {1765670400, {{7, 1u << 31, 5}, {9, 0, 1}}};
+  tavorin::client::HardwareStats hardwareStats = {
+      3, {{"gpu0", "GPU", 0.5, 1.5, 99.25, 1, {{4, 1, 2, 3, 5000000000ull}}}}, 0.75, 11, 12,
+      {{"eth0", "Ethernet", 1, 2, 3, 4, 5}}};
 };
 
 // What the server saw of one add-file request.
@@ -105,7 +119,7 @@ class FakeServer {
   FakeServer(const FakeServer&) = delete;
   FakeServer& operator=(const FakeServer&) = delete;
 
-  // Listens on 127.0.0.1 (port 0: a free one) and serves on a thread of its own. Empty result: started.
+  // Listens on the configured address (port 0: a free one) and serves on a thread of its own. Empty result: started.
   std::string Start(std::uint16_t port = 0);
   std::uint16_t Port() const { return port_; }
   void Stop();

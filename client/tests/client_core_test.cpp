@@ -14,6 +14,7 @@
 
 #include "client/authentication_key.hpp"
 #include "client/client.hpp"
+#include "client/notification_maps.hpp"
 #include "testing/capture_stdout.hpp"
 #include "testing/fake_server.hpp"
 #include "common_generated.h"
@@ -52,6 +53,7 @@ class TestClient : public Client {
   void OnDisconnected() override { ++disconnects; }
   void OnFrame(std::uint16_t type, std::uint32_t size) override { frames.emplace_back(type, size); }
   void Subscribed(const SUBSCRIBERESPONSE&) override {}
+  using Client::Registries;
   std::chrono::nanoseconds ReplyTimeout(std::int32_t seconds) const override {
     return short_timeouts ? std::chrono::nanoseconds(200ms) : Client::ReplyTimeout(seconds);
   }
@@ -61,6 +63,12 @@ class TestClient : public Client {
   std::vector<std::string> notified;  // written under the client mutex, read after the replies
   std::vector<std::pair<std::uint16_t, std::uint32_t>> frames;
 };
+
+// A handle that never referred to a block (as opposed to one whose request has completed since).
+bool IsEmptyHandle(const std::weak_ptr<ConnectionBlock>& handle) {
+  const std::weak_ptr<ConnectionBlock> empty;
+  return !handle.owner_before(empty) && !empty.owner_before(handle);
+}
 
 // An io context with two threads, a client on it and a server.
 class ClientCore : public ::testing::Test {
@@ -155,6 +163,99 @@ TEST_F(ClientCore, ConnectsUpgradesAndRunsRequests) {
   EXPECT_GT(client_->GetBytesSent(), 0u);
 }
 
+// Every operation without arguments, in both call styles: its 12-byte frame reaches the server, and the
+// server's success reply completes the request with code 0.
+#define TAVORIN_ROUND_TRIP(Op)                                                                      \
+  {#Op, [](TestClient& c) { return c.Op().get().error; },                                          \
+   [](TestClient& c) {                                                                              \
+     auto done = std::make_shared<std::promise<Error>>();                                           \
+     c.Op([done](std::chrono::nanoseconds, const auto& r) { done->set_value(r.error); });           \
+     return done->get_future().get();                                                               \
+   }},
+#define TAVORIN_ROUND_TRIP_SKIP(Op)
+#define TAVORIN_ROUND_TRIP_IF_NO_ARGS(Op, ...) TAVORIN_ROUND_TRIP##__VA_OPT__(_SKIP)(Op)
+
+TEST_F(ClientCore, EveryOperationWithoutArgumentsRoundTripsInBothStyles) {
+  struct Case {
+    const char* name;
+    Error (*future)(TestClient&);
+    Error (*callback)(TestClient&);
+  };
+  const Case cases[] = {
+#define TAVORIN_REQUEST(Op, Params, Args) TAVORIN_ROUND_TRIP_IF_NO_ARGS(Op, TAVORIN_PP_STRIP Params)
+#include "client/requests.def"
+  };
+  StartServer({});
+  ASSERT_FALSE(Connect());
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.future(*client_), Error()) << c.name;
+    EXPECT_EQ(c.callback(*client_), Error()) << c.name;
+  }
+}
+
+// Scalar and byte-vector payloads arrive whole: a 64-bit value beyond 32 bits, a zero byte and 0xff.
+TEST_F(ClientCore, ScalarAndByteRepliesCarryTheirValues) {
+  StartServer({});
+  ASSERT_FALSE(Connect());
+  const FakeServerConfig sent;
+  EXPECT_EQ(Get(client_->GetTime()).time, sent.time);
+  EXPECT_EQ(Get(client_->GetBackup()).backup, sent.backup);
+  auto done = std::make_shared<std::promise<std::uint64_t>>();
+  client_->GetTime([done](std::chrono::nanoseconds, const GETTIMERESPONSE& r) { done->set_value(r.time); });
+  EXPECT_EQ(done->get_future().get(), sent.time);
+}
+
+// The device identifier's body that is no valid table is read as an error body: the error handler's
+// own text, not the reply table's.
+TEST_F(ClientCore, DeviceIdentifierBadBodyGoesToTheErrorHandler) {
+  for (auto reaction : {Reaction::Reply, Reaction::GarbageBody, Reaction::EmptyBody}) {
+    FakeServerConfig config;
+    config.deviceIdentifierReaction = reaction;
+    StartServer(config);
+    ASSERT_FALSE(Connect());
+    const auto reply = Get(client_->GetDeviceIdentifier());
+    if (reaction == Reaction::Reply) {
+      EXPECT_EQ(reply.error, Error());
+      EXPECT_EQ(reply.deviceIdentifier, config.deviceIdentifier);
+    } else {
+      EXPECT_EQ(reply.error.code, 4) << static_cast<int>(reaction);
+      EXPECT_EQ(reply.error.text, VerificationFailureText<GETDEVICEIDENTIFIERRESPONSE>());
+    }
+    client_->Destroy();
+    server_->Stop();
+  }
+}
+
+// Replies read through the record maps: a list, a record with a required inner list, nested records.
+TEST_F(ClientCore, RecordRepliesCarryTheirValues) {
+  StartServer({});
+  ASSERT_FALSE(Connect());
+  const FakeServerConfig sent;
+  const auto ports = Get(client_->EnumSerialPorts());
+  ASSERT_EQ(ports.error, Error());
+  ASSERT_EQ(ports.serialPorts.size(), 2u);
+  EXPECT_EQ(ports.serialPorts[0].text1, "/dev/ttyS0");
+  EXPECT_EQ(ports.serialPorts[0].text2, "Serial 0");
+  EXPECT_EQ(ports.serialPorts[1].text1, "/dev/ttyUSB1");
+  const auto files = Get(client_->SubscribeFilesStatistics()).filesStatistics;
+  EXPECT_EQ(files.time, sent.filesStatistics.time);
+  ASSERT_EQ(files.files.size(), 2u);
+  EXPECT_EQ(files.files[0].value1, 1u << 31);
+  EXPECT_EQ(files.files[1].token, 9u);
+  const auto stats = Get(client_->SubscribeHardwareStats()).hardwareStats;
+  EXPECT_EQ(stats.value1, 3u);
+  EXPECT_EQ(stats.floatValue, 0.75);
+  EXPECT_EQ(stats.value3, 12u);
+  ASSERT_EQ(stats.devices.size(), 1u);
+  EXPECT_EQ(stats.devices[0].text1, "gpu0");
+  EXPECT_EQ(stats.devices[0].value3, 99.25);
+  ASSERT_EQ(stats.devices[0].samples.size(), 1u);
+  EXPECT_EQ(stats.devices[0].samples[0].value, 5000000000ull);
+  ASSERT_EQ(stats.entries.size(), 1u);
+  EXPECT_EQ(stats.entries[0].text2, "Ethernet");
+  EXPECT_EQ(stats.entries[0].number3, 5);
+}
+
 TEST_F(ClientCore, FramesThatCameWithTheUpgradeReplyAreDispatchedAtOnce) {
   FakeServerConfig config;
   config.pushAfterUpgrade = true;  // and nothing more until asked
@@ -164,6 +265,35 @@ TEST_F(ClientCore, FramesThatCameWithTheUpgradeReplyAreDispatchedAtOnce) {
   EXPECT_EQ(client_->notifications, 1);
   EXPECT_EQ(Get(client_->GetAuthenticationNonce()).error.code, 0);
   EXPECT_EQ(client_->notified, std::vector<std::string>{"ServerLogMessage"});
+}
+
+// Each removal message raises its own notification; a body that is no table raises nothing.
+TEST_F(ClientCore, RemovalMessagesRaiseTheirNotifications) {
+  auto removal = []<class Table>(const Table*) {
+    flatbuffers::FlatBufferBuilder b;
+    b.Finish(BuildTable<RemovedTokenMap<Table>>(b, RemovedToken{42}));
+    return std::string(reinterpret_cast<const char*>(b.GetBufferPointer()), b.GetSize());
+  };
+  FakeServerConfig config;
+  config.pushes = {{8003, removal(static_cast<const schema::FileRemoved*>(nullptr))},      {8009, removal(static_cast<const schema::GroupRemoved*>(nullptr))},
+                   {8018, removal(static_cast<const schema::OnvifUserRemoved*>(nullptr))}, {8020, std::string("\xff\xff\xff\x7f bad", 8)},
+                   {8020, removal(static_cast<const schema::ReceiverRemoved*>(nullptr))},  {8047, removal(static_cast<const schema::UserRemoved*>(nullptr))}};
+  StartServer(config);
+  ASSERT_FALSE(Connect());
+  EXPECT_EQ(Get(client_->GetAuthenticationNonce()).error.code, 0);  // the pushes came before its reply
+  EXPECT_EQ(client_->notified, (std::vector<std::string>{"FileRemoved", "GroupRemoved", "ONVIFUserRemoved",
+                                                         "ReceiverRemoved", "UserRemoved"}));
+}
+
+TEST_F(ClientCore, TheUpgradeRequestBracketsAnIpv6Literal) {
+  FakeServerConfig config;
+  config.address = "::1";
+  StartServer(config);
+  ASSERT_FALSE(Connect("::1"));
+  const auto upgrade = server_->UpgradeRequests();
+  ASSERT_EQ(upgrade.size(), 1u);
+  EXPECT_EQ(upgrade[0], "GET /tavorin HTTP/1.1\r\nHost: [::1]:" + std::to_string(server_->Port()) +
+                            "\r\nUpgrade: tavorin\r\n\r\n");
 }
 
 TEST_F(ClientCore, SendsTheHostNameAsServerNameAndChecksIt) {
@@ -320,32 +450,55 @@ TEST_F(ClientCore, AnUnansweredRequestTimesOutAndTearsTheConnectionDown) {
   EXPECT_EQ(Get(std::move(files)).error, Error(10, "Operation cancelled"));
 }
 
-TEST_F(ClientCore, RequestsIssuedDuringTheTearDownFailAtOnce) {
+TEST_F(ClientCore, RequestsIssuedDuringTheTearDownAreRegistered) {
   StartServer({});
-  std::promise<Error> second;
-  bool issued = false;
+  std::promise<Error> earlier;
+  std::promise<Error> later;
+  std::weak_ptr<ConnectionBlock> earlier_handle;
+  std::weak_ptr<ConnectionBlock> later_handle;
+  int calls = 0;
   // Not connected: the request only waits in its registry until the tear-down.
   client_->GetFiles([&](std::chrono::nanoseconds, const GETFILESRESPONSE&) {
-    issued = true;
-    // GetAuthenticationNonce's registry is cancelled before GetFiles': without the rule it would wait.
-    client_->GetAuthenticationNonce(
-        [&](std::chrono::nanoseconds, const GETAUTHENTICATIONNONCERESPONSE& r) { second.set_value(r.error); });
+    ++calls;
+    // GetAuthenticationNonce's registry is cancelled before GetFiles', GetRecordings' after it.
+    earlier_handle = client_->GetAuthenticationNonce(
+        [&](std::chrono::nanoseconds, const GETAUTHENTICATIONNONCERESPONSE& r) { earlier.set_value(r.error); });
+    later_handle = client_->GetRecordings(
+        [&](std::chrono::nanoseconds, const GETRECORDINGSRESPONSE& r) { later.set_value(r.error); });
   });
   client_->Destroy();
-  EXPECT_TRUE(issued);
-  auto future = second.get_future();
-  ASSERT_EQ(future.wait_for(0s), std::future_status::ready);
-  EXPECT_EQ(future.get(), Error(10, "Operation cancelled"));
+  EXPECT_EQ(calls, 1);
+  EXPECT_FALSE(IsEmptyHandle(earlier_handle));
+  EXPECT_FALSE(IsEmptyHandle(later_handle));
+  auto later_future = later.get_future();
+  ASSERT_EQ(later_future.wait_for(0s), std::future_status::ready);
+  EXPECT_EQ(later_future.get(), Error(10, "Operation cancelled"));
+  // The earlier registry was already cancelled: that request waits for the next tear-down.
+  auto earlier_future = earlier.get_future();
+  EXPECT_EQ(earlier_future.wait_for(0s), std::future_status::timeout);
+  EXPECT_TRUE(client_->Registries().IsPending(client_->Registries().CurrentSequence() - 1));
+  client_->Destroy();
+  ASSERT_EQ(earlier_future.wait_for(0s), std::future_status::ready);
+  EXPECT_EQ(earlier_future.get(), Error(10, "Operation cancelled"));
 }
 
-TEST_F(ClientCore, NoCallbackRunsOnAHalfDestroyedClient) {
+TEST_F(ClientCore, TheDestructorCompletesEveryCallbackOnAWholeClient) {
   StartServer({});
-  bool called = false;
-  client_->GetFiles([&](std::chrono::nanoseconds, const GETFILESRESPONSE&) { called = true; });
+  std::vector<Error> completed;
+  TestClient* raw = client_.get();
+  std::weak_ptr<ConnectionBlock> chained;
+  client_->GetFiles([&](std::chrono::nanoseconds, const GETFILESRESPONSE& r) {
+    completed.push_back(r.error);
+    // The client's own members are all still there: a new request is built, queued and registered,
+    // and the same destructor completes it too.
+    chained = raw->GetAuthenticationNonce([&](std::chrono::nanoseconds, const GETAUTHENTICATIONNONCERESPONSE& n) {
+      completed.push_back(n.error);
+    });
+  });
   auto future = client_->GetReceivers();
-  // TestClient's destructor does not tear down first: the base's destructor does, on a half-gone object.
   client_.reset();
-  EXPECT_FALSE(called);
+  EXPECT_FALSE(IsEmptyHandle(chained));
+  EXPECT_EQ(completed, (std::vector<Error>{Error(10, "Operation cancelled"), Error(10, "Operation cancelled")}));
   ASSERT_EQ(future.wait_for(0s), std::future_status::ready);
   EXPECT_EQ(future.get().error, Error(10, "Operation cancelled"));
 }

@@ -111,8 +111,7 @@ TEST(OperationTable, FailureTextsNameTheWholeStruct) {
   EXPECT_EQ(VerificationFailureText<GETOBJECTTRACKSTATISTICSSRESPONSE>(),
             "struct tavorin::client::GETOBJECTTRACKSTATISTICSSRESPONSE Verification failed");
   // Every response named by the table has a struct of that name.
-#define TAVORIN_OPERATION(Index, Operation, Response, ...) \
-  EXPECT_EQ(Response::kName, kOperations[Index - 1].response);
+#define TAVORIN_OPERATION(Operation, Response, ...) EXPECT_EQ(Response::kName, Row(OperationRow::Operation).response);
 #include "client/operations.def"
 }
 

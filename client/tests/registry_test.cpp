@@ -1,9 +1,11 @@
 #include <chrono>
+#include <functional>
 #include <future>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <boost/asio/executor_work_guard.hpp>
@@ -12,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "client/error_response.hpp"
+#include "client/operations.hpp"
 #include "client/registries.hpp"
 #include "common_generated.h"
 
@@ -189,7 +192,7 @@ TEST_F(RegistryTest, TimeoutFailsTheRequestAndCancelsEveryOtherOne) {
   regs().registryAddFile_.AddCallback(regs().NextSequence(), Record<ADDFILERESPONSE>(cancelled));
   auto future = regs().registryGetState_.AddFuture(regs().NextSequence());
 
-  io_.run_one();  // the earliest expiry: the GETFILES timer
+  while (owner_->destroys_ == 0) io_.run_one();  // the earliest deadline: the GETFILES request
   EXPECT_EQ(timedOut.calls, 1);
   EXPECT_EQ(timedOut.error, Error(11, "Operation timeout"));
   EXPECT_GE(timedOut.elapsed, 10ms);
@@ -205,6 +208,74 @@ TEST_F(RegistryTest, TimeoutFailsTheRequestAndCancelsEveryOtherOne) {
   EXPECT_EQ(regs().registryGetFiles_.Size(), 1u);
 }
 
+TEST_F(RegistryTest, EachRequestKeepsItsOwnDeadline) {
+  auto& registry = regs().registryGetFiles_;  // 10 s, scaled
+  owner_->perSecond_ = 2ms;
+  Outcome answered;
+  Outcome late;
+  registry.AddCallback(1, Record<GETFILESRESPONSE>(answered));  // due after 20 ms
+  std::this_thread::sleep_for(10ms);
+  registry.AddCallback(2, Record<GETFILESRESPONSE>(late));  // due 10 ms after the first
+  {
+    std::lock_guard lock(regs().GetMutex());
+    registry.Fulfil(1, GETFILESRESPONSE(std::vector<File>{}));
+  }
+  // The wait for the first deadline finds nothing due and waits again, for the second request's own.
+  while (owner_->destroys_ == 0) io_.run_one();
+  EXPECT_EQ(answered.error, Error());
+  EXPECT_EQ(late.calls, 1);
+  EXPECT_EQ(late.error, Error(11, "Operation timeout"));
+  EXPECT_GE(late.elapsed, 20ms);
+  EXPECT_EQ(owner_->destroys_, 1);
+}
+
+TEST_F(RegistryTest, EveryRegistryCompletesFuturesAndCallbacksOnCancellation) {
+  std::vector<std::future<Error>> futures;
+  std::vector<std::unique_ptr<Outcome>> outcomes;
+  for (const auto& op : kOperations) {
+    const bool routed = regs().ForMessageType(static_cast<std::uint16_t>(op.type), [&](auto& registry) {
+      using X = typename std::decay_t<decltype(registry)>::Response;
+      auto future = registry.AddFuture(regs().NextSequence());
+      futures.push_back(std::async(std::launch::deferred, [f = std::move(future)]() mutable { return f.get().error; }));
+      outcomes.push_back(std::make_unique<Outcome>());
+      registry.AddCallback(regs().NextSequence(), Record<X>(*outcomes.back()));
+    });
+    EXPECT_TRUE(routed) << op.operation;
+  }
+  owner_->Destroy();
+  EXPECT_FALSE(regs().AnyPending());
+  for (std::size_t i = 0; i < kOperationCount; ++i) {
+    EXPECT_EQ(futures[i].get(), Error(10, "Operation cancelled")) << kOperations[i].operation;
+    EXPECT_EQ(outcomes[i]->calls, 1) << kOperations[i].operation;
+    EXPECT_EQ(outcomes[i]->error, Error(10, "Operation cancelled")) << kOperations[i].operation;
+  }
+}
+
+TEST_F(RegistryTest, RegistriesTimeOutAfterTheirOwnTimeouts) {
+  owner_->perSecond_ = 1ms;
+  struct Case {
+    const char* name;
+    std::chrono::milliseconds timeout;
+    std::function<void(Outcome&)> add;
+  };
+  const Case cases[] = {
+      {"GetFiles", 10ms, [&](Outcome& o) { regs().registryGetFiles_.AddCallback(1, Record<GETFILESRESPONSE>(o)); }},
+      {"RemoveTrack", 60ms,
+       [&](Outcome& o) { regs().registryRemoveTrack_.AddCallback(2, Record<REMOVETRACKRESPONSE>(o)); }},
+      {"AddFile", 300ms, [&](Outcome& o) { regs().registryAddFile_.AddCallback(3, Record<ADDFILERESPONSE>(o)); }},
+      {"ControlStream3", 10ms,
+       [&](Outcome& o) { regs().registryControlStream3_.AddCallback(4, Record<CONTROLSTREAMRESPONSE>(o)); }},
+  };
+  for (const auto& c : cases) {
+    Outcome outcome;
+    const int destroys = owner_->destroys_;
+    c.add(outcome);
+    while (owner_->destroys_ == destroys) io_.run_one();
+    EXPECT_EQ(outcome.error, Error(11, "Operation timeout")) << c.name;
+    EXPECT_GE(outcome.elapsed, c.timeout) << c.name;
+  }
+}
+
 TEST_F(RegistryTest, ExpiryAfterTheReplyDoesNothing) {
   auto& registry = regs().registryGetTime_;
   Outcome outcome;
@@ -213,8 +284,9 @@ TEST_F(RegistryTest, ExpiryAfterTheReplyDoesNothing) {
     std::lock_guard lock(regs().GetMutex());
     registry.Fulfil(3, GETTIMERESPONSE(std::uint64_t{42}));
   }
-  // An expiry that was already queued when the reply came: no error code, but no request either.
-  registry.OnTimeout(boost::system::error_code(), 3);
+  // A wait that ends after the reply came finds nothing due, whatever its generation.
+  registry.OnTimer(boost::system::error_code(), 1);
+  registry.OnTimer(boost::system::error_code(), 2);
   io_.poll();
   EXPECT_EQ(outcome.calls, 1);
   EXPECT_EQ(outcome.error, Error());
@@ -315,7 +387,7 @@ TEST_F(RegistryTest, NumbersCompletedByAnyPathAreFreeAgain) {
   owner_->perSecond_ = 1ms;
   const auto timedOut = regs().NextSequence();
   regs().registryGetFiles_.AddFuture(timedOut);
-  io_.run_one();
+  while (owner_->destroys_ == 0) io_.run_one();
   EXPECT_EQ(owner_->destroys_, 1);
   EXPECT_FALSE(regs().IsPending(timedOut));
   EXPECT_FALSE(regs().IsPending(waiting));

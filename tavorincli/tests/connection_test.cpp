@@ -1,0 +1,103 @@
+// The command line's connection against a peer that answers and closes at once: the reply that arrived
+// before the close must reach its callback, although the close tears the connection down.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/read.hpp>
+#include <boost/asio/write.hpp>
+
+#include "client/message_header.hpp"
+#include "tavorincli/connection.hpp"
+#include "testing/fake_server.hpp"
+
+namespace {
+
+using namespace std::chrono_literals;
+using boost::asio::ip::tcp;
+using tavorin::client::GETFILESRESPONSE;
+using tavorin::client::MessageHeader;
+
+// Accepts plain connections one after the other; on each it reads one request frame, answers it with a
+// files reply in the same write and closes the connection.
+class AnswerAndClosePeer {
+ public:
+  AnswerAndClosePeer() : acceptor_(io_, tcp::endpoint(boost::asio::ip::make_address("127.0.0.1"), 0)) {
+    body_ = testing_support::FilesReplyBody(testing_support::SampleFiles());
+    thread_ = std::thread([this] {
+      while (!stop_) {
+        tcp::socket socket(io_);
+        boost::system::error_code error;
+        acceptor_.accept(socket, error);
+        if (error || stop_) return;
+        std::uint8_t request[MessageHeader::kSize];
+        boost::asio::read(socket, boost::asio::buffer(request), error);
+        if (error) continue;
+        const auto in = MessageHeader::Parse(request);
+        const auto header =
+            MessageHeader(static_cast<std::uint32_t>(body_.size()), false, false, in.Type(), in.sequence).Serialize();
+        std::string frame(reinterpret_cast<const char*>(header.data()), header.size());
+        frame += body_;
+        boost::asio::write(socket, boost::asio::buffer(frame), error);
+        socket.close(error);
+      }
+    });
+  }
+  ~AnswerAndClosePeer() {
+    stop_ = true;
+    // Wakes the blocking accept.
+    tcp::socket poke(io_);
+    boost::system::error_code ignored;
+    poke.connect(acceptor_.local_endpoint(), ignored);
+    thread_.join();
+  }
+  std::uint16_t Port() const { return acceptor_.local_endpoint().port(); }
+
+ private:
+  boost::asio::io_context io_;
+  tcp::acceptor acceptor_;
+  std::string body_;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+TEST(Connection, AReplyReceivedBeforeTheCloseIsDelivered) {
+  boost::asio::io_context io;
+  auto work = boost::asio::make_work_guard(io);
+  std::vector<std::thread> threads;
+  for (int i = 0; i < 2; ++i) threads.emplace_back([&io] { io.run(); });
+  AnswerAndClosePeer peer;
+
+  // The loss showed about once in a hundred runs; the loop stops early when it takes too long.
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  int runs = 0;
+  int lost = 0;
+  while (runs < 1000 && std::chrono::steady_clock::now() < deadline) {
+    ++runs;
+    auto connection = std::make_shared<cli::Connection>(io);
+    std::promise<boost::system::error_code> connected;
+    connection->Connect(sock::ProxyParams(), "127.0.0.1", peer.Port(), false,
+                        [&connected](const boost::system::error_code& error) { connected.set_value(error); });
+    ASSERT_FALSE(connected.get_future().get());
+    auto reply = std::make_shared<std::promise<GETFILESRESPONSE>>();
+    connection->GetFiles([reply](std::chrono::nanoseconds, const GETFILESRESPONSE& r) { reply->set_value(r); });
+    auto future = reply->get_future();
+    ASSERT_EQ(future.wait_for(10s), std::future_status::ready);
+    const auto response = future.get();
+    if (response.error.code != 0 || response.files.size() != 3) ++lost;
+    connection->Destroy();
+  }
+  EXPECT_EQ(lost, 0) << "replies lost in " << runs << " runs";
+  work.reset();
+  for (auto& t : threads) t.join();
+}
+
+}  // namespace
