@@ -54,7 +54,7 @@ struct RecordingCapabilities {
 struct ReceiverCapabilities {
   ONVIF_SCHEMA_VALUE(ReceiverCapabilities, "tt:",
                      (element, std::optional<std::string>, XAddr)
-                     (element, std::optional<bool>, RTPMulticast)
+                     (element, std::optional<bool>, RTP_Multicast)
                      (element, std::optional<bool>, RTP_TCP)
                      (element, std::optional<bool>, RTP_RTSP_TCP)
                      (element, std::optional<int>, SupportedReceivers)

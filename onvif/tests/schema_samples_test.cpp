@@ -132,7 +132,7 @@ TEST(SchemaSamples, Capabilities) {
           "http://192.0.2.1/recording</tt:XAddr><tt:ReceiverSource>false</tt:ReceiverSource><tt:MediaProfileSource>"
           "true</tt:MediaProfileSource><tt:DynamicRecordings>false</tt:DynamicRecordings><tt:DynamicTracks>false"
           "</tt:DynamicTracks><tt:MaxStringLength>64</tt:MaxStringLength></tt:Recording><tt:Receiver><tt:XAddr>"
-          "http://192.0.2.1/receiver</tt:XAddr><tt:RTPMulticast>false</tt:RTPMulticast><tt:RTP_TCP>true</tt:RTP_TCP>"
+          "http://192.0.2.1/receiver</tt:XAddr><tt:RTP_Multicast>false</tt:RTP_Multicast><tt:RTP_TCP>true</tt:RTP_TCP>"
           "<tt:RTP_RTSP_TCP>true</tt:RTP_RTSP_TCP><tt:SupportedReceivers>2</tt:SupportedReceivers>"
           "<tt:MaximumRTSPURILength>256</tt:MaximumRTSPURILength></tt:Receiver></tt:Extension>"
           "</tds:Capabilities>",
