@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include <boost/endian/conversion.hpp>
 #include <openssl/crypto.h>
 
 #include "recording_file_generated.h"
@@ -271,7 +272,7 @@ bool FileRead::IsEncrypted(const std::string& path) {
   std::array<std::uint8_t, 8> magic{};
   std::uint32_t done = 0;
   return f->Size(size) && size >= kMinFileSize && f->Seek(0) && f->Read(magic.data(), 8, done) && done == 8 &&
-         LoadLittleEndian64(magic.data()) == kEncryptedIndexMagic;
+         boost::endian::load_little_u64(magic.data()) == kEncryptedIndexMagic;
 }
 
 int FileRead::ReadAt(std::uint64_t offset, std::uint64_t count, void* buffer) {
@@ -345,7 +346,7 @@ int FileRead::ReadContainer(ThreadArgs& args, std::vector<std::uint8_t>& block, 
   std::uint32_t done = 0;
   if (!file_->Seek(0)) return kSeekStartFailed;
   if (!file_->Read(word.data(), 8, done) || done != 8) return kReadMagicFailed;
-  const std::uint64_t magic = LoadLittleEndian64(word.data());
+  const std::uint64_t magic = boost::endian::load_little_u64(word.data());
   const bool encrypted = magic == kEncryptedIndexMagic;
   utility::Aes256Key key{};
   struct KeyWipe {
@@ -366,7 +367,7 @@ int FileRead::ReadContainer(ThreadArgs& args, std::vector<std::uint8_t>& block, 
 
   if (!file_->Seek(size_ - kTrailerSize)) return kSeekIndexLengthFailed;
   if (!file_->Read(word.data(), 8, done) || done != 8) return kReadIndexLengthFailed;
-  const std::uint64_t n = LoadLittleEndian64(word.data());
+  const std::uint64_t n = boost::endian::load_little_u64(word.data());
   if (n > size_ - kMinFileSize) return kIndexLengthTooLarge;
   if (!file_->Seek(size_ - n - kTrailerSize)) return kSeekIndexFailed;
   // The block is read in one piece with a 32-bit count: a larger block counts as unreadable.
@@ -391,7 +392,7 @@ int FileRead::ReadContainer(ThreadArgs& args, std::vector<std::uint8_t>& block, 
     return kDecryptFailed;
   }
   if (block.size() < kCheckValueSize) return kPlaintextTooShort;
-  if (LoadLittleEndian64(block.data()) != kIndexCheckValue) return kDecryptFailed;
+  if (boost::endian::load_little_u64(block.data()) != kIndexCheckValue) return kDecryptFailed;
   index_start = kCheckValueSize;
   return kReadOk;
 }
