@@ -15,6 +15,7 @@
 #include "recording_file_generated.h"
 #include "shellext/file/format.hpp"
 #include "utility/cipher.hpp"
+#include "utility/flatbuffers_access.hpp"
 #include "utility/thread_name.hpp"
 
 namespace file {
@@ -66,8 +67,6 @@ QuantTable CopyQuantTable(const Bytes* bytes) {
   if (bytes != nullptr && bytes->size() == table.size()) std::copy(bytes->begin(), bytes->end(), table.begin());
   return table;
 }
-
-std::string Text(const flatbuffers::String* s) { return s == nullptr ? std::string() : s->str(); }
 
 const std::vector<std::uint8_t> kNoBytes;
 const std::vector<std::uint32_t> kNoValues;
@@ -206,7 +205,7 @@ struct Walk {
       CodecIndexSet codecs;
       for (const schema::CodecIndex* index : *indices) {
         if (ContainsKey(codecs, index->id(), &CODECINDEX::id)) return code + 2;
-        codecs.insert(CODECINDEX(index->id(), index->codec(), Text(index->parameters())));
+        codecs.insert(CODECINDEX(index->id(), index->codec(), utility::Text(index->parameters())));
       }
       FrameHeaders frames;
       frames.reserve(static_cast<std::size_t>(FramesRead(list, *track)));
@@ -216,7 +215,8 @@ struct Walk {
       if (!std::is_sorted(frames.begin(), frames.end(), by_time)) {
         std::stable_sort(frames.begin(), frames.end(), by_time);
       }
-      TRACK model(track->id(), Text(track->description()), Text(track->token()), {}, std::move(frames));
+      TRACK model(track->id(), utility::Text(track->description()), utility::Text(track->token()), {},
+                  std::move(frames));
       model.codecindices = std::move(codecs);
       out.insert(std::move(model));
     }
@@ -424,10 +424,11 @@ int FileRead::BuildModel(ThreadArgs& args, const std::uint8_t* index_data, std::
     if (ContainsKey(devices_, device->token(), &DEVICE::token)) return kDuplicateDevice;
     const auto* recordings = device->recordings();
     if (recordings == nullptr) return kNoRecordings;
-    DEVICE model(device->token(), Text(device->name()), Text(device->address()), Text(device->extra()));
+    DEVICE model(device->token(), utility::Text(device->name()), utility::Text(device->address()),
+                 utility::Text(device->extra()));
     for (const schema::Recording* recording : *recordings) {
       if (ContainsKey(model.recordings, recording->token(), &RECORDING::token)) return kDuplicateRecording;
-      RECORDING rec(recording->token(), Text(recording->name()), Text(recording->location()));
+      RECORDING rec(recording->token(), utility::Text(recording->name()), utility::Text(recording->location()));
       for (std::size_t l = 0; l < kTrackListCount; ++l) {
         const auto list = static_cast<TrackList>(l);
         if (const int r = walk.ReadTrackList(list, *recording, rec.Tracks(list)); r != kReadOk) return r;
