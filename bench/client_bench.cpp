@@ -33,7 +33,7 @@
 #include "responses_generated.h"
 #include "testing/capture_stdout.hpp"
 #include "testing/fake_server.hpp"
-#include "testing/quiet_client.hpp"
+#include "client/quiet_client.hpp"
 
 namespace {
 
@@ -43,7 +43,7 @@ using testing_support::FakeServerConfig;
 
 const testing_support::TestPki& Pki() { return testing_support::SharedTestPki(); }
 
-class BenchClient : public testing_support::QuietClient {
+class BenchClient : public QuietClient {
  public:
   explicit BenchClient(boost::asio::io_context& io) : QuietClient(io, nullptr) {}
   using Client::HandleMessage;

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include <boost/endian/conversion.hpp>
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -118,7 +120,7 @@ void BM_FloorReadBytesVerifyIndex(benchmark::State& state) {
     const int fd = ::open(f.path.c_str(), O_RDONLY | O_CLOEXEC);
     ReadAll(fd, bytes.data(), f.size, 0);
     ::close(fd);
-    const std::uint64_t n = file::LoadLittleEndian64(bytes.data() + f.size - 8);
+    const std::uint64_t n = boost::endian::load_little_u64(bytes.data() + f.size - 8);
     if (!VerifyAligned(bytes.data() + f.size - 8 - n, n, scratch, file::VerifyIndexBuffer)) {
       state.SkipWithError("index does not verify");
     }
@@ -136,7 +138,7 @@ void BM_FloorReadVerifyIndexAndFrames(benchmark::State& state) {
     const int fd = ::open(f.path.c_str(), O_RDONLY | O_CLOEXEC);
     ReadAll(fd, bytes.data(), f.size, 0);
     ::close(fd);
-    const std::uint64_t n = file::LoadLittleEndian64(bytes.data() + f.size - 8);
+    const std::uint64_t n = boost::endian::load_little_u64(bytes.data() + f.size - 8);
     const std::uint8_t* index = bytes.data() + f.size - 8 - n;
     if (reinterpret_cast<std::uintptr_t>(index) % 8 != 0) {
       scratch.resize(n / 8 + 1);

@@ -1,37 +1,26 @@
 #include "client/message_header.hpp"
 
+#include <boost/endian/conversion.hpp>
+
 namespace tavorin::client {
-namespace {
 
-template <class T>
-void Put(std::uint8_t* out, T value) {
-  for (std::size_t i = 0; i < sizeof(T); ++i) out[i] = static_cast<std::uint8_t>(value >> (8 * i));
-}
-
-template <class T>
-T Get(const std::uint8_t* in) {
-  T value = 0;
-  for (std::size_t i = 0; i < sizeof(T); ++i) value |= static_cast<T>(static_cast<T>(in[i]) << (8 * i));
-  return value;
-}
-
-}  // namespace
+namespace endian = boost::endian;
 
 std::array<std::uint8_t, MessageHeader::kSize> MessageHeader::Serialize() const {
   std::array<std::uint8_t, kSize> out{};
-  Put(out.data(), length);
-  Put(out.data() + 4, flags);
-  Put(out.data() + 8, type);
-  Put(out.data() + 10, sequence);
+  endian::store_little_u32(out.data(), length);
+  endian::store_little_u32(out.data() + 4, flags);
+  endian::store_little_u16(out.data() + 8, type);
+  endian::store_little_u16(out.data() + 10, sequence);
   return out;
 }
 
 MessageHeader MessageHeader::Parse(const std::uint8_t* bytes) {
   MessageHeader header;
-  header.length = Get<std::uint32_t>(bytes);
-  header.flags = Get<std::uint32_t>(bytes + 4);
-  header.type = Get<std::uint16_t>(bytes + 8);
-  header.sequence = Get<std::uint16_t>(bytes + 10);
+  header.length = endian::load_little_u32(bytes);
+  header.flags = endian::load_little_u32(bytes + 4);
+  header.type = endian::load_little_u16(bytes + 8);
+  header.sequence = endian::load_little_u16(bytes + 10);
   return header;
 }
 

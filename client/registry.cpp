@@ -5,10 +5,7 @@
 #include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
 
-#include "client/error_response.hpp"
 #include "client/registry.hpp"
-#include "client/verify_body.hpp"
-#include "common_generated.h"
 
 namespace tavorin::client {
 
@@ -128,20 +125,6 @@ void ReportCallbackFailure(std::string_view response, const char* what) noexcept
     std::cerr << "tavorin::client: callback for " << response << " threw: " << what << std::endl;
   } catch (...) {
   }
-}
-
-Error ErrorFromErrorBody(const std::uint8_t* body, std::uint64_t length, const std::string& failureText) {
-  if (!VerifyBody<schema::ErrorResponse>(body, static_cast<std::size_t>(length))) {
-    return Error(kErrorInvalidBody, failureText);
-  }
-  const auto* table = flatbuffers::GetRoot<schema::ErrorResponse>(body);
-  // By length, so that a zero byte inside the text is kept.
-  std::string text = table->text() ? std::string(table->text()->data(), table->text()->size()) : std::string();
-  if (table->code() == 0) {
-    // The frame says "error"; a code of 0 would read as success to every consumer.
-    return Error(kErrorServerWithoutCode, text.empty() ? std::string(kTextServerWithoutCode) : text);
-  }
-  return Error(table->code(), text);
 }
 
 }  // namespace tavorin::client

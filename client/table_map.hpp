@@ -28,7 +28,7 @@
 
 #include <flatbuffers/flatbuffers.h>
 
-#include "client/flatbuffers_access.hpp"
+#include "utility/flatbuffers_access.hpp"
 
 namespace tavorin::client {
 
@@ -344,7 +344,7 @@ const char* ReadField(const F& field, const typename F::TableType& table, Native
         if (wire != nullptr) target.assign(wire->data(), wire->size());
         else target.clear();
       } else if constexpr (kind == Kind::kStringList) {
-        target = Texts<Value>(wire);
+        target = utility::Texts<Value>(wire);
       } else if constexpr (kind == Kind::kTableList) {
         using Element = typename Value::value_type;
         target.clear();
@@ -357,14 +357,14 @@ const char* ReadField(const F& field, const typename F::TableType& table, Native
             for (const auto byte : *wire) target.push_back(byte != 0);
           }
         } else {
-          CopyElements<Element>(wire, target);
+          utility::CopyElements<Element>(wire, target);
         }
       } else if constexpr (kind == Kind::kStructList) {
         using Element = typename Value::value_type;
-        using WireStruct = VectorElement<typename VectorOf<Wire>::Element>;
+        using WireStruct = utility::VectorElement<typename VectorOf<Wire>::Element>;
         target.clear();
         if (wire != nullptr) target.reserve(wire->size());
-        ForEachElement(wire, [&](const WireStruct& s) {
+        utility::ForEachElement(wire, [&](const WireStruct& s) {
           Element element{};
           StructCodec<Element, WireStruct>::FromWire(s, element);
           target.push_back(std::move(element));
@@ -461,7 +461,7 @@ flatbuffers::uoffset_t BuildPart(const F& field, flatbuffers::FlatBufferBuilder&
         return fbb.EndVector(value.size());
       }
     } else if constexpr (kind == Kind::kStructList) {
-      using WireStruct = VectorElement<typename VectorOf<Wire>::Element>;
+      using WireStruct = utility::VectorElement<typename VectorOf<Wire>::Element>;
       using Element = typename std::decay_t<decltype(value)>::value_type;
       std::vector<WireStruct> structs;
       structs.reserve(value.size());

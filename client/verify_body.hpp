@@ -21,7 +21,7 @@ inline flatbuffers::Verifier::Options BodyVerifierOptions() {
 
 // True when `body` holds a sound buffer whose root is a Table; no file identifier is expected. Alignment is
 // checked relative to `body` (which must itself be 8-byte aligned) for table fields and vector length
-// words only: the elements of a vector may still sit misaligned, see client/flatbuffers_access.hpp.
+// words only: the elements of a vector may still sit misaligned, see utility/flatbuffers_access.hpp.
 template <class Table>
 bool VerifyBody(const std::uint8_t* body, std::size_t size) {
   if (body == nullptr || size < kMinBodySize || size >= FLATBUFFERS_MAX_BUFFER_SIZE) return false;

@@ -29,14 +29,14 @@
 #include <boost/endian/conversion.hpp>
 
 #include "client/client.hpp"
-#include "testing/quiet_client.hpp"
+#include "client/quiet_client.hpp"
 
 namespace {
 
 using namespace std::chrono_literals;
 using tavorin::client::MessageType;
 
-class FuzzClient : public testing_support::QuietClient {
+class FuzzClient : public tavorin::client::QuietClient {
  public:
   explicit FuzzClient(boost::asio::io_context& io)
       : QuietClient(io, std::make_shared<lockscope::Mutex>("FuzzClient")) {}

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include <boost/endian/conversion.hpp>
+
 #include "shellext/file/file_read.hpp"
 #include "shellext/file/format.hpp"
 #include "utility/cipher.hpp"
@@ -47,23 +49,23 @@ class MemoryFile final : public file::OpenFile {
 std::vector<std::uint8_t> Encrypted(const std::uint8_t* data, std::size_t size, bool spoil_check_value) {
   std::vector<std::uint8_t> out(data, data + size);
   if (size < file::kMinFileSize) return out;
-  const std::uint64_t block = file::LoadLittleEndian64(data + size - file::kTrailerSize);
+  const std::uint64_t block = boost::endian::load_little_u64(data + size - file::kTrailerSize);
   if (block > size - file::kMinFileSize) return out;
   const std::size_t block_start = size - file::kTrailerSize - block;
   static const auto key = utility::DeriveAes256Key(kPassphrase).second;
   const std::uint8_t iv[16] = {};
   std::uint8_t check[8];
-  file::StoreLittleEndian64(file::kIndexCheckValue ^ (spoil_check_value ? 1 : 0), check);
+  boost::endian::store_little_u64(check, file::kIndexCheckValue ^ (spoil_check_value ? 1 : 0));
   std::vector<std::uint8_t> ciphertext;
   if (utility::Aes256CbcEncrypt(key.data(), iv, check, sizeof(check), data + block_start, static_cast<int>(block),
                                 nullptr, 0, ciphertext) != 0) {
     return out;
   }
   out.resize(block_start);
-  file::StoreLittleEndian64(file::kEncryptedIndexMagic, out.data());
+  boost::endian::store_little_u64(out.data(), file::kEncryptedIndexMagic);
   out.insert(out.end(), ciphertext.begin(), ciphertext.end());
   std::uint8_t trailer[8];
-  file::StoreLittleEndian64(ciphertext.size(), trailer);
+  boost::endian::store_little_u64(trailer, ciphertext.size());
   out.insert(out.end(), trailer, trailer + sizeof(trailer));
   return out;
 }

@@ -5,7 +5,7 @@
 namespace cli {
 
 Connection::Connection(boost::asio::io_context& io_context)
-    : tavorin::client::Client(io_context, std::make_shared<lockscope::Mutex>("cli::Connection::mutex_")) {}
+    : QuietClient(io_context, std::make_shared<lockscope::Mutex>("cli::Connection::mutex_")) {}
 
 // The pending requests complete while this object is still whole.
 Connection::~Connection() { Client::Destroy(); }

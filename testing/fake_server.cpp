@@ -16,7 +16,6 @@
 #include <flatbuffers/flatbuffers.h>
 #include <openssl/ssl.h>
 
-#include "testing/capture_stdout.hpp"
 #include "client/authentication_key.hpp"
 #include "client/message_header.hpp"
 #include "client/records.hpp"
@@ -24,9 +23,11 @@
 #include "client/verify_body.hpp"
 #include "common_generated.h"
 #include "notices_generated.h"
-#include "settings_generated.h"
 #include "requests_generated.h"
 #include "responses_generated.h"
+#include "settings_generated.h"
+#include "testing/capture_stdout.hpp"
+#include "utility/flatbuffers_access.hpp"
 
 namespace testing_support {
 
@@ -301,11 +302,10 @@ class FakeServer::Session : public std::enable_shared_from_this<Session> {
         bool accepted = false;
         if (tavorin::client::VerifyBody<schema::AuthenticateRequest>(bytes, body.size())) {
           const auto* request = flatbuffers::GetRoot<schema::AuthenticateRequest>(bytes);
-          const auto text = [](const flatbuffers::String* s) { return s ? s->str() : std::string(); };
           const std::string expected = tavorin::client::GenerateAuthenticationKey(
-              config.username, config.password, config.nonce, text(request->client_nonce()));
-          accepted = text(request->username()) == config.username && text(request->key()) == expected &&
-                     text(request->client_nonce()).size() == 32;
+              config.username, config.password, config.nonce, utility::Text(request->client_nonce()));
+          accepted = utility::Text(request->username()) == config.username &&
+                     utility::Text(request->key()) == expected && utility::Text(request->client_nonce()).size() == 32;
         }
         if (config.authenticateReaction == Reaction::Reply && !accepted) {
           Queue(Frame(header.type, header.sequence, ErrorBody(3, "Invalid credentials"), true));
@@ -318,8 +318,8 @@ class FakeServer::Session : public std::enable_shared_from_this<Session> {
         if (tavorin::client::VerifyBody<schema::AddFileRequest>(bytes, body.size())) {
           const auto* request = flatbuffers::GetRoot<schema::AddFileRequest>(bytes);
           AddFileRecord record;
-          record.mountPoint = request->mount_point() ? request->mount_point()->str() : "";
-          record.path = request->path() ? request->path()->str() : "";
+          record.mountPoint = utility::Text(request->mount_point());
+          record.path = utility::Text(request->path());
           record.fillDisk = request->fill_disk();
           record.numChunks = request->num_chunks();
           record.chunkSize = request->chunk_size();

@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <type_traits>
 
+#include <boost/endian/conversion.hpp>
 #include <openssl/evp.h>
 
 #include "recording_file_generated.h"
@@ -124,7 +125,7 @@ class Writer {
     const std::uint64_t at = region_.size();
     region_.insert(region_.end(), buffer.data, buffer.data + buffer.size);
     if (f.corrupt_buffer) {
-      file::StoreLittleEndian64(0xFFFFFFF0u, region_.data() + at);  // root offset far outside the buffer
+      boost::endian::store_little_u64(region_.data() + at, 0xFFFFFFF0u);  // root offset far outside the buffer
     }
     WrittenFrame written;
     if (!f.omit_payload) {
@@ -249,7 +250,7 @@ std::vector<std::uint8_t> Encrypt(const std::string& passphrase, const std::vect
 
 void Append64(std::vector<std::uint8_t>& out, std::uint64_t v) {
   std::uint8_t bytes[8];
-  file::StoreLittleEndian64(v, bytes);
+  boost::endian::store_little_u64(bytes, v);
   out.insert(out.end(), bytes, bytes + 8);
 }
 

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <future>
 #include <memory>
+#include <string_view>
 #include <thread>
 
 #include <boost/asio/error.hpp>
@@ -15,6 +16,7 @@
 #include "client/authentication_key.hpp"
 #include "client/client.hpp"
 #include "client/notification_maps.hpp"
+#include "client/quiet_client.hpp"
 #include "testing/capture_stdout.hpp"
 #include "testing/fake_server.hpp"
 #include "common_generated.h"
@@ -38,21 +40,16 @@ namespace errc = boost::system::errc;
 
 const testing_support::TestPki& Pki() { return testing_support::SharedTestPki(); }
 
-class TestClient : public Client {
+class TestClient : public QuietClient {
  public:
-  explicit TestClient(boost::asio::io_context& io) : Client(io, std::make_shared<lockscope::Mutex>("TestClient")) {}
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wunused-parameter"
-#define TAVORIN_NOTIFICATION(Name, Type, Value, Table, Required, Params, Args) \
-  void Name Params override {                                                 \
-    notified.push_back(#Name);                                                 \
-    ++notifications;                                                           \
+  explicit TestClient(boost::asio::io_context& io)
+      : QuietClient(io, std::make_shared<lockscope::Mutex>("TestClient")) {}
+  void Notified(std::string_view name) override {
+    notified.emplace_back(name);
+    ++notifications;
   }
-#include "client/notifications.def"
-#pragma GCC diagnostic pop
   void OnDisconnected() override { ++disconnects; }
   void OnFrame(std::uint16_t type, std::uint32_t size) override { frames.emplace_back(type, size); }
-  void Subscribed(const SUBSCRIBERESPONSE&) override {}
   using Client::Registries;
   std::chrono::nanoseconds ReplyTimeout(std::int32_t seconds) const override {
     return short_timeouts ? std::chrono::nanoseconds(200ms) : Client::ReplyTimeout(seconds);

@@ -3,6 +3,7 @@
 #include <string_view>
 #include <vector>
 
+#include <boost/endian/conversion.hpp>
 #include <flatbuffers/flatbuffers.h>
 #include <gtest/gtest.h>
 
@@ -25,7 +26,7 @@ Bytes EmptyTable() {
 Bytes FrameBody(const Bytes& header, std::size_t data_size) {
   Bytes body(4 + header.size() + data_size, 0xAB);
   const auto n = static_cast<std::uint32_t>(header.size());
-  for (int i = 0; i < 4; ++i) body[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(n >> (8 * i));
+  boost::endian::store_little_u32(body.data(), n);
   std::copy(header.begin(), header.end(), body.begin() + 4);
   return body;
 }

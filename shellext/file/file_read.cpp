@@ -9,11 +9,13 @@
 #include <utility>
 #include <vector>
 
+#include <boost/endian/conversion.hpp>
 #include <openssl/crypto.h>
 
 #include "recording_file_generated.h"
 #include "shellext/file/format.hpp"
 #include "utility/cipher.hpp"
+#include "utility/flatbuffers_access.hpp"
 #include "utility/thread_name.hpp"
 
 namespace file {
@@ -65,8 +67,6 @@ QuantTable CopyQuantTable(const Bytes* bytes) {
   if (bytes != nullptr && bytes->size() == table.size()) std::copy(bytes->begin(), bytes->end(), table.begin());
   return table;
 }
-
-std::string Text(const flatbuffers::String* s) { return s == nullptr ? std::string() : s->str(); }
 
 const std::vector<std::uint8_t> kNoBytes;
 const std::vector<std::uint32_t> kNoValues;
@@ -205,7 +205,7 @@ struct Walk {
       CodecIndexSet codecs;
       for (const schema::CodecIndex* index : *indices) {
         if (ContainsKey(codecs, index->id(), &CODECINDEX::id)) return code + 2;
-        codecs.insert(CODECINDEX(index->id(), index->codec(), Text(index->parameters())));
+        codecs.insert(CODECINDEX(index->id(), index->codec(), utility::Text(index->parameters())));
       }
       FrameHeaders frames;
       frames.reserve(static_cast<std::size_t>(FramesRead(list, *track)));
@@ -215,7 +215,8 @@ struct Walk {
       if (!std::is_sorted(frames.begin(), frames.end(), by_time)) {
         std::stable_sort(frames.begin(), frames.end(), by_time);
       }
-      TRACK model(track->id(), Text(track->description()), Text(track->token()), {}, std::move(frames));
+      TRACK model(track->id(), utility::Text(track->description()), utility::Text(track->token()), {},
+                  std::move(frames));
       model.codecindices = std::move(codecs);
       out.insert(std::move(model));
     }
@@ -271,7 +272,7 @@ bool FileRead::IsEncrypted(const std::string& path) {
   std::array<std::uint8_t, 8> magic{};
   std::uint32_t done = 0;
   return f->Size(size) && size >= kMinFileSize && f->Seek(0) && f->Read(magic.data(), 8, done) && done == 8 &&
-         LoadLittleEndian64(magic.data()) == kEncryptedIndexMagic;
+         boost::endian::load_little_u64(magic.data()) == kEncryptedIndexMagic;
 }
 
 int FileRead::ReadAt(std::uint64_t offset, std::uint64_t count, void* buffer) {
@@ -345,7 +346,7 @@ int FileRead::ReadContainer(ThreadArgs& args, std::vector<std::uint8_t>& block, 
   std::uint32_t done = 0;
   if (!file_->Seek(0)) return kSeekStartFailed;
   if (!file_->Read(word.data(), 8, done) || done != 8) return kReadMagicFailed;
-  const std::uint64_t magic = LoadLittleEndian64(word.data());
+  const std::uint64_t magic = boost::endian::load_little_u64(word.data());
   const bool encrypted = magic == kEncryptedIndexMagic;
   utility::Aes256Key key{};
   struct KeyWipe {
@@ -366,7 +367,7 @@ int FileRead::ReadContainer(ThreadArgs& args, std::vector<std::uint8_t>& block, 
 
   if (!file_->Seek(size_ - kTrailerSize)) return kSeekIndexLengthFailed;
   if (!file_->Read(word.data(), 8, done) || done != 8) return kReadIndexLengthFailed;
-  const std::uint64_t n = LoadLittleEndian64(word.data());
+  const std::uint64_t n = boost::endian::load_little_u64(word.data());
   if (n > size_ - kMinFileSize) return kIndexLengthTooLarge;
   if (!file_->Seek(size_ - n - kTrailerSize)) return kSeekIndexFailed;
   // The block is read in one piece with a 32-bit count: a larger block counts as unreadable.
@@ -391,7 +392,7 @@ int FileRead::ReadContainer(ThreadArgs& args, std::vector<std::uint8_t>& block, 
     return kDecryptFailed;
   }
   if (block.size() < kCheckValueSize) return kPlaintextTooShort;
-  if (LoadLittleEndian64(block.data()) != kIndexCheckValue) return kDecryptFailed;
+  if (boost::endian::load_little_u64(block.data()) != kIndexCheckValue) return kDecryptFailed;
   index_start = kCheckValueSize;
   return kReadOk;
 }
@@ -423,10 +424,11 @@ int FileRead::BuildModel(ThreadArgs& args, const std::uint8_t* index_data, std::
     if (ContainsKey(devices_, device->token(), &DEVICE::token)) return kDuplicateDevice;
     const auto* recordings = device->recordings();
     if (recordings == nullptr) return kNoRecordings;
-    DEVICE model(device->token(), Text(device->name()), Text(device->address()), Text(device->extra()));
+    DEVICE model(device->token(), utility::Text(device->name()), utility::Text(device->address()),
+                 utility::Text(device->extra()));
     for (const schema::Recording* recording : *recordings) {
       if (ContainsKey(model.recordings, recording->token(), &RECORDING::token)) return kDuplicateRecording;
-      RECORDING rec(recording->token(), Text(recording->name()), Text(recording->location()));
+      RECORDING rec(recording->token(), utility::Text(recording->name()), utility::Text(recording->location()));
       for (std::size_t l = 0; l < kTrackListCount; ++l) {
         const auto list = static_cast<TrackList>(l);
         if (const int r = walk.ReadTrackList(list, *recording, rec.Tracks(list)); r != kReadOk) return r;

@@ -6,7 +6,8 @@
 //   offset 16       D bytes   frame data region: one FlatBuffers buffer per frame, found through the index
 //   offset 16 + D   N bytes   index block: the index buffer, or its AES-256-CBC ciphertext
 //   offset S - 8    8 bytes   N
-// All integers outside the buffers are unsigned 64-bit little-endian; D = S - N - 24.
+// All integers outside the buffers are unsigned 64-bit little-endian (read and written with
+// boost::endian::load_little_u64 / store_little_u64); D = S - N - 24.
 //
 // An encrypted index block decrypts (zero IV, key from the pass phrase) to the 8-byte check value
 // followed by the index buffer.
@@ -32,16 +33,6 @@ inline constexpr std::uint64_t kMinEncryptedIndexBlock = 9;
 inline constexpr std::size_t kMinBufferSize = 12;
 // Buffers (index and frames) must stay below this size; a frame entry of this size or more is refused.
 inline constexpr std::uint64_t kMaxBufferSize = 2147483647;
-
-inline std::uint64_t LoadLittleEndian64(const std::uint8_t* p) {
-  std::uint64_t v = 0;
-  for (int i = 7; i >= 0; --i) v = (v << 8) | p[i];
-  return v;
-}
-
-inline void StoreLittleEndian64(std::uint64_t v, std::uint8_t* p) {
-  for (int i = 0; i < 8; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
 
 // A frame entry lies inside a frame data region of region_size bytes.
 inline bool FrameEntryInRegion(std::uint64_t offset, std::uint64_t size, std::uint64_t region_size) {

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <thread>
 
+#include <boost/endian/conversion.hpp>
+
 #include "shellext/file/file_read.hpp"
 #include "shellext/file/format.hpp"
 #include "shellext/file/tests/reader_test_support.hpp"
@@ -280,8 +282,8 @@ FileSpec Encrypted(FileSpec spec = {}) {
 
 std::vector<std::uint8_t> Header(std::uint64_t magic, std::size_t total, std::uint64_t n) {
   std::vector<std::uint8_t> bytes(total, 0);
-  StoreLittleEndian64(magic, bytes.data());
-  if (total >= 8) StoreLittleEndian64(n, bytes.data() + total - 8);
+  boost::endian::store_little_u64(bytes.data(), magic);
+  if (total >= 8) boost::endian::store_little_u64(bytes.data() + total - 8, n);
   return bytes;
 }
 
@@ -318,7 +320,7 @@ std::vector<ContainerCase> ContainerCases() {
       {"IndexLengthIsFileSizeMinus23",
        [] {
          auto b = Header(kPlainIndexMagic, 40, 0);
-         StoreLittleEndian64(40 - 23, b.data() + 32);
+         boost::endian::store_little_u64(b.data() + 32, 40 - 23);
          return b;
        },
        "", kIndexLengthTooLarge},

@@ -3,6 +3,8 @@
 #include <cstring>
 #include <vector>
 
+#include <boost/endian/conversion.hpp>
+
 #include "recording_file_generated.h"
 #include "shellext/file/format.hpp"
 
@@ -12,8 +14,8 @@ namespace {
 TEST(Format, MagicValuesAreLittleEndian) {
   const std::uint8_t plain[8] = {0x70, 0x71, 0xB3, 0xC9, 0x22, 0x4C, 0x0E, 0xED};
   const std::uint8_t encrypted[8] = {0xAE, 0x53, 0xD1, 0x6B, 0x8A, 0x64, 0x05, 0x57};
-  EXPECT_EQ(LoadLittleEndian64(plain), kPlainIndexMagic);
-  EXPECT_EQ(LoadLittleEndian64(encrypted), kEncryptedIndexMagic);
+  EXPECT_EQ(boost::endian::load_little_u64(plain), kPlainIndexMagic);
+  EXPECT_EQ(boost::endian::load_little_u64(encrypted), kEncryptedIndexMagic);
 }
 
 TEST(Format, FrameEntryLocation) {

@@ -1,6 +1,7 @@
 #pragma once
-// Reading strings and vectors out of verified FlatBuffers tables into owned values. Stateless; callable
-// from any thread on a buffer that no one modifies meanwhile.
+// Reading strings and vectors out of verified FlatBuffers tables into owned values, for every schema
+// (the server protocol, the recording file, the fake peers). Stateless; callable from any thread on a
+// buffer that no one modifies meanwhile.
 //
 // The verifier checks a vector's length word for 4-byte alignment only, never its elements: a server may
 // place the data of a [ulong] or of a vector of 8- or 16-byte structs at 4 mod 8. Such elements are
@@ -12,7 +13,7 @@
 
 #include <flatbuffers/flatbuffers.h>
 
-namespace tavorin::client {
+namespace utility {
 
 using StringList = flatbuffers::Vector<flatbuffers::Offset<flatbuffers::String>>;
 
@@ -62,4 +63,4 @@ void ForEachElement(const flatbuffers::Vector<Wire>* vector, Fn&& fn) {
   }
 }
 
-}  // namespace tavorin::client
+}  // namespace utility
