@@ -4,6 +4,7 @@
 #include <string>
 
 #include "client/records.hpp"
+#include "client/records_users.hpp"
 
 namespace tavorin::client {
 namespace {
@@ -34,6 +35,18 @@ Error ConvertRecordings(const TableList<schema::Recording>& recordings, std::vec
                ? "GetRecordingsResponse invalid RecordingTrack(video)"
                : "GetRecordingsResponse invalid Recording";
   });
+}
+
+Error ConvertGroups(const TableList<schema::Group>& groups, std::vector<Group>& out) {
+  return ReadList(groups, out, [](const char*) { return "GetGroupsResponse invalid group"; });
+}
+
+Error ConvertONVIFUsers(const TableList<schema::OnvifUser>& users, std::vector<OnvifUser>& out) {
+  return ReadList(users, out, [](const char*) { return "GetONVIFUsersResponse invalid user"; });
+}
+
+Error ConvertUsers(const TableList<schema::User>& users, std::vector<User>& out) {
+  return ReadList(users, out, [](const char*) { return "GetUsersResponse invalid user"; });
 }
 
 }  // namespace tavorin::client

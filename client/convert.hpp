@@ -6,6 +6,7 @@
 #include "client/elements.hpp"
 #include "client/error.hpp"
 #include "responses_generated.h"
+#include "users_generated.h"
 
 namespace tavorin::client {
 
@@ -15,5 +16,9 @@ using TableList = flatbuffers::Vector<flatbuffers::Offset<T>>;
 Error ConvertFiles(const TableList<schema::File>& files, std::vector<File>& out);
 Error ConvertReceivers(const TableList<schema::Receiver>& receivers, std::vector<Receiver>& out);
 Error ConvertRecordings(const TableList<schema::Recording>& recordings, std::vector<Recording>& out);
+// The three user lists of the server-state replies.
+Error ConvertGroups(const TableList<schema::Group>& groups, std::vector<Group>& out);
+Error ConvertONVIFUsers(const TableList<schema::OnvifUser>& users, std::vector<OnvifUser>& out);
+Error ConvertUsers(const TableList<schema::User>& users, std::vector<User>& out);
 
 }  // namespace tavorin::client

@@ -15,6 +15,7 @@
 #include "client/error_response.hpp"
 #include "client/notification_maps.hpp"
 #include "client/records.hpp"
+#include "client/records_state.hpp"
 #include "client/records_stats.hpp"
 #include "client/records_users.hpp"
 #include "client/verify_body.hpp"
@@ -25,6 +26,7 @@
 #include "receiver_generated.h"
 #include "recording_generated.h"
 #include "responses_generated.h"
+#include "state_generated.h"
 #include "utility/compression.hpp"
 
 namespace tavorin::client {
@@ -115,6 +117,91 @@ X DecodeField(const std::uint8_t* body, std::uint64_t length, const char* invali
   };
 #include "client/replies.def"
 
+// A list converter with the type of the list it fills.
+template <class Native, auto Convert>
+struct Converter {
+  using Out = std::vector<Native>;
+  template <class List>
+  Error operator()(const List& list, Out& out) const {
+    return Convert(list, out);
+  }
+};
+
+// The two server-state replies. The whole table is read in one pass through its map; only a reply
+// that fails is walked again, in the order the client reports failures, to name the first one: the
+// parameters, then each record list (absent, or rejected by its converter), then the server log
+// messages, then the recordings inside the node entries.
+template <class Table>
+Error FirstStateFailure(const Table& table, const std::string& name) {
+  if (const char* missing = MissingSnapshotField(table); missing != nullptr &&
+                                                         std::strcmp(missing, "Parameters") == 0) {
+    return Error(kErrorMissingField, name + " missing Parameters");
+  }
+  const auto check = [&](const auto* list, const char* what, auto convert) {
+    if (list == nullptr) return Error(kErrorMissingField, name + " missing " + what);
+    typename decltype(convert)::Out out;
+    return convert(*list, out);
+  };
+  const auto failures = {
+      check(table.onvif_users(), "ONVIF users", Converter<OnvifUser, ConvertONVIFUsers>()),
+      check(table.groups(), "Groups", Converter<Group, ConvertGroups>()),
+      check(table.users(), "Users", Converter<User, ConvertUsers>()),
+      check(table.files(), "Files", Converter<File, ConvertFiles>()),
+      check(table.receivers(), "Receivers", Converter<Receiver, ConvertReceivers>()),
+      check(table.recordings(), "Recordings", Converter<Recording, ConvertRecordings>()),
+  };
+  for (const auto& failure : failures) {
+    if (failure.code != 0) return failure;
+  }
+  if (table.server_log_messages() == nullptr) return Error(kErrorMissingField, name + " missing server log messages");
+  if constexpr (std::is_same_v<Table, schema::SubscribeResponse>) {
+    if (const auto* nodes = table.items_58()) {
+      for (const auto* node : *nodes) {
+        std::vector<Recording> recordings;
+        if (node->recordings() == nullptr) continue;
+        if (Error e = ConvertRecordings(*node->recordings(), recordings); e.code != 0) return e;
+      }
+    }
+  }
+  return Error(kErrorInvalidBody, name + " verification failed");
+}
+
+template <class X, class Table, template <class> class Map>
+X DecodeState(const std::uint8_t* body, std::uint64_t length, const char* name) {
+  if (!VerifyBody<Table>(body, static_cast<std::size_t>(length))) {
+    return X(Error(kErrorInvalidBody, std::string(name) + " verification failed"));
+  }
+  const auto& table = *flatbuffers::GetRoot<Table>(body);
+  X response;
+  if constexpr (std::is_same_v<X, SUBSCRIBERESPONSE>) {
+    // An absent settings table means the standard ports; a present one supplies every member itself.
+    response.mqtt.port = 1883;
+    response.ldap.port = 389;
+  }
+  if (MissingSnapshotField(table) != nullptr || ReadTable<Map<X>>(table, response) != nullptr) {
+    return X(FirstStateFailure(table, name));
+  }
+  return response;
+}
+
+template <>
+struct ReplyDecoder<GETSTATERESPONSE> {
+  static constexpr bool kDefined = true;
+  using Root = schema::GetStateResponse;
+  static GETSTATERESPONSE Decode(const std::uint8_t* body, std::uint64_t length) {
+    return DecodeState<GETSTATERESPONSE, Root, GetStateResponseMap>(body, length, "GetStateResponse");
+  }
+};
+
+template <>
+struct ReplyDecoder<SUBSCRIBERESPONSE> {
+  static constexpr bool kDefined = true;
+  using Root = schema::SubscribeResponse;
+  static SUBSCRIBERESPONSE Decode(const std::uint8_t* body, std::uint64_t length) {
+    return DecodeState<SUBSCRIBERESPONSE, Root, SubscribeResponseMap>(body, length, "SubscribeResponse");
+  }
+};
+
 // Two replies depart from the common decoding. The device identifier's body that fails verification is
 // read as an error body, as an error frame's is. The new recording job's empty body is a success with
 // token 0.
@@ -138,9 +225,9 @@ inline constexpr bool kEmptyBodySucceeds<ADDRECORDINGJOBRESPONSE> = true;
 // Replies complete their requests here, inside the receive loop and under its lock, in the order in
 // which they arrived: a reply that was read before the connection closed has completed its request
 // before the close is even seen, so the tear-down that follows a close cannot cancel it.
-template <class X>
+template <class X, class Decoded>
 void HandleReply(ResponseRegistry<X>& registry, bool error, std::uint16_t sequence, const std::uint8_t* body,
-                 std::uint64_t length) {
+                 std::uint64_t length, Decoded decoded) {
   if (error) {
     HandleErrorResponse(registry, sequence, body, length);
   } else if constexpr (kPlainResponse<X>) {
@@ -159,7 +246,9 @@ void HandleReply(ResponseRegistry<X>& registry, bool error, std::uint16_t sequen
         return;
       }
     }
-    registry.Fulfil(sequence, ReplyDecoder<X>::Decode(body, length));
+    X response = ReplyDecoder<X>::Decode(body, length);
+    if (response.error.code == 0) decoded(response);
+    registry.Fulfil(sequence, std::move(response));
   }
 }
 
@@ -190,7 +279,12 @@ void Client::HandleMessage(bool error, bool compressed, std::uint16_t type, std:
     body = reinterpret_cast<const std::uint8_t*>(aligned_body_.data());
   }
   const bool reply = registries_.ForMessageType(
-      type, [&](auto& registry) { HandleReply(registry, error, sequence, body, length); });
+      type, [&](auto& registry) {
+        HandleReply(registry, error, sequence, body, length, [this](const auto& response) {
+          // The full state is announced before the requester sees it.
+          if constexpr (std::is_same_v<std::decay_t<decltype(response)>, SUBSCRIBERESPONSE>) Subscribed(response);
+        });
+      });
   if (!reply) DispatchPushed(error, type, body, length);
 }
 

@@ -408,16 +408,17 @@ struct TableMap<ByteIntTriple> {
   };
 };
 
-// The maps list of the snapshots.
+// The maps list of the snapshots; a map without its three texts is left out.
 struct StateEntryAMap {
   using Native = Map;
   using Table = schema::StateEntryA;
   static constexpr const char* kName = "StateEntryA";
+  static constexpr bool kSkipIncomplete = true;
   static constexpr auto kFields = std::tuple{
       Field(Table::VT_TOKEN, &Table::token, &Map::token),
-      Field(Table::VT_TEXT_1, &Table::text_1, &Map::text1),
-      Field(Table::VT_TEXT_2, &Table::text_2, &Map::text2),
-      Field(Table::VT_TEXT_3, &Table::text_3, &Map::text3),
+      Field(Table::VT_TEXT_1, &Table::text_1, &Map::text1, kRequired),
+      Field(Table::VT_TEXT_2, &Table::text_2, &Map::text2, kRequired),
+      Field(Table::VT_TEXT_3, &Table::text_3, &Map::text3, kRequired),
       Field(Table::VT_NUMBER_4, &Table::number_4, &Map::value),
   };
 };
@@ -583,6 +584,15 @@ struct TableMap<Item8101> {
 
 // ---- The two snapshots ------------------------------------------------------------------------------
 
+// The server log of the snapshots: a message without text is left out, where elsewhere it fails its list.
+struct StateLogMessageMap {
+  using Native = LogMessage;
+  using Table = schema::LogMessage;
+  static constexpr const char* kName = "LogMessage";
+  static constexpr bool kSkipIncomplete = true;
+  static constexpr auto kFields = TableMap<LogMessage>::kFields;
+};
+
 // GetStateResponse read into StateSnapshot or GETSTATERESPONSE. The reply's required fields are checked
 // apart (MissingSnapshotField), since each missing one has its own message.
 template <class State>
@@ -607,7 +617,8 @@ struct GetStateResponseMap {
       Field(Table::VT_FILES, &Table::files, &State::files),
       Field(Table::VT_RECEIVERS, &Table::receivers, &State::receivers),
       Field(Table::VT_RECORDINGS, &Table::recordings, &State::recordings),
-      Field(Table::VT_SERVER_LOG_MESSAGES, &Table::server_log_messages, &State::serverLogMessages),
+      Field(Table::VT_SERVER_LOG_MESSAGES, &Table::server_log_messages,
+            With<StateLogMessageMap>(&State::serverLogMessages)),
       Field(Table::VT_NUMBER_17, &Table::number_17, &State::integer2),
       Field(Table::VT_ENTRIES_A, &Table::entries_a, With<StateEntryAMap>(&State::maps)),
       Field(Table::VT_ENTRIES_B, &Table::entries_b, &State::valueTextItems),
@@ -641,7 +652,8 @@ struct SubscribeResponseMap {
       Field(Table::VT_FILES, &Table::files, &State::files),
       Field(Table::VT_RECEIVERS, &Table::receivers, &State::receivers),
       Field(Table::VT_RECORDINGS, &Table::recordings, &State::recordings),
-      Field(Table::VT_SERVER_LOG_MESSAGES, &Table::server_log_messages, &State::serverLogMessages),
+      Field(Table::VT_SERVER_LOG_MESSAGES, &Table::server_log_messages,
+            With<StateLogMessageMap>(&State::serverLogMessages)),
       Field(Table::VT_NUMBER_17, &Table::number_17, &State::integer2),
       Field(Table::VT_ENTRIES_A, &Table::entries_a, With<StateEntryAMap>(&State::maps)),
       Field(Table::VT_ENTRIES_B, &Table::entries_b, &State::valueTextItems),

@@ -27,4 +27,12 @@ flatbuffers::Offset<void> BuildBody(RequestTag<MessageType::AUTHENTICATE>, flatb
       .Union();
 }
 
+flatbuffers::Offset<void> BuildBody(RequestTag<MessageType::SUBSCRIBE>, flatbuffers::FlatBufferBuilder& builder,
+                                    const VersionTriple& version) {
+  // The wire struct holds signed members; each keeps its 32 bits unchanged.
+  const schema::Version wire(static_cast<std::int32_t>(version.major_), static_cast<std::int32_t>(version.minor_),
+                             static_cast<std::int32_t>(version.build_));
+  return schema::CreateSubscribeRequest(builder, &wire).Union();
+}
+
 }  // namespace tavorin::client

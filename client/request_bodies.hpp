@@ -11,6 +11,7 @@
 #include "client/message_type.hpp"
 #include "client/operations.hpp"
 #include "client/preprocessor.hpp"
+#include "utility/version_triple.hpp"
 
 namespace tavorin::client {
 

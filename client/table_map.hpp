@@ -38,7 +38,9 @@ namespace tavorin::client {
 //   static constexpr auto kFields = std::tuple{Field(...), ...} in ascending field id;
 //   optionally static void AfterRead(const Table&, Native&) for a rule that spans several fields, and
 //   static bool Valid(const Native&) for a condition on the values read (false fails the read),
-//   static bool Keep(const Native&) for a list element that the reader drops (false: left out), and
+//   static bool Keep(const Native&) for a list element that the reader drops (false: left out),
+//   static constexpr bool kSkipIncomplete = true for a list whose element that lacks a required field is
+//   left out instead of failing the list, and
 //   static Native Blank() for a record without a default constructor (the start of every read).
 template <class Native>
 struct TableMap;
@@ -286,7 +288,13 @@ const char* ReadTableList(const flatbuffers::Vector<flatbuffers::Offset<typename
     // Read in place: no move of a finished element.
     if constexpr (requires { Map::Blank(); }) out.push_back(Map::Blank());
     else out.emplace_back();
-    if (const char* missing = ReadTable<Map>(*element, out.back())) return missing;
+    if (const char* missing = ReadTable<Map>(*element, out.back())) {
+      if constexpr (requires { requires Map::kSkipIncomplete; }) {
+        out.pop_back();
+        continue;
+      }
+      return missing;
+    }
     if constexpr (requires { Map::Keep(out.back()); }) {
       if (!Map::Keep(out.back())) out.pop_back();
     }

@@ -20,6 +20,7 @@
 #include "client/message_header.hpp"
 #include "client/records.hpp"
 #include "client/records_stats.hpp"
+#include "client/records_state.hpp"
 #include "client/verify_body.hpp"
 #include "common_generated.h"
 #include "notices_generated.h"
@@ -28,6 +29,7 @@
 #include "settings_generated.h"
 #include "testing/capture_stdout.hpp"
 #include "utility/flatbuffers_access.hpp"
+#include "state_generated.h"
 
 namespace testing_support {
 
@@ -364,6 +366,23 @@ class FakeServer::Session : public std::enable_shared_from_this<Session> {
         b.Finish(schema::CreateSubscribeHardwareStatsResponse(b, tavorin::client::BuildRecord(b, config.hardwareStats)));
         return Answer(Reaction::Reply, header.type, header.sequence, Finish(b));
       }
+      case 37: {  // SUBSCRIBE
+        if (tavorin::client::VerifyBody<schema::SubscribeRequest>(bytes, body.size())) {
+          const auto* version = flatbuffers::GetRoot<schema::SubscribeRequest>(bytes)->version();
+          std::lock_guard lock(server_.mutex_);
+          server_.subscribe_requests_.push_back(
+              version ? VersionTriple(version->major(), version->minor(), version->build()) : VersionTriple());
+        }
+        if (!config.stateBody.empty()) return Answer(Reaction::Reply, header.type, header.sequence, config.stateBody);
+        config.state.BuildSubscribeResponse(b);
+        return Answer(Reaction::Reply, header.type, header.sequence, Finish(b));
+      }
+      case 58: {  // GETSTATE
+        if (!config.stateBody.empty()) return Answer(Reaction::Reply, header.type, header.sequence, config.stateBody);
+        b.Finish(tavorin::client::BuildTable<tavorin::client::GetStateResponseMap<tavorin::client::ServerState>>(
+            b, config.state));
+        return Answer(Reaction::Reply, header.type, header.sequence, Finish(b));
+      }
       default:  // every other request succeeds without payload
         Queue(Frame(header.type, header.sequence, std::string()));
         return true;
@@ -473,6 +492,11 @@ std::vector<AddFileRecord> FakeServer::AddFileRequests() const {
 std::vector<std::string> FakeServer::UpgradeRequests() const {
   std::lock_guard lock(mutex_);
   return upgrade_requests_;
+}
+
+std::vector<VersionTriple> FakeServer::SubscribeRequests() const {
+  std::lock_guard lock(mutex_);
+  return subscribe_requests_;
 }
 
 std::vector<std::string> FakeServer::ServerNames() const {

@@ -17,6 +17,7 @@
 #include <boost/asio/ssl/context.hpp>
 
 #include "client/elements.hpp"
+#include "client/server_state.hpp"
 
 namespace testing_support {
 
@@ -99,6 +100,10 @@ struct FakeServerConfig {
   tavorin::client::HardwareStats hardwareStats = {
       3, {{"gpu0", "GPU", 0.5, 1.5, 99.25, 1, {{4, 1, 2, 3, 5000000000ull}}}}, 0.75, 11, 12,
       {{"eth0", "Ethernet", 1, 2, 3, 4, 5}}};
+  // The SUBSCRIBE reply, and the GETSTATE reply built from the same members.
+  tavorin::client::ServerState state;
+  // When not empty: the body of both state replies in place of the state (for bodies the builders never make).
+  std::string stateBody;
 };
 
 // What the server saw of one add-file request.
@@ -126,6 +131,7 @@ class FakeServer {
 
   std::vector<AddFileRecord> AddFileRequests() const;
   std::vector<std::string> UpgradeRequests() const;
+  std::vector<VersionTriple> SubscribeRequests() const;  // the client version of each SUBSCRIBE
   std::vector<std::string> ServerNames() const;  // SNI of each TLS connection ("" when none was sent)
   int Authentications() const { return authentications_; }
   int SuccessfulAuthentications() const { return successful_authentications_; }
@@ -147,6 +153,7 @@ class FakeServer {
   mutable std::mutex mutex_;
   std::vector<AddFileRecord> add_files_;
   std::vector<std::string> upgrade_requests_;
+  std::vector<VersionTriple> subscribe_requests_;
   std::vector<std::string> server_names_;
   std::vector<std::weak_ptr<Session>> sessions_;
   std::atomic<int> authentications_{0};

@@ -2,6 +2,7 @@
 // tear-down.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <future>
 #include <memory>
@@ -22,6 +23,8 @@
 #include "common_generated.h"
 #include "receiver_generated.h"
 #include "responses_generated.h"
+#include "state_generated.h"
+#include "users_generated.h"
 
 #include <zlib.h>
 
@@ -50,6 +53,11 @@ class TestClient : public QuietClient {
   }
   void OnDisconnected() override { ++disconnects; }
   void OnFrame(std::uint16_t type, std::uint32_t size) override { frames.emplace_back(type, size); }
+  // Remembers each announced state; a requester must find it announced before its own reply.
+  void Subscribed(const SUBSCRIBERESPONSE& response) override {
+    subscribed.push_back(response);
+    ++subscribed_count;
+  }
   using Client::Registries;
   std::chrono::nanoseconds ReplyTimeout(std::int32_t seconds) const override {
     return short_timeouts ? std::chrono::nanoseconds(200ms) : Client::ReplyTimeout(seconds);
@@ -57,6 +65,8 @@ class TestClient : public QuietClient {
   std::atomic<bool> short_timeouts{false};
   std::atomic<int> disconnects{0};
   std::atomic<int> notifications{0};
+  std::atomic<int> subscribed_count{0};
+  std::vector<SUBSCRIBERESPONSE> subscribed;  // written under the client mutex
   std::vector<std::string> notified;  // written under the client mutex, read after the replies
   std::vector<std::pair<std::uint16_t, std::uint32_t>> frames;
 };
@@ -188,6 +198,153 @@ TEST_F(ClientCore, EveryOperationWithoutArgumentsRoundTripsInBothStyles) {
     EXPECT_EQ(c.future(*client_), Error()) << c.name;
     EXPECT_EQ(c.callback(*client_), Error()) << c.name;
   }
+}
+
+// The whole state travels in both state replies; only SUBSCRIBE announces it, before its requester sees it.
+TEST_F(ClientCore, ServerStateRepliesRoundTrip) {
+  FakeServerConfig config;
+  config.state.text1 = "server name";
+  config.state.version = VersionTriple(4, 5, 6);
+  config.state.groups = {Group{}};
+  config.state.groups[0].token = 7;
+  config.state.groups[0].name = "operators";
+  config.state.onvifUsers = {OnvifUser{9, "onvif", 2}};
+  config.state.byteValue2 = 0;
+  config.state.mqtt.port = 8883;
+  StartServer(config);
+  ASSERT_FALSE(Connect());
+
+  auto done = std::make_shared<std::promise<int>>();
+  client_->Subscribe(VersionTriple(1, 2, 0x80000003u),
+                     [done, c = client_.get()](std::chrono::nanoseconds, const SUBSCRIBERESPONSE& r) {
+                       EXPECT_EQ(r.error, Error());
+                       done->set_value(c->subscribed_count.load());
+                     });
+  EXPECT_EQ(done->get_future().get(), 1);
+  const auto subscribed = Get(client_->Subscribe(VersionTriple()));
+  ASSERT_EQ(subscribed.error, Error());
+  EXPECT_EQ(subscribed.text1, "server name");
+  EXPECT_EQ(subscribed.version, VersionTriple(4, 5, 6));
+  EXPECT_EQ(subscribed.groups, config.state.groups);
+  EXPECT_EQ(subscribed.onvifUsers, config.state.onvifUsers);
+  EXPECT_EQ(subscribed.byteValue2, 0);
+  EXPECT_EQ(subscribed.mqtt.port, 8883);
+  EXPECT_EQ(server_->SubscribeRequests(), (std::vector<VersionTriple>{{1, 2, 0x80000003u}, {}}));
+
+  const auto state = Get(client_->GetState());
+  ASSERT_EQ(state.error, Error());
+  EXPECT_EQ(state.text1, "server name");
+  EXPECT_EQ(state.groups, config.state.groups);
+  EXPECT_EQ(client_->subscribed_count, 2);
+  ASSERT_EQ(client_->subscribed.size(), 2u);
+  EXPECT_EQ(client_->subscribed[1].text1, "server name");
+}
+
+// A hand-made state reply: every required field unless left out, one group, one log message.
+template <class Table>
+std::string StateBody(const std::vector<flatbuffers::voffset_t>& omit, bool group_without_name = false) {
+  flatbuffers::FlatBufferBuilder fbb;
+  const auto text = fbb.CreateString("t");
+  const auto texts = fbb.CreateVectorOfStrings(std::vector<std::string>{});
+  const auto name = fbb.CreateString("g");
+  const auto tokens = fbb.CreateVector(std::vector<std::uint64_t>{3});
+  schema::GroupBuilder group_builder(fbb);
+  group_builder.add_token(1);
+  if (!group_without_name) group_builder.add_name(name);
+  group_builder.add_list_5(tokens);
+  const auto group = group_builder.Finish();
+  const auto groups = fbb.CreateVector(std::vector{group});
+  const auto logs = fbb.CreateVector(std::vector{schema::CreateLogMessage(fbb, 5, 1),
+                                                 schema::CreateLogMessage(fbb, 0, 0, fbb.CreateString("kept"))});
+  const auto empty = fbb.CreateVector(std::vector<flatbuffers::Offset<schema::File>>{}).o;
+  typename Table::Builder b(fbb);
+  const schema::Version version(1, 2, 3);
+  const auto keep = [&](flatbuffers::voffset_t id) { return std::find(omit.begin(), omit.end(), id) == omit.end(); };
+  for (auto id : {Table::VT_TEXT_0, Table::VT_TEXT_1, Table::VT_TEXT_2, Table::VT_TEXT_4}) {
+    if (keep(id)) fbb.AddOffset(id, text);
+  }
+  if (keep(Table::VT_VERSION)) b.add_version(&version);
+  if (keep(Table::VT_TEXT_LIST_8)) b.add_text_list_8(texts);
+  if (keep(Table::VT_TEXT_LIST_9)) b.add_text_list_9(texts);
+  for (auto id : {Table::VT_ONVIF_USERS, Table::VT_USERS, Table::VT_FILES, Table::VT_RECEIVERS, Table::VT_RECORDINGS}) {
+    if (keep(id)) fbb.AddOffset(id, flatbuffers::Offset<void>(empty));
+  }
+  if (keep(Table::VT_GROUPS)) b.add_groups(groups);
+  if (keep(Table::VT_SERVER_LOG_MESSAGES)) b.add_server_log_messages(logs);
+  fbb.Finish(b.Finish());
+  return std::string(reinterpret_cast<const char*>(fbb.GetBufferPointer()), fbb.GetSize());
+}
+
+// Failed state replies carry only their Error, the first failure in the client's order, and are never
+// announced; a reply without settings tables has the standard ports and the byte that defaults to 2.
+TEST_F(ClientCore, ServerStateRepliesReportTheirFirstFailure) {
+  using S = schema::SubscribeResponse;
+  using G = schema::GetStateResponse;
+  struct Case {
+    std::string subscribe_body;
+    std::string get_state_body;
+    Error expected;  // the GETSTATE text has "GetStateResponse" in place of "SubscribeResponse"
+  };
+  const Case cases[] = {
+      {"not a table", "not a table", Error(4, "SubscribeResponse verification failed")},
+      {StateBody<S>({S::VT_TEXT_4}), StateBody<G>({G::VT_TEXT_4}),
+       Error(9, "SubscribeResponse missing Parameters")},
+      {StateBody<S>({S::VT_VERSION}), StateBody<G>({G::VT_VERSION}),
+       Error(9, "SubscribeResponse missing Parameters")},
+      {StateBody<S>({S::VT_GROUPS, S::VT_SERVER_LOG_MESSAGES}),
+       StateBody<G>({G::VT_GROUPS, G::VT_SERVER_LOG_MESSAGES}),
+       Error(9, "SubscribeResponse missing Groups")},
+      {StateBody<S>({S::VT_RECORDINGS}), StateBody<G>({G::VT_RECORDINGS}),
+       Error(9, "SubscribeResponse missing Recordings")},
+      {StateBody<S>({S::VT_SERVER_LOG_MESSAGES}),
+       StateBody<G>({G::VT_SERVER_LOG_MESSAGES}),
+       Error(9, "SubscribeResponse missing server log messages")},
+      // A converter's rejection wins over a later absent field, and keeps its own text.
+      {StateBody<S>({S::VT_SERVER_LOG_MESSAGES}, true),
+       StateBody<G>({G::VT_SERVER_LOG_MESSAGES}, true),
+       Error(4, "GetGroupsResponse invalid group")},
+  };
+  for (const auto& c : cases) {
+    FakeServerConfig config;
+    config.stateBody = c.subscribe_body;
+    StartServer(config);
+    ASSERT_FALSE(Connect());
+    const auto subscribed = Get(client_->Subscribe(VersionTriple()));
+    EXPECT_EQ(subscribed.error, c.expected);
+    EXPECT_TRUE(subscribed.groups.empty());
+    EXPECT_EQ(subscribed.byteValue2, 2);
+    EXPECT_EQ(client_->subscribed_count, 0) << c.expected.text;
+    client_->Destroy();
+    server_->Stop();
+
+    config.stateBody = c.get_state_body;
+    StartServer(config);
+    ASSERT_FALSE(Connect());
+    Error expected = c.expected;
+    if (const auto at = expected.text.find("SubscribeResponse"); at != std::string::npos) {
+      expected.text.replace(at, std::string("SubscribeResponse").size(), "GetStateResponse");
+    }
+    const auto state = Get(client_->GetState());
+    EXPECT_EQ(state.error, expected);
+    EXPECT_TRUE(state.groups.empty());
+    client_->Destroy();
+    server_->Stop();
+  }
+
+  FakeServerConfig config;
+  config.stateBody = StateBody<S>({});
+  StartServer(config);
+  ASSERT_FALSE(Connect());
+  const auto subscribed = Get(client_->Subscribe(VersionTriple()));
+  ASSERT_EQ(subscribed.error, Error());
+  EXPECT_EQ(subscribed.mqtt.port, 1883);
+  EXPECT_EQ(subscribed.ldap.port, 389);
+  EXPECT_EQ(subscribed.byteValue2, 2);
+  EXPECT_TRUE(subscribed.text5.empty());
+  ASSERT_EQ(subscribed.serverLogMessages.size(), 1u);  // the message without text is left out
+  EXPECT_EQ(subscribed.serverLogMessages[0].message, "kept");
+  ASSERT_EQ(subscribed.groups.size(), 1u);
+  EXPECT_EQ(client_->subscribed_count, 1);
 }
 
 // Scalar and byte-vector payloads arrive whole: a 64-bit value beyond 32 bits, a zero byte and 0xff.
