@@ -17,7 +17,7 @@
 // - comparison: optionals equal when both unset or both set and equal; vectors regardless of order
 //   unless the row says Ordered().
 //
-// A row is (spec, member type, member name). The spec says where the member lives and how its
+// A row is (kind, member type, member name). The kind says where the member lives and how its
 // text converts: `element`, `attribute` or `text` (the element's own simple content), refined with
 // Named("xml.name") for names that are no identifiers, Prefixed("tns1:") for another written
 // prefix, InExtension(level), Ordered(), and the codecs Widened(), IntList() and Words().
