@@ -2,7 +2,7 @@
 #include <string_view>
 
 #include <absl/strings/str_cat.h>
-#include <boost/algorithm/string/join.hpp>
+#include <absl/strings/str_join.h>
 
 #include "onvif/schema/media_video.hpp"
 #include "onvif/schema/xml_writers.hpp"
@@ -81,7 +81,7 @@ std::string VideoSourceMode::ToXml(const std::string& name) const {
   return absl::StrCat("<", name, ToXmlAttribute("token", token), ToXmlAttribute("Enabled", Enabled), ">",
                       ToXmlElement("trt:MaxFramerate", MaxFramerate),
                       MaxResolution ? MaxResolution->ToXml("trt:MaxResolution") : std::string(),
-                      "<trt:Encodings>", boost::algorithm::join(encodings, " "), "</trt:Encodings>",
+                      "<trt:Encodings>", absl::StrJoin(encodings, " "), "</trt:Encodings>",
                       ToXmlElement("trt:Reboot", Reboot), ToXmlElement("trt:Description", Description), "</", name,
                       ">");
 }
