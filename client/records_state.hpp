@@ -5,6 +5,7 @@
 // only; no state, any thread.
 #include <cstdint>
 #include <optional>
+#include <tuple>
 
 #include "client/records.hpp"
 #include "client/records_objects.hpp"
@@ -593,14 +594,10 @@ struct StateLogMessageMap {
   static constexpr auto kFields = TableMap<LogMessage>::kFields;
 };
 
-// GetStateResponse read into StateSnapshot or GETSTATERESPONSE. The reply's required fields are checked
-// apart (MissingSnapshotField), since each missing one has its own message.
-template <class State>
-struct GetStateResponseMap {
-  using Native = State;
-  using Table = schema::GetStateResponse;
-  static constexpr const char* kName = "GetStateResponse";
-  static constexpr auto kFields = std::tuple{
+// The members both state replies carry, in field order, under the same field names.
+template <class Table, class State>
+constexpr auto SnapshotFields() {
+  return std::tuple{
       Field(Table::VT_TEXT_0, &Table::text_0, &State::text1),
       Field(Table::VT_TEXT_1, &Table::text_1, &State::text2),
       Field(Table::VT_TEXT_2, &Table::text_2, &State::text3),
@@ -622,9 +619,20 @@ struct GetStateResponseMap {
       Field(Table::VT_NUMBER_17, &Table::number_17, &State::integer2),
       Field(Table::VT_ENTRIES_A, &Table::entries_a, With<StateEntryAMap>(&State::maps)),
       Field(Table::VT_ENTRIES_B, &Table::entries_b, &State::valueTextItems),
+  };
+}
+
+// GetStateResponse read into StateSnapshot or GETSTATERESPONSE. The reply's required fields are checked
+// apart (MissingSnapshotField), since each missing one has its own message.
+template <class State>
+struct GetStateResponseMap {
+  using Native = State;
+  using Table = schema::GetStateResponse;
+  static constexpr const char* kName = "GetStateResponse";
+  static constexpr auto kFields = std::tuple_cat(SnapshotFields<Table, State>(), std::tuple{
       Field(Table::VT_LAYOUTS, &Table::layouts, &State::layouts),
       Field(Table::VT_LAT_LONG, &Table::lat_long, &State::location),
-  };
+  });
 };
 
 // SubscribeResponse read into ServerState or SUBSCRIBERESPONSE, and written from ServerState. Field 41
@@ -635,28 +643,7 @@ struct SubscribeResponseMap {
   using Native = State;
   using Table = schema::SubscribeResponse;
   static constexpr const char* kName = "SubscribeResponse";
-  static constexpr auto kFields = std::tuple{
-      Field(Table::VT_TEXT_0, &Table::text_0, &State::text1),
-      Field(Table::VT_TEXT_1, &Table::text_1, &State::text2),
-      Field(Table::VT_TEXT_2, &Table::text_2, &State::text3),
-      Field(Table::VT_NUMBER_3, &Table::number_3, &State::integer1),
-      Field(Table::VT_TEXT_4, &Table::text_4, &State::text4),
-      Field(Table::VT_TEXT_5, &Table::text_5, &State::text5),
-      Field(Table::VT_VERSION, &Table::version, &State::version),
-      Field(Table::VT_NUMBER_7, &Table::number_7, &State::value1),
-      Field(Table::VT_TEXT_LIST_8, &Table::text_list_8, &State::textList1),
-      Field(Table::VT_TEXT_LIST_9, &Table::text_list_9, &State::textList2),
-      Field(Table::VT_ONVIF_USERS, &Table::onvif_users, &State::onvifUsers),
-      Field(Table::VT_GROUPS, &Table::groups, &State::groups),
-      Field(Table::VT_USERS, &Table::users, &State::users),
-      Field(Table::VT_FILES, &Table::files, &State::files),
-      Field(Table::VT_RECEIVERS, &Table::receivers, &State::receivers),
-      Field(Table::VT_RECORDINGS, &Table::recordings, &State::recordings),
-      Field(Table::VT_SERVER_LOG_MESSAGES, &Table::server_log_messages,
-            With<StateLogMessageMap>(&State::serverLogMessages)),
-      Field(Table::VT_NUMBER_17, &Table::number_17, &State::integer2),
-      Field(Table::VT_ENTRIES_A, &Table::entries_a, With<StateEntryAMap>(&State::maps)),
-      Field(Table::VT_ENTRIES_B, &Table::entries_b, &State::valueTextItems),
+  static constexpr auto kFields = std::tuple_cat(SnapshotFields<Table, State>(), std::tuple{
       Field(Table::VT_NUMBER_20, &Table::number_20, &State::integer3),
       Field(Table::VT_NUMBER_21, &Table::number_21, &State::integer4),
       Field(Table::VT_NUMBER_22, &Table::number_22, &State::integer5),
@@ -714,7 +701,7 @@ struct SubscribeResponseMap {
       Field(Table::VT_HARDWARE_STATS, &Table::hardware_stats, &State::hardwareStats),
       Field(Table::VT_FLAG_76, &Table::flag_76, &State::flag5),
       Field(Table::VT_FLAG_77, &Table::flag_77, &State::flag6),
-  };
+  });
 };
 
 // The first required field that a snapshot reply lacks, in the order the client reports them: "Parameters"
