@@ -1,31 +1,69 @@
 #include "client/request_bodies.hpp"
 
+#include <type_traits>
+
+#include "client/records_state.hpp"
+#include "client/verify_body.hpp"
 #include "requests_generated.h"
 
 namespace tavorin::client {
+namespace {
 
-flatbuffers::Offset<void> BuildBody(RequestTag<MessageType::ADDFILE>, flatbuffers::FlatBufferBuilder& builder,
-                                    const std::string& mountPoint, const std::string& path, bool fillDisk,
-                                    std::uint64_t numChunks, std::uint64_t chunkSize, bool automount) {
-  const auto path_offset = builder.CreateString(path);
-  const auto mount_point_offset = builder.CreateString(mountPoint);
-  // The two reserved flags are never written.
-  return schema::CreateAddFileRequest(builder, mount_point_offset, path_offset, fillDisk, numChunks, chunkSize,
-                                      automount)
-      .Union();
+// One argument of a request table's Create function: texts, lists and records are written into the
+// builder first (their offsets are what the table stores); scalars and structs pass as they are.
+template <class T>
+struct IsVector : std::false_type {};
+template <class E, class A>
+struct IsVector<std::vector<E, A>> : std::true_type {};
+
+template <class T>
+concept MappedRecord = requires { typename TableMap<T>::Table; };
+
+template <class T>
+auto Put(flatbuffers::FlatBufferBuilder& builder, const T& value) {
+  if constexpr (std::is_same_v<T, std::string>) {
+    return builder.CreateString(value);
+  } else if constexpr (MappedRecord<T>) {
+    return BuildTable<TableMap<T>>(builder, value);
+  } else if constexpr (IsVector<T>::value) {
+    using Element = typename T::value_type;
+    if constexpr (std::is_same_v<Element, std::string>) {
+      return builder.CreateVectorOfStrings(value);
+    } else if constexpr (MappedRecord<Element>) {
+      return builder.CreateVector(BuildTableList<TableMap<Element>>(builder, value));
+    } else {
+      static_assert(std::is_scalar_v<Element>, "a list of this element needs a hand-written body");
+      return builder.CreateVector(value);
+    }
+  } else {
+    static_assert(std::is_scalar_v<T>, "an argument of this type needs a hand-written body");
+    return value;
+  }
 }
 
-flatbuffers::Offset<void> BuildBody(RequestTag<MessageType::AUTHENTICATE>, flatbuffers::FlatBufferBuilder& builder,
-                                    const std::string& username, const std::string& clientNonce,
-                                    const std::string& key, const std::string& password, std::uint16_t numberA) {
-  const auto password_offset = builder.CreateString(password);
-  const auto key_offset = builder.CreateString(key);
-  const auto nonce_offset = builder.CreateString(clientNonce);
-  const auto username_offset = builder.CreateString(username);
-  return schema::CreateAuthenticateRequest(builder, username_offset, nonce_offset, key_offset, password_offset,
-                                           numberA)
-      .Union();
+// Every operand is put into the builder before the table starts (the Create function's arguments are
+// all evaluated before it runs); the order among them does not change the table.
+template <class Table, class... Fields, class... A>
+flatbuffers::Offset<void> CreateRequest(flatbuffers::FlatBufferBuilder& builder,
+                                        flatbuffers::Offset<Table> (*create)(flatbuffers::FlatBufferBuilder&,
+                                                                             Fields...),
+                                        const A&... fields) {
+  static_assert(sizeof...(Fields) == sizeof...(A), "one expression per field of the request table");
+  return create(builder, Put(builder, fields)...).Union();
 }
+
+}  // namespace
+
+#define TAVORIN_REQUEST(Operation, Params, Args)
+#define TAVORIN_REQUEST_BODY(Operation, Params, Args)
+#define TAVORIN_REQUEST_FIELDS(Operation, Params, Args, Fields)                                            \
+  flatbuffers::Offset<void> BuildBody TAVORIN_PP_PREPEND(                                                  \
+      (RequestTag<Row(OperationRow::Operation).type>, flatbuffers::FlatBufferBuilder & builder),          \
+      TAVORIN_PP_STRIP Params) {                                                                           \
+    return CreateRequest TAVORIN_PP_PREPEND((builder, &schema::Create##Operation##Request),                \
+                                            TAVORIN_PP_STRIP Fields);                                      \
+  }
+#include "client/requests.def"
 
 flatbuffers::Offset<void> BuildBody(RequestTag<MessageType::SUBSCRIBE>, flatbuffers::FlatBufferBuilder& builder,
                                     const VersionTriple& version) {
@@ -33,6 +71,18 @@ flatbuffers::Offset<void> BuildBody(RequestTag<MessageType::SUBSCRIBE>, flatbuff
   const schema::Version wire(static_cast<std::int32_t>(version.major_), static_cast<std::int32_t>(version.minor_),
                              static_cast<std::int32_t>(version.build_));
   return schema::CreateSubscribeRequest(builder, &wire).Union();
+}
+
+bool VerifyRequestBody(MessageType type, const std::uint8_t* body, std::size_t length) {
+  switch (type) {
+#define TAVORIN_REQUEST(Operation, Params, Args)
+#define TAVORIN_REQUEST_BODY(Operation, Params, Args) \
+  case Row(OperationRow::Operation).type:             \
+    return VerifyBody<schema::Operation##Request>(body, length);
+#include "client/requests.def"
+    default:
+      return false;
+  }
 }
 
 }  // namespace tavorin::client

@@ -18,9 +18,11 @@
 
 #include "client/authentication_key.hpp"
 #include "client/message_header.hpp"
+#include "client/operations.hpp"
 #include "client/records.hpp"
 #include "client/records_stats.hpp"
 #include "client/records_state.hpp"
+#include "client/request_bodies.hpp"
 #include "client/verify_body.hpp"
 #include "common_generated.h"
 #include "notices_generated.h"
@@ -294,6 +296,16 @@ class FakeServer::Session : public std::enable_shared_from_this<Session> {
     const auto& config = server_.config_;
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(body.data());
     flatbuffers::FlatBufferBuilder b;
+    if (const auto* operation = tavorin::client::FindOperation(header.type); operation && operation->hasBody) {
+      {
+        std::lock_guard lock(server_.mutex_);
+        server_.request_bodies_.emplace_back(header.type, body);
+      }
+      if (!tavorin::client::VerifyRequestBody(operation->type, bytes, body.size())) {
+        Queue(Frame(header.type, header.sequence, ErrorBody(1, "Malformed request body"), true));
+        return true;
+      }
+    }
     switch (header.type) {
       case 22: {  // GETAUTHENTICATIONNONCE
         b.Finish(schema::CreateGetAuthenticationNonceResponse(b, b.CreateString(config.nonce)));
@@ -492,6 +504,15 @@ std::vector<AddFileRecord> FakeServer::AddFileRequests() const {
 std::vector<std::string> FakeServer::UpgradeRequests() const {
   std::lock_guard lock(mutex_);
   return upgrade_requests_;
+}
+
+std::vector<std::string> FakeServer::RequestBodies(std::uint16_t type) const {
+  std::lock_guard lock(mutex_);
+  std::vector<std::string> bodies;
+  for (const auto& [t, body] : request_bodies_) {
+    if (t == type) bodies.push_back(body);
+  }
+  return bodies;
 }
 
 std::vector<VersionTriple> FakeServer::SubscribeRequests() const {

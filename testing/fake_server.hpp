@@ -132,6 +132,10 @@ class FakeServer {
   std::vector<AddFileRecord> AddFileRequests() const;
   std::vector<std::string> UpgradeRequests() const;
   std::vector<VersionTriple> SubscribeRequests() const;  // the client version of each SUBSCRIBE
+  // The body of every request frame of type `type` received so far, in arrival order. A request whose
+  // body is not a well-formed table of its request type is answered with an error frame (code 1,
+  // "Malformed request body") instead of its reply.
+  std::vector<std::string> RequestBodies(std::uint16_t type) const;
   std::vector<std::string> ServerNames() const;  // SNI of each TLS connection ("" when none was sent)
   int Authentications() const { return authentications_; }
   int SuccessfulAuthentications() const { return successful_authentications_; }
@@ -154,6 +158,7 @@ class FakeServer {
   std::vector<AddFileRecord> add_files_;
   std::vector<std::string> upgrade_requests_;
   std::vector<VersionTriple> subscribe_requests_;
+  std::vector<std::pair<std::uint16_t, std::string>> request_bodies_;
   std::vector<std::string> server_names_;
   std::vector<std::weak_ptr<Session>> sessions_;
   std::atomic<int> authentications_{0};

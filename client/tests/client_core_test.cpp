@@ -20,6 +20,7 @@
 #include "client/quiet_client.hpp"
 #include "testing/capture_stdout.hpp"
 #include "testing/fake_server.hpp"
+#include "testing/sample_values.hpp"
 #include "common_generated.h"
 #include "receiver_generated.h"
 #include "responses_generated.h"
@@ -170,33 +171,39 @@ TEST_F(ClientCore, ConnectsUpgradesAndRunsRequests) {
   EXPECT_GT(client_->GetBytesSent(), 0u);
 }
 
-// Every operation without arguments, in both call styles: its 12-byte frame reaches the server, and the
-// server's success reply completes the request with code 0.
-#define TAVORIN_ROUND_TRIP(Op)                                                                      \
-  {#Op, [](TestClient& c) { return c.Op().get().error; },                                          \
-   [](TestClient& c) {                                                                              \
-     auto done = std::make_shared<std::promise<Error>>();                                           \
-     c.Op([done](std::chrono::nanoseconds, const auto& r) { done->set_value(r.error); });           \
-     return done->get_future().get();                                                               \
+// Every operation, in both call styles, with a sample value for each argument (non-empty texts and
+// lists, non-default numbers): its frame reaches the server, its body (if any) is a well-formed table of
+// its request type, and the server's success reply completes the request with code 0. The sample login
+// is refused, so Authenticate completes with the server's refusal instead.
+#define TAVORIN_ROUND_TRIP(Op, Params, Args)                                                               \
+  {#Op,                                                                                                    \
+   [](TestClient& c) {                                                                                     \
+     return testing_samples::CallWithSamples<void Params>([&](const auto&... a) { return c.Op(a...).get().error; }); \
+   },                                                                                                      \
+   [](TestClient& c) {                                                                                     \
+     return testing_samples::CallWithSamples<void Params>([&](const auto&... a) {                         \
+       auto done = std::make_shared<std::promise<Error>>();                                                \
+       c.Op(a..., [done](std::chrono::nanoseconds, const auto& r) { done->set_value(r.error); });           \
+       return done->get_future().get();                                                                    \
+     });                                                                                                   \
    }},
-#define TAVORIN_ROUND_TRIP_SKIP(Op)
-#define TAVORIN_ROUND_TRIP_IF_NO_ARGS(Op, ...) TAVORIN_ROUND_TRIP##__VA_OPT__(_SKIP)(Op)
 
-TEST_F(ClientCore, EveryOperationWithoutArgumentsRoundTripsInBothStyles) {
+TEST_F(ClientCore, EveryOperationRoundTripsInBothStyles) {
   struct Case {
     const char* name;
     Error (*future)(TestClient&);
     Error (*callback)(TestClient&);
   };
   const Case cases[] = {
-#define TAVORIN_REQUEST(Op, Params, Args) TAVORIN_ROUND_TRIP_IF_NO_ARGS(Op, TAVORIN_PP_STRIP Params)
+#define TAVORIN_REQUEST(Op, Params, Args) TAVORIN_ROUND_TRIP(Op, Params, Args)
 #include "client/requests.def"
   };
   StartServer({});
   ASSERT_FALSE(Connect());
   for (const auto& c : cases) {
-    EXPECT_EQ(c.future(*client_), Error()) << c.name;
-    EXPECT_EQ(c.callback(*client_), Error()) << c.name;
+    const Error expected = std::string_view(c.name) == "Authenticate" ? Error(3, "Invalid credentials") : Error();
+    EXPECT_EQ(c.future(*client_), expected) << c.name;
+    EXPECT_EQ(c.callback(*client_), expected) << c.name;
   }
 }
 
