@@ -33,7 +33,7 @@ struct RecordingJobSourceSettingMap {
 // One whole byte per flag (1 or 0) in list order; std::vector<bool> packs its bits, so they are read
 // one by one. An empty list gives an empty vector.
 inline flatbuffers::Offset<flatbuffers::Vector<std::uint8_t>> CreateBoolVector(flatbuffers::FlatBufferBuilder& builder,
-                                                                                const std::vector<bool>& flags) {
+                                                                               const std::vector<bool>& flags) {
   const std::vector<std::uint8_t> bytes(flags.begin(), flags.end());
   return builder.CreateVector(bytes);
 }

@@ -55,14 +55,13 @@ flatbuffers::Offset<void> BuildBody(RequestTag<MessageType::CHANGERECORDING>, fl
 
 // The sources go into the change request's own source table, which the add request shares in layout only.
 flatbuffers::Offset<void> BuildBody(RequestTag<MessageType::CHANGERECORDINGJOB>,
-                                    flatbuffers::FlatBufferBuilder& builder, std::uint64_t valueA,
-                                    std::uint64_t valueB, const std::string& name, std::uint8_t enabled,
-                                    std::uint64_t priority, const std::vector<RecordingJobSourceSetting>& sources) {
+                                    flatbuffers::FlatBufferBuilder& builder, std::uint64_t valueA, std::uint64_t valueB,
+                                    const std::string& name, std::uint8_t enabled, std::uint64_t priority,
+                                    const std::vector<RecordingJobSourceSetting>& sources) {
   using SourceMap = RecordingJobSourceSettingMap<schema::ChangeRecordingJobSourceRequest>;
   const auto source_tables = builder.CreateVector(BuildTableList<SourceMap>(builder, sources));
   const auto name_string = builder.CreateString(name);
-  return schema::CreateChangeRecordingJobRequest(builder, valueA, valueB, name_string, enabled, priority,
-                                                 source_tables)
+  return schema::CreateChangeRecordingJobRequest(builder, valueA, valueB, name_string, enabled, priority, source_tables)
       .Union();
 }
 
@@ -76,8 +75,8 @@ flatbuffers::Offset<void> BuildBody(RequestTag<MessageType::CHANGESCHEDULE>, fla
 }
 
 flatbuffers::Offset<void> BuildBody(RequestTag<MessageType::CHANGEUSER>, flatbuffers::FlatBufferBuilder& builder,
-                                    std::uint64_t token, const std::optional<std::string>& textA,
-                                    std::uint64_t valueA, const std::vector<std::uint64_t>& valuesA) {
+                                    std::uint64_t token, const std::optional<std::string>& textA, std::uint64_t valueA,
+                                    const std::vector<std::uint64_t>& valuesA) {
   const auto values_a = builder.CreateVector(valuesA);
   const auto text_a = OptionalText(builder, textA);
   return schema::CreateChangeUserRequest(builder, token, text_a, valueA, values_a).Union();

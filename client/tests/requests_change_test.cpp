@@ -14,14 +14,14 @@
 #include <utility>
 #include <vector>
 
+#include <flatbuffers/flatbuffers.h>
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
-#include <flatbuffers/flatbuffers.h>
 
 #include "client/quiet_client.hpp"
-#include "testing/fake_server.hpp"
 #include "requests_change_generated.h"
 #include "requests_generated.h"
+#include "testing/fake_server.hpp"
 
 namespace tavorin::client {
 namespace {
@@ -158,10 +158,18 @@ void ExpectFields(const flatbuffers::Table& table, const std::vector<Slot>& slot
     }
     ASSERT_TRUE(Has(table, id));
     switch (kind) {
-      case Kind::kU8: EXPECT_EQ(table.GetField<std::uint8_t>(Vt(id), 0), values.N(p)); break;
-      case Kind::kU32: EXPECT_EQ(table.GetField<std::uint32_t>(Vt(id), 0), values.N(p)); break;
-      case Kind::kU64: EXPECT_EQ(table.GetField<std::uint64_t>(Vt(id), 0), values.N(p)); break;
-      case Kind::kText: EXPECT_EQ(table.GetPointer<const flatbuffers::String*>(Vt(id))->str(), values.S(p)); break;
+      case Kind::kU8:
+        EXPECT_EQ(table.GetField<std::uint8_t>(Vt(id), 0), values.N(p));
+        break;
+      case Kind::kU32:
+        EXPECT_EQ(table.GetField<std::uint32_t>(Vt(id), 0), values.N(p));
+        break;
+      case Kind::kU64:
+        EXPECT_EQ(table.GetField<std::uint64_t>(Vt(id), 0), values.N(p));
+        break;
+      case Kind::kText:
+        EXPECT_EQ(table.GetPointer<const flatbuffers::String*>(Vt(id))->str(), values.S(p));
+        break;
       case Kind::kTexts:
         EXPECT_EQ(Texts(table.GetPointer<const flatbuffers::Vector<flatbuffers::Offset<flatbuffers::String>>*>(Vt(id))),
                   values.L(p));
@@ -172,7 +180,8 @@ void ExpectFields(const flatbuffers::Table& table, const std::vector<Slot>& slot
       case Kind::kBytes:
         EXPECT_EQ(Values(table.GetPointer<const flatbuffers::Vector<std::uint8_t>*>(Vt(id))), values.B(p));
         break;
-      case Kind::kNone: break;
+      case Kind::kNone:
+        break;
     }
   }
 }
@@ -184,68 +193,79 @@ struct FieldCase {
   void (*call)(QuietClient&, const Positions&);
 };
 
-constexpr Kind kU8 = Kind::kU8, kU32 = Kind::kU32, kU64 = Kind::kU64, kText = Kind::kText,
-               kTexts = Kind::kTexts, kTokens = Kind::kTokens, kNone = Kind::kNone, kBytes = Kind::kBytes;
+constexpr Kind kU8 = Kind::kU8, kU32 = Kind::kU32, kU64 = Kind::kU64, kText = Kind::kText, kTexts = Kind::kTexts,
+               kTokens = Kind::kTokens, kNone = Kind::kNone, kBytes = Kind::kBytes;
 
 TEST_F(ChangeRequests, EachFieldHoldsItsArgument) {
   const FieldCase cases[] = {
-      {"AuthenticateDisplay", MessageType::AUTHENTICATEDISPLAY, {{kU64, 1}, {kText, 2}},
-       [](QuietClient& c, const Positions& v) {
-         Sent(c.AuthenticateDisplay(v.N(1), v.S(2)));
-       }},
-      {"AuthenticateNode", MessageType::AUTHENTICATENODE, {{kU64, 1}, {kText, 2}},
-       [](QuietClient& c, const Positions& v) {
-         Sent(c.AuthenticateNode(v.N(1), v.S(2)));
-       }},
-      {"ChangeMap", MessageType::CHANGEMAP, {{kU64, 1}, {kText, 2}, {kText, 3}, {kBytes, 4}},
-       [](QuietClient& c, const Positions& v) {
-         Sent(c.ChangeMap(v.N(1), v.S(2), v.S(3), v.B(4)));
-       }},
-      {"ChangeReceiver", MessageType::CHANGERECEIVER,
+      {"AuthenticateDisplay",
+       MessageType::AUTHENTICATEDISPLAY,
+       {{kU64, 1}, {kText, 2}},
+       [](QuietClient& c, const Positions& v) { Sent(c.AuthenticateDisplay(v.N(1), v.S(2))); }},
+      {"AuthenticateNode",
+       MessageType::AUTHENTICATENODE,
+       {{kU64, 1}, {kText, 2}},
+       [](QuietClient& c, const Positions& v) { Sent(c.AuthenticateNode(v.N(1), v.S(2))); }},
+      {"ChangeMap",
+       MessageType::CHANGEMAP,
+       {{kU64, 1}, {kText, 2}, {kText, 3}, {kBytes, 4}},
+       [](QuietClient& c, const Positions& v) { Sent(c.ChangeMap(v.N(1), v.S(2), v.S(3), v.B(4))); }},
+      {"ChangeReceiver",
+       MessageType::CHANGERECEIVER,
        {{kU64, 1}, {kU8, 2}, {kText, 3}, {kText, 4}, {kText, 5}, {kTexts, 6}},
        [](QuietClient& c, const Positions& v) {
          Sent(c.ChangeReceiver(v.N(1), v.N(2), v.S(3), v.S(4), v.S(5), v.L(6)));
        }},
       // Fields 5 and 6 are never written.
-      {"ChangeRTMPOutput", MessageType::CHANGERTMPOUTPUT,
+      {"ChangeRTMPOutput",
+       MessageType::CHANGERTMPOUTPUT,
        {{kU64, 1}, {kText, 2}, {kU64, 3}, {kText, 4}, {kText, 5}, {kNone, 0}, {kNone, 0}},
+       [](QuietClient& c, const Positions& v) { Sent(c.ChangeRTMPOutput(v.N(1), v.S(2), v.N(3), v.S(4), v.S(5))); }},
+      {"ChangeGroup",
+       MessageType::CHANGEGROUP,
+       {{kU64, 1}, {kText, 2}, {kU8, 7},  {kU8, 8},  {kU8, 15}, {kTokens, 16}, {kU8, 10},  {kU8, 12},
+        {kU8, 13}, {kU8, 14},  {kU8, 6},  {kU8, 11}, {kU8, 9},  {kU8, 5},      {kText, 3}, {kU8, 4},
+        {kU8, 17}, {kU8, 18},  {kU8, 19}, {kU8, 20}, {kU8, 21}, {kU8, 22},     {kU8, 23},  {kU8, 24}},
        [](QuietClient& c, const Positions& v) {
-         Sent(c.ChangeRTMPOutput(v.N(1), v.S(2), v.N(3), v.S(4), v.S(5)));
-       }},
-      {"ChangeGroup", MessageType::CHANGEGROUP,
-       {{kU64, 1}, {kText, 2}, {kU8, 7}, {kU8, 8}, {kU8, 15}, {kTokens, 16}, {kU8, 10}, {kU8, 12},
-        {kU8, 13}, {kU8, 14}, {kU8, 6}, {kU8, 11}, {kU8, 9}, {kU8, 5}, {kText, 3}, {kU8, 4},
-        {kU8, 17}, {kU8, 18}, {kU8, 19}, {kU8, 20}, {kU8, 21}, {kU8, 22}, {kU8, 23}, {kU8, 24}},
-       [](QuietClient& c, const Positions& v) {
-         Sent(c.ChangeGroup(v.N(1), v.S(2), v.S(3), v.N(4), v.N(5), v.N(6), v.N(7),
-                                                         v.N(8), v.N(9), v.N(10), v.N(11), v.N(12), v.N(13),
-                                                         v.N(14), v.N(15), v.U(16), v.N(17), v.N(18), v.N(19),
-                                                         v.N(20), v.N(21), v.N(22), v.N(23), v.N(24)));
+         Sent(c.ChangeGroup(v.N(1), v.S(2), v.S(3), v.N(4), v.N(5), v.N(6), v.N(7), v.N(8), v.N(9), v.N(10), v.N(11),
+                            v.N(12), v.N(13), v.N(14), v.N(15), v.U(16), v.N(17), v.N(18), v.N(19), v.N(20), v.N(21),
+                            v.N(22), v.N(23), v.N(24)));
        }},
       // The file tokens come last among the arguments and in the middle of the table.
-      {"ChangeTrack", MessageType::CHANGETRACK,
-       {{kU64, 1}, {kU32, 2}, {kU8, 3}, {kText, 4}, {kU8, 5}, {kU8, 6}, {kU8, 7}, {kU32, 8}, {kTokens, 12},
-        {kU8, 9}, {kU32, 10}, {kU32, 11}},
+      {"ChangeTrack",
+       MessageType::CHANGETRACK,
+       {{kU64, 1},
+        {kU32, 2},
+        {kU8, 3},
+        {kText, 4},
+        {kU8, 5},
+        {kU8, 6},
+        {kU8, 7},
+        {kU32, 8},
+        {kTokens, 12},
+        {kU8, 9},
+        {kU32, 10},
+        {kU32, 11}},
        [](QuietClient& c, const Positions& v) {
-         Sent(c.ChangeTrack(v.N(1), v.N(2), v.N(3), v.S(4), v.N(5), v.N(6), v.N(7),
-                                                         v.N(8), v.N(9), v.N(10), v.N(11), v.U(12)));
+         Sent(c.ChangeTrack(v.N(1), v.N(2), v.N(3), v.S(4), v.N(5), v.N(6), v.N(7), v.N(8), v.N(9), v.N(10), v.N(11),
+                            v.U(12)));
        }},
-      {"ChangeTrack2", MessageType::CHANGETRACK2,
-       {{kU64, 2},    {kU32, 3},    {kU64, 4},    {kU64, 5},    {kU64, 6},    {kU32, 7},    {kU64, 8},
-        {kU64, 9},    {kText, 13},  {kU8, 14},    {kU8, 15},    {kU8, 16},    {kU32, 17},   {kTokens, 21},
-        {kText, 22},  {kText, 23},  {kText, 24},  {kTexts, 25}, {kTexts, 26}, {kTexts, 27}, {kU32, 30},
-        {kU64, 31},   {kU64, 32},   {kU8, 33},    {kU8, 18},    {kU32, 19},   {kU32, 20},   {kU32, 34},
-        {kU64, 35},   {kU64, 36},   {kU8, 37},    {kU64, 38},   {kU32, 39},   {kU64, 40},   {kU64, 41},
-        {kU8, 42},    {kTexts, 43}, {kU8, 44},    {kTexts, 29}, {kU32, 10},   {kU64, 11},   {kU64, 12},
-        {kTexts, 28}, {kU8, 45},    {kU8, 46},    {kU8, 1},     {kU32, 47},   {kU64, 48},   {kU64, 49},
-        {kTexts, 50}, {kU32, 51},   {kU64, 52},   {kU64, 53},   {kTexts, 54}},
+      {"ChangeTrack2",
+       MessageType::CHANGETRACK2,
+       {{kU64, 2},   {kU32, 3},    {kU64, 4},    {kU64, 5},    {kU64, 6},    {kU32, 7},     {kU64, 8},    {kU64, 9},
+        {kText, 13}, {kU8, 14},    {kU8, 15},    {kU8, 16},    {kU32, 17},   {kTokens, 21}, {kText, 22},  {kText, 23},
+        {kText, 24}, {kTexts, 25}, {kTexts, 26}, {kTexts, 27}, {kU32, 30},   {kU64, 31},    {kU64, 32},   {kU8, 33},
+        {kU8, 18},   {kU32, 19},   {kU32, 20},   {kU32, 34},   {kU64, 35},   {kU64, 36},    {kU8, 37},    {kU64, 38},
+        {kU32, 39},  {kU64, 40},   {kU64, 41},   {kU8, 42},    {kTexts, 43}, {kU8, 44},     {kTexts, 29}, {kU32, 10},
+        {kU64, 11},  {kU64, 12},   {kTexts, 28}, {kU8, 45},    {kU8, 46},    {kU8, 1},      {kU32, 47},   {kU64, 48},
+        {kU64, 49},  {kTexts, 50}, {kU32, 51},   {kU64, 52},   {kU64, 53},   {kTexts, 54}},
        [](QuietClient& c, const Positions& v) {
-         Sent(c.ChangeTrack2(
-             v.N(1), v.N(2), v.N(3), v.N(4), v.N(5), v.N(6), v.N(7), v.N(8), v.N(9), v.N(10), v.N(11), v.N(12),
-             v.S(13), v.N(14), v.N(15), v.N(16), v.N(17), v.N(18), v.N(19), v.N(20), v.U(21), v.S(22), v.S(23),
-             v.S(24), v.L(25), v.L(26), v.L(27), v.L(28), v.L(29), v.N(30), v.N(31), v.N(32), v.N(33), v.N(34),
-             v.N(35), v.N(36), v.N(37), v.N(38), v.N(39), v.N(40), v.N(41), v.N(42), v.L(43), v.N(44), v.N(45),
-             v.N(46), v.N(47), v.N(48), v.N(49), v.L(50), v.N(51), v.N(52), v.N(53), v.L(54)));
+         Sent(c.ChangeTrack2(v.N(1), v.N(2), v.N(3), v.N(4), v.N(5), v.N(6), v.N(7), v.N(8), v.N(9), v.N(10), v.N(11),
+                             v.N(12), v.S(13), v.N(14), v.N(15), v.N(16), v.N(17), v.N(18), v.N(19), v.N(20), v.U(21),
+                             v.S(22), v.S(23), v.S(24), v.L(25), v.L(26), v.L(27), v.L(28), v.L(29), v.N(30), v.N(31),
+                             v.N(32), v.N(33), v.N(34), v.N(35), v.N(36), v.N(37), v.N(38), v.N(39), v.N(40), v.N(41),
+                             v.N(42), v.L(43), v.N(44), v.N(45), v.N(46), v.N(47), v.N(48), v.N(49), v.L(50), v.N(51),
+                             v.N(52), v.N(53), v.L(54)));
        }},
   };
   for (const bool zero : {false, true}) {
@@ -327,7 +347,7 @@ TEST_F(ChangeRequests, RecordingPositionOrientationAndBytes) {
                                   -2));
     const auto& body = LastBody(MessageType::CHANGERECORDING);
     const auto& recording = As<schema::ChangeRecordingRequest>(body);
-    EXPECT_FALSE(Has(body, 8));  // the active job is never sent
+    EXPECT_FALSE(Has(body, 8));                    // the active job is never sent
     EXPECT_EQ(recording.adaptive_streaming(), 2);  // the byte as given
     EXPECT_FALSE(Has(body, 10));
     EXPECT_EQ(Has(body, 11), c.orientation_stored);
@@ -419,16 +439,16 @@ TEST_F(ChangeRequests, EventActionEntriesKeepTheirFieldIds) {
   a.text = "input";  // kind 0, every list empty
   EventActionEntryA full;
   full.type = 4;
-  full.list1 = {{10, "pairA"}};            // pairsA: field 2
-  full.list2 = {{11, 12, "triple"}};       // triples: field 1
-  full.list3 = {{"x", 13, "y"}};           // text-number-texts: field 4
-  full.list6 = {{14, -15, "signed"}};      // signed triples: field 7
+  full.list1 = {{10, "pairA"}};        // pairsA: field 2
+  full.list2 = {{11, 12, "triple"}};   // triples: field 1
+  full.list3 = {{"x", 13, "y"}};       // text-number-texts: field 4
+  full.list6 = {{14, -15, "signed"}};  // signed triples: field 7
   EventActionEntryB b;
   b.type = 1;
-  b.list1 = {20};                          // valuesA: field 2
-  b.list2 = {21, 22};                      // valuesB: field 4
-  b.list3 = {23};                          // numbers: field 3
-  b.list6 = {{24, "pair"}};                // pairs: field 7
+  b.list1 = {20};            // valuesA: field 2
+  b.list2 = {21, 22};        // valuesB: field 4
+  b.list3 = {23};            // numbers: field 3
+  b.list6 = {{24, "pair"}};  // pairs: field 7
   Sent(client_->ChangeEventAction(9, "action", {a, full}, {b}, 1));
   const auto& action = Last<schema::ChangeEventActionRequest>(MessageType::CHANGEEVENTACTION);
   EXPECT_EQ(action.token(), 9u);
