@@ -104,6 +104,17 @@ struct RecordingJobSource {
   bool operator==(const RecordingJobSource&) const = default;
 };
 
+// One source of a recording job as the add and change requests send it.
+struct RecordingJobSourceSetting {
+  std::uint32_t numberA = 0;
+  std::uint8_t byteA = 0;
+  std::vector<std::string> textsA;
+  std::string textA;
+  std::string textB;
+  std::string textC;
+  std::vector<std::string> textsB;
+};
+
 struct RecordingJob {
   std::uint64_t token = 0;
   std::string name;
@@ -575,6 +586,13 @@ struct EventAction {
   std::vector<EventActionOutput> outputs;
   bool flag = false;
 };
+
+// The entries that the add and change requests of an event action send are the records that the
+// server reports back in its event actions: one shape each, so one type each. A signed triple is a
+// token-number-text whose number is signed, which TokenNumberText already is.
+using EventActionEntryA = EventActionInput;
+using EventActionEntryB = EventActionOutput;
+using TokenSignedText = TokenNumberText;
 
 // ---- Other configuration objects -------------------------------------------------------------------
 
