@@ -15,6 +15,7 @@
 #include "client/error_response.hpp"
 #include "client/notification_maps.hpp"
 #include "client/records.hpp"
+#include "client/records_replies.hpp"
 #include "client/records_state.hpp"
 #include "client/records_stats.hpp"
 #include "client/records_users.hpp"
@@ -115,6 +116,20 @@ X DecodeField(const std::uint8_t* body, std::uint64_t length, const char* invali
                                                   [](const schema::Table& t) { return t.Field(); }, &Converter); \
     }                                                                                                     \
   };
+// A whole-table reply requires nothing beyond its map's own required fields.
+#define TAVORIN_REPLY_TABLE(Response, Table)                                                            \
+  template <>                                                                                           \
+  struct ReplyDecoder<Response> {                                                                       \
+    static constexpr bool kDefined = true;                                                              \
+    using Root = schema::Table;                                                                         \
+    static Response Decode(const std::uint8_t* body, std::uint64_t length) {                            \
+      const Error invalid(kErrorInvalidBody, #Table " verification failed");                            \
+      if (!VerifyBody<Root>(body, static_cast<std::size_t>(length))) return Response(invalid);          \
+      Response response = BlankRecord<TableMap<Response>>();                                            \
+      if (ReadRecord(*flatbuffers::GetRoot<Root>(body), response) != nullptr) return Response(invalid); \
+      return response;                                                                                  \
+    }                                                                                                   \
+  };
 #include "client/replies.def"
 
 // A list converter with the type of the list it fills.
@@ -202,13 +217,15 @@ struct ReplyDecoder<SUBSCRIBERESPONSE> {
   }
 };
 
-// Two replies depart from the common decoding. The device identifier's body that fails verification is
-// read as an error body, as an error frame's is. The new recording job's empty body is a success with
-// token 0.
+// Three replies depart from the common decoding. The device identifier's and the child folders' body
+// that fails verification is read as an error body, as an error frame's is. The new recording job's
+// empty body is a success with token 0.
 template <class X>
 inline constexpr bool kBadBodyIsErrorBody = false;
 template <>
 inline constexpr bool kBadBodyIsErrorBody<GETDEVICEIDENTIFIERRESPONSE> = true;
+template <>
+inline constexpr bool kBadBodyIsErrorBody<GETCHILDFOLDERSRESPONSE> = true;
 template <class X>
 inline constexpr bool kEmptyBodySucceeds = false;
 template <>
