@@ -1,9 +1,10 @@
 #pragma once
 // A fake Tavorin recording server on loopback for the tests, the benchmarks and the demo: TLS (with a
 // test CA and server certificate made by the openssl command at run time), the HTTP upgrade exchange,
-// frames, the replies of the nonce, authenticate, add-file, the three listing requests and the body-less
-// requests with a payload, and pushed frames after the upgrade. Most replies can be replaced by an error
-// frame, a compressed or corrupt body, silence or a disconnect.
+// frames, the replies of the nonce, authenticate, add-file, the three listing requests, the body-less
+// requests with a payload and the stream, search, snapshot, location and folder requests, and pushed
+// frames after the upgrade. Most replies can be replaced by an error frame, a compressed or corrupt
+// body, silence or a disconnect.
 #include <atomic>
 #include <cstdint>
 #include <map>
