@@ -120,6 +120,11 @@ class Client : public std::enable_shared_from_this<Client>, public RegistryOwner
   Error ConfigureTls(const TlsSettings& settings);
 
   std::uint64_t GetBytesSent() const { return bytes_sent_.load(); }
+  // The requests in flight of the four control-stream operations together. It takes the client mutex
+  // (recursive), so the count is exact from any thread, callbacks and notifications included.
+  std::size_t GetNumControlStreamRequests() const { return registries_.GetNumControlStreamRequests(); }
+  // The strand on which the socket and TLS completions of this client run.
+  boost::asio::strand<boost::asio::io_context::executor_type>& GetStrand() { return strand_; }
 
   // The request operations: Op(arguments) returns a future of the response; Op(arguments, callback)
   // calls the callback once with the elapsed time and the response, and returns the request's handle.

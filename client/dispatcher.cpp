@@ -15,6 +15,7 @@
 #include "client/error_response.hpp"
 #include "client/notification_maps.hpp"
 #include "client/records.hpp"
+#include "client/records_replies.hpp"
 #include "client/records_state.hpp"
 #include "client/records_stats.hpp"
 #include "client/records_users.hpp"
@@ -103,19 +104,41 @@ X DecodeField(const std::uint8_t* body, std::uint64_t length, const char* invali
   return X(std::move(payload));
 }
 
-// The code-4 text is "<Table> verification failed" unless the row gives its own.
-#define TAVORIN_REPLY(Response, Table, Field, Converter, Missing, ...)                                     \
-  template <>                                                                                             \
-  struct ReplyDecoder<Response> {                                                                         \
-    static constexpr bool kDefined = true;                                                                \
-    using Root = schema::Table;                                                                           \
-    static Response Decode(const std::uint8_t* body, std::uint64_t length) {                              \
-      static constexpr const char* kInvalid[] = {#Table " verification failed" __VA_OPT__(, __VA_ARGS__)}; \
-      return DecodeField<Response, schema::Table>(body, length, kInvalid[std::size(kInvalid) - 1], Missing, \
-                                                  [](const schema::Table& t) { return t.Field(); }, &Converter); \
-    }                                                                                                     \
+// A reply whose payload is several fields of its root table: the table is read as a whole through the
+// response's own map, which requires nothing beyond that map's required fields.
+template <class X, class Table>
+X DecodeTable(const std::uint8_t* body, std::uint64_t length, const char* invalid) {
+  if (!VerifyBody<Table>(body, static_cast<std::size_t>(length))) return X(Error(kErrorInvalidBody, invalid));
+  X response = BlankRecord<TableMap<X>>();
+  if (ReadRecord(*flatbuffers::GetRoot<Table>(body), response) != nullptr) return X(Error(kErrorInvalidBody, invalid));
+  return response;
+}
+
+// The last of the texts: a row's own code-4 text where it gives one.
+template <class... T>
+constexpr const char* LastText(T... texts) {
+  const char* all[] = {texts...};
+  return all[sizeof...(T) - 1];
+}
+
+// The decoder of one reply: its root table and the expression that turns `body` into the response.
+#define TAVORIN_REPLY_DECODER(Response, Table, ...)                                                \
+  template <>                                                                                      \
+  struct ReplyDecoder<Response> {                                                                  \
+    static constexpr bool kDefined = true;                                                         \
+    using Root = schema::Table;                                                                    \
+    static Response Decode(const std::uint8_t* body, std::uint64_t length) { return __VA_ARGS__; } \
   };
+// The code-4 text is "<Table> verification failed" unless the row gives its own.
+#define TAVORIN_REPLY(Response, Table, Field, Converter, Missing, ...)                                                 \
+  TAVORIN_REPLY_DECODER(Response, Table,                                                                               \
+                        DecodeField<Response, Root>(                                                                   \
+                            body, length, LastText(#Table " verification failed" __VA_OPT__(, ) __VA_ARGS__), Missing, \
+                            [](const Root& t) { return t.Field(); }, &Converter))
+#define TAVORIN_REPLY_TABLE(Response, Table) \
+  TAVORIN_REPLY_DECODER(Response, Table, DecodeTable<Response, Root>(body, length, #Table " verification failed"))
 #include "client/replies.def"
+#undef TAVORIN_REPLY_DECODER
 
 // A list converter with the type of the list it fills.
 template <class Native, auto Convert>
@@ -202,13 +225,15 @@ struct ReplyDecoder<SUBSCRIBERESPONSE> {
   }
 };
 
-// Two replies depart from the common decoding. The device identifier's body that fails verification is
-// read as an error body, as an error frame's is. The new recording job's empty body is a success with
-// token 0.
+// Three replies depart from the common decoding. The device identifier's and the child folders' body
+// that fails verification is read as an error body, as an error frame's is. The new recording job's
+// empty body is a success with token 0.
 template <class X>
 inline constexpr bool kBadBodyIsErrorBody = false;
 template <>
 inline constexpr bool kBadBodyIsErrorBody<GETDEVICEIDENTIFIERRESPONSE> = true;
+template <>
+inline constexpr bool kBadBodyIsErrorBody<GETCHILDFOLDERSRESPONSE> = true;
 template <class X>
 inline constexpr bool kEmptyBodySucceeds = false;
 template <>

@@ -21,13 +21,15 @@ struct TableMap<SerialPort> {
   };
 };
 
+// A root folder without its path names nothing: the reply's list leaves it out.
 template <>
 struct TableMap<Folder> {
   using Native = Folder;
   using Table = schema::RootFolder;
   static constexpr const char* kName = "RootFolder";
+  static constexpr bool kSkipIncomplete = true;
   static constexpr auto kFields = std::tuple{
-      Field(Table::VT_TEXT_0, &Table::text_0, &Folder::path),
+      Field(Table::VT_TEXT_0, &Table::text_0, &Folder::path, kRequired),
       Field(Table::VT_NUMBER_1, &Table::number_1, &Folder::value),
   };
 };

@@ -6,6 +6,7 @@
 #include "client/verify_body.hpp"
 #include "requests_change_generated.h"
 #include "requests_generated.h"
+#include "requests_stream_generated.h"
 
 namespace tavorin::client {
 namespace {

@@ -5,6 +5,7 @@
 // Stateless; each call works on the caller's builder only.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 

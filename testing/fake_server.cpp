@@ -20,6 +20,7 @@
 #include "client/message_header.hpp"
 #include "client/operations.hpp"
 #include "client/records.hpp"
+#include "client/records_replies.hpp"
 #include "client/records_stats.hpp"
 #include "client/records_state.hpp"
 #include "client/request_bodies.hpp"
@@ -395,10 +396,46 @@ class FakeServer::Session : public std::enable_shared_from_this<Session> {
             b, config.state));
         return Answer(Reaction::Reply, header.type, header.sequence, Finish(b));
       }
+      case 20:  // CREATESTREAM
+        b.Finish(tavorin::client::BuildRecord(b, config.createStream));
+        return AnswerByType(header, Finish(b));
+      case 60:  // CREATEFINDMOTION
+        b.Finish(schema::CreateCreateFindMotionResponse(b, config.findMotionToken));
+        return AnswerByType(header, Finish(b));
+      case 62:  // GETSNAPSHOT
+        b.Finish(schema::CreateGetSnapshotResponse(b, b.CreateVector(config.snapshot)));
+        return AnswerByType(header, Finish(b));
+      case 63:  // CREATEFINDOBJECT
+        b.Finish(schema::CreateCreateFindObjectResponse(b, config.findObjectToken));
+        return AnswerByType(header, Finish(b));
+      case 73:  // GETOBJECTTRACKSTATISTICSS
+        b.Finish(schema::CreateGetObjectTrackStatisticsResponse(
+            b, b.CreateVector(tavorin::client::BuildList(b, config.objectTrackStatistics))));
+        return AnswerByType(header, Finish(b));
+      case 78:  // GETLOCATIONS
+        b.Finish(
+            schema::CreateGetLocationsResponse(b, b.CreateVector(tavorin::client::BuildList(b, config.locations))));
+        return AnswerByType(header, Finish(b));
+      case 115:  // GETROOTFOLDERS
+        b.Finish(
+            schema::CreateGetRootFoldersResponse(b, b.CreateVector(tavorin::client::BuildList(b, config.rootFolders))));
+        return AnswerByType(header, Finish(b));
+      case 8053:  // GETCHILDFOLDERS
+        b.Finish(tavorin::client::BuildRecord(b, config.childFolders));
+        return AnswerByType(header, Finish(b));
       default:  // every other request succeeds without payload
-        Queue(Frame(header.type, header.sequence, std::string()));
-        return true;
+        return AnswerByType(header, std::string());
     }
+  }
+
+  // The reply of a request type without a reaction member of its own: `body` unless the configuration
+  // replaces it or the reaction.
+  bool AnswerByType(const MessageHeader& header, const std::string& body) {
+    const auto& config = server_.config_;
+    const auto reaction = config.reactions.find(header.type);
+    const auto replaced = config.replyBodies.find(header.type);
+    return Answer(reaction == config.reactions.end() ? Reaction::Reply : reaction->second, header.type, header.sequence,
+                  replaced == config.replyBodies.end() ? body : replaced->second);
   }
 
   void Queue(std::string bytes) {

@@ -1,11 +1,13 @@
 #pragma once
 // A fake Tavorin recording server on loopback for the tests, the benchmarks and the demo: TLS (with a
 // test CA and server certificate made by the openssl command at run time), the HTTP upgrade exchange,
-// frames, the replies of the nonce, authenticate, add-file, the three listing requests and the body-less
-// requests with a payload, and pushed frames after the upgrade. Most replies can be replaced by an error
-// frame, a compressed or corrupt body, silence or a disconnect.
+// frames, the replies of the nonce, authenticate, add-file, the three listing requests, the body-less
+// requests with a payload and the stream, search, snapshot, location and folder requests, and pushed
+// frames after the upgrade. Most replies can be replaced by an error frame, a compressed or corrupt
+// body, silence or a disconnect.
 #include <atomic>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -17,6 +19,7 @@
 #include <boost/asio/ssl/context.hpp>
 
 #include "client/elements.hpp"
+#include "client/responses.hpp"
 #include "client/server_state.hpp"
 
 namespace testing_support {
@@ -100,6 +103,22 @@ struct FakeServerConfig {
   tavorin::client::HardwareStats hardwareStats = {
       3, {{"gpu0", "GPU", 0.5, 1.5, 99.25, 1, {{4, 1, 2, 3, 5000000000ull}}}}, 0.75, 11, 12,
       {{"eth0", "Ethernet", 1, 2, 3, 4, 5}}};
+  // The stream, search, snapshot, statistics, location and folder replies: values beyond 32 bits, a
+  // location without position, a zero byte, an empty text.
+  tavorin::client::CREATESTREAMRESPONSE createStream{0x1122334455667788ull,
+                                                     {{3, 1, "profile-level-id=42", 1ull << 40}, {4, 0, "", 0}}};
+  std::uint64_t findMotionToken = 0x8000000000000001ull;
+  std::uint64_t findObjectToken = 61;
+  std::vector<std::uint8_t> snapshot = {0xff, 0xd8, 0x00, 0xd9};
+  std::vector<tavorin::client::ObjectTrackStatistics> objectTrackStatistics = {{2, -1, 1ll << 33, 0}, {7, 0, 0, 5}};
+  std::vector<tavorin::client::Location> locations = {{1765670400, tavorin::client::LatLong{51.5, -0.25}},
+                                                      tavorin::client::Location(1765670401)};
+  std::vector<tavorin::client::Folder> rootFolders = {{"/data", 1ull << 35}, {"/", 0}};
+  tavorin::client::GETCHILDFOLDERSRESPONSE childFolders{{"video", ""}, {"index.tvn"}};
+  // How the server answers a request type that has no reaction member above (Reply when not listed),
+  // and the reply body it sends in place of the sample, by request type.
+  std::map<std::uint16_t, Reaction> reactions;
+  std::map<std::uint16_t, std::string> replyBodies;
   // The SUBSCRIBE reply, and the GETSTATE reply built from the same members.
   tavorin::client::ServerState state;
   // When not empty: the body of both state replies in place of the state (for bodies the builders never make).
