@@ -113,6 +113,19 @@ struct RecordingJob {
   bool operator==(const RecordingJob&) const = default;
 };
 
+// One source of a recording job as a caller gives it to the add and change requests of the job; the
+// server defines what the members mean.
+struct RecordingJobSourceSetting {
+  std::uint32_t numberA = 0;
+  std::uint8_t byteA = 0;
+  std::vector<std::string> textsA;
+  std::string textA;
+  std::string textB;
+  std::string textC;
+  std::vector<std::string> textsB;
+  bool operator==(const RecordingJobSourceSetting&) const = default;
+};
+
 // Element of Recording::entries, ordered field by field.
 struct RecordingEntry {
   std::int32_t number1 = 0;

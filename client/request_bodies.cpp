@@ -4,6 +4,7 @@
 
 #include "client/records_state.hpp"
 #include "client/verify_body.hpp"
+#include "requests_add_generated.h"
 #include "requests_generated.h"
 
 namespace tavorin::client {
