@@ -104,7 +104,17 @@ struct RecordingJobSource {
   bool operator==(const RecordingJobSource&) const = default;
 };
 
-// One source of a recording job as the add and change requests send it.
+struct RecordingJob {
+  std::uint64_t token = 0;
+  std::string name;
+  bool enabled = false;
+  std::uint64_t priority = 0;
+  UnorderedList<RecordingJobSource> sources;
+  bool operator==(const RecordingJob&) const = default;
+};
+
+// One source of a recording job as a caller gives it to the add and change requests of the job; the
+// server defines what the members mean.
 struct RecordingJobSourceSetting {
   std::uint32_t numberA = 0;
   std::uint8_t byteA = 0;
@@ -113,15 +123,7 @@ struct RecordingJobSourceSetting {
   std::string textB;
   std::string textC;
   std::vector<std::string> textsB;
-};
-
-struct RecordingJob {
-  std::uint64_t token = 0;
-  std::string name;
-  bool enabled = false;
-  std::uint64_t priority = 0;
-  UnorderedList<RecordingJobSource> sources;
-  bool operator==(const RecordingJob&) const = default;
+  bool operator==(const RecordingJobSourceSetting&) const = default;
 };
 
 // Element of Recording::entries, ordered field by field.

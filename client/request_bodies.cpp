@@ -5,6 +5,7 @@
 #include "client/records_state.hpp"
 #include "client/verify_body.hpp"
 #include "requests_change_generated.h"
+#include "requests_add_generated.h"
 #include "requests_generated.h"
 #include "requests_stream_generated.h"
 

@@ -359,6 +359,18 @@ class FakeServer::Session : public std::enable_shared_from_this<Session> {
         b.Finish(schema::CreateGetTimeResponse(b, config.time));
         return Answer(Reaction::Reply, header.type, header.sequence, Finish(b));
       }
+      case 4: {  // ADDRECORDING
+        b.Finish(schema::CreateAddRecordingResponse(b, config.addedRecordingToken));
+        return Answer(config.addedReaction, header.type, header.sequence, Finish(b));
+      }
+      case 5: {  // ADDRECORDINGJOB
+        b.Finish(schema::CreateAddRecordingJobResponse(b, config.addedRecordingJobToken));
+        return Answer(config.addedReaction, header.type, header.sequence, Finish(b));
+      }
+      case 6: {  // ADDTRACK
+        b.Finish(schema::CreateAddTrackResponse(b, config.addedTrackId));
+        return Answer(config.addedReaction, header.type, header.sequence, Finish(b));
+      }
       case 108: {  // GETDEVICEIDENTIFIER
         b.Finish(schema::CreateGetDeviceIdentifierResponse(b, config.deviceIdentifier));
         return Answer(config.deviceIdentifierReaction, header.type, header.sequence, Finish(b));

@@ -87,6 +87,7 @@ struct FakeServerConfig {
   Reaction receiversReaction = Reaction::Reply;
   Reaction recordingsReaction = Reaction::Reply;
   Reaction deviceIdentifierReaction = Reaction::Reply;
+  Reaction addedReaction = Reaction::Reply;  // the ADDRECORDING, ADDRECORDINGJOB and ADDTRACK replies
 
   std::int16_t errorCode = 5;
   std::string errorText = "Refused by the test server";
@@ -97,6 +98,10 @@ struct FakeServerConfig {
   std::uint64_t time = 1765670400123456ull;                      // the GETTIME reply
   std::uint64_t deviceIdentifier = 0x0123456789abcdefull;  // the GETDEVICEIDENTIFIER reply
   std::vector<std::uint8_t> backup = {0x50, 0x4b, 0x00, 0xff};  // the GETBACKUP reply
+  // What the ADDRECORDING, ADDRECORDINGJOB and ADDTRACK replies name as the new object.
+  std::uint64_t addedRecordingToken = 0x8000000000000011ull;
+  std::uint64_t addedRecordingJobToken = 0x0123000000004567ull;
+  std::int32_t addedTrackId = 70000;
   // The ENUMSERIALPORTS, SUBSCRIBEFILESSTATISTICS and SUBSCRIBEHARDWARESTATS replies.
   std::vector<tavorin::client::SerialPort> serialPorts = {{"/dev/ttyS0", "Serial 0"}, {"/dev/ttyUSB1", ""}};
   tavorin::client::FilesStatistics filesStatistics = {1765670400, {{7, 1u << 31, 5}, {9, 0, 1}}};
