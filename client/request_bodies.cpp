@@ -5,6 +5,7 @@
 #include "client/records_state.hpp"
 #include "client/verify_body.hpp"
 #include "requests_generated.h"
+#include "requests_settings_generated.h"
 
 namespace tavorin::client {
 namespace {
