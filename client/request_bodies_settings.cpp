@@ -13,8 +13,7 @@ namespace tavorin::client {
 // entry's second member is signed on the wire and keeps its 64 bits unchanged.
 flatbuffers::Offset<void> BuildBody(RequestTag<MessageType::SETGUIORDER>, flatbuffers::FlatBufferBuilder& builder,
                                     const std::vector<UlongPair>& firstList, const std::vector<UlongPair>& secondList,
-                                    const std::vector<UlongPair>& thirdList,
-                                    const std::vector<UlongPair>& fourthList) {
+                                    const std::vector<UlongPair>& thirdList, const std::vector<UlongPair>& fourthList) {
   const std::array<const std::vector<UlongPair>*, 4> lists = {&firstList, &secondList, &thirdList, &fourthList};
   std::array<std::vector<flatbuffers::Offset<schema::GuiOrderEntry>>, 4> entries;
   for (std::size_t i = 0; i < lists.size(); ++i) {
@@ -42,15 +41,14 @@ flatbuffers::Offset<void> BuildBody(RequestTag<MessageType::SETLOCATION>, flatbu
 // zeros still gives a present (empty) table, which the server can tell from an absent one.
 flatbuffers::Offset<void> BuildBody(RequestTag<MessageType::SETMEDIAPROFILE>, flatbuffers::FlatBufferBuilder& builder,
                                     const std::string& firstText, const std::string& secondText,
-                                    std::uint64_t firstNumber, std::uint64_t secondNumber,
-                                    const std::string& thirdText, std::uint32_t firstValue, std::uint32_t secondValue,
-                                    std::uint32_t thirdValue, std::uint32_t fourthValue,
-                                    const std::optional<MediaProfileGroup>& group,
+                                    std::uint64_t firstNumber, std::uint64_t secondNumber, const std::string& thirdText,
+                                    std::uint32_t firstValue, std::uint32_t secondValue, std::uint32_t thirdValue,
+                                    std::uint32_t fourthValue, const std::optional<MediaProfileGroup>& group,
                                     const std::optional<std::uint32_t>& extra) {
   flatbuffers::Offset<schema::MediaProfileTableA> table_a;
   if (group) {
-    table_a = schema::CreateMediaProfileTableA(builder, group->firstByte, group->secondByte, group->thirdByte,
-                                               group->value);
+    table_a =
+        schema::CreateMediaProfileTableA(builder, group->firstByte, group->secondByte, group->thirdByte, group->value);
   }
   flatbuffers::Offset<schema::MediaProfileTableB> table_b;
   if (extra) table_b = schema::CreateMediaProfileTableB(builder, *extra);

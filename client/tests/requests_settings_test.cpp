@@ -15,9 +15,9 @@
 #include <boost/asio/io_context.hpp>
 
 #include "client/quiet_client.hpp"
-#include "testing/fake_server.hpp"
 #include "requests_generated.h"
 #include "requests_settings_generated.h"
+#include "testing/fake_server.hpp"
 
 namespace tavorin::client {
 namespace {
@@ -126,22 +126,32 @@ TEST_F(SettingsRequests, IrregularBodiesHoldWhatTheServerMustSee) {
   Start();
   const std::vector<BodyCase> cases = {
       {"no location", 57, [](QuietClient& c) { return c.SetLocation(std::nullopt).get().error; }, {}, nullptr},
-      {"location at zero", 57, [](QuietClient& c) { return c.SetLocation(LatLong{}).get().error; }, {0},
+      {"location at zero",
+       57,
+       [](QuietClient& c) { return c.SetLocation(LatLong{}).get().error; },
+       {0},
        [](const std::string& body) {
          const auto* location = Root<schema::SetLocationRequest>(body).location();
          ASSERT_NE(location, nullptr);
          EXPECT_EQ(location->latitude(), 0.0);
          EXPECT_EQ(location->longitude(), 0.0);
          // The struct lies on an 8-byte boundary of the body.
-         EXPECT_EQ((reinterpret_cast<const std::uint8_t*>(location) -
-                    reinterpret_cast<const std::uint8_t*>(body.data())) % 8, 0);
+         EXPECT_EQ(
+             (reinterpret_cast<const std::uint8_t*>(location) - reinterpret_cast<const std::uint8_t*>(body.data())) % 8,
+             0);
        }},
-      {"location", 57, [](QuietClient& c) { return c.SetLocation(LatLong{59.5, -2.25}).get().error; }, {0},
+      {"location",
+       57,
+       [](QuietClient& c) {
+         return c.SetLocation(LatLong{59.5, -2.25}).get().error;
+       },
+       {0},
        [](const std::string& body) {
          EXPECT_EQ(Root<schema::SetLocationRequest>(body).location()->latitude(), 59.5);
          EXPECT_EQ(Root<schema::SetLocationRequest>(body).location()->longitude(), -2.25);
        }},
-      {"media profile without its groups", 94,
+      {"media profile without its groups",
+       94,
        [](QuietClient& c) {
          return c.SetMediaProfile("first", "", 1, 0, "third", 0, 2, 0, 0xffffffffu, std::nullopt, std::nullopt)
              .get()
@@ -157,7 +167,8 @@ TEST_F(SettingsRequests, IrregularBodiesHoldWhatTheServerMustSee) {
          EXPECT_EQ(r.number_6(), 2u);
          EXPECT_EQ(r.number_8(), 0xffffffffu);
        }},
-      {"media profile with groups of zeros", 94,
+      {"media profile with groups of zeros",
+       94,
        [](QuietClient& c) {
          return c.SetMediaProfile("", "", 0, 0, "", 0, 0, 0, 0, MediaProfileGroup{}, 0u).get().error;
        },
@@ -169,11 +180,10 @@ TEST_F(SettingsRequests, IrregularBodiesHoldWhatTheServerMustSee) {
          EXPECT_EQ(StoredFields(*r.table_a()), std::vector<int>{});
          EXPECT_EQ(StoredFields(*r.table_b()), std::vector<int>{});
        }},
-      {"media profile with groups", 94,
+      {"media profile with groups",
+       94,
        [](QuietClient& c) {
-         return c.SetMediaProfile("", "", 0, 0, "", 0, 0, 0, 0, MediaProfileGroup{-1, 0, -128, 70000}, 9u)
-             .get()
-             .error;
+         return c.SetMediaProfile("", "", 0, 0, "", 0, 0, 0, 0, MediaProfileGroup{-1, 0, -128, 70000}, 9u).get().error;
        },
        {0, 1, 4, 9, 10},
        [](const std::string& body) {
@@ -184,7 +194,10 @@ TEST_F(SettingsRequests, IrregularBodiesHoldWhatTheServerMustSee) {
          EXPECT_EQ(r.table_a()->number_3(), 70000u);
          EXPECT_EQ(r.table_b()->number_0(), 9u);
        }},
-      {"MQTT", 92, [](QuietClient& c) { return c.SetMQTT("broker", 0, "", "third").get().error; }, {0},
+      {"MQTT",
+       92,
+       [](QuietClient& c) { return c.SetMQTT("broker", 0, "", "third").get().error; },
+       {0},
        [](const std::string& body) {
          const auto* mqtt = Root<schema::SetMQTTRequest>(body).mqtt();
          ASSERT_NE(mqtt, nullptr);
@@ -194,13 +207,17 @@ TEST_F(SettingsRequests, IrregularBodiesHoldWhatTheServerMustSee) {
          EXPECT_EQ(Text(mqtt->text_2()), "");
          EXPECT_EQ(Text(mqtt->text_3()), "third");
        }},
-      {"MQTT with a port", 92, [](QuietClient& c) { return c.SetMQTT("", 8883, "", "").get().error; }, {0},
+      {"MQTT with a port",
+       92,
+       [](QuietClient& c) { return c.SetMQTT("", 8883, "", "").get().error; },
+       {0},
        [](const std::string& body) {
          const auto* mqtt = Root<schema::SetMQTTRequest>(body).mqtt();
          EXPECT_EQ(StoredFields(*mqtt), (std::vector<int>{0, 1, 2, 3}));
          EXPECT_EQ(mqtt->number_1(), 8883);
        }},
-      {"GUI order", 72,
+      {"GUI order",
+       72,
        [](QuietClient& c) {
          return c.SetGUIOrder({}, {{0, 0}, {3, 4}}, {}, {{1, ~0ull}}).get().error;
        },
@@ -229,8 +246,10 @@ TEST_F(SettingsRequests, FieldListBodiesFollowTheDefaultRule) {
   device.ports1 = {IOPort{}, IOPort{5, 2, false, true}};
   const std::vector<BodyCase> cases = {
       {"removal of token 0", 53, [](QuietClient& c) { return c.RemoveMap(0).get().error; }, {}, nullptr},
-      {"job source, three tokens", 54,
-       [](QuietClient& c) { return c.RemoveRecordingJobSource(1, 2, 3).get().error; }, {0, 1, 2},
+      {"job source, three tokens",
+       54,
+       [](QuietClient& c) { return c.RemoveRecordingJobSource(1, 2, 3).get().error; },
+       {0, 1, 2},
        [](const std::string& body) {
          const auto& r = Root<schema::RemoveRecordingJobSourceRequest>(body);
          EXPECT_EQ(r.recording_token(), 1u);
@@ -238,28 +257,54 @@ TEST_F(SettingsRequests, FieldListBodiesFollowTheDefaultRule) {
          EXPECT_EQ(r.token(), 3u);
        }},
       {"track 0", 35, [](QuietClient& c) { return c.RemoveTrack(5, 0).get().error; }, {0}, nullptr},
-      {"no tracks", 67, [](QuietClient& c) { return c.RemoveTracks(5, {}).get().error; }, {0, 1},
+      {"no tracks",
+       67,
+       [](QuietClient& c) { return c.RemoveTracks(5, {}).get().error; },
+       {0, 1},
        [](const std::string& body) { EXPECT_EQ(Root<schema::RemoveTracksRequest>(body).track_ids()->size(), 0u); }},
-      {"empty media profile name", 95, [](QuietClient& c) { return c.RemoveMediaProfile("").get().error; }, {0},
+      {"empty media profile name",
+       95,
+       [](QuietClient& c) { return c.RemoveMediaProfile("").get().error; },
+       {0},
        [](const std::string& body) { EXPECT_EQ(Text(Root<schema::RemoveMediaProfileRequest>(body).name()), ""); }},
       {"API off", 107, [](QuietClient& c) { return c.SetAPI("", false).get().error; }, {0}, nullptr},
-      {"API on", 107, [](QuietClient& c) { return c.SetAPI("key", true).get().error; }, {0, 1},
+      {"API on",
+       107,
+       [](QuietClient& c) { return c.SetAPI("key", true).get().error; },
+       {0, 1},
        [](const std::string& body) { EXPECT_TRUE(Root<schema::SetAPIRequest>(body).flag()); }},
-      {"display pane, sixth value only", 101,
-       [](QuietClient& c) { return c.SetDisplayPane(0, 0, 0, 0, 0, 9).get().error; }, {5}, nullptr},
-      {"display", 100, [](QuietClient& c) { return c.SetDisplay(0, "a", "", "c", "d").get().error; },
+      {"display pane, sixth value only",
+       101,
+       [](QuietClient& c) { return c.SetDisplayPane(0, 0, 0, 0, 0, 9).get().error; },
+       {5},
+       nullptr},
+      {"display",
+       100,
+       [](QuietClient& c) { return c.SetDisplay(0, "a", "", "c", "d").get().error; },
        {1, 2, 3, 4},
        [](const std::string& body) { EXPECT_EQ(Text(Root<schema::SetDisplayRequest>(body).text_4()), "d"); }},
-      {"ports keep order and repeats", 120,
-       [](QuietClient& c) { return c.SetHTTPPorts({443, 80, 443}).get().error; }, {0},
+      {"ports keep order and repeats",
+       120,
+       [](QuietClient& c) {
+         return c.SetHTTPPorts({443, 80, 443}).get().error;
+       },
+       {0},
        [](const std::string& body) {
          EXPECT_EQ(Values(Root<schema::SetHTTPPortsRequest>(body).ports()), (std::vector<std::uint16_t>{443, 80, 443}));
        }},
-      {"backup bytes", 138, [](QuietClient& c) { return c.SetBackup({0, 0xff, 0}).get().error; }, {0},
+      {"backup bytes",
+       138,
+       [](QuietClient& c) {
+         return c.SetBackup({0, 0xff, 0}).get().error;
+       },
+       {0},
        [](const std::string& body) {
          EXPECT_EQ(Values(Root<schema::SetBackupRequest>(body).payload()), (std::vector<std::uint8_t>{0, 0xff, 0}));
        }},
-      {"IO device", 122, [device](QuietClient& c) { return c.SetIO({device}).get().error; }, {0},
+      {"IO device",
+       122,
+       [device](QuietClient& c) { return c.SetIO({device}).get().error; },
+       {0},
        [](const std::string& body) {
          const auto* entries = Root<schema::SetIORequest>(body).entries();
          ASSERT_EQ(entries->size(), 1u);
@@ -272,17 +317,28 @@ TEST_F(SettingsRequests, FieldListBodiesFollowTheDefaultRule) {
          EXPECT_EQ(StoredFields(*item->inputs()->Get(0)), std::vector<int>{});
          EXPECT_EQ(StoredFields(*item->inputs()->Get(1)), (std::vector<int>{0, 1, 3}));
        }},
-      {"LDAP at defaults", 109, [](QuietClient& c) { return c.SetLDAP(Ldap{}).get().error; }, {0},
+      {"LDAP at defaults",
+       109,
+       [](QuietClient& c) { return c.SetLDAP(Ldap{}).get().error; },
+       {0},
        [](const std::string& body) {
          const auto* ldap = Root<schema::SetLDAPRequest>(body).ldap();
          ASSERT_NE(ldap, nullptr);
          EXPECT_EQ(StoredFields(*ldap), (std::vector<int>{1, 4, 5, 6, 7, 8}));
        }},
-      {"no base URIs", 77, [](QuietClient& c) { return c.SetOpenStreetMapBaseURIs({}).get().error; }, {0},
+      {"no base URIs",
+       77,
+       [](QuietClient& c) { return c.SetOpenStreetMapBaseURIs({}).get().error; },
+       {0},
        [](const std::string& body) {
          EXPECT_EQ(Root<schema::SetOpenStreetMapBaseURIsRequest>(body).base_uris()->size(), 0u);
        }},
-      {"base URIs", 77, [](QuietClient& c) { return c.SetOpenStreetMapBaseURIs({"c", "", "a"}).get().error; }, {0},
+      {"base URIs",
+       77,
+       [](QuietClient& c) {
+         return c.SetOpenStreetMapBaseURIs({"c", "", "a"}).get().error;
+       },
+       {0},
        [](const std::string& body) {
          const auto* uris = Root<schema::SetOpenStreetMapBaseURIsRequest>(body).base_uris();
          ASSERT_EQ(uris->size(), 3u);
@@ -290,14 +346,20 @@ TEST_F(SettingsRequests, FieldListBodiesFollowTheDefaultRule) {
        }},
       {"UPnP off", 121, [](QuietClient& c) { return c.SetUPnPEnabled(false).get().error; }, {}, nullptr},
       {"UPnP on", 121, [](QuietClient& c) { return c.SetUPnPEnabled(true).get().error; }, {0}, nullptr},
-      {"override at output 0, off", 125,
-       [](QuietClient& c) { return c.ShellyDeviceOutputOverride(9, 0, false).get().error; }, {0}, nullptr},
-      {"override", 125, [](QuietClient& c) { return c.ShellyDeviceOutputOverride(9, -3, true).get().error; },
+      {"override at output 0, off",
+       125,
+       [](QuietClient& c) { return c.ShellyDeviceOutputOverride(9, 0, false).get().error; },
+       {0},
+       nullptr},
+      {"override",
+       125,
+       [](QuietClient& c) { return c.ShellyDeviceOutputOverride(9, -3, true).get().error; },
        {0, 1, 2},
-       [](const std::string& body) {
-         EXPECT_EQ(Root<schema::ShellyDeviceOutputOverrideRequest>(body).output(), -3);
-       }},
-      {"retention time", 76, [](QuietClient& c) { return c.SetLocationRetentionTime(~0ull).get().error; }, {0},
+       [](const std::string& body) { EXPECT_EQ(Root<schema::ShellyDeviceOutputOverrideRequest>(body).output(), -3); }},
+      {"retention time",
+       76,
+       [](QuietClient& c) { return c.SetLocationRetentionTime(~0ull).get().error; },
+       {0},
        [](const std::string& body) {
          EXPECT_EQ(Root<schema::SetLocationRetentionTimeRequest>(body).retention_time(), ~0ull);
        }},
