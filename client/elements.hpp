@@ -626,6 +626,14 @@ struct MediaProfile {
   std::uint64_t value2 = 0;
 };
 
+// The optional group of a media profile that SetMediaProfile sends (its MediaProfileTableA).
+struct MediaProfileGroup {
+  std::int8_t firstByte = 0;
+  std::int8_t secondByte = 0;
+  std::int8_t thirdByte = 0;
+  std::uint32_t value = 0;
+};
+
 struct ShellyDeviceInput {
   std::int32_t number = 0;
   bool flag = false;

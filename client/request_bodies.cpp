@@ -8,6 +8,7 @@
 #include "requests_add_generated.h"
 #include "requests_generated.h"
 #include "requests_stream_generated.h"
+#include "requests_settings_generated.h"
 
 namespace tavorin::client {
 namespace {

@@ -26,6 +26,7 @@
 #include "client/request_bodies.hpp"
 #include "client/verify_body.hpp"
 #include "common_generated.h"
+#include "logs_generated.h"
 #include "notices_generated.h"
 #include "requests_generated.h"
 #include "responses_generated.h"
@@ -107,6 +108,14 @@ std::string Finish(flatbuffers::FlatBufferBuilder& b) {
 std::string ErrorBody(std::int16_t code, const std::string& text) {
   flatbuffers::FlatBufferBuilder b;
   b.Finish(schema::CreateErrorResponse(b, code, b.CreateString(text)));
+  return Finish(b);
+}
+
+// A reply whose one field is the list built from `list` by the record maps.
+template <class Create, class List>
+std::string ListReply(Create create, const List& list) {
+  flatbuffers::FlatBufferBuilder b;
+  b.Finish(create(b, b.CreateVector(tavorin::client::BuildList(b, list))));
   return Finish(b);
 }
 
@@ -284,6 +293,12 @@ class FakeServer::Session : public std::enable_shared_from_this<Session> {
       case Reaction::EmptyBody:
         Queue(Frame(type, sequence, std::string()));
         return true;
+      case Reaction::EmptyTable: {
+        flatbuffers::FlatBufferBuilder b;
+        b.Finish(flatbuffers::Offset<flatbuffers::Table>(b.EndTable(b.StartTable())));
+        Queue(Frame(type, sequence, Finish(b)));
+        return true;
+      }
       case Reaction::Silence:
         return true;
       case Reaction::Disconnect:
@@ -391,6 +406,25 @@ class FakeServer::Session : public std::enable_shared_from_this<Session> {
         b.Finish(schema::CreateSubscribeHardwareStatsResponse(b, tavorin::client::BuildRecord(b, config.hardwareStats)));
         return Answer(Reaction::Reply, header.type, header.sequence, Finish(b));
       }
+      case 82:  // SUBSCRIBEPLUGINLOG
+        return Answer(config.subscriptionReaction, header.type, header.sequence,
+                      ListReply(&schema::CreateSubscribePluginLogResponse, config.pluginLog));
+      case 42:  // SUBSCRIBERECORDINGLOG
+        return Answer(config.subscriptionReaction, header.type, header.sequence,
+                      ListReply(&schema::CreateSubscribeRecordingLogResponse, config.recordingLog));
+      case 40:  // SUBSCRIBERECORDINGJOBLOG
+        return Answer(config.subscriptionReaction, header.type, header.sequence,
+                      ListReply(&schema::CreateSubscribeRecordingJobLogResponse, config.recordingJobLogs));
+      case 41:  // SUBSCRIBERECORDINGJOBSOURCETRACKLOG
+        return Answer(config.subscriptionReaction, header.type, header.sequence,
+                      ListReply(&schema::CreateSubscribeRecordingJobSourceTrackLogResponse,
+                                config.recordingJobSourceTrackLogs));
+      case 43:  // SUBSCRIBERECORDINGTRACKLOG
+        return Answer(config.subscriptionReaction, header.type, header.sequence,
+                      ListReply(&schema::CreateSubscribeRecordingTrackLogResponse, config.recordingTrackLogs));
+      case 90:  // SUBSCRIBEUSERDEVICES
+        return Answer(config.subscriptionReaction, header.type, header.sequence,
+                      ListReply(&schema::CreateSubscribeUserDevicesResponse, config.userDevices));
       case 37: {  // SUBSCRIBE
         if (tavorin::client::VerifyBody<schema::SubscribeRequest>(bytes, body.size())) {
           const auto* version = flatbuffers::GetRoot<schema::SubscribeRequest>(bytes)->version();

@@ -49,6 +49,7 @@ enum class Reaction {
   BadCompressed,  // the compressed flag over bytes that do not inflate
   GarbageBody,    // a body that is no table
   EmptyBody,      // a success frame without body
+  EmptyTable,     // a success frame whose body is a root table without any field
   Silence,        // no reply at all
   Disconnect,     // the connection is closed instead of a reply
 };
@@ -124,6 +125,17 @@ struct FakeServerConfig {
   // and the reply body it sends in place of the sample, by request type.
   std::map<std::uint16_t, Reaction> reactions;
   std::map<std::uint16_t, std::string> replyBodies;
+  // The replies of the log and user-device subscriptions (SUBSCRIBEPLUGINLOG, SUBSCRIBERECORDINGLOG,
+  // SUBSCRIBERECORDINGJOBLOG, SUBSCRIBERECORDINGJOBSOURCETRACKLOG, SUBSCRIBERECORDINGTRACKLOG,
+  // SUBSCRIBEUSERDEVICES), and how all six answer.
+  std::vector<tavorin::client::LogMessage> pluginLog = {{1765670400, 2, "plugin started"}, {0, 0, ""}};
+  std::vector<tavorin::client::LogMessage> recordingLog = {{5000000000ull, 255, "recording; resumed"}};
+  std::vector<tavorin::client::RecordingJobLog> recordingJobLogs = {{11, {{1, 1, "job a"}, {2, 3, "job b"}}}, {12, {}}};
+  std::vector<tavorin::client::RecordingJobSourceTrackLog> recordingJobSourceTrackLogs = {
+      {{21, 22, 1ull << 40}, {{7, 4, "source track"}}}};
+  std::vector<tavorin::client::RecordingTrackLog> recordingTrackLogs = {{-1, {{8, 5, "track"}}}, {0, {}}};
+  std::vector<tavorin::client::UserDevice> userDevices = {{31, "phone", "", 1ull << 63}, {32, "", "tablet", 0}};
+  Reaction subscriptionReaction = Reaction::Reply;
   // The SUBSCRIBE reply, and the GETSTATE reply built from the same members.
   tavorin::client::ServerState state;
   // When not empty: the body of both state replies in place of the state (for bodies the builders never make).
