@@ -17,6 +17,7 @@
 #include <future>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,7 @@
 #include "client/error.hpp"
 #include "client/message_header.hpp"
 #include "client/message_type.hpp"
+#include "client/notification_records.hpp"
 #include "client/operations.hpp"
 #include "client/preprocessor.hpp"
 #include "client/registries.hpp"
