@@ -118,7 +118,8 @@ class Client : public std::enable_shared_from_this<Client>, public RegistryOwner
 #define TAVORIN_NOTIFICATION(Name, Type, Value, Table, Map, Params, Args) virtual void Name Params = 0;
 #define TAVORIN_NOTIFICATION_FRAME(Name, Type, Value, Table, Map, Params, Args, OnError, Definition) \
   virtual void Name Params TAVORIN_NOTIFICATION_DEFINITION_##Definition
-#define TAVORIN_NOTIFICATION_HOOK(Name, Params, Definition) virtual void Name Params TAVORIN_NOTIFICATION_DEFINITION_##Definition
+#define TAVORIN_NOTIFICATION_HOOK(Name, Params, Definition) \
+  virtual void Name Params TAVORIN_NOTIFICATION_DEFINITION_##Definition
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wunused-parameter"
 #include "client/notifications.def"

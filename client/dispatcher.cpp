@@ -288,7 +288,9 @@ void Client::HandleMessage(bool error, bool compressed, std::uint16_t type, std:
 // frame's table 4 bytes into the body, so in the usual case no copy is made.
 const std::uint8_t* Client::AlignedBody(const std::uint8_t* body, std::uint64_t length, std::size_t table_offset) {
   constexpr std::size_t kAlign = alignof(std::uint64_t);
-  if (body == nullptr || reinterpret_cast<std::uintptr_t>(body + table_offset) % kAlign == 0) return body;
+  if (body == nullptr || length == 0 || reinterpret_cast<std::uintptr_t>(body + table_offset) % kAlign == 0) {
+    return body;
+  }
   const std::size_t shift = (kAlign - table_offset % kAlign) % kAlign;
   aligned_body_.resize((shift + length + kAlign - 1) / kAlign);
   auto* copy = reinterpret_cast<std::uint8_t*>(aligned_body_.data()) + shift;

@@ -47,9 +47,9 @@ struct VideoFrameHeader {
   std::int64_t number5 = 0;
   float value6 = 0.0f;
   std::span<const std::uint8_t> extradata;
-  bool flag8 = false;                   // H265 only
+  bool flag8 = false;                    // H265 only
   std::span<const std::int32_t> values;  // H264 (field 8) and H265 (field 9)
-  std::uint16_t format = 0;             // the analytics kinds (field 8); absent reads 1
+  std::uint16_t format = 0;              // the analytics kinds (field 8); absent reads 1
 };
 
 // The fields 0 to 7 that the video and analytics kinds share.
@@ -71,17 +71,17 @@ struct H264FrameMap {
   using Native = VideoFrameHeader;
   using Table = schema::H264Frame;
   static constexpr const char* kName = "H264Frame";
-  static constexpr auto kFields = std::tuple_cat(VideoFrameFields<Table>(),
-                                                 std::tuple{Field(Table::VT_LIST_8, &Table::list_8, &Native::values)});
+  static constexpr auto kFields =
+      std::tuple_cat(VideoFrameFields<Table>(), std::tuple{Field(Table::VT_LIST_8, &Table::list_8, &Native::values)});
 };
 
 struct H265FrameMap {
   using Native = VideoFrameHeader;
   using Table = schema::H265Frame;
   static constexpr const char* kName = "H265Frame";
-  static constexpr auto kFields = std::tuple_cat(VideoFrameFields<Table>(),
-                                                 std::tuple{Field(Table::VT_FLAG_8, &Table::flag_8, &Native::flag8),
-                                                            Field(Table::VT_LIST_9, &Table::list_9, &Native::values)});
+  static constexpr auto kFields =
+      std::tuple_cat(VideoFrameFields<Table>(), std::tuple{Field(Table::VT_FLAG_8, &Table::flag_8, &Native::flag8),
+                                                           Field(Table::VT_LIST_9, &Table::list_9, &Native::values)});
 };
 
 struct Mpeg4FrameMap {
@@ -97,8 +97,8 @@ struct AnalyticsFrameMap {
   using Native = VideoFrameHeader;
   using Table = T;
   static constexpr const char* kName = "AnalyticsFrame";
-  static constexpr auto kFields = std::tuple_cat(VideoFrameFields<Table>(),
-                                                 std::tuple{Field(T::VT_NUMBER_8, &T::number_8, &Native::format)});
+  static constexpr auto kFields =
+      std::tuple_cat(VideoFrameFields<Table>(), std::tuple{Field(T::VT_NUMBER_8, &T::number_8, &Native::format)});
 };
 
 // PCMU, G726, PCMA, WHISPER and AUDIOCLASSIFICATION.
@@ -139,8 +139,8 @@ struct ClassifiedAudioFrameMap {
   using Native = AudioFrameHeader;
   using Table = T;
   static constexpr const char* kName = "ClassifiedAudioFrame";
-  static constexpr auto kFields = std::tuple_cat(AudioFrameFields<Table>(),
-                                                 std::tuple{Field(T::VT_NUMBER_7, &T::number_7, &Native::format)});
+  static constexpr auto kFields =
+      std::tuple_cat(AudioFrameFields<Table>(), std::tuple{Field(T::VT_NUMBER_7, &T::number_7, &Native::format)});
 };
 
 struct JpegFrameHeader {
@@ -543,12 +543,9 @@ struct ValueTextItemNoticeMap {
   using Table = T;
   static constexpr const char* kName = "ValueTextItem";
   static constexpr auto kFields = std::tuple{
-      Field(T::VT_TOKEN, &T::token, &Native::value1),
-      Field(T::VT_NUMBER_1, &T::number_1, &Native::value2),
-      Field(T::VT_NUMBER_2, &T::number_2, &Native::value3),
-      Field(T::VT_NUMBER_3, &T::number_3, &Native::value4),
-      Field(T::VT_TEXT_4, &T::text_4, &Native::text1),
-      Field(T::VT_TEXT_5, &T::text_5, &Native::text2),
+      Field(T::VT_TOKEN, &T::token, &Native::value1),       Field(T::VT_NUMBER_1, &T::number_1, &Native::value2),
+      Field(T::VT_NUMBER_2, &T::number_2, &Native::value3), Field(T::VT_NUMBER_3, &T::number_3, &Native::value4),
+      Field(T::VT_TEXT_4, &T::text_4, &Native::text1),      Field(T::VT_TEXT_5, &T::text_5, &Native::text2),
       Field(T::VT_TEXT_6, &T::text_6, &Native::text3),
   };
 };
@@ -652,10 +649,8 @@ struct ServerMessage8077Map {
   using Table = T;
   static constexpr const char* kName = "ServerMessage8077";
   static constexpr auto kFields = std::tuple{
-      Field(T::VT_NUMBER_0, &T::number_0, &Native::number0),
-      Field(T::VT_NUMBER_1, &T::number_1, &Native::number1),
-      Field(T::VT_NUMBER_2, &T::number_2, &Native::number2),
-      Field(T::VT_ITEM_3, &T::item_3, &Native::item, kRequired),
+      Field(T::VT_NUMBER_0, &T::number_0, &Native::number0), Field(T::VT_NUMBER_1, &T::number_1, &Native::number1),
+      Field(T::VT_NUMBER_2, &T::number_2, &Native::number2), Field(T::VT_ITEM_3, &T::item_3, &Native::item, kRequired),
       Field(T::VT_NUMBER_4, &T::number_4, &Native::number4),
   };
 };

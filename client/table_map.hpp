@@ -15,7 +15,8 @@
 //   lists are always written, an empty one as present and empty; an optional struct or sub-table only
 //   when present.
 // Reading: an absent scalar reads as its default, an absent string or list as empty (a std::span member
-// views the list in place instead of copying it), an absent optional as unset; a field declared required that is absent fails the read with the record's name.
+// views the list in place instead of copying it), an absent optional as unset; a field declared required
+// that is absent fails the read with the record's name.
 #include <array>
 #include <cstdint>
 #include <cstring>

@@ -90,8 +90,10 @@ void Write(std::ostream& out, const T& value) {
   } else if constexpr (std::is_same_v<T, std::string>) {
     out << '"' << value << '"';
   } else if constexpr (IsOptional<T>::value) {
-    if (value) Write(out, *value);
-    else out << "none";
+    if (value)
+      Write(out, *value);
+    else
+      out << "none";
   } else if constexpr (IsVector<T>::value || IsArray<T>::value) {
     out << '[';
     bool first = true;
@@ -166,7 +168,8 @@ class RecordingCore : public tavorin::client::QuietClient {
     lines_.clear();
   }
   // Waits until at least `count` lines are there (or the timeout passes) and returns them.
-  std::vector<std::string> WaitForLines(std::size_t count, std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
+  std::vector<std::string> WaitForLines(std::size_t count,
+                                        std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
     std::unique_lock<std::mutex> lock(lines_mutex_);
     lines_changed_.wait_for(lock, timeout, [&] { return lines_.size() >= count; });
     return lines_;
@@ -190,19 +193,19 @@ class RecordingCore : public tavorin::client::QuietClient {
 };
 
 // One link of the chain per notification: overrides it with its own parameter types and records it.
-#define TAVORIN_NOTIFICATION(Name, Type, Value, Table, Map, Params, Args)         \
-  template <class Signature, class Base>                                         \
-  class Record##Name;                                                            \
-  template <class Base, class... A>                                              \
-  class Record##Name<void(A...), Base> : public Base {                           \
-   public:                                                                       \
-    using Base::Base;                                                            \
-    void Name(A... args) override { this->Record(#Name, args...); }              \
+#define TAVORIN_NOTIFICATION(Name, Type, Value, Table, Map, Params, Args) \
+  template <class Signature, class Base>                                  \
+  class Record##Name;                                                     \
+  template <class Base, class... A>                                       \
+  class Record##Name<void(A...), Base> : public Base {                    \
+   public:                                                                \
+    using Base::Base;                                                     \
+    void Name(A... args) override { this->Record(#Name, args...); }       \
   };
 #include "client/notifications.def"
 
 #define TAVORIN_NOTIFICATION(Name, Type, Value, Table, Map, Params, Args) \
-  Record##Name<recording_detail::Signature<&tavorin::client::Client::Name>,
+  Record##Name < recording_detail::Signature<&tavorin::client::Client::Name>,
 using RecordingClientBase =
 #include "client/notifications.def"
     RecordingCore

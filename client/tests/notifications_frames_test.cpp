@@ -48,7 +48,8 @@ std::string EmptyTable() {
 // A media frame: 32-bit little-endian table length, the table, the payload.
 std::string FrameBody(const std::string& table, const std::string& payload = "") {
   std::string body(4, '\0');
-  boost::endian::store_little_u32(reinterpret_cast<unsigned char*>(body.data()), static_cast<std::uint32_t>(table.size()));
+  boost::endian::store_little_u32(reinterpret_cast<unsigned char*>(body.data()),
+                                  static_cast<std::uint32_t>(table.size()));
   return body + table + payload;
 }
 template <class Map>
@@ -108,9 +109,9 @@ std::vector<Push> EveryMessage() {
   Record16 block{};
   for (std::uint8_t i = 0; i < 16; ++i) block[i] = i;
   const FilesStatistics files{1765670400, {{7, 1u << 31, 5}, {9, 0, 1}}};
-  const HardwareStats hardware{
-      3, {{"gpu0", "GPU", 0.5, 1.5, 99.25, 1, {{4, 1, 2, 3, 5000000000ull}}}}, 0.75, 11, 12,
-      {{"eth0", "Ethernet", 1, 2, 3, 4, 5}}};
+  const HardwareStats hardware{3,    {{"gpu0", "GPU", 0.5, 1.5, 99.25, 1, {{4, 1, 2, 3, 5000000000ull}}}},
+                               0.75, 11,
+                               12,   {{"eth0", "Ethernet", 1, 2, 3, 4, 5}}};
   const IO io{"relay", {{1, "in1"}}, {{2, 3, true, false}}, {}};
   const ServerMessage8077Notice n8077{1, 2, 3, {4, 5, 0.5f, 1.5f, 2.5f, 3.5f, 4.5f}, 6};
   return {
@@ -121,7 +122,8 @@ std::vector<Push> EveryMessage() {
        "CoralDetectorFrame 1 2 3 4 -5 0.5 [1 2 3] 7 [9 8]"},
       {8001, Body<DiscoveryHelloMap>({{"10.0.0.1", "fe80::1"}, {"scope/a"}}),
        R"(DiscoveryHello ["10.0.0.1" "fe80::1"] ["scope/a"])"},
-      {8087, Body<StringPairNoticeMap<schema::ServerMessage8087>>({"id1", "text", 5}), R"(ServerMessage8087 "id1" "text" 5)"},
+      {8087, Body<StringPairNoticeMap<schema::ServerMessage8087>>({"id1", "text", 5}),
+       R"(ServerMessage8087 "id1" "text" 5)"},
       {8088, Body<StringPairNoticeMap<schema::ServerMessage8088>>({"id2", "more", 250}),
        R"(ServerMessage8088 "id2" "more" 250)"},
       {8089, Body<ServerMessage8089Map>({"dev"}), R"(ServerMessage8089 "dev")"},
@@ -140,12 +142,15 @@ std::vector<Push> EveryMessage() {
       {8073, Body<TextNoticeMap<schema::ServerMessage8073>>({"t73"}), R"(ServerMessage8073 "t73")"},
       {8074, Body<ServerMessage8074Map>({-1, 2, "m"}), R"(ServerMessage8074 -1 2 "m")"},
       {8054, Frame<H265FrameMap>(h265, "\x01"), "H265Frame 1 2 3 true 4 -5 0.5 [] true [-1] [1]"},
-      {8010, Frame<H264FrameMap>(h264, std::string("\xff\x00", 2)), "H264Frame 1 2 3 false 4 -5 0.5 [1 2 3] [-1 2] [255 0]"},
+      {8010, Frame<H264FrameMap>(h264, std::string("\xff\x00", 2)),
+       "H264Frame 1 2 3 false 4 -5 0.5 [1 2 3] [-1 2] [255 0]"},
       {8011, Body<HardwareStatsNoticeMap>(hardware),
        R"(HardwareStats 3 [{"GPU" 0.5 1.5 99.25 "gpu0" 1 [{4 1 2 3 5000000000}]}] 0.75 11 12 [{"eth0" "Ethernet" 1 2 3 4 5}])"},
       {8128, Body<ServerMessage8128Map>({{io}}), R"(ServerMessage8128 [{"relay" [{1 "in1"}] [{2 3 true false}] []}])"},
-      {8130, Body<TextNumberFlagNoticeMap<schema::ServerMessage8130>>({"a", -1, true}), R"(ServerMessage8130 "a" -1 true)"},
-      {8131, Body<TextNumberFlagNoticeMap<schema::ServerMessage8131>>({"b", 2, false}), R"(ServerMessage8131 "b" 2 false)"},
+      {8130, Body<TextNumberFlagNoticeMap<schema::ServerMessage8130>>({"a", -1, true}),
+       R"(ServerMessage8130 "a" -1 true)"},
+      {8131, Body<TextNumberFlagNoticeMap<schema::ServerMessage8131>>({"b", 2, false}),
+       R"(ServerMessage8131 "b" 2 false)"},
       {8129, Body<ServerMessage8129Map>({3, "typed"}), R"(ServerMessage8129 3 "typed")"},
       {8012, Frame<JpegFrameMap>(jpeg, "\x10"), "JPEGFrame 1 2 3 4 -5 0.5 [1 2] 7 8 9 10 11 12 table null [16]"},
       {8075, Body<NumberNoticeMap<schema::ServerMessage8075>>({-75}), "ServerMessage8075 -75"},
@@ -163,15 +168,18 @@ std::vector<Push> EveryMessage() {
        R"(ServerMessage8052 5 6 7 8 "u" "v" "w")"},
       {8014, Frame<Mpeg4FrameMap>(Video(true, std::span(kExtra + 1, 1)), ""), "MPEG4Frame 1 2 3 true 4 -5 0.5 [2] []"},
       {8097, Body<StateTextNoticeMap<schema::ServerMessage8097>>({0, 4, "s"}), R"(ServerMessage8097 4 "s")"},
-      {8015, Body<ServerMessage8015Map>({-15, CodecIndex{1, 2, "params", 3}}), R"(ServerMessage8015 -15 1 2 "params" 3)"},
+      {8015, Body<ServerMessage8015Map>({-15, CodecIndex{1, 2, "params", 3}}),
+       R"(ServerMessage8015 -15 1 2 "params" 3)"},
       {8120, Body<ServerMessage8120Map>({6, "n1", "n2", 7, "n3", {}}), R"(ServerMessage8120 6 "n1" "n2" 7 "n3")"},
       {8121, Body<RemovedTokenMap<schema::ServerMessage8121>>({121}), "ServerMessage8121 121"},
       {8122, Body<ServerMessage8122Map>({122, -2, "st"}), R"(ServerMessage8122 122 -2 "st")"},
       {8066, Frame<AnalyticsFrameMap<schema::ObjectDetectorFrame>>(Video(false, std::span(kExtra, 1), 9), ""),
        "ObjectDetectorFrame 1 2 3 4 -5 0.5 [1] 9 []"},
-      {8077, Body<ServerMessage8077Map<schema::ServerMessage8077>>(n8077), "ServerMessage8077 1 2 6 3 4 5 0.5 1.5 2.5 3.5 4.5"},
+      {8077, Body<ServerMessage8077Map<schema::ServerMessage8077>>(n8077),
+       "ServerMessage8077 1 2 6 3 4 5 0.5 1.5 2.5 3.5 4.5"},
       {8079, Body<ServerMessage8079Map>({1, 2, 3, 4, 5, 6, 7}), "ServerMessage8079 1 2 6 7 3 4 5"},
-      {8078, Body<ServerMessage8077Map<schema::ServerMessage8078>>(n8077), "ServerMessage8078 1 2 6 3 4 5 0.5 1.5 2.5 3.5 4.5"},
+      {8078, Body<ServerMessage8077Map<schema::ServerMessage8078>>(n8077),
+       "ServerMessage8078 1 2 6 3 4 5 0.5 1.5 2.5 3.5 4.5"},
       {8076, Body<ServerMessage8076Map>({{"a", "b"}}), R"(ServerMessage8076 ["a" "b"])"},
       {8085, Frame<AudioFrameMap<schema::PcmuFrame>>(Audio(), "u"), "PCMUFrame 10 11 12 13 -14 0.125 [1] [117]"},
       {8154, Frame<AudioFrameMap<schema::PcmaFrame>>(Audio(), "a"), "PCMAFrame 10 11 12 13 -14 0.125 [1] [97]"},
@@ -179,21 +187,26 @@ std::vector<Push> EveryMessage() {
       {8022, Body<ServerMessage8022Map>({22, 23}), "ServerMessage8022 22 23"},
       {8034, Body<RecordingJobSourceTrackLogMessageMap>({1, 2, 3, 4, 0, {5, 6, "src"}}),
        R"(RecordingJobSourceTrackLogMessage 1 2 3 4 5 6 "src")"},
-      {8031, Body<RecordingJobLogMessageMap>({1, 2, 0, 0, 0, {3, 4, "job"}}), R"(RecordingJobLogMessage 1 2 3 4 "job")"},
+      {8031, Body<RecordingJobLogMessageMap>({1, 2, 0, 0, 0, {3, 4, "job"}}),
+       R"(RecordingJobLogMessage 1 2 3 4 "job")"},
       {8037, Body<RecordingLogMessageMap>({37, 0, 0, 0, 0, {1, 2, "rec"}}), R"(RecordingLogMessage 37 1 2 "rec")"},
-      {8067, Body<ServerMessage8067Map>({67, {{1, {{2, 3}, {4, 5}}}, {6, {}}}}), "ServerMessage8067 67 [{1 [{2 3} {4 5}]} {6 []}]"},
-      {8038, Body<RecordingTrackLogMessageMap>({38, 0, 0, 0, -1, {1, 2, "trk"}}), R"(RecordingTrackLogMessage 38 -1 1 2 "trk")"},
+      {8067, Body<ServerMessage8067Map>({67, {{1, {{2, 3}, {4, 5}}}, {6, {}}}}),
+       "ServerMessage8067 67 [{1 [{2 3} {4 5}]} {6 []}]"},
+      {8038, Body<RecordingTrackLogMessageMap>({38, 0, 0, 0, -1, {1, 2, "trk"}}),
+       R"(RecordingTrackLogMessage 38 -1 1 2 "trk")"},
       {8148, Body<ServerMessage8148Map>({1, 2, true}), "ServerMessage8148 2 1 true"},
       {8039, Body<TableMap<LogMessage>>({1, 2, "srv"}), R"(ServerLogMessage 1 2 "srv")"},
       {8135, Body<ServerMessage8135Map>({-135, 0, true}), "ServerMessage8135 -135 true"},
       {8134, Body<NumberNoticeMap<schema::ServerMessage8134>>({-134}), "ServerMessage8134 -134"},
-      {8133, Body<ServerMessage8133Map>(shelly), R"(ServerMessage8133 {1 "t1" "t2" "t3" true [{2 true}] [{3 false 0.5 true}] 4})"},
+      {8133, Body<ServerMessage8133Map>(shelly),
+       R"(ServerMessage8133 {1 "t1" "t2" "t3" true [{2 true}] [{3 false 0.5 true}] 4})"},
       {8136, Body<ServerMessage8136Map>({-136, 7, true}), "ServerMessage8136 -136 7 true"},
       {8137, Body<ServerMessage8137Map>({1, 2, true, 0.5f, false}), "ServerMessage8137 1 2 true 0.5 false"},
       {8119, "", "ServerMessage8119"},
       {8141, Body<TextNoticeMap<schema::ServerMessage8141>>({"t141"}), R"(ServerMessage8141 "t141")"},
       {8042, Body<ServerMessage8042Map>({-42, 3, 4, 5}), "ServerMessage8042 -42 3 4 5"},
-      {8044, Body<ServerMessage8044Map>({44, 2, {block}}), "ServerMessage8044 44 2 [[0 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15]]"},
+      {8044, Body<ServerMessage8044Map>({44, 2, {block}}),
+       "ServerMessage8044 44 2 [[0 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15]]"},
       {8127, Body<ServerMessage8127Map>({true}), "ServerMessage8127 true"},
       {8124, Body<ServerMessage8124Map>({1, "t", {1, 2}, 3, 4}), R"(ServerMessage8124 1 "t" [1 2] 3 4)"},
       {8153, Frame<ClassifiedAudioFrameMap<schema::WhisperFrame>>(Audio(3), "z"),
@@ -230,10 +243,10 @@ class DirectClient : public RecordingClient {
   // Where the H264 frame's lists and payload pointed.
   const std::uint8_t* extradata = nullptr;
   const std::uint8_t* payload = nullptr;
-  void H264Frame(std::uint64_t number0, std::uint64_t number1, std::uint64_t number2, bool keyframe, std::uint64_t number4,
-                 std::int64_t number5, float value6, const std::uint8_t* extra, std::uint64_t extraSize,
-                 const std::int32_t* values, std::uint64_t valuesCount, const std::uint8_t* data,
-                 std::uint64_t dataSize) override {
+  void H264Frame(std::uint64_t number0, std::uint64_t number1, std::uint64_t number2, bool keyframe,
+                 std::uint64_t number4, std::int64_t number5, float value6, const std::uint8_t* extra,
+                 std::uint64_t extraSize, const std::int32_t* values, std::uint64_t valuesCount,
+                 const std::uint8_t* data, std::uint64_t dataSize) override {
     extradata = extra;
     payload = data;
     RecordingClient::H264Frame(number0, number1, number2, keyframe, number4, number5, value6, extra, extraSize, values,
@@ -369,10 +382,10 @@ TEST_F(PushedMessages, BadBodiesRaiseNothing) {
     EXPECT_EQ(Dispatch(type, ""), Lines{}) << type;
     EXPECT_EQ(Dispatch(type, garbage), Lines{}) << type;
   }
-  EXPECT_EQ(Dispatch(8010, std::string(3, '\0')), Lines{});                   // shorter than the length word
-  EXPECT_EQ(Dispatch(8010, std::string(4, '\0')), Lines{});                 // an empty table buffer
+  EXPECT_EQ(Dispatch(8010, std::string(3, '\0')), Lines{});                          // shorter than the length word
+  EXPECT_EQ(Dispatch(8010, std::string(4, '\0')), Lines{});                          // an empty table buffer
   EXPECT_EQ(Dispatch(8010, FrameBody(table).substr(0, table.size() + 3)), Lines{});  // length beyond the body
-  EXPECT_EQ(Dispatch(8010, FrameBody(garbage)), Lines{});                   // a table that fails verification
+  EXPECT_EQ(Dispatch(8010, FrameBody(garbage)), Lines{});                            // a table that fails verification
 }
 
 TEST_F(PushedMessages, ErrorFlagIsLookedAtWhereTheMessageSaysSo) {
@@ -415,8 +428,8 @@ TEST_F(PushedMessages, JpegTablesPassOnlyWithSixtyFourEntries) {
     JpegFrameHeader h;
     h.quanttable1 = std::span(bytes, size);
     h.quanttable2 = std::span(bytes, 64);
-    EXPECT_EQ(Dispatch(8012, Frame<JpegFrameMap>(h, "")),
-              Lines{std::string("JPEGFrame 0 0 0 0 0 0 [] 0 0 0 0 0 0 ") + (size == 64 ? "table" : "null") + " table []"})
+    EXPECT_EQ(Dispatch(8012, Frame<JpegFrameMap>(h, "")), Lines{std::string("JPEGFrame 0 0 0 0 0 0 [] 0 0 0 0 0 0 ") +
+                                                                (size == 64 ? "table" : "null") + " table []"})
         << size;
   }
 }
