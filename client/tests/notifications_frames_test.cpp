@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include <zlib.h>
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/endian/conversion.hpp>
@@ -227,13 +228,13 @@ class DirectClient : public RecordingClient {
   // The body is placed so that it starts `misalign` bytes past an 8-byte boundary (12 is where the
   // receive buffer puts it behind the header).
   std::vector<std::string> Dispatch(std::uint16_t type, const std::string& body, bool error = false,
-                                    std::size_t misalign = 12) {
+                                    std::size_t misalign = 12, bool compressed = false) {
     ClearLines();
     storage_.assign((body.size() + misalign) / 8 + 2, 0);
     auto* at = reinterpret_cast<std::uint8_t*>(storage_.data()) + misalign;
     if (!body.empty()) std::memcpy(at, body.data(), body.size());
     std::lock_guard<lockscope::Mutex> lock(*mutex_);
-    HandleMessage(error, false, type, 0, body.empty() ? nullptr : at, body.size());
+    HandleMessage(error, compressed, type, 0, body.empty() ? nullptr : at, body.size());
     return Lines();
   }
   const std::uint8_t* BodyStart(std::size_t misalign = 12) const {
@@ -417,6 +418,15 @@ TEST_F(PushedMessages, FramePointersPointIntoTheBody) {
   EXPECT_EQ(client_->payload, start + 4 + table.size());
   // A body whose table would lie misaligned is read from an aligned copy, with the same values.
   EXPECT_EQ(client_->Dispatch(8010, body, false, 0), Lines{"H264Frame 1 2 3 false 4 -5 0.5 [1 2 3] [] [112 97 121]"});
+  // A compressed frame is read from the inflated bytes.
+  std::string deflated(compressBound(body.size()), '\0');
+  uLongf deflated_size = deflated.size();
+  ASSERT_EQ(compress2(reinterpret_cast<Bytef*>(deflated.data()), &deflated_size,
+                      reinterpret_cast<const Bytef*>(body.data()), body.size(), Z_DEFAULT_COMPRESSION),
+            Z_OK);
+  deflated.resize(deflated_size);
+  EXPECT_EQ(client_->Dispatch(8010, deflated, false, 12, true),
+            Lines{"H264Frame 1 2 3 false 4 -5 0.5 [1 2 3] [] [112 97 121]"});
   // The whole body is the table: the payload is empty and starts just past it.
   ASSERT_EQ(Dispatch(8010, FrameBody(table)).size(), 1u);
   EXPECT_EQ(client_->payload, client_->BodyStart() + 4 + table.size());
