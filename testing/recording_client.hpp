@@ -6,8 +6,9 @@
 //
 // Argument texts: integers in decimal (8-bit ones too), bool as true/false, floating point as the
 // stream writes it, a string in double quotes, a list as [a b c], an optional as its value or "none", a
-// record as {its table map's fields in field-id order}, a pointer followed by its count (frame lists,
-// payload) as [elements] or "null", a pointer without count (a JPEG table) as "null" or "table".
+// pair as (first second), a record as {its table map's fields in field-id order}, a pointer followed by
+// its count (frame lists, payload) as [elements] or "null", a pointer without count (a JPEG table) as
+// "null" or "table".
 #include <array>
 #include <chrono>
 #include <condition_variable>
@@ -48,6 +49,10 @@ template <class T>
 struct IsOptional : std::false_type {};
 template <class T>
 struct IsOptional<std::optional<T>> : std::true_type {};
+template <class T>
+struct IsPair : std::false_type {};
+template <class A, class B>
+struct IsPair<std::pair<A, B>> : std::true_type {};
 template <class T>
 struct IsArray : std::false_type {};
 template <class T, std::size_t N>
@@ -94,6 +99,12 @@ void Write(std::ostream& out, const T& value) {
       Write(out, *value);
     else
       out << "none";
+  } else if constexpr (IsPair<T>::value) {
+    out << '(';
+    Write(out, value.first);
+    out << ' ';
+    Write(out, value.second);
+    out << ')';
   } else if constexpr (IsVector<T>::value || IsArray<T>::value) {
     out << '[';
     bool first = true;
