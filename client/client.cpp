@@ -105,8 +105,6 @@ Client::~Client() {
   inflateEnd(&inflate_stream_);
 }
 
-void Client::OnFrame(std::uint16_t, std::uint32_t) {}
-
 Error Client::ConfigureTls(const TlsSettings& settings) {
   Lock lock(*mutex_);
   boost::system::error_code error;

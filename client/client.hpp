@@ -17,6 +17,7 @@
 #include <future>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,7 @@
 #include "client/error.hpp"
 #include "client/message_header.hpp"
 #include "client/message_type.hpp"
+#include "client/notification_records.hpp"
 #include "client/operations.hpp"
 #include "client/preprocessor.hpp"
 #include "client/registries.hpp"
@@ -105,15 +107,25 @@ class Client : public std::enable_shared_from_this<Client>, public RegistryOwner
   // buffers. A request issued while it runs (from a callback it completes) is registered like any other.
   void Destroy() override;
 
-  // Notifications. They run inside the receive loop, with the client mutex held.
-#define TAVORIN_NOTIFICATION(Name, Type, Value, Table, Required, Params, Args) virtual void Name Params = 0;
+  // Notifications, and the connection's own hooks among them, in their declaration order. They run
+  // inside the receive loop, with the client mutex held; pointer arguments point into the received body
+  // and are valid during the call only. OnDisconnected: the connection broke (read failure, closed by
+  // the peer, oversized frame). OnFrame: every complete frame, before it is dispatched, with its message
+  // type and size (12 plus the body). Subscribed: a successful SUBSCRIBE reply, before it completes its
+  // request.
+#define TAVORIN_NOTIFICATION_DEFINITION_PURE = 0;
+#define TAVORIN_NOTIFICATION_DEFINITION_EMPTY {}
+#define TAVORIN_NOTIFICATION(Name, Type, Value, Table, Map, Params, Args) virtual void Name Params = 0;
+#define TAVORIN_NOTIFICATION_FRAME(Name, Type, Value, Table, Map, Params, Args, OnError, Definition) \
+  virtual void Name Params TAVORIN_NOTIFICATION_DEFINITION_##Definition
+#define TAVORIN_NOTIFICATION_HOOK(Name, Params, Definition) \
+  virtual void Name Params TAVORIN_NOTIFICATION_DEFINITION_##Definition
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-parameter"
 #include "client/notifications.def"
-  // The connection broke (read failure, closed by the peer, oversized frame).
-  virtual void OnDisconnected() = 0;
-  // Every complete frame, before it is dispatched: its message type and size (12 plus the body).
-  virtual void OnFrame(std::uint16_t type, std::uint32_t size);
-  // A successful SUBSCRIBE reply, before it completes its request.
-  virtual void Subscribed(const SUBSCRIBERESPONSE& response) = 0;
+#pragma GCC diagnostic pop
+#undef TAVORIN_NOTIFICATION_DEFINITION_PURE
+#undef TAVORIN_NOTIFICATION_DEFINITION_EMPTY
 
   // The certificate checks of the next TLS connections. Fails (and keeps the previous settings) when
   // the trust file cannot be loaded.
@@ -219,6 +231,11 @@ class Client : public std::enable_shared_from_this<Client>, public RegistryOwner
 
   // Dispatching.
   bool DispatchPushed(bool error, std::uint16_t type, const std::uint8_t* body, std::uint64_t length);
+  template <class Table, class Map, class Raise>
+  void DispatchFrame(const std::uint8_t* body, std::uint64_t length, Raise&& raise);
+  // `body`, or an aligned copy of it (in aligned_body_, valid until the next call) in which the table
+  // that starts `table_offset` bytes into the body is 8-byte aligned.
+  const std::uint8_t* AlignedBody(const std::uint8_t* body, std::uint64_t length, std::size_t table_offset);
 
   boost::asio::io_context& io_context_;
   std::shared_ptr<lockscope::Mutex> mutex_;
@@ -235,7 +252,7 @@ class Client : public std::enable_shared_from_this<Client>, public RegistryOwner
   flatbuffers::FlatBufferBuilder builder_;
   z_stream inflate_stream_{};
   std::vector<std::uint8_t> inflate_buffer_;
-  std::vector<std::uint64_t> aligned_body_;  // an aligned copy of a body the read buffer holds misaligned
+  std::vector<std::uint64_t> aligned_body_;  // an aligned copy of a body whose table lies misaligned
   std::atomic<std::uint64_t> bytes_sent_{0};
   Buffer pending_buffer_{kBufferDecay};
   std::shared_ptr<Buffer> write_buffer_;

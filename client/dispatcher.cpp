@@ -10,6 +10,8 @@
 #include <type_traits>
 #include <vector>
 
+#include <boost/endian/conversion.hpp>
+
 #include "client/client.hpp"
 #include "client/convert.hpp"
 #include "client/error_response.hpp"
@@ -296,16 +298,9 @@ void Client::HandleMessage(bool error, bool compressed, std::uint16_t type, std:
     body = inflate_buffer_.empty() ? nullptr : inflate_buffer_.data();
     length = inflate_buffer_.size();
   }
-  // A body sits 12 bytes into the read buffer: FlatBuffers reads 64-bit scalars in place and needs them
-  // aligned, so a body that is not 8-byte aligned is read from an aligned copy.
-  if (body != nullptr && reinterpret_cast<std::uintptr_t>(body) % alignof(std::uint64_t) != 0) {
-    aligned_body_.resize((length + sizeof(std::uint64_t) - 1) / sizeof(std::uint64_t));
-    std::memcpy(aligned_body_.data(), body, length);
-    body = reinterpret_cast<const std::uint8_t*>(aligned_body_.data());
-  }
   const bool reply = registries_.ForMessageType(
       type, [&](auto& registry) {
-        HandleReply(registry, error, sequence, body, length, [this](const auto& response) {
+        HandleReply(registry, error, sequence, AlignedBody(body, length, 0), length, [this](const auto& response) {
           // The full state is announced before the requester sees it.
           if constexpr (std::is_same_v<std::decay_t<decltype(response)>, SUBSCRIBERESPONSE>) Subscribed(response);
         });
@@ -313,16 +308,70 @@ void Client::HandleMessage(bool error, bool compressed, std::uint16_t type, std:
   if (!reply) DispatchPushed(error, type, body, length);
 }
 
+// FlatBuffers reads 64-bit scalars in place and needs them aligned, so a table that does not start
+// 8-byte aligned is read from an aligned copy. The body sits 12 bytes into the read buffer, and a media
+// frame's table 4 bytes into the body, so in the usual case no copy is made.
+const std::uint8_t* Client::AlignedBody(const std::uint8_t* body, std::uint64_t length, std::size_t table_offset) {
+  constexpr std::size_t kAlign = alignof(std::uint64_t);
+  if (body == nullptr || length == 0 || reinterpret_cast<std::uintptr_t>(body + table_offset) % kAlign == 0) {
+    return body;
+  }
+  const std::size_t shift = (kAlign - table_offset % kAlign) % kAlign;
+  aligned_body_.resize((shift + length + kAlign - 1) / kAlign);
+  auto* copy = reinterpret_cast<std::uint8_t*>(aligned_body_.data()) + shift;
+  std::memcpy(copy, body, length);
+  return copy;
+}
+
+namespace {
+
+// A notification's record read from a verified root: false when the map finds a required part absent.
+template <class Map>
+bool ReadPushed(const typename Map::Table& root, typename Map::Native& r) {
+  return ReadTable<Map>(root, r) == nullptr;
+}
+
+inline constexpr bool kDeliverOnError_DELIVER = true;
+inline constexpr bool kDeliverOnError_IGNORE = false;
+
+}  // namespace
+
+// A media frame: 32-bit table length, the table, the payload. Returns without effect on every fault.
+template <class Table, class Map, class Raise>
+void Client::DispatchFrame(const std::uint8_t* body, std::uint64_t length, Raise&& raise) {
+  if (length < sizeof(std::uint32_t)) return;
+  const std::uint64_t table_length = boost::endian::load_little_u32(body);
+  if (table_length > length - sizeof(std::uint32_t)) return;
+  body = AlignedBody(body, length, sizeof(std::uint32_t));
+  const std::uint8_t* table = body + sizeof(std::uint32_t);
+  if (!VerifyBody<Table>(table, static_cast<std::size_t>(table_length))) return;
+  auto r = BlankRecord<Map>();
+  if (!ReadPushed<Map>(*flatbuffers::GetRoot<Table>(table), r)) return;
+  raise(r, table + table_length, length - sizeof(std::uint32_t) - table_length);
+}
+
 bool Client::DispatchPushed(bool error, std::uint16_t type, const std::uint8_t* body, std::uint64_t length) {
   switch (type) {
 #define TAVORIN_NOTIFICATION(Name, Type, Value, Table, Map, Params, Args)                      \
   case Value: {                                                                                \
+    body = AlignedBody(body, length, 0);                                                       \
     if (error || !VerifyBody<schema::Table>(body, static_cast<std::size_t>(length))) return true; \
-    Map::Native r{};                                                                           \
-    if (ReadTable<Map>(*flatbuffers::GetRoot<schema::Table>(body), r) != nullptr) return true; \
+    auto r = BlankRecord<Map>();                                                               \
+    if (!ReadPushed<Map>(*flatbuffers::GetRoot<schema::Table>(body), r)) return true;          \
     Name Args;                                                                                 \
     return true;                                                                               \
   }
+#define TAVORIN_NOTIFICATION_FRAME(Name, Type, Value, Table, Map, Params, Args, OnError, Definition)          \
+  case Value:                                                                                                \
+    if (error && !kDeliverOnError_##OnError) return true;                                                    \
+    DispatchFrame<schema::Table, Map>(                                                                       \
+        body, length,                                                                                        \
+        [this](const Map::Native& r, const std::uint8_t* payload, std::uint64_t payload_size) { Name Args; }); \
+    return true;
+#define TAVORIN_NOTIFICATION_BARE(Name, Type, Value, OnError) \
+  case Value:                                                 \
+    if (!error || kDeliverOnError_##OnError) Name();          \
+    return true;
 #include "client/notifications.def"
     default:
       return false;

@@ -19,7 +19,7 @@ class QuietClient : public Client {
   // The parameter names of the .def rows stay for documentation.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wunused-parameter"
-#define TAVORIN_NOTIFICATION(Name, Type, Value, Table, Required, Params, Args) \
+#define TAVORIN_NOTIFICATION(Name, Type, Value, Table, Map, Params, Args) \
   void Name Params override { Notified(#Name); }
 #include "client/notifications.def"
 #pragma GCC diagnostic pop

@@ -14,12 +14,14 @@
 // - a scalar equal to its default is not stored, except an optional scalar that is present; strings and
 //   lists are always written, an empty one as present and empty; an optional struct or sub-table only
 //   when present.
-// Reading: an absent scalar reads as its default, an absent string or list as empty, an absent optional
-// as unset; a field declared required that is absent fails the read with the record's name.
+// Reading: an absent scalar reads as its default, an absent string or list as empty (a std::span member
+// views the list in place instead of copying it), an absent optional as unset; a field declared required
+// that is absent fails the read with the record's name.
 #include <array>
 #include <cstdint>
 #include <cstring>
 #include <optional>
+#include <span>
 #include <string>
 #include <tuple>
 #include <type_traits>
@@ -115,6 +117,11 @@ template <class T>
 struct IsOptional : std::false_type {};
 template <class T>
 struct IsOptional<std::optional<T>> : std::true_type {};
+
+template <class T>
+struct IsSpan : std::false_type {};
+template <class E>
+struct IsSpan<std::span<const E>> : std::true_type {};
 
 template <class T>
 struct VectorOf {
@@ -359,7 +366,12 @@ const char* ReadField(const F& field, const typename F::TableType& table, Native
         if (wire != nullptr) missing = ReadTableList<typename ElementMapOf<Access, Element>::Type>(*wire, target);
       } else if constexpr (kind == Kind::kScalarList) {
         using Element = typename Value::value_type;
-        if constexpr (std::is_same_v<Value, std::vector<bool>>) {
+        if constexpr (IsSpan<Value>::value) {
+          // A view into the verified body, for records that must not copy (media frames); null and
+          // empty when the field is absent.
+          static_assert(sizeof(Element) == sizeof(typename VectorOf<Wire>::Element));
+          target = wire != nullptr ? Value(reinterpret_cast<const Element*>(wire->Data()), wire->size()) : Value();
+        } else if constexpr (std::is_same_v<Value, std::vector<bool>>) {
           target.clear();
           if (wire != nullptr) {
             for (const auto byte : *wire) target.push_back(byte != 0);
