@@ -3,14 +3,19 @@
 // event actions, displays, bookmarks and schedules, and 500 log lines) built by the state builder from
 // the native ServerState and read back into a SUBSCRIBERESPONSE. The floor
 // is plain FlatBuffers verification of the same buffer in the same run: read-back (verify + read every
-// list) should stay within about 3x of it.
+// list) should stay within about 3x of it. The same body dispatched as a SUBSCRIBE reply frame, up to
+// the future that it completes, is measured against the same floor.
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <benchmark/benchmark.h>
+#include <boost/asio/io_context.hpp>
 #include <flatbuffers/flatbuffers.h>
 
+#include "client/quiet_client.hpp"
 #include "client/records_state.hpp"
 #include "client/server_state.hpp"
 #include "client/verify_body.hpp"
@@ -116,6 +121,33 @@ void BM_StateReadBack(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * body.size()));
 }
 BENCHMARK(BM_StateReadBack);
+
+// The frame dispatcher on the same body (from an 8-byte aligned copy, as the receive loop hands it
+// over), up to the future that the SUBSCRIBE reply completes; Subscribed runs and does nothing.
+class DispatchClient : public client::QuietClient {
+ public:
+  explicit DispatchClient(boost::asio::io_context& io) : QuietClient(io, nullptr) {}
+  using Client::HandleMessage;
+  using Client::Registries;
+};
+
+void BM_StateDispatch(benchmark::State& state) {
+  const auto& body = Body();
+  std::vector<std::uint64_t> aligned((body.size() + 7) / 8);
+  std::memcpy(aligned.data(), body.data(), body.size());
+  const auto* data = reinterpret_cast<const std::uint8_t*>(aligned.data());
+  boost::asio::io_context io;
+  auto client = std::make_shared<DispatchClient>(io);
+  auto& registries = client->Registries();
+  for (auto _ : state) {
+    const auto sequence = registries.NextSequence();
+    auto future = registries.registrySubscribe_.AddFuture(sequence);
+    client->HandleMessage(false, false, 37, sequence, data, body.size());
+    if (future.get().recordings.size() != 1000) state.SkipWithError("the reply was not dispatched");
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * body.size()));
+}
+BENCHMARK(BM_StateDispatch);
 
 void BM_StateBuild(benchmark::State& state) {
   const client::ServerState& s = Sample();

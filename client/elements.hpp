@@ -79,17 +79,19 @@ struct RecordingTrack {
   bool recordonevent = false;
   std::int32_t preeventtimerecordonevent = 0;
   std::int32_t posteventtimerecordonevent = 0;
-  UnorderedList<std::uint64_t> files;
+  // The short lists of the recording tree keep their usual few elements inside the record (see
+  // ListStorage): a reply of thousands of recordings is read without an allocation per inner list.
+  UnorderedList<std::uint64_t, 4> files;
   UncomparedList<Record16> pairlist1;
-  UnorderedList<CodecIndex> codecindices;
-  UnorderedList<UlongPair> pairlist2;
+  UnorderedList<CodecIndex, 1> codecindices;
+  UnorderedList<UlongPair, 1> pairlist2;
   bool operator==(const RecordingTrack&) const = default;
 };
 
 struct RecordingJobSourceTrack {
   std::uint64_t token = 0;
   std::int32_t recordingtrackid = 0;
-  UnorderedList<std::string> parameters;
+  UnorderedList<std::string, 2> parameters;
   std::uint8_t state = 0;  // RecordingJobSourceTrackState
   std::string error;
   UnorderedList<std::string> activeparameters;
@@ -100,7 +102,7 @@ struct RecordingJobSource {
   std::uint64_t token = 0;
   std::uint8_t type = 0;  // RecordingJobSourceType
   std::uint64_t receiver = 0;
-  UnorderedList<RecordingJobSourceTrack> tracks;
+  UnorderedList<RecordingJobSourceTrack, 1> tracks;
   bool operator==(const RecordingJobSource&) const = default;
 };
 
@@ -109,7 +111,7 @@ struct RecordingJob {
   std::string name;
   bool enabled = false;
   std::uint64_t priority = 0;
-  UnorderedList<RecordingJobSource> sources;
+  UnorderedList<RecordingJobSource, 1> sources;
   bool operator==(const RecordingJob&) const = default;
 };
 
@@ -151,7 +153,7 @@ struct Recording {
   double orientation = 0.0;
   std::optional<double> latitude;
   std::optional<double> longitude;
-  UnorderedList<RecordingJob> jobs;
+  UnorderedList<RecordingJob, 1> jobs;
   std::vector<RecordingTrack> tracks;  // compares in order
   std::optional<std::uint64_t> activejob;
   std::uint16_t recordingtype = 0;  // RecordingType

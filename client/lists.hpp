@@ -1,19 +1,41 @@
 #pragma once
-// List types whose comparison differs from std::vector's.
+// List types whose comparison differs from std::vector's. Plain values; no shared state.
 #include <algorithm>
+#include <cstddef>
+#include <iterator>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
+#include <boost/container/small_vector.hpp>
+
 namespace tavorin::client {
 
+// The storage of a list: std::vector, or, for a list that is usually short (kInline > 0), a vector that
+// keeps up to kInline elements inside the record that holds it. Reading a reply then costs no
+// allocation for such a list; a longer one moves to the heap as std::vector's would.
+template <class T, std::size_t kInline>
+using ListStorage = std::conditional_t<kInline == 0, std::vector<T>, boost::container::small_vector<T, kInline>>;
+
+template <class Storage, class T>
+Storage ListFrom(std::vector<T>&& other) {
+  if constexpr (std::is_same_v<Storage, std::vector<T>>) {
+    return std::move(other);
+  } else {
+    return Storage(std::make_move_iterator(other.begin()), std::make_move_iterator(other.end()));
+  }
+}
+
 // A list that compares equal to another when it holds the same elements in any order (one list a
-// permutation of the other under the element's equality). Everything else is std::vector.
-template <class T>
-class UnorderedList : public std::vector<T> {
+// permutation of the other under the element's equality). Everything else is its storage's.
+template <class T, std::size_t kInline = 0>
+class UnorderedList : public ListStorage<T, kInline> {
+  using Storage = ListStorage<T, kInline>;
+
  public:
-  using std::vector<T>::vector;
+  using Storage::Storage;
   UnorderedList() = default;
-  UnorderedList(std::vector<T> other) : std::vector<T>(std::move(other)) {}  // NOLINT: implicit on purpose
+  UnorderedList(std::vector<T> other) : Storage(ListFrom<Storage>(std::move(other))) {}  // NOLINT: implicit on purpose
 
   friend bool operator==(const UnorderedList& a, const UnorderedList& b) {
     return a.size() == b.size() && std::is_permutation(a.begin(), a.end(), b.begin());

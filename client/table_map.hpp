@@ -327,15 +327,27 @@ struct IsWhole<Using<M, Whole>> : std::true_type {};
 
 // ---- Reading one field ----
 
+// A text read into a member. A fresh record's member is empty: constructing the text and moving it in
+// is cheaper than the general replace of assign.
+inline void AssignText(std::string& target, const flatbuffers::String& text) {
+  if (target.empty()) target = std::string(text.data(), text.size());
+  else target.assign(text.data(), text.size());
+}
+
 // nullptr, or the name of the record whose required field is missing (this one or a nested one).
-template <class Map, class F, class Native>
-const char* ReadField(const F& field, const typename F::TableType& table, Native& native) {
+// The field is the map's I-th, named at compile time so that its accessor and member are constants:
+// the accessor call inlines instead of going through a member function pointer.
+template <class Map, std::size_t I, class Native>
+const char* ReadField(const typename Map::Table& table, Native& native) {
+  static constexpr const auto& field = std::get<I>(Map::kFields);
+  using F = std::remove_cvref_t<decltype(field)>;
   using Wire = typename F::WireType;
   using Access = std::remove_cv_t<decltype(field.access)>;
   using Traits = AccessTraits<Access>;
   constexpr Kind kind = KindOf<Wire>();
-  const Wire wire = (table.*field.accessor)();
-  if (field.presence == Presence::kRequired) {
+  constexpr auto accessor = field.accessor;
+  const Wire wire = (table.*accessor)();
+  if constexpr (field.presence == Presence::kRequired) {
     if constexpr (kind == Kind::kScalar) {
       if (!Raw(&table).CheckField(field.vt)) return Map::kName;
     } else {
@@ -356,7 +368,7 @@ const char* ReadField(const F& field, const typename F::TableType& table, Native
           target = static_cast<Value>(wire);
         }
       } else if constexpr (kind == Kind::kString) {
-        if (wire != nullptr) target.assign(wire->data(), wire->size());
+        if (wire != nullptr) AssignText(target, *wire);
         else target.clear();
       } else if constexpr (kind == Kind::kStringList) {
         target = utility::Texts<Value>(wire);
@@ -540,10 +552,11 @@ constexpr bool AscendingIds(const Fields& fields, std::index_sequence<I...>) {
 template <class Map>
 const char* ReadTable(const typename Map::Table& table, typename Map::Native& out) {
   using namespace table_map_detail;
-  constexpr auto& fields = Map::kFields;
+  constexpr std::size_t kCount = std::tuple_size_v<std::decay_t<decltype(Map::kFields)>>;
   const char* missing = nullptr;
-  std::apply([&](const auto&... field) { ((missing = missing ? missing : ReadField<Map>(field, table, out)), ...); },
-             fields);
+  [&]<std::size_t... I>(std::index_sequence<I...>) {
+    ((missing = missing ? missing : ReadField<Map, I>(table, out)), ...);
+  }(std::make_index_sequence<kCount>());
   if (missing) return missing;
   if constexpr (requires { Map::AfterRead(table, out); }) Map::AfterRead(table, out);
   if constexpr (requires { Map::Valid(out); }) {
