@@ -12,10 +12,10 @@
 // - fields are added 8-byte scalars first, then 4-byte scalars with offsets and structs, then 2-byte,
 //   then 1-byte scalars, the highest field id first within each class (flatc's own Create order);
 // - a scalar equal to its default is not stored, except an optional scalar that is present; strings and
-//   lists are always written, an empty one as present and empty; an optional struct or sub-table only
-//   when present.
+//   lists are always written, an empty one as present and empty; an optional string, struct or sub-table
+//   only when present.
 // Reading: an absent scalar reads as its default, an absent string or list as empty, an absent optional
-// as unset; a field declared required that is absent fails the read with the record's name.
+// (scalar, string, struct or sub-table) as unset; a field declared required that is absent fails the read with the record's name.
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -349,8 +349,13 @@ const char* ReadField(const F& field, const typename F::TableType& table, Native
           target = static_cast<Value>(wire);
         }
       } else if constexpr (kind == Kind::kString) {
-        if (wire != nullptr) target.assign(wire->data(), wire->size());
-        else target.clear();
+        if constexpr (IsOptional<Value>::value) {
+          if (wire != nullptr) target.emplace(wire->data(), wire->size());
+          else target.reset();
+        } else {
+          if (wire != nullptr) target.assign(wire->data(), wire->size());
+          else target.clear();
+        }
       } else if constexpr (kind == Kind::kStringList) {
         target = utility::Texts<Value>(wire);
       } else if constexpr (kind == Kind::kTableList) {
@@ -444,7 +449,11 @@ flatbuffers::uoffset_t BuildPart(const F& field, flatbuffers::FlatBufferBuilder&
   } else {
     const auto& value = Traits::Get(field.access, native);
     if constexpr (kind == Kind::kString) {
-      return fbb.CreateString(value.data(), value.size()).o;
+      if constexpr (IsOptional<std::decay_t<decltype(value)>>::value) {
+        return value ? fbb.CreateString(value->data(), value->size()).o : 0;
+      } else {
+        return fbb.CreateString(value.data(), value.size()).o;
+      }
     } else if constexpr (kind == Kind::kStringList) {
       std::vector<flatbuffers::Offset<flatbuffers::String>> strings;
       strings.reserve(value.size());

@@ -1,0 +1,316 @@
+// The pushed messages that report added, changed and removed configuration objects, end to end: the fake
+// server pushes bodies built through the library's own table maps, and the client's notifications must
+// arrive with the converted values, the defaults of absent fields, and nothing at all for a body that
+// fails its checks.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <future>
+#include <memory>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/io_context.hpp>
+
+#include "client/notification_maps.hpp"
+#include "testing/fake_server.hpp"
+#include "testing/recording_client.hpp"
+
+namespace tavorin::client {
+namespace {
+
+using namespace std::chrono_literals;
+using testing_support::FakeServer;
+using testing_support::FakeServerConfig;
+using testing_support::RecordingClient;
+
+// The body of a message built through `Map` from `native`.
+template <class Map>
+std::string Body(const typename Map::Native& native) {
+  flatbuffers::FlatBufferBuilder b;
+  b.Finish(BuildTable<Map>(b, native));
+  return {reinterpret_cast<const char*>(b.GetBufferPointer()), b.GetSize()};
+}
+
+// A table of type T with no field at all.
+template <class T>
+std::string EmptyBody() {
+  return Body<TokensMap<T>>({});
+}
+
+// One pushed message and the line its notification must write ("" when it must raise nothing).
+struct Push {
+  std::uint16_t type;
+  std::string body;
+  std::string line;
+};
+
+// Connects a recording client to a server that pushes `pushes` right after the upgrade, and returns the
+// lines of the notifications raised. A request answered after the pushes shows they were all dispatched.
+std::vector<std::string> Deliver(const std::vector<Push>& pushes) {
+  boost::asio::io_context io;
+  auto work = boost::asio::make_work_guard(io);
+  std::vector<std::thread> threads;
+  for (int i = 0; i < 2; ++i) threads.emplace_back([&io] { io.run(); });
+
+  FakeServerConfig config;
+  config.certFile = testing_support::SharedTestPki().certFile;
+  config.keyFile = testing_support::SharedTestPki().keyFile;
+  for (const auto& push : pushes) config.pushes.emplace_back(push.type, push.body);
+  FakeServer server(config);
+  EXPECT_EQ(server.Start(), "");
+
+  auto client = std::make_shared<RecordingClient>(io, std::make_shared<lockscope::Mutex>("RecordingClient"));
+  TlsSettings tls;
+  tls.trustFile = testing_support::SharedTestPki().caFile;
+  EXPECT_EQ(client->ConfigureTls(tls).code, 0);
+  std::promise<boost::system::error_code> connected;
+  client->Connect(sock::ProxyParams(), "127.0.0.1", server.Port(), true,
+                  [&connected](const boost::system::error_code& error) { connected.set_value(error); });
+  auto connect_result = connected.get_future();
+  std::vector<std::string> lines;
+  if (connect_result.wait_for(10s) == std::future_status::ready && !connect_result.get()) {
+    auto nonce = client->GetAuthenticationNonce();
+    EXPECT_EQ(nonce.wait_for(10s), std::future_status::ready);
+    lines = client->Lines();
+  } else {
+    ADD_FAILURE() << "no connection to the fake server";
+  }
+
+  client->Destroy();
+  std::weak_ptr<RecordingClient> weak = client;
+  client.reset();
+  for (int i = 0; i < 2000 && !weak.expired(); ++i) std::this_thread::sleep_for(1ms);
+  server.Stop();
+  work.reset();
+  io.stop();
+  for (auto& t : threads) t.join();
+  return lines;
+}
+
+// Pushes every message of the table in one connection and checks the lines one by one, in order.
+void ExpectLines(const std::vector<Push>& pushes) {
+  std::vector<std::string> expected;
+  for (const auto& push : pushes) {
+    if (!push.line.empty()) expected.push_back(push.line);
+  }
+  const auto lines = Deliver(pushes);
+  for (std::size_t i = 0; i < expected.size() && i < lines.size(); ++i) EXPECT_EQ(lines[i], expected[i]) << "line " << i;
+  EXPECT_EQ(lines.size(), expected.size());
+  if (lines.size() > expected.size()) {
+    for (std::size_t i = expected.size(); i < lines.size(); ++i) ADD_FAILURE() << "unexpected " << lines[i];
+  }
+}
+
+// ---- Sample records, every member away from its default --------------------------------------------
+
+Group SampleGroup() {
+  Group g;
+  g.token = 31;
+  g.name = "ops";
+  g.text2 = "desc";
+  g.flag1 = g.flag4 = g.flag12 = g.flag13 = g.flag20 = true;
+  g.list = {32, 33};
+  return g;
+}
+constexpr const char* kGroupArguments =
+    "31, \"ops\", \"desc\", true, false, false, true, false, false, false, false, false, false, false, true, "
+    "[32, 33], true, false, false, false, false, false, false, true)";
+
+EventAction SampleEventAction() {
+  EventAction e;
+  e.token = 27;
+  e.name = "alarm";
+  e.inputs = {{1, "in", {{2, "a"}}, {{3, 4, "b"}}, {{"c", 5, "d"}}, {{6, "e"}}, {{7, "f"}}, {{8, 9, "g"}}}};
+  e.outputs = {{2, "out", {10}, {11}, {12}, {{"h", 13, "i"}}, {{14, 15, "j"}}, {{16, "k"}}}};
+  e.flag = false;
+  return e;
+}
+constexpr const char* kEventActionArguments =
+    "27, \"alarm\", [{1, \"in\", [{2, \"a\"}], [{3, 4, \"b\"}], [{\"c\", 5, \"d\"}], [{6, \"e\"}], [{7, \"f\"}], "
+    "[{8, 9, \"g\"}]}], [{2, \"out\", [10], [11], [12], [{\"h\", 13, \"i\"}], [{14, 15, \"j\"}], [{16, \"k\"}]}], "
+    "false)";
+
+// The views of a window's first list never carry their field 5: 99 goes out, 0 comes back.
+Layout SampleLayout() {
+  LayoutWindow window{35, true, false, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, {{36, 99, 2, 3, 4, 5}}, {{37, 6, 7, 8, 9, 10}}};
+  return Layout{34, 999, "main", {window}, true};
+}
+constexpr const char* kLayoutArguments =
+    "{34, 0, \"main\", [{35, true, false, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, [{36, 0, 2, 3, 4, 5}], [{37, 6, 7, 8, 9, 10}]}], "
+    "true})";
+
+Node SampleNode() {
+  return Node{43, "n1", "n2", true, false, true, false, {"x", "y"}, true, {"addr", 80}, "t3", true, {"b", 443},
+              {{"e1", 1}, {"e2", 2}}};
+}
+constexpr const char* kNodeArguments =
+    "{43, \"n1\", \"n2\", true, false, true, false, [\"x\", \"y\"], true, {\"addr\", 80}, \"t3\", true, {\"b\", 443}, "
+    "[{\"e1\", 1}, {\"e2\", 2}]})";
+
+RecordingNotice SampleRecording() {
+  return RecordingNotice{53, 54, "t1", "Gate", "loc", "desc", "t5", "t6", 86400, true, true, 90.5, 1.5, 2.5, 55, 2};
+}
+constexpr const char* kRecordingArguments =
+    "53, 54, \"t1\", \"Gate\", \"loc\", \"desc\", \"t5\", \"t6\", 86400, true, true, 90.5, 1.5, 2.5, 55, 2)";
+
+TrackNotice SampleTrack() {
+  return TrackNotice{104,  105, 106, "tok", 1,          "video", true, false, true, 107, true, 108, 109,
+                     {110, 111}, {{112, 3, "params", 113}}, {{114, 115}, {116, 117}}};
+}
+constexpr const char* kTrackArguments =
+    "104, 105, 106, \"tok\", 1, \"video\", true, false, true, 107, true, 108, 109, [110, 111], "
+    "[{112, 3, \"params\", 113}], [(114, 115), (116, 117)])";
+
+Display SampleDisplayState() {
+  Display d;
+  d.token = 19;
+  d.value2 = 20;
+  d.number = 2;
+  d.text4 = "Connected";
+  d.layouts = {DisplayLayout{21, 1, 2, {DisplayPane{22, 1, 2, 3, 4, 0, "ok", 23, 24, 25}}}};
+  d.value3 = 26;
+  return d;
+}
+
+SmtpServerNotice SampleSmtpServer() {
+  SmtpServerNotice s;
+  static_cast<SmtpServer&>(s) = SmtpServer{101, "mail", "host", 587, "u", "p", "from", "to"};
+  s.value = 102;
+  return s;
+}
+constexpr const char* kSmtpArguments = "102, 101, \"mail\", \"host\", 587, \"u\", \"p\", \"from\", \"to\")";
+
+TrackNotice TrackKey(std::uint64_t value, std::uint64_t recording, std::uint32_t id) {
+  TrackNotice t;
+  t.value = value;
+  t.recording = recording;
+  t.id = id;
+  return t;
+}
+
+std::string Line(const std::string& name, const std::string& arguments) { return name + "(" + arguments; }
+
+TEST(EntityNotifications, EveryMessageRaisesItsNotificationWithTheConvertedValues) {
+  const Bookmark bookmark{1, "Entrance", {2, 3}, {4}, {5}, 6, 7, "note"};
+  const std::string bookmark_arguments = "1, \"Entrance\", [2, 3], [4], [5], 6, 7, \"note\")";
+  Display display;
+  display.token = 17;
+  display.text1 = "Wall";
+  display.text2 = "x";
+  display.text3 = "10.0.0.5";
+  const std::string display_arguments = "17, \"Wall\", \"x\", \"10.0.0.5\")";
+  const Map map{41, "a", "b", "c", 999};
+  const RtmpOutput rtmp{95, "yt", 96, "url", "key", 1935, "x"};
+  const std::string rtmp_arguments = "95, \"yt\", 96, \"url\", \"key\", 1935, \"x\")";
+  const ScheduleNotice schedule{98, 99, "weekdays", {false, true, true}, true};
+  const std::string schedule_arguments = "98, 99, \"weekdays\", [false, true, true], true)";
+  const UserDevice device{128, "phone", "fcm", 129};
+  const File file{5, "/mnt/a", "/data/a.tvf", 10, 4096, true, 1, 1};
+  const Receiver receiver{6, 2, "rtsp://cam/1", true, "a", "b", {"p=1", "q=2"}, 3};
+  const std::string receiver_arguments = "6, 2, \"rtsp://cam/1\", true, \"a\", \"b\", [\"p=1\", \"q=2\"]";
+
+  ExpectLines({
+      {8113, Body<BookmarkAddedMap>(bookmark), Line("BookmarkAdded", bookmark_arguments)},
+      {8114, Body<BookmarkChangedMap>(bookmark), Line("BookmarkChanged", bookmark_arguments)},
+      {8115, Body<BookmarkRemovedMap>({8}), "BookmarkRemoved(8)"},
+      {117, Body<ClipAddedMap>(Clip{9, "clip", {10, 11}, 12, 13, 14, 15, "c"}),
+       "ClipAdded(9, \"clip\", [10, 11], 12, 13, 14, 15, \"c\")"},
+      {118, Body<RemovedTokenMap<schema::ClipRemoved>>({16}), "ClipRemoved(16)"},
+      {8105, Body<DisplayNoticeMap<schema::DisplayAdded>>(display), Line("DisplayAdded", display_arguments)},
+      {8106, Body<DisplayNoticeMap<schema::DisplayChanged>>(display), Line("DisplayChanged", display_arguments)},
+      {8108, Body<DisplayPaneChangedMap>({1, 2, 3, 4, "live", 5, 6, 7}),
+       "DisplayPaneChanged(1, 2, 3, 4, \"live\", 5, 6, 7)"},
+      {8107, Body<RemovedTokenMap<schema::DisplayRemoved>>({18}), "DisplayRemoved(18)"},
+      {8109, Body<DisplayStateChangedMap>(SampleDisplayState()),
+       "DisplayStateChanged(19, 20, 2, \"Connected\", [{21, 1, 2, [{22, 1, 2, 3, 4, 0, \"ok\", 23, 24, 25}]}], 26)"},
+      {8090, Body<EventActionAddedMap>(SampleEventAction()), Line("EventActionAdded", kEventActionArguments)},
+      {8091, Body<EventActionChangedMap>(SampleEventAction()), Line("EventActionChanged", kEventActionArguments)},
+      {8092, Body<EventActionRemovedMap>({28}), "EventActionRemoved(28)"},
+      {8002, Body<FileAddedMap>(file), "FileAdded(5, \"/data/a.tvf\", \"/mnt/a\", 10, 4096, true, 1, 1)"},
+      {8003, Body<RemovedTokenMap<schema::FileRemoved>>({7}), "FileRemoved(7)"},
+      {8004, Body<StateChangeMap<schema::FileMonitorStateChanged>>({29, 1, ""}), "FileMonitorStateChanged(29, 1)"},
+      {8005, Body<StateChangeMap<schema::FileStateChanged>>({30, 3, ""}), "FileStateChanged(30, 3)"},
+      {8007, Body<GroupAddedMap>(SampleGroup()), Line("GroupAdded", kGroupArguments)},
+      {8008, Body<GroupChangedMap>(SampleGroup()), Line("GroupChanged", kGroupArguments)},
+      {8009, Body<RemovedTokenMap<schema::GroupRemoved>>({32}), "GroupRemoved(32)"},
+      {8072, Body<GuiOrderChangedMap>({{{1, 2}, {3, 4}}, {}, {{5, ~std::uint64_t{0}}}, {{6, 7}}}),
+       "GUIOrderChanged([(1, 2), (3, 4)], [], [(5, 18446744073709551615)], [(6, 7)])"},
+      {8068, Body<LayoutAddedMap>(SampleLayout()), Line("LayoutAdded", kLayoutArguments)},
+      {8069, Body<LayoutChangedMap>(SampleLayout()), Line("LayoutChanged", kLayoutArguments)},
+      {8070, Body<LayoutNameChangedMap>({38, "renamed"}), "LayoutNameChanged(38, \"renamed\")"},
+      {8071, Body<RemovedTokenMap<schema::LayoutRemoved>>({39}), "LayoutRemoved(39)"},
+      {8118, Body<LdapChangedMap>({true, "ldap.example", 636, true, "a", "b", "c", "d", "e"}),
+       "LDAPChanged({true, \"ldap.example\", 636, true, \"a\", \"b\", \"c\", \"d\", \"e\"})"},
+      {8057, Body<LocationChangedMap>({40, LatLong{51.5, -0.25}}), "LocationChanged(40, {51.5, -0.25})"},
+      {8048, Body<MapAddedMap>(map), "MapAdded(41, \"a\", \"b\", \"c\")"},
+      {8049, Body<MapChangedMap>(map), "MapChanged(41, \"a\", \"b\", \"c\")"},
+      {8050, Body<RemovedTokenMap<schema::MapRemoved>>({42}), "MapRemoved(42)"},
+      {8096, Body<MqttChangedMap>({"broker", 8883, "user", "topic", true, "id"}),
+       "MQTTChanged(\"broker\", 8883, \"user\", \"topic\", true, \"id\")"},
+      {8056, Body<NameChangedMap>({0, "Server A"}), "NameChanged(\"Server A\")"},
+      {8142, Body<NodeAddedMap>(SampleNode()), Line("NodeAdded", kNodeArguments)},
+      {8143, Body<NodeChangedMap>(SampleNode()), Line("NodeChanged", kNodeArguments)},
+      {8144, Body<RemovedTokenMap<schema::NodeRemoved>>({44}), "NodeRemoved(44)"},
+      {8016, Body<OnvifUserAddedMap>({45, "cam", 2}), "ONVIFUserAdded(45, \"cam\", 2)"},
+      {8017, Body<OnvifUserChangeMap>({46, "cam2", 0}), "ONVIFUserChanged(46, \"cam2\", 0)"},
+      {8018, Body<RemovedTokenMap<schema::OnvifUserRemoved>>({47}), "ONVIFUserRemoved(47)"},
+      {8080, Body<PluginAddedMap>({47, "p", true, "q", 48, 3, "r"}), "PluginAdded(47, \"p\", true, \"q\", 48, 3, \"r\")"},
+      {8081, Body<PluginChangedMap>({49, "not sent", true, "q", 50, 4, "r"}),
+       "PluginChanged(49, true, \"q\", 50, 4, \"r\")"},
+      {8083, Body<RemovedTokenMap<schema::PluginRemoved>>({51}), "PluginRemoved(51)"},
+      {8084, Body<StateChangeMap<schema::PluginStateChanged>>({52, 2, "running"}),
+       "PluginStateChanged(52, 2, \"running\")"},
+      {8019, Body<TableMap<Receiver>>(receiver), Line("ReceiverAdded", receiver_arguments + ", 3)")},
+      {8021, Body<ReceiverChangedMap>(receiver), Line("ReceiverChanged", receiver_arguments + ")")},
+      {8020, Body<RemovedTokenMap<schema::ReceiverRemoved>>({8}), "ReceiverRemoved(8)"},
+      {8023, Body<RecordingNoticeMap<schema::RecordingAdded>>(SampleRecording()),
+       Line("RecordingAdded", kRecordingArguments)},
+      {8024, Body<RecordingNoticeMap<schema::RecordingChanged>>(SampleRecording()),
+       Line("RecordingChanged", kRecordingArguments)},
+      {8025, Body<RecordingJobNoticeMap<schema::RecordingJobAdded>>({56, 57, "job", true, 58, 9}),
+       "RecordingJobAdded(56, 57, \"job\", true, 58, 9)"},
+      {8026, Body<RecordingJobNoticeMap<schema::RecordingJobChanged>>({56, 57, "job", true, 58, 9}),
+       "RecordingJobChanged(56, 57, \"job\", true, 58)"},
+      {8027, Body<RecordingJobRemovedMap>({59, 60}), "RecordingJobRemoved(59, 60)"},
+      {8028, Body<RecordingJobSourceAddedMap>({61, 62, 63, 64}), "RecordingJobSourceAdded(61, 62, 63, 64)"},
+      {8029, Body<RecordingJobSourceRemovedMap>({65, 66, 67}), "RecordingJobSourceRemoved(65, 66, 67)"},
+      {8033, Body<SourceTrackAddedMap>({68, 69, 70, 71, 72, {"p1", "p2"}, 2, "err", {"a1"}, 0}),
+       "RecordingJobSourceTrackAdded(68, 69, 70, 71, 72, [\"p1\", \"p2\"], 2, \"err\", [\"a1\"])"},
+      {8035, Body<RecordingJobSourceTrackRemovedMap>({73, 74, 75, 76}),
+       "RecordingJobSourceTrackRemoved(73, 74, 75, 76)"},
+      {8030, Body<RecordingRemovedMap>({77, 78}), "RecordingRemoved(78, 77)"},
+      {8032, Body<SourceTrackActiveParametersMap>({79, 80, 81, 82, 0, {}, 0, "", {"x"}, 0}),
+       "RecordingJobSourceTrackActiveParametersChanged(79, 80, 81, 82, [\"x\"])"},
+      {8036, Body<SourceTrackStateMap>({83, 84, 85, 86, 0, {}, 3, "e", {}, 87}),
+       "RecordingJobSourceTrackStateChanged(83, 84, 85, 86, 87, 3, \"e\")"},
+      {8064, Body<CodecAddedMap>({88, 89, 90, 5, "sprop", 91}), "RecordingTrackCodecAdded(88, 89, 90, 5, \"sprop\", 91)"},
+      {8065, Body<CodecRemovedMap>({92, 93, 94, 5, "sprop", 91}), "RecordingTrackCodecRemoved(92, 93, 94)"},
+      {8138, Body<RtmpOutputAddedMap>(rtmp), Line("RTMPOutputAdded", rtmp_arguments)},
+      {8139, Body<RtmpOutputChangedMap>(rtmp), Line("RTMPOutputChanged", rtmp_arguments)},
+      {8140, Body<RtmpOutputRemovedMap>({97}), "RTMPOutputRemoved(97)"},
+      {8145, Body<ScheduleAddedMap>(schedule), Line("ScheduleAdded", schedule_arguments)},
+      {8146, Body<ScheduleChangedMap>(schedule), Line("ScheduleChanged", schedule_arguments)},
+      {8147, Body<ScheduleRemovedMap>({100}), "ScheduleRemoved(0, 100)"},
+      {8149, Body<SmtpServerAddedMap>(SampleSmtpServer()), Line("SMTPServerAdded", kSmtpArguments)},
+      {8150, Body<SmtpServerChangedMap>(SampleSmtpServer()), Line("SMTPServerChanged", kSmtpArguments)},
+      {8151, Body<SmtpServerRemovedMap>({103}), "SMTPServerRemoved(0, 103)"},
+      {8040, Body<TrackNoticeMap<schema::TrackAdded>>(SampleTrack()), Line("TrackAdded", kTrackArguments)},
+      {8041, Body<TrackNoticeMap<schema::TrackChanged>>(SampleTrack()), Line("TrackChanged", kTrackArguments)},
+      {8043, Body<TrackRemovedMap>(TrackKey(118, 119, 120)),
+       "TrackRemoved(118, 119, 120)"},
+      {8045, Body<UserAddedMap>({121, "alice", 122, {123, 124}}), "UserAdded(121, \"alice\", 122, [123, 124])"},
+      {8046, Body<UserChangedMap>({125, "not sent", 126, {127}}), "UserChanged(125, 126, [127])"},
+      {8093, Body<UserDeviceAddedMap>(device), "UserDeviceAdded(128, \"phone\", \"fcm\", 129)"},
+      {8094, Body<UserDeviceChangedMap>(device), "UserDeviceChanged(128, \"phone\", \"fcm\", 129)"},
+      {8095, Body<UserDeviceRemovedMap>(device), "UserDeviceRemoved(128, \"phone\", \"fcm\", 129)"},
+      {8047, Body<RemovedTokenMap<schema::UserRemoved>>({130}), "UserRemoved(130)"},
+  });
+}
+
+}  // namespace
+}  // namespace tavorin::client
