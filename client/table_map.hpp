@@ -563,7 +563,7 @@ flatbuffers::Offset<typename Map::Table> BuildTable(flatbuffers::FlatBufferBuild
     // Parts in descending field order: a comma fold over the reversed index list.
     ((parts[kCount - 1 - I] = BuildPart(std::get<kCount - 1 - I>(fields), fbb, native, elements[kCount - 1 - I])), ...);
     const auto start = fbb.StartTable();
-    for (const std::size_t size : {8, 4, 2, 1}) {
+    for ([[maybe_unused]] const std::size_t size : {8, 4, 2, 1}) {  // unused by a table without fields
       (((SizeClass<typename std::tuple_element_t<kCount - 1 - I, std::decay_t<decltype(fields)>>::WireType>() == size)
             ? AddField(std::get<kCount - 1 - I>(fields), fbb, native, parts[kCount - 1 - I])
             : void()),

@@ -312,5 +312,175 @@ TEST(EntityNotifications, EveryMessageRaisesItsNotificationWithTheConvertedValue
   });
 }
 
+// ---- Bodies the library's own maps would never write: test maps that leave fields out ----------------
+
+// A token and a name (fields 0 and 1 of T), nothing else.
+template <class T>
+struct TokenNameMap {
+  using Native = TokenText;
+  using Table = T;
+  static constexpr const char* kName = "TokenName";
+  static constexpr auto kFields = std::tuple{Field(T::VT_TOKEN, &T::token, &TokenText::token),
+                                             Field(T::VT_NAME, &T::name, &TokenText::text)};
+};
+
+// A track message with only the single pair of fields 11 and 12.
+struct TrackPairMap {
+  using Native = UlongPair;
+  using Table = schema::TrackAdded;
+  static constexpr const char* kName = "TrackPair";
+  static constexpr auto kFields = std::tuple{Field(Table::VT_PAIR_FIRST, &Table::pair_first, &UlongPair::first),
+                                             Field(Table::VT_PAIR_SECOND, &Table::pair_second, &UlongPair::second)};
+};
+
+// A display state without its status.
+struct StateNumberMap {
+  using Native = Display;
+  using Table = schema::DisplayState;
+  static constexpr const char* kName = "DisplayState";
+  static constexpr auto kFields = std::tuple{Field(Table::VT_NUMBER_0, &Table::number_0, &Display::value2)};
+};
+struct StateWithoutStatusMap {
+  using Native = Display;
+  using Table = schema::DisplayStateChanged;
+  static constexpr const char* kName = "DisplayStateChanged";
+  static constexpr auto kFields = std::tuple{Field(Table::VT_STATE, &Table::state, With<StateNumberMap>(kWhole))};
+};
+
+// A schedule's flag bytes as they are, any value.
+struct ScheduleBytes {
+  std::vector<std::uint8_t> bytes;
+};
+struct ScheduleBytesMap {
+  using Native = ScheduleBytes;
+  using Table = schema::Schedule;
+  static constexpr const char* kName = "Schedule";
+  static constexpr auto kFields = std::tuple{Field(Table::VT_BYTES_3, &Table::bytes_3, &ScheduleBytes::bytes)};
+};
+
+// Node endpoints without their texts.
+struct EndpointNumberMap {
+  using Native = NodeAddress;
+  using Table = schema::NodeItem;
+  static constexpr const char* kName = "NodeItem";
+  static constexpr auto kFields = std::tuple{Field(Table::VT_NUMBER_1, &Table::number_1, &NodeAddress::number)};
+};
+struct NodeEndpointsMap {
+  using Native = Node;
+  using Table = schema::Node;
+  static constexpr const char* kName = "Node";
+  static constexpr auto kFields = std::tuple{
+      Field(Table::VT_TOKEN, &Table::token, &Node::token),
+      Field(Table::VT_ITEM_9, &Table::item_9, With<EndpointNumberMap>(&Node::address1)),
+      Field(Table::VT_ITEMS_13, &Table::items_13, With<EndpointNumberMap>(&Node::addresses)),
+  };
+};
+
+template <class Wrapper, auto kRecord, class RecordMap>
+std::string Wrapped(const typename RecordMap::Native& native) {
+  return Body<RecordMessageMap<Wrapper, kRecord, RecordMap>>(native);
+}
+
+TEST(EntityNotifications, AbsentFieldsGiveTheirDefaultsAndMissingRequiredPartsRaiseNothing) {
+  RecordingNotice recording;
+  recording.token = 1;
+  RecordingNotice at_zero = recording;
+  at_zero.latitude = 0.0;
+  at_zero.longitude = 0.0;
+  TrackNotice no_pairs;
+  no_pairs.recording = 2;
+  Node node;
+  node.token = 1;
+  node.address1 = {"not sent", 80};
+  node.addresses = {{"not sent", 5}};
+  Tokens event_action;
+  event_action.token0 = 5;
+  const std::string twelve_false = "false, false, false, false, false, false, false, false, false, false, false, false";
+  const std::string eight_false = "false, false, false, false, false, false, false, false";
+
+  ExpectLines({
+      // A pushed file may lack its two texts, a group its list; a group without name raises nothing.
+      {8002, Body<RemovedTokenMap<schema::File>>({5}), "FileAdded(5, \"\", \"\", 0, 0, false, 0, 0)"},
+      {8007, Body<TokenNameMap<schema::GroupAdded>>({1, "g"}),
+       "GroupAdded(1, \"g\", \"\", " + twelve_false + ", [], " + eight_false + ")"},
+      {8007, Body<RemovedTokenMap<schema::GroupAdded>>({2}), ""},
+      {8008, Body<RemovedTokenMap<schema::GroupChanged>>({2}), ""},
+      // An ONVIF user's level defaults to 1; a change without name passes no name, not an empty one.
+      {8016, Body<TokenNameMap<schema::OnvifUserAdded>>({0, "n"}), "ONVIFUserAdded(0, \"n\", 1)"},
+      {8016, Body<RemovedTokenMap<schema::OnvifUserAdded>>({3}), ""},
+      {8017, Body<RemovedTokenMap<schema::OnvifUserChanged>>({3}), "ONVIFUserChanged(3, -, 1)"},
+      {8045, Body<TokenNameMap<schema::UserAdded>>({4, "u"}), "UserAdded(4, \"u\", 0, [])"},
+      {8045, Body<RemovedTokenMap<schema::UserAdded>>({4}), ""},
+      // Coordinates come as a pair or not at all, zeros included; no active job is no value.
+      {8023, Body<RecordingNoticeMap<schema::RecordingAdded>>(recording),
+       "RecordingAdded(0, 1, \"\", \"\", \"\", \"\", \"\", \"\", 0, false, false, 0, -, -, -, 0)"},
+      {8024, Body<RecordingNoticeMap<schema::RecordingChanged>>(at_zero),
+       "RecordingChanged(0, 1, \"\", \"\", \"\", \"\", \"\", \"\", 0, false, false, 0, 0, 0, -, 0)"},
+      // Without the pair list a track has the one pair of fields 11 and 12 (0 and 0 when absent).
+      {8040, Body<TrackPairMap>({5, 7}),
+       "TrackAdded(0, 0, 0, \"\", 0, \"\", false, false, false, 0, false, 0, 0, [], [], [(5, 7)])"},
+      {8041, EmptyBody<schema::TrackChanged>(),
+       "TrackChanged(0, 0, 0, \"\", 0, \"\", false, false, false, 0, false, 0, 0, [], [], [(0, 0)])"},
+      {8040, Body<TrackNoticeMap<schema::TrackAdded>>(no_pairs),
+       "TrackAdded(0, 2, 0, \"\", 0, \"\", false, false, false, 0, false, 0, 0, [], [], [])"},
+      // A display without state is disconnected; a state without status has the empty status.
+      {8109, Body<RemovedTokenMap<schema::DisplayStateChanged>>({7}), "DisplayStateChanged(7, 0, 0, \"Disconnected\", [], 0)"},
+      {8109, Body<StateWithoutStatusMap>([] {
+         Display d;
+         d.value2 = 9;
+         return d;
+       }()),
+       "DisplayStateChanged(0, 9, 0, \"\", [], 0)"},
+      {8105, Body<RemovedTokenMap<schema::DisplayAdded>>({8}), ""},
+      {8106, Body<RemovedTokenMap<schema::DisplayChanged>>({8}), ""},
+      // A schedule needs its flag bytes, any nonzero byte is set; an empty list is a list.
+      {8145, Wrapped<schema::ScheduleAdded, &schema::ScheduleAdded::schedule, RemovedTokenMap<schema::Schedule>>({9}), ""},
+      {8145, Wrapped<schema::ScheduleAdded, &schema::ScheduleAdded::schedule, ScheduleBytesMap>({{0, 1, 255}}),
+       "ScheduleAdded(0, 0, \"\", [false, true, true], false)"},
+      {8146, Wrapped<schema::ScheduleChanged, &schema::ScheduleChanged::schedule, ScheduleBytesMap>({{}}),
+       "ScheduleChanged(0, 0, \"\", [], false)"},
+      // An event action without its flag is enabled; settings without port pass 0.
+      {8090,
+       Wrapped<schema::EventActionAdded, &schema::EventActionAdded::event_action,
+               TokensMap<schema::EventAction, &schema::EventAction::token>>(event_action),
+       "EventActionAdded(5, \"\", [], [], true)"},
+      {8096, Wrapped<schema::MqttChanged, &schema::MqttChanged::mqtt, TokensMap<schema::MQTTSettings>>({}),
+       "MQTTChanged(\"\", 0, \"\", \"\", false, \"\")"},
+      {8118, Wrapped<schema::LdapChanged, &schema::LdapChanged::ldap, TokensMap<schema::LDAPSettings>>({}),
+       "LDAPChanged({false, \"\", 0, false, \"\", \"\", \"\", \"\", \"\"})"},
+      // A pushed node keeps an endpoint's number without its text, and every element of its list.
+      {8142, Wrapped<schema::NodeAdded, &schema::NodeAdded::node, NodeEndpointsMap>(node),
+       "NodeAdded({1, \"\", \"\", false, false, false, false, [], false, {\"\", 80}, \"\", false, {\"\", 0}, [{\"\", 5}]})"},
+      // A wrapper without its record raises nothing.
+      {8113, EmptyBody<schema::BookmarkAdded>(), ""},
+      {8114, EmptyBody<schema::BookmarkChanged>(), ""},
+      {117, EmptyBody<schema::ClipAdded>(), ""},
+      {8090, EmptyBody<schema::EventActionAdded>(), ""},
+      {8091, EmptyBody<schema::EventActionChanged>(), ""},
+      {8068, EmptyBody<schema::LayoutAdded>(), ""},
+      {8069, EmptyBody<schema::LayoutChanged>(), ""},
+      {8118, EmptyBody<schema::LdapChanged>(), ""},
+      {8096, EmptyBody<schema::MqttChanged>(), ""},
+      {8142, EmptyBody<schema::NodeAdded>(), ""},
+      {8143, EmptyBody<schema::NodeChanged>(), ""},
+      {8138, EmptyBody<schema::RtmpOutputAdded>(), ""},
+      {8139, EmptyBody<schema::RtmpOutputChanged>(), ""},
+      {8145, EmptyBody<schema::ScheduleAdded>(), ""},
+      {8146, EmptyBody<schema::ScheduleChanged>(), ""},
+      {8149, EmptyBody<schema::SmtpServerAdded>(), ""},
+      {8150, EmptyBody<schema::SmtpServerChanged>(), ""},
+      {8093, EmptyBody<schema::UserDeviceAdded>(), ""},
+      {8094, EmptyBody<schema::UserDeviceChanged>(), ""},
+      {8095, EmptyBody<schema::UserDeviceRemoved>(), ""},
+      // Bodies that are no table, or no body at all, raise nothing.
+      {8113, std::string("\xff\xff\xff\x7f bad", 8), ""},
+      {8109, std::string("\xff\xff\xff\x7f bad", 8), ""},
+      {8040, std::string("\x04\x00\x00\x00", 4), ""},
+      {117, "", ""},
+      {8147, "", ""},
+      {8030, Body<RecordingRemovedMap>({1, 2}), "RecordingRemoved(2, 1)"},
+  });
+}
+
 }  // namespace
 }  // namespace tavorin::client
