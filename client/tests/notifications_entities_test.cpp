@@ -9,6 +9,7 @@
 #include <future>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -16,7 +17,10 @@
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
 
+#include "client/message_bodies.hpp"
 #include "client/notification_maps.hpp"
+#include "client/server_state.hpp"
+#include "state_generated.h"
 #include "testing/fake_server.hpp"
 #include "testing/recording_client.hpp"
 
@@ -27,6 +31,17 @@ using namespace std::chrono_literals;
 using testing_support::FakeServer;
 using testing_support::FakeServerConfig;
 using testing_support::RecordingClient;
+
+// Each notification reads the root table that the message-body map gives its message type.
+constexpr std::string_view BodyTable(std::uint16_t type) {
+  for (const auto& row : kMessageBodies) {
+    if (row.type == type) return row.table;
+  }
+  return {};
+}
+#define TAVORIN_NOTIFICATION(Name, Type, Value, Table, ...) \
+  static_assert(BodyTable(Value) == #Table, #Name " reads another table than the message carries");
+#include "client/notifications.def"
 
 // The body of a message built through `Map` from `native`.
 template <class Map>
@@ -480,6 +495,117 @@ TEST(EntityNotifications, AbsentFieldsGiveTheirDefaultsAndMissingRequiredPartsRa
       {8147, "", ""},
       {8030, Body<RecordingRemovedMap>({1, 2}), "RecordingRemoved(2, 1)"},
   });
+}
+
+// ---- The element rules of the server state's lists ---------------------------------------------------
+
+struct TextOnlyMap {  // list 33 and 41 elements with their first text only
+  using Native = TokenText;
+  using Table = schema::SubscribeItem33;
+  static constexpr const char* kName = "SubscribeItem33";
+  static constexpr auto kFields = std::tuple{Field(Table::VT_TEXT_0, &Table::text_0, &TokenText::text)};
+};
+struct SecondTextMap {
+  using Native = TokenText;
+  using Table = schema::SubscribeItem33;
+  static constexpr const char* kName = "SubscribeItem33";
+  static constexpr auto kFields = std::tuple{Field(Table::VT_TEXT_1, &Table::text_1, &TokenText::text)};
+};
+struct NumberOnly41Map {
+  using Native = TextByte;
+  using Table = schema::SubscribeItem41;
+  static constexpr const char* kName = "SubscribeItem41";
+  static constexpr auto kFields = std::tuple{Field(Table::VT_NUMBER_1, &Table::number_1, &TextByte::value)};
+};
+struct EntryWithoutPairMap {
+  using Native = Item8101Entry;
+  using Table = schema::SubscribeItem37AA;
+  static constexpr const char* kName = "SubscribeItem37AA";
+  static constexpr auto kFields = std::tuple{Field(Table::VT_NUMBER_1, &Table::number_1, &Item8101Entry::number1)};
+};
+struct GroupWithoutPairsMap {
+  using Native = Item8101Group;
+  using Table = schema::SubscribeItem37A;
+  static constexpr const char* kName = "SubscribeItem37A";
+  static constexpr auto kFields =
+      std::tuple{Field(Table::VT_LIST_1, &Table::list_1, With<EntryWithoutPairMap>(&Item8101Group::entries))};
+};
+struct ItemWithoutPairsMap {
+  using Native = Item8101;
+  using Table = schema::SubscribeItem37;
+  static constexpr const char* kName = "SubscribeItem37";
+  static constexpr auto kFields = std::tuple{Field(Table::VT_TOKEN, &Table::token, &Item8101::token),
+                                             Field(Table::VT_LIST_3, &Table::list_3, With<GroupWithoutPairsMap>(&Item8101::groups))};
+};
+
+TEST(StateElements, ElementsThatLackWhatTheyNeedAreLeftOutOfTheirLists) {
+  flatbuffers::FlatBufferBuilder b;
+  const auto pairs = b.CreateVector(std::vector<flatbuffers::Offset<schema::SubscribeItem33>>{
+      BuildRecord(b, StringPair{"a", "b", 1}), BuildTable<TextOnlyMap>(b, {0, "c"}),
+      BuildTable<SecondTextMap>(b, {0, "d"}), BuildRecord(b, StringPair{"e", "", 0})});
+  const auto text_bytes = b.CreateVector(std::vector<flatbuffers::Offset<schema::SubscribeItem41>>{
+      BuildTable<NumberOnly41Map>(b, {"", 5}), BuildRecord(b, TextByte{"x", 2})});
+  Display full_display;
+  full_display.token = 1;
+  full_display.text4 = "Connected";
+  Display bare_display;
+  bare_display.token = 2;
+  const auto displays = b.CreateVector(std::vector<flatbuffers::Offset<schema::Display>>{
+      BuildTable<DisplayNoticeMap<schema::Display>>(b, bare_display), BuildRecord(b, full_display)});
+  Schedule schedule;
+  schedule.token = 3;
+  schedule.entries.values = {1, 0};
+  const auto schedules = b.CreateVector(std::vector<flatbuffers::Offset<schema::Schedule>>{
+      BuildTable<RemovedTokenMap<schema::Schedule>>(b, {4}), BuildRecord(b, schedule),
+      BuildTable<ScheduleBytesMap>(b, {{0, 1, 255}})});
+  Node textless;
+  textless.token = 5;
+  textless.address1 = {"not sent", 80};
+  textless.addresses = {{"not sent", 6}};
+  const Node full_node = SampleNode();
+  const auto nodes = b.CreateVector(std::vector<flatbuffers::Offset<schema::Node>>{
+      BuildTable<NodeEndpointsMap>(b, textless), BuildRecord(b, full_node)});
+  Item8101 with_pairs;
+  with_pairs.token = 7;
+  with_pairs.groups = {{"g", {Item8101Entry{{1, 2}, 3, 4, 5, 6, 7, 8}}}};
+  Item8101 without_pairs;
+  without_pairs.token = 8;
+  without_pairs.groups = {{"", {Item8101Entry{{}, 9}}}};
+  const auto items = b.CreateVector(std::vector<flatbuffers::Offset<schema::SubscribeItem37>>{
+      BuildTable<ItemWithoutPairsMap>(b, without_pairs), BuildRecord(b, with_pairs)});
+  schema::SubscribeResponseBuilder response(b);
+  response.add_items_33(pairs);
+  response.add_items_37(items);
+  response.add_items_41(text_bytes);
+  response.add_displays(displays);
+  response.add_nodes(nodes);
+  response.add_schedules(schedules);
+  b.Finish(response.Finish());
+
+  ServerState state;
+  ASSERT_EQ(ReadTable<SubscribeResponseMap<ServerState>>(*flatbuffers::GetRoot<schema::SubscribeResponse>(b.GetBufferPointer()),
+                                                          state),
+            nullptr);
+  // An empty text is a text: only absent ones count.
+  EXPECT_EQ(testing_support::NotificationLine("pairs", state.stringPairs), "pairs([{\"a\", \"b\", 1}, {\"e\", \"\", 0}])");
+  EXPECT_EQ(testing_support::NotificationLine("list41", state.textBytes), "list41([{\"x\", 2}])");
+  ASSERT_EQ(state.displays.size(), 1u);
+  EXPECT_EQ(state.displays[0].token, 1u);
+  EXPECT_EQ(state.displays[0].text4, "Connected");
+  // Any nonzero byte is a set entry.
+  ASSERT_EQ(state.schedules.size(), 2u);
+  EXPECT_EQ(state.schedules[0].token, 3u);
+  EXPECT_EQ(state.schedules[0].entries.values, (std::vector<std::uint32_t>{1, 0}));
+  EXPECT_EQ(state.schedules[1].entries.values, (std::vector<std::uint32_t>{0, 1, 1}));
+  // A node's endpoint without text is the empty endpoint (its number is not kept), and leaves the list.
+  ASSERT_EQ(state.nodes.size(), 2u);
+  EXPECT_EQ(testing_support::NotificationLine("node", state.nodes[0]),
+            "node({5, \"\", \"\", false, false, false, false, [], false, {\"\", 0}, \"\", false, {\"\", 0}, []})");
+  EXPECT_EQ(testing_support::NotificationLine("node", state.nodes[1]), "node(" + std::string(kNodeArguments));
+  ASSERT_EQ(state.items8101.size(), 2u);
+  EXPECT_EQ(testing_support::NotificationLine("groups", state.items8101[0].groups), "groups([{\"\", []}])");
+  EXPECT_EQ(testing_support::NotificationLine("groups", state.items8101[1].groups),
+            "groups([{\"g\", [{{1, 2}, 3, 4, 5, 6, 7, 8}]}])");
 }
 
 }  // namespace
