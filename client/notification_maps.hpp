@@ -135,7 +135,7 @@ struct Tokens {
 };
 
 inline constexpr std::uint64_t Tokens::*kTokenMembers[] = {&Tokens::token0, &Tokens::token1, &Tokens::token2,
-                                                            &Tokens::token3};
+                                                           &Tokens::token3};
 
 // Maps the fields 0, 1, ... of T, read by kAccessors, onto token0, token1, ...
 template <class T, auto... kAccessors>
@@ -145,7 +145,8 @@ struct TokensMap {
   static constexpr const char* kName = "Tokens";
   static constexpr auto kFields = []<std::size_t... I>(std::index_sequence<I...>) {
     return std::tuple{Field(FieldEntry(I), kAccessors, kTokenMembers[I])...};
-  }(std::index_sequence_for<decltype(kAccessors)...>());
+  }
+  (std::index_sequence_for<decltype(kAccessors)...>());
 };
 using RecordingRemovedMap =
     TokensMap<schema::RecordingRemoved, &schema::RecordingRemoved::token, &schema::RecordingRemoved::node_token>;
@@ -160,8 +161,8 @@ using RecordingJobSourceRemovedMap =
               &schema::RecordingJobSourceRemoved::job_token, &schema::RecordingJobSourceRemoved::token>;
 using RecordingJobSourceTrackRemovedMap =
     TokensMap<schema::RecordingJobSourceTrackRemoved, &schema::RecordingJobSourceTrackRemoved::recording_token,
-              &schema::RecordingJobSourceTrackRemoved::job_token,
-              &schema::RecordingJobSourceTrackRemoved::source_token, &schema::RecordingJobSourceTrackRemoved::token>;
+              &schema::RecordingJobSourceTrackRemoved::job_token, &schema::RecordingJobSourceTrackRemoved::source_token,
+              &schema::RecordingJobSourceTrackRemoved::token>;
 
 // RECORDINGADDED and RECORDINGCHANGED: a recording without its lists, behind a leading value of its own.
 // The two coordinates are both set or both unset; the active job is set exactly when the body has it.
@@ -307,12 +308,12 @@ struct SourceTrackStateMap {
   using Native = SourceTrackNotice;
   using Table = schema::RecordingJobSourceTrackStateChanged;
   static constexpr const char* kName = "RecordingJobSourceTrackStateChanged";
-  static constexpr auto kFields = std::tuple_cat(SourceTrackKeyFields<Table>(),
-                                                 std::tuple{
-                                                     Field(Table::VT_NUMBER_4, &Table::number_4, &SourceTrackNotice::value),
-                                                     Field(Table::VT_STATE, &Table::state, &SourceTrackNotice::state),
-                                                     Field(Table::VT_ERROR, &Table::error, &SourceTrackNotice::error),
-                                                 });
+  static constexpr auto kFields = std::tuple_cat(
+      SourceTrackKeyFields<Table>(), std::tuple{
+                                         Field(Table::VT_NUMBER_4, &Table::number_4, &SourceTrackNotice::value),
+                                         Field(Table::VT_STATE, &Table::state, &SourceTrackNotice::state),
+                                         Field(Table::VT_ERROR, &Table::error, &SourceTrackNotice::error),
+                                     });
 };
 
 // TRACKADDED, TRACKCHANGED and TRACKREMOVED: a recording track without its 16-byte records, with the

@@ -57,8 +57,10 @@ void Write(std::ostream& out, const T& value) {
   } else if constexpr (std::is_enum_v<T>) {
     Write(out, static_cast<std::underlying_type_t<T>>(value));
   } else if constexpr (std::is_integral_v<T>) {
-    if constexpr (sizeof(T) == 1) out << static_cast<int>(value);
-    else out << value;
+    if constexpr (sizeof(T) == 1)
+      out << static_cast<int>(value);
+    else
+      out << value;
   } else if constexpr (std::is_floating_point_v<T>) {
     out << value;
   } else if constexpr (std::is_pointer_v<T>) {
@@ -66,15 +68,20 @@ void Write(std::ostream& out, const T& value) {
   } else if constexpr (std::is_convertible_v<const T&, std::string_view>) {
     out << '"' << std::string_view(value) << '"';
   } else if constexpr (IsOptional<T>::value) {
-    if (value) Write(out, *value);
-    else out << '-';
+    if (value)
+      Write(out, *value);
+    else
+      out << '-';
   } else if constexpr (IsPair<T>::value) {
     out << '(';
     Write(out, value.first);
     out << ", ";
     Write(out, value.second);
     out << ')';
-  } else if constexpr (requires { std::begin(value); std::end(value); }) {
+  } else if constexpr (requires {
+                         std::begin(value);
+                         std::end(value);
+                       }) {
     out << '[';
     bool first = true;
     for (const auto& element : value) {
@@ -124,13 +131,13 @@ class LineRecorder : public tavorin::client::QuietClient {
 };
 
 // One link per notification: overrides it with the parameters of Client's declaration and records it.
-#define TAVORIN_NOTIFICATION(Name, ...)                                                        \
-  template <class Base, class Signature = decltype(&tavorin::client::Client::Name)>            \
-  struct Record##Name;                                                                         \
-  template <class Base, class... Parameters>                                                   \
-  struct Record##Name<Base, void (tavorin::client::Client::*)(Parameters...)> : Base {         \
-    using Base::Base;                                                                          \
-    void Name(Parameters... values) override { this->Record(#Name, values...); }               \
+#define TAVORIN_NOTIFICATION(Name, ...)                                                \
+  template <class Base, class Signature = decltype(&tavorin::client::Client::Name)>    \
+  struct Record##Name;                                                                 \
+  template <class Base, class... Parameters>                                           \
+  struct Record##Name<Base, void (tavorin::client::Client::*)(Parameters...)> : Base { \
+    using Base::Base;                                                                  \
+    void Name(Parameters... values) override { this->Record(#Name, values...); }       \
   };
 #include "client/notifications.def"
 

@@ -114,7 +114,8 @@ void ExpectLines(const std::vector<Push>& pushes) {
     if (!push.line.empty()) expected.push_back(push.line);
   }
   const auto lines = Deliver(pushes);
-  for (std::size_t i = 0; i < expected.size() && i < lines.size(); ++i) EXPECT_EQ(lines[i], expected[i]) << "line " << i;
+  for (std::size_t i = 0; i < expected.size() && i < lines.size(); ++i)
+    EXPECT_EQ(lines[i], expected[i]) << "line " << i;
   EXPECT_EQ(lines.size(), expected.size());
   if (lines.size() > expected.size()) {
     for (std::size_t i = expected.size(); i < lines.size(); ++i) ADD_FAILURE() << "unexpected " << lines[i];
@@ -156,12 +157,13 @@ Layout SampleLayout() {
   return Layout{34, 999, "main", {window}, true};
 }
 constexpr const char* kLayoutArguments =
-    "{34, 0, \"main\", [{35, true, false, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, [{36, 0, 2, 3, 4, 5}], [{37, 6, 7, 8, 9, 10}]}], "
+    "{34, 0, \"main\", [{35, true, false, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, [{36, 0, 2, 3, 4, 5}], [{37, 6, 7, 8, 9, "
+    "10}]}], "
     "true})";
 
 Node SampleNode() {
-  return Node{43, "n1", "n2", true, false, true, false, {"x", "y"}, true, {"addr", 80}, "t3", true, {"b", 443},
-              {{"e1", 1}, {"e2", 2}}};
+  return Node{43,         "n1", "n2",         true, false, true,       false,
+              {"x", "y"}, true, {"addr", 80}, "t3", true,  {"b", 443}, {{"e1", 1}, {"e2", 2}}};
 }
 constexpr const char* kNodeArguments =
     "{43, \"n1\", \"n2\", true, false, true, false, [\"x\", \"y\"], true, {\"addr\", 80}, \"t3\", true, {\"b\", 443}, "
@@ -174,8 +176,22 @@ constexpr const char* kRecordingArguments =
     "53, 54, \"t1\", \"Gate\", \"loc\", \"desc\", \"t5\", \"t6\", 86400, true, true, 90.5, 1.5, 2.5, 55, 2)";
 
 TrackNotice SampleTrack() {
-  return TrackNotice{104,  105, 106, "tok", 1,          "video", true, false, true, 107, true, 108, 109,
-                     {110, 111}, {{112, 3, "params", 113}}, {{114, 115}, {116, 117}}};
+  return TrackNotice{104,
+                     105,
+                     106,
+                     "tok",
+                     1,
+                     "video",
+                     true,
+                     false,
+                     true,
+                     107,
+                     true,
+                     108,
+                     109,
+                     {110, 111},
+                     {{112, 3, "params", 113}},
+                     {{114, 115}, {116, 117}}};
 }
 constexpr const char* kTrackArguments =
     "104, 105, 106, \"tok\", 1, \"video\", true, false, true, 107, true, 108, 109, [110, 111], "
@@ -274,7 +290,8 @@ TEST(EntityNotifications, EveryMessageRaisesItsNotificationWithTheConvertedValue
       {8016, Body<OnvifUserAddedMap>({45, "cam", 2}), "ONVIFUserAdded(45, \"cam\", 2)"},
       {8017, Body<OnvifUserChangeMap>({46, "cam2", 0}), "ONVIFUserChanged(46, \"cam2\", 0)"},
       {8018, Body<RemovedTokenMap<schema::OnvifUserRemoved>>({47}), "ONVIFUserRemoved(47)"},
-      {8080, Body<PluginAddedMap>({47, "p", true, "q", 48, 3, "r"}), "PluginAdded(47, \"p\", true, \"q\", 48, 3, \"r\")"},
+      {8080, Body<PluginAddedMap>({47, "p", true, "q", 48, 3, "r"}),
+       "PluginAdded(47, \"p\", true, \"q\", 48, 3, \"r\")"},
       {8081, Body<PluginChangedMap>({49, "not sent", true, "q", 50, 4, "r"}),
        "PluginChanged(49, true, \"q\", 50, 4, \"r\")"},
       {8083, Body<RemovedTokenMap<schema::PluginRemoved>>({51}), "PluginRemoved(51)"},
@@ -303,7 +320,8 @@ TEST(EntityNotifications, EveryMessageRaisesItsNotificationWithTheConvertedValue
        "RecordingJobSourceTrackActiveParametersChanged(79, 80, 81, 82, [\"x\"])"},
       {8036, Body<SourceTrackStateMap>({83, 84, 85, 86, 0, {}, 3, "e", {}, 87}),
        "RecordingJobSourceTrackStateChanged(83, 84, 85, 86, 87, 3, \"e\")"},
-      {8064, Body<CodecAddedMap>({88, 89, 90, 5, "sprop", 91}), "RecordingTrackCodecAdded(88, 89, 90, 5, \"sprop\", 91)"},
+      {8064, Body<CodecAddedMap>({88, 89, 90, 5, "sprop", 91}),
+       "RecordingTrackCodecAdded(88, 89, 90, 5, \"sprop\", 91)"},
       {8065, Body<CodecRemovedMap>({92, 93, 94, 5, "sprop", 91}), "RecordingTrackCodecRemoved(92, 93, 94)"},
       {8138, Body<RtmpOutputAddedMap>(rtmp), Line("RTMPOutputAdded", rtmp_arguments)},
       {8139, Body<RtmpOutputChangedMap>(rtmp), Line("RTMPOutputChanged", rtmp_arguments)},
@@ -316,8 +334,7 @@ TEST(EntityNotifications, EveryMessageRaisesItsNotificationWithTheConvertedValue
       {8151, Body<SmtpServerRemovedMap>({103}), "SMTPServerRemoved(0, 103)"},
       {8040, Body<TrackNoticeMap<schema::TrackAdded>>(SampleTrack()), Line("TrackAdded", kTrackArguments)},
       {8041, Body<TrackNoticeMap<schema::TrackChanged>>(SampleTrack()), Line("TrackChanged", kTrackArguments)},
-      {8043, Body<TrackRemovedMap>(TrackKey(118, 119, 120)),
-       "TrackRemoved(118, 119, 120)"},
+      {8043, Body<TrackRemovedMap>(TrackKey(118, 119, 120)), "TrackRemoved(118, 119, 120)"},
       {8045, Body<UserAddedMap>({121, "alice", 122, {123, 124}}), "UserAdded(121, \"alice\", 122, [123, 124])"},
       {8046, Body<UserChangedMap>({125, "not sent", 126, {127}}), "UserChanged(125, 126, [127])"},
       {8093, Body<UserDeviceAddedMap>(device), "UserDeviceAdded(128, \"phone\", \"fcm\", 129)"},
@@ -335,8 +352,8 @@ struct TokenNameMap {
   using Native = TokenText;
   using Table = T;
   static constexpr const char* kName = "TokenName";
-  static constexpr auto kFields = std::tuple{Field(T::VT_TOKEN, &T::token, &TokenText::token),
-                                             Field(T::VT_NAME, &T::name, &TokenText::text)};
+  static constexpr auto kFields =
+      std::tuple{Field(T::VT_TOKEN, &T::token, &TokenText::token), Field(T::VT_NAME, &T::name, &TokenText::text)};
 };
 
 // A track message with only the single pair of fields 11 and 12.
@@ -439,7 +456,8 @@ TEST(EntityNotifications, AbsentFieldsGiveTheirDefaultsAndMissingRequiredPartsRa
       {8040, Body<TrackNoticeMap<schema::TrackAdded>>(no_pairs),
        "TrackAdded(0, 2, 0, \"\", 0, \"\", false, false, false, 0, false, 0, 0, [], [], [])"},
       // A display without state is disconnected; a state without status has the empty status.
-      {8109, Body<RemovedTokenMap<schema::DisplayStateChanged>>({7}), "DisplayStateChanged(7, 0, 0, \"Disconnected\", [], 0)"},
+      {8109, Body<RemovedTokenMap<schema::DisplayStateChanged>>({7}),
+       "DisplayStateChanged(7, 0, 0, \"Disconnected\", [], 0)"},
       {8109, Body<StateWithoutStatusMap>([] {
          Display d;
          d.value2 = 9;
@@ -449,7 +467,8 @@ TEST(EntityNotifications, AbsentFieldsGiveTheirDefaultsAndMissingRequiredPartsRa
       {8105, Body<RemovedTokenMap<schema::DisplayAdded>>({8}), ""},
       {8106, Body<RemovedTokenMap<schema::DisplayChanged>>({8}), ""},
       // A schedule needs its flag bytes, any nonzero byte is set; an empty list is a list.
-      {8145, Wrapped<schema::ScheduleAdded, &schema::ScheduleAdded::schedule, RemovedTokenMap<schema::Schedule>>({9}), ""},
+      {8145, Wrapped<schema::ScheduleAdded, &schema::ScheduleAdded::schedule, RemovedTokenMap<schema::Schedule>>({9}),
+       ""},
       {8145, Wrapped<schema::ScheduleAdded, &schema::ScheduleAdded::schedule, ScheduleBytesMap>({{0, 1, 255}}),
        "ScheduleAdded(0, 0, \"\", [false, true, true], false)"},
       {8146, Wrapped<schema::ScheduleChanged, &schema::ScheduleChanged::schedule, ScheduleBytesMap>({{}}),
@@ -465,7 +484,8 @@ TEST(EntityNotifications, AbsentFieldsGiveTheirDefaultsAndMissingRequiredPartsRa
        "LDAPChanged({false, \"\", 0, false, \"\", \"\", \"\", \"\", \"\"})"},
       // A pushed node keeps an endpoint's number without its text, and every element of its list.
       {8142, Wrapped<schema::NodeAdded, &schema::NodeAdded::node, NodeEndpointsMap>(node),
-       "NodeAdded({1, \"\", \"\", false, false, false, false, [], false, {\"\", 80}, \"\", false, {\"\", 0}, [{\"\", 5}]})"},
+       "NodeAdded({1, \"\", \"\", false, false, false, false, [], false, {\"\", 80}, \"\", false, {\"\", 0}, [{\"\", "
+       "5}]})"},
       // A wrapper without its record raises nothing.
       {8113, EmptyBody<schema::BookmarkAdded>(), ""},
       {8114, EmptyBody<schema::BookmarkChanged>(), ""},
@@ -534,8 +554,9 @@ struct ItemWithoutPairsMap {
   using Native = Item8101;
   using Table = schema::SubscribeItem37;
   static constexpr const char* kName = "SubscribeItem37";
-  static constexpr auto kFields = std::tuple{Field(Table::VT_TOKEN, &Table::token, &Item8101::token),
-                                             Field(Table::VT_LIST_3, &Table::list_3, With<GroupWithoutPairsMap>(&Item8101::groups))};
+  static constexpr auto kFields =
+      std::tuple{Field(Table::VT_TOKEN, &Table::token, &Item8101::token),
+                 Field(Table::VT_LIST_3, &Table::list_3, With<GroupWithoutPairsMap>(&Item8101::groups))};
 };
 
 TEST(StateElements, ElementsThatLackWhatTheyNeedAreLeftOutOfTheirLists) {
@@ -583,11 +604,12 @@ TEST(StateElements, ElementsThatLackWhatTheyNeedAreLeftOutOfTheirLists) {
   b.Finish(response.Finish());
 
   ServerState state;
-  ASSERT_EQ(ReadTable<SubscribeResponseMap<ServerState>>(*flatbuffers::GetRoot<schema::SubscribeResponse>(b.GetBufferPointer()),
-                                                          state),
+  ASSERT_EQ(ReadTable<SubscribeResponseMap<ServerState>>(
+                *flatbuffers::GetRoot<schema::SubscribeResponse>(b.GetBufferPointer()), state),
             nullptr);
   // An empty text is a text: only absent ones count.
-  EXPECT_EQ(testing_support::NotificationLine("pairs", state.stringPairs), "pairs([{\"a\", \"b\", 1}, {\"e\", \"\", 0}])");
+  EXPECT_EQ(testing_support::NotificationLine("pairs", state.stringPairs),
+            "pairs([{\"a\", \"b\", 1}, {\"e\", \"\", 0}])");
   EXPECT_EQ(testing_support::NotificationLine("list41", state.textBytes), "list41([{\"x\", 2}])");
   ASSERT_EQ(state.displays.size(), 1u);
   EXPECT_EQ(state.displays[0].token, 1u);
