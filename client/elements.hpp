@@ -684,6 +684,11 @@ struct NumberedStrings {
   std::uint64_t value = 0;
 };
 
+struct TextByte {
+  std::string text;
+  std::uint8_t value = 0;
+};
+
 struct StringPair {
   std::string text1;
   std::string text2;

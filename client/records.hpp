@@ -20,21 +20,34 @@ struct StructCodec<UlongPair, schema::UlongPair> {
   static schema::UlongPair ToWire(const UlongPair& native) { return {native.first, native.second}; }
 };
 
-template <>
-struct TableMap<File> {
-  using Native = File;
+// A file of a list needs its path and mount point; a pushed file (FILEADDED) may leave them out.
+template <Presence kTextPresence>
+constexpr auto FileFields() {
   using Table = schema::File;
-  static constexpr const char* kName = "File";
-  static constexpr auto kFields = std::tuple{
+  return std::tuple{
       Field(Table::VT_TOKEN, &Table::token, &File::token),
-      Field(Table::VT_PATH, &Table::path, &File::path, kRequired),
-      Field(Table::VT_MOUNT_POINT, &Table::mount_point, &File::mountpoint, kRequired),
+      Field(Table::VT_PATH, &Table::path, &File::path, kTextPresence),
+      Field(Table::VT_MOUNT_POINT, &Table::mount_point, &File::mountpoint, kTextPresence),
       Field(Table::VT_NUM_CHUNKS, &Table::num_chunks, &File::numchunks),
       Field(Table::VT_CHUNK_SIZE, &Table::chunk_size, &File::chunksize),
       Field(Table::VT_AUTOMOUNT, &Table::automount, &File::automount),
       Field(Table::VT_STATE, &Table::state, &File::state),
       Field(Table::VT_MONITOR_STATE, &Table::monitor_state, &File::monitorstate),
   };
+}
+
+template <>
+struct TableMap<File> {
+  using Native = File;
+  using Table = schema::File;
+  static constexpr const char* kName = "File";
+  static constexpr auto kFields = FileFields<kRequired>();
+};
+struct FileAddedMap {
+  using Native = File;
+  using Table = schema::File;
+  static constexpr const char* kName = "File";
+  static constexpr auto kFields = FileFields<Presence::kOptional>();
 };
 
 template <>

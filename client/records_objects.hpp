@@ -164,20 +164,26 @@ struct TableMap<Mqtt> {
 
 // ---- Plug-ins, outputs, mail servers ------------------------------------------------------------------
 
+// Plugin and PluginAdded share ids and names.
+template <class T>
+constexpr auto PluginFields() {
+  return std::tuple{
+      Field(T::VT_TOKEN, &T::token, &Plugin::token),
+      Field(T::VT_TEXT_1, &T::text_1, &Plugin::text1),
+      Field(T::VT_FLAG_2, &T::flag_2, &Plugin::flag),
+      Field(T::VT_TEXT_3, &T::text_3, &Plugin::text2),
+      Field(T::VT_NUMBER_4, &T::number_4, &Plugin::value),
+      Field(T::VT_BYTE_5, &T::byte_5, &Plugin::byte1),
+      Field(T::VT_TEXT_6, &T::text_6, &Plugin::text3),
+  };
+}
+
 template <>
 struct TableMap<Plugin> {
   using Native = Plugin;
   using Table = schema::Plugin;
   static constexpr const char* kName = "Plugin";
-  static constexpr auto kFields = std::tuple{
-      Field(Table::VT_TOKEN, &Table::token, &Plugin::token),
-      Field(Table::VT_TEXT_1, &Table::text_1, &Plugin::text1),
-      Field(Table::VT_FLAG_2, &Table::flag_2, &Plugin::flag),
-      Field(Table::VT_TEXT_3, &Table::text_3, &Plugin::text2),
-      Field(Table::VT_NUMBER_4, &Table::number_4, &Plugin::value),
-      Field(Table::VT_BYTE_5, &Table::byte_5, &Plugin::byte1),
-      Field(Table::VT_TEXT_6, &Table::text_6, &Plugin::text3),
-  };
+  static constexpr auto kFields = PluginFields<Table>();
 };
 
 template <>

@@ -252,8 +252,8 @@ struct TableMap<NodeRecordings> {
   };
 };
 
-// The schedule's entries travel as one byte per value (1 for a set value, 0 otherwise); field 1 is never
-// written, and the entries' own 64-bit value has no field.
+// The schedule's entries travel as one byte per value (1 for a set value, 0 otherwise; any nonzero byte
+// reads as 1); field 1 is never written, and the entries' own 64-bit value has no field.
 template <>
 struct TableMap<Schedule> {
   using Native = Schedule;
@@ -266,7 +266,9 @@ struct TableMap<Schedule> {
     return bytes;
   }
   static void SetEntries(Schedule& s, std::vector<std::uint8_t>&& bytes) {
-    s.entries.values.assign(bytes.begin(), bytes.end());
+    s.entries.values.clear();
+    s.entries.values.reserve(bytes.size());
+    for (const auto b : bytes) s.entries.values.push_back(b != 0 ? 1 : 0);
   }
   static constexpr auto kFields = std::tuple{
       Field(Table::VT_TOKEN, &Table::token, &Schedule::token),
@@ -385,14 +387,16 @@ struct TableMap<NumberedStrings> {
   };
 };
 
+// A pair that lacks one of its texts is left out of its list.
 template <>
 struct TableMap<StringPair> {
   using Native = StringPair;
   using Table = schema::SubscribeItem33;
   static constexpr const char* kName = "SubscribeItem33";
+  static constexpr bool kSkipIncomplete = true;
   static constexpr auto kFields = std::tuple{
-      Field(Table::VT_TEXT_0, &Table::text_0, &StringPair::text1),
-      Field(Table::VT_TEXT_1, &Table::text_1, &StringPair::text2),
+      Field(Table::VT_TEXT_0, &Table::text_0, &StringPair::text1, kRequired),
+      Field(Table::VT_TEXT_1, &Table::text_1, &StringPair::text2, kRequired),
       Field(Table::VT_NUMBER_2, &Table::number_2, &StringPair::flag),
   };
 };
@@ -454,14 +458,15 @@ struct TableMap<Item8101Pair> {
   };
 };
 
-// The pair sub-table is always written.
+// The pair sub-table is always written; an entry without it is left out of its list.
 template <>
 struct TableMap<Item8101Entry> {
   using Native = Item8101Entry;
   using Table = schema::SubscribeItem37AA;
   static constexpr const char* kName = "SubscribeItem37AA";
+  static constexpr bool kSkipIncomplete = true;
   static constexpr auto kFields = std::tuple{
-      Field(Table::VT_PAIR_0, &Table::pair_0, &Item8101Entry::pair),
+      Field(Table::VT_PAIR_0, &Table::pair_0, &Item8101Entry::pair, kRequired),
       Field(Table::VT_NUMBER_1, &Table::number_1, &Item8101Entry::number1),
       Field(Table::VT_NUMBER_2, &Table::number_2, &Item8101Entry::number2),
       Field(Table::VT_NUMBER_3, &Table::number_3, &Item8101Entry::number3),
@@ -583,6 +588,67 @@ struct TableMap<Item8101> {
   };
 };
 
+// ---- The element rules of the state's lists ---------------------------------------------------------
+// A state list leaves out an element that lacks what it needs; the same records elsewhere (requests,
+// pushed messages) keep their own maps.
+
+// The record's usual map, except that an element without the field at offset-table entry kVt is left
+// out of its list.
+template <class Record, flatbuffers::voffset_t kVt>
+struct SkipWithoutMap {
+  using Native = Record;
+  using Table = typename TableMap<Record>::Table;
+  static constexpr const char* kName = TableMap<Record>::kName;
+  static constexpr bool kSkipIncomplete = true;
+  static constexpr auto kFields = std::apply(
+      [](const auto&... field) {
+        return std::tuple{Field(field.vt, field.accessor, field.access, field.vt == kVt ? kRequired : field.presence)...};
+      },
+      TableMap<Record>::kFields);
+};
+// A display without its state, a schedule without its entries.
+using StateDisplayMap = SkipWithoutMap<Display, schema::Display::VT_STATE>;
+using StateScheduleMap = SkipWithoutMap<Schedule, schema::Schedule::VT_BYTES_3>;
+
+// An element of list 41 without its text.
+template <>
+struct TableMap<TextByte> {
+  using Native = TextByte;
+  using Table = schema::SubscribeItem41;
+  static constexpr const char* kName = "SubscribeItem41";
+  static constexpr bool kSkipIncomplete = true;
+  static constexpr auto kFields = std::tuple{
+      Field(Table::VT_TEXT_0, &Table::text_0, &TextByte::text, kRequired),
+      Field(Table::VT_NUMBER_1, &Table::number_1, &TextByte::value),
+  };
+};
+
+// A node's endpoint counts only with its text: a single endpoint without it reads as the empty text and
+// 0, and an element of the endpoint list without it is left out.
+struct StateEndpointMap {
+  using Native = NodeAddress;
+  using Table = schema::NodeItem;
+  static constexpr const char* kName = "NodeItem";
+  static constexpr bool kSkipIncomplete = true;
+  static constexpr auto kFields = std::tuple{
+      Field(Table::VT_TEXT_0, &Table::text_0, &NodeAddress::text, kRequired),
+      Field(Table::VT_NUMBER_1, &Table::number_1, &NodeAddress::number),
+  };
+};
+struct StateNodeMap {
+  using Native = Node;
+  using Table = schema::Node;
+  static constexpr const char* kName = "Node";
+  static constexpr auto kFields = TableMap<Node>::kFields;
+  static void AfterRead(const Table& table, Node& out) {
+    if (table.item_9() == nullptr || table.item_9()->text_0() == nullptr) out.address1 = {};
+    if (table.item_12() == nullptr || table.item_12()->text_0() == nullptr) out.address2 = {};
+    if (table.items_13() == nullptr) return;
+    out.addresses.clear();  // read again under the list's own rule
+    ReadTableList<StateEndpointMap>(*table.items_13(), out.addresses);
+  }
+};
+
 // ---- The two snapshots ------------------------------------------------------------------------------
 
 // The server log of the snapshots: a message without text is left out, where elsewhere it fails its list.
@@ -635,9 +701,8 @@ struct GetStateResponseMap {
   });
 };
 
-// SubscribeResponse read into ServerState or SUBSCRIBERESPONSE, and written from ServerState. Field 41
-// has no member in the native state: it is neither read nor written. The spatial items of field 63 are
-// read but never written.
+// SubscribeResponse read into ServerState or SUBSCRIBERESPONSE, and written from ServerState. The spatial
+// items of field 63 are read but never written.
 template <class State>
 struct SubscribeResponseMap {
   using Native = State;
@@ -665,7 +730,8 @@ struct SubscribeResponseMap {
       Field(Table::VT_ITEMS_38, &Table::items_38, &State::mediaProfiles),
       Field(Table::VT_NUMBERS_39, &Table::numbers_39, &State::shortList1),
       Field(Table::VT_TEXT_40, &Table::text_40, &State::text8),
-      Field(Table::VT_DISPLAYS, &Table::displays, &State::displays),
+      Field(Table::VT_ITEMS_41, &Table::items_41, &State::textBytes),
+      Field(Table::VT_DISPLAYS, &Table::displays, With<StateDisplayMap>(&State::displays)),
       Field(Table::VT_NUMBERS_43, &Table::numbers_43, &State::shortList2),
       Field(Table::VT_NUMBERS_44, &Table::numbers_44, &State::shortList3),
       Field(Table::VT_NUMBER_45, &Table::number_45, &State::shortValue1),
@@ -695,8 +761,8 @@ struct SubscribeResponseMap {
       Field(Table::VT_ITEMS_69, &Table::items_69, &State::shellyDevices),
       Field(Table::VT_RTMP_OUTPUTS, &Table::rtmp_outputs, &State::rtmpOutputs),
       Field(Table::VT_TEXT_71, &Table::text_71, &State::text15),
-      Field(Table::VT_NODES, &Table::nodes, &State::nodes),
-      Field(Table::VT_SCHEDULES, &Table::schedules, &State::schedules),
+      Field(Table::VT_NODES, &Table::nodes, With<StateNodeMap>(&State::nodes)),
+      Field(Table::VT_SCHEDULES, &Table::schedules, With<StateScheduleMap>(&State::schedules)),
       Field(Table::VT_SMTP_SERVERS, &Table::smtp_servers, &State::smtpServers),
       Field(Table::VT_HARDWARE_STATS, &Table::hardware_stats, &State::hardwareStats),
       Field(Table::VT_FLAG_76, &Table::flag_76, &State::flag5),

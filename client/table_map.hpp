@@ -12,11 +12,11 @@
 // - fields are added 8-byte scalars first, then 4-byte scalars with offsets and structs, then 2-byte,
 //   then 1-byte scalars, the highest field id first within each class (flatc's own Create order);
 // - a scalar equal to its default is not stored, except an optional scalar that is present; strings and
-//   lists are always written, an empty one as present and empty; an optional struct or sub-table only
-//   when present.
+//   lists are always written, an empty one as present and empty; an optional string, struct or sub-table
+//   only when present.
 // Reading: an absent scalar reads as its default, an absent string or list as empty (a std::span member
-// views the list in place instead of copying it), an absent optional as unset; a field declared required
-// that is absent fails the read with the record's name.
+// views the list in place instead of copying it), an absent optional (scalar, string, struct or
+// sub-table) as unset; a field declared required that is absent fails the read with the record's name.
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -368,8 +368,13 @@ const char* ReadField(const typename Map::Table& table, Native& native) {
           target = static_cast<Value>(wire);
         }
       } else if constexpr (kind == Kind::kString) {
-        if (wire != nullptr) AssignText(target, *wire);
-        else target.clear();
+        if constexpr (IsOptional<Value>::value) {
+          if (wire != nullptr) target.emplace(wire->data(), wire->size());
+          else target.reset();
+        } else {
+          if (wire != nullptr) AssignText(target, *wire);
+          else target.clear();
+        }
       } else if constexpr (kind == Kind::kStringList) {
         target = utility::Texts<Value>(wire);
       } else if constexpr (kind == Kind::kTableList) {
@@ -468,7 +473,11 @@ flatbuffers::uoffset_t BuildPart(const F& field, flatbuffers::FlatBufferBuilder&
   } else {
     const auto& value = Traits::Get(field.access, native);
     if constexpr (kind == Kind::kString) {
-      return fbb.CreateString(value.data(), value.size()).o;
+      if constexpr (IsOptional<std::decay_t<decltype(value)>>::value) {
+        return value ? fbb.CreateString(value->data(), value->size()).o : 0;
+      } else {
+        return fbb.CreateString(value.data(), value.size()).o;
+      }
     } else if constexpr (kind == Kind::kStringList) {
       std::vector<flatbuffers::Offset<flatbuffers::String>> strings;
       strings.reserve(value.size());
@@ -579,7 +588,7 @@ flatbuffers::Offset<typename Map::Table> BuildTable(flatbuffers::FlatBufferBuild
     // Parts in descending field order: a comma fold over the reversed index list.
     ((parts[kCount - 1 - I] = BuildPart(std::get<kCount - 1 - I>(fields), fbb, native, elements[kCount - 1 - I])), ...);
     const auto start = fbb.StartTable();
-    for (const std::size_t size : {8, 4, 2, 1}) {
+    for ([[maybe_unused]] const std::size_t size : {8, 4, 2, 1}) {  // unused by a table without fields
       (((SizeClass<typename std::tuple_element_t<kCount - 1 - I, std::decay_t<decltype(fields)>>::WireType>() == size)
             ? AddField(std::get<kCount - 1 - I>(fields), fbb, native, parts[kCount - 1 - I])
             : void()),
