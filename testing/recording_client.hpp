@@ -23,6 +23,8 @@
 #include <utility>
 #include <vector>
 
+#include <boost/pfr.hpp>
+
 #include "client/notification_maps.hpp"
 #include "client/quiet_client.hpp"
 
@@ -105,7 +107,8 @@ void Write(std::ostream& out, const T& value) {
     out << ' ';
     Write(out, value.second);
     out << ')';
-  } else if constexpr (IsVector<T>::value || IsArray<T>::value) {
+  } else if constexpr (IsVector<T>::value || IsArray<T>::value ||
+                       requires(const T& list) { typename T::value_type; list.begin(); list.end(); }) {
     out << '[';
     bool first = true;
     for (const auto& element : value) {
@@ -116,6 +119,16 @@ void Write(std::ostream& out, const T& value) {
     out << ']';
   } else if constexpr (requires { TextMap<T>::Type::kFields; }) {
     WriteFields<typename TextMap<T>::Type>(out, value);
+  } else if constexpr (std::is_aggregate_v<T>) {
+    // A record that no table map reads as a whole: its members in declaration order.
+    out << '{';
+    bool first = true;
+    boost::pfr::for_each_field(value, [&](const auto& member) {
+      if (!first) out << ' ';
+      first = false;
+      Write(out, member);
+    });
+    out << '}';
   } else {
     static_assert(sizeof(T) == 0, "no text form for this argument type: give it a TableMap or a case here");
   }

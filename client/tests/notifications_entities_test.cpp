@@ -41,6 +41,7 @@ constexpr std::string_view BodyTable(std::uint16_t type) {
 }
 #define TAVORIN_NOTIFICATION(Name, Type, Value, Table, ...) \
   static_assert(BodyTable(Value) == #Table, #Name " reads another table than the message carries");
+#define TAVORIN_NOTIFICATION_BARE(Name, Type, Value, OnError)
 #include "client/notifications.def"
 
 // The body of a message built through `Map` from `native`.
