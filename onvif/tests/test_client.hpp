@@ -1,6 +1,7 @@
 #pragma once
 // A minimal service client over onvif::Client that records what the core hands over, and helpers
 // shared by the client tests.
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -159,9 +160,10 @@ inline std::string RunCommand(const std::string& command, int& status) {
   return output;
 }
 
-// Writes `text` to a fresh file in the temporary directory and returns its path.
+// Writes `text` to a fresh file in the temporary directory and returns its path. Callable from several
+// threads at once (the validators run in parallel): each call gets its own number.
 inline std::string WriteTempFile(const std::string& text, const std::string& suffix = ".xml") {
-  static int counter = 0;
+  static std::atomic<int> counter = 0;
   const auto path = std::filesystem::temp_directory_path() /
                     ("onvif_test_" + std::to_string(::getpid()) + "_" + std::to_string(++counter) + suffix);
   std::ofstream(path, std::ios::binary) << text;
