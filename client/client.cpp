@@ -349,45 +349,54 @@ void Client::HandleUpgradeResponse(std::size_t header_length, const std::shared_
 
 // ---- Receiving frames ----------------------------------------------------------------------------
 
-void Client::ReadMore(std::size_t missing) {
+// The read is started after the client mutex is released: starting it may already decrypt a TLS record
+// that arrived, and requests issued meanwhile should not wait for that. The socket, the stream and the
+// read buffer belong to the strand, on which all of this runs.
+Client::NextRead Client::ReadMore(std::size_t missing) {
   // A large frame is read to its end by one composed read: TLS hands over at most one record (16 KiB)
   // per read, and a completion per record would take the strand and the mutex each time. The space is
   // capped, so that a header announcing a huge body reserves memory only as the body arrives.
   const std::size_t wanted = std::clamp<std::size_t>(missing, 1, kLargestRead);
-  auto space = read_buffer_.prepare(std::max(wanted, kReadSize));
+  return NextRead{socket_, tls_stream_, read_buffer_.prepare(std::max(wanted, kReadSize)), wanted};
+}
+
+void Client::StartRead(const NextRead& next) {
   auto self = shared_from_this();
-  auto socket = socket_;
-  auto done = [self, socket](const boost::system::error_code& error, std::size_t bytes) {
+  auto done = [self, socket = next.socket](const boost::system::error_code& error, std::size_t bytes) {
     self->HandleRead(error, bytes, socket);
   };
-  if (tls_stream_) {
-    auto stream = tls_stream_;
-    boost::asio::async_read(*stream, space, boost::asio::transfer_at_least(wanted),
-                            boost::asio::bind_executor(strand_, [stream, done](const boost::system::error_code& error,
-                                                                               std::size_t bytes) {
-                              done(error, bytes);
-                            }));
+  if (next.stream) {
+    boost::asio::async_read(*next.stream, next.space, boost::asio::transfer_at_least(next.wanted),
+                            boost::asio::bind_executor(strand_, [stream = next.stream, done](
+                                                                    const boost::system::error_code& error,
+                                                                    std::size_t bytes) { done(error, bytes); }));
   } else {
-    boost::asio::async_read(socket->Socket(), space, boost::asio::transfer_at_least(wanted),
+    boost::asio::async_read(next.socket->Socket(), next.space, boost::asio::transfer_at_least(next.wanted),
                             boost::asio::bind_executor(strand_, done));
   }
 }
 
 void Client::HandleRead(const boost::system::error_code& error, std::size_t bytes,
                         const std::shared_ptr<sock::TcpSocket>& socket) {
-  Lock lock(*mutex_);
-  if (!IsCurrent(socket)) return;
+  std::optional<NextRead> next;
+  {
+    Lock lock(*mutex_);
+    next = ReceiveFrames(error, bytes, socket);
+  }
+  if (next) StartRead(*next);
+}
+
+std::optional<Client::NextRead> Client::ReceiveFrames(const boost::system::error_code& error, std::size_t bytes,
+                                                      const std::shared_ptr<sock::TcpSocket>& socket) {
+  if (!IsCurrent(socket)) return std::nullopt;
   if (error || !socket_->Socket().is_open()) {
     DiscardReadBuffer();
     OnDisconnected();
-    return;
+    return std::nullopt;
   }
   read_buffer_.commit(bytes);
   while (socket_->Socket().is_open() && IsCurrent(socket)) {
-    if (read_buffer_.size() < MessageHeader::kSize) {
-      ReadMore(0);
-      return;
-    }
+    if (read_buffer_.size() < MessageHeader::kSize) return ReadMore(0);
     const auto* data = static_cast<const std::uint8_t*>(read_buffer_.data().data());
     const MessageHeader header = MessageHeader::Parse(data);
     if (header.length > kBodyLimit) {
@@ -395,19 +404,17 @@ void Client::HandleRead(const boost::system::error_code& error, std::size_t byte
       socket_->Socket().close(ignored);
       DiscardReadBuffer();
       OnDisconnected();
-      return;
+      return std::nullopt;
     }
     const std::size_t frame = MessageHeader::kSize + header.length;
-    if (read_buffer_.size() < frame) {
-      ReadMore(frame - read_buffer_.size());
-      return;
-    }
+    if (read_buffer_.size() < frame) return ReadMore(frame - read_buffer_.size());
     OnFrame(header.Type(), static_cast<std::uint32_t>(frame));
     HandleMessage(header.IsError(), header.IsCompressed(), header.Type(), header.sequence,
                   header.length == 0 ? nullptr : data + MessageHeader::kSize, header.length);
     // A tear-down from inside the frame has already emptied the buffer (when run on this strand).
     read_buffer_.consume(std::min(frame, read_buffer_.size()));
   }
+  return std::nullopt;
 }
 
 // ---- Sending frames ------------------------------------------------------------------------------

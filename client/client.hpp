@@ -222,11 +222,21 @@ class Client : public std::enable_shared_from_this<Client>, public RegistryOwner
   static void CompleteConnect(const ConnectAttempt& attempt, const boost::system::error_code& error);
   bool IsCurrent(const std::shared_ptr<sock::TcpSocket>& socket) const { return socket == socket_; }
 
-  // Receiving frames.
-  // Reads on; `missing` is the number of bytes the frame in the buffer still lacks (0: unknown).
-  void ReadMore(std::size_t missing);
+  // Receiving frames. HandleRead takes the mutex for ReceiveFrames, which dispatches every complete
+  // frame and says what to read next; the read starts once the mutex is released.
+  struct NextRead {
+    std::shared_ptr<sock::TcpSocket> socket;
+    std::shared_ptr<TlsStream> stream;
+    boost::asio::mutable_buffer space;
+    std::size_t wanted;
+  };
+  // The next read; `missing` is the number of bytes the frame in the buffer still lacks (0: unknown).
+  NextRead ReadMore(std::size_t missing);
+  void StartRead(const NextRead& next);
   void HandleRead(const boost::system::error_code& error, std::size_t bytes,
                   const std::shared_ptr<sock::TcpSocket>& socket);
+  std::optional<NextRead> ReceiveFrames(const boost::system::error_code& error, std::size_t bytes,
+                                        const std::shared_ptr<sock::TcpSocket>& socket);
   void DiscardReadBuffer() { read_buffer_.consume(read_buffer_.size()); }
 
   // Dispatching.
