@@ -125,6 +125,7 @@ Error Client::ConfigureTls(const TlsSettings& settings) {
 
 void Client::Destroy() {
   Lock lock(*mutex_);
+  ++teardowns_;
   registries_.CancelAll();
   auto old_socket = socket_;
   boost::asio::dispatch(strand_, [old_socket]() {
@@ -380,13 +381,14 @@ void Client::HandleRead(const boost::system::error_code& error, std::size_t byte
                         const std::shared_ptr<sock::TcpSocket>& socket) {
   std::optional<NextRead> next;
   {
-    Lock lock(*mutex_);
-    next = ReceiveFrames(error, bytes, socket);
+    ReceiveLock lock(*mutex_);
+    next = ReceiveFrames(lock, error, bytes, socket);
   }
   if (next) StartRead(*next);
 }
 
-std::optional<Client::NextRead> Client::ReceiveFrames(const boost::system::error_code& error, std::size_t bytes,
+std::optional<Client::NextRead> Client::ReceiveFrames(ReceiveLock& lock, const boost::system::error_code& error,
+                                                      std::size_t bytes,
                                                       const std::shared_ptr<sock::TcpSocket>& socket) {
   if (!IsCurrent(socket)) return std::nullopt;
   if (error || !socket_->Socket().is_open()) {
@@ -409,8 +411,8 @@ std::optional<Client::NextRead> Client::ReceiveFrames(const boost::system::error
     const std::size_t frame = MessageHeader::kSize + header.length;
     if (read_buffer_.size() < frame) return ReadMore(frame - read_buffer_.size());
     OnFrame(header.Type(), static_cast<std::uint32_t>(frame));
-    HandleMessage(header.IsError(), header.IsCompressed(), header.Type(), header.sequence,
-                  header.length == 0 ? nullptr : data + MessageHeader::kSize, header.length);
+    DispatchMessage(header.IsError(), header.IsCompressed(), header.Type(), header.sequence,
+                    header.length == 0 ? nullptr : data + MessageHeader::kSize, header.length, &lock);
     // A tear-down from inside the frame has already emptied the buffer (when run on this strand).
     read_buffer_.consume(std::min(frame, read_buffer_.size()));
   }

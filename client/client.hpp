@@ -156,16 +156,20 @@ class Client : public std::enable_shared_from_this<Client>, public RegistryOwner
   std::weak_ptr<RegistryOwner> GetWeakOwner() override { return weak_from_this(); }
 
  protected:
-  // The frame dispatcher: called by the receive loop once per complete frame with the client mutex
-  // held; the body is valid during the call only (null when its length is 0).
+  // The frame dispatcher, as the receive loop runs it once per complete frame (there it also converts a
+  // reply with the mutex released), for a frame that did not come from the connection. The body is
+  // valid during the call only (null when its length is 0).
   void HandleMessage(bool error, bool compressed, std::uint16_t type, std::uint16_t sequence,
-                     const std::uint8_t* body, std::uint64_t length);
+                     const std::uint8_t* body, std::uint64_t length) {
+    DispatchMessage(error, compressed, type, sequence, body, length, nullptr);
+  }
   ClientRegistries& Registries() { return registries_; }
 
  private:
   struct ConnectAttempt;
 
   using Lock = std::lock_guard<lockscope::Mutex>;
+  using ReceiveLock = std::unique_lock<lockscope::Mutex>;
   using Buffer = utility::ElasticVector<char>;
 
   // Requests. Every request is registered, also one issued from a callback that a tear-down runs: the
@@ -235,11 +239,19 @@ class Client : public std::enable_shared_from_this<Client>, public RegistryOwner
   void StartRead(const NextRead& next);
   void HandleRead(const boost::system::error_code& error, std::size_t bytes,
                   const std::shared_ptr<sock::TcpSocket>& socket);
-  std::optional<NextRead> ReceiveFrames(const boost::system::error_code& error, std::size_t bytes,
+  std::optional<NextRead> ReceiveFrames(ReceiveLock& lock, const boost::system::error_code& error, std::size_t bytes,
                                         const std::shared_ptr<sock::TcpSocket>& socket);
   void DiscardReadBuffer() { read_buffer_.consume(read_buffer_.size()); }
 
-  // Dispatching.
+  // Dispatching. `lock`, when given, is the receive loop's lock: a reply body is converted with it
+  // released (see Unlocked).
+  void DispatchMessage(bool error, bool compressed, std::uint16_t type, std::uint16_t sequence,
+                       const std::uint8_t* body, std::uint64_t length, ReceiveLock* lock);
+  // Runs `convert` with the receive loop's lock released, so that requests issued meanwhile do not wait
+  // for a reply's conversion; empty when the client was torn down meanwhile (the tear-down has already
+  // cancelled every request the reply could belong to). Without a lock it simply runs `convert`.
+  template <class Convert>
+  auto Unlocked(ReceiveLock* lock, Convert&& convert) -> std::optional<decltype(convert())>;
   bool DispatchPushed(bool error, std::uint16_t type, const std::uint8_t* body, std::uint64_t length);
   template <class Table, class Map, class Raise>
   void DispatchFrame(const std::uint8_t* body, std::uint64_t length, Raise&& raise);
@@ -257,6 +269,8 @@ class Client : public std::enable_shared_from_this<Client>, public RegistryOwner
   boost::asio::streambuf read_buffer_;
   // Frames wait in pending_buffer_ until the connection can carry them.
   bool transport_ready_ = false;
+  // Counts the tear-downs, so that a conversion done without the mutex can tell that one happened.
+  std::uint64_t teardowns_ = 0;
   bool write_in_flight_ = false;
   ClientRegistries registries_;
   flatbuffers::FlatBufferBuilder builder_;

@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <iterator>
 #include <string>
 #include <type_traits>
@@ -251,10 +252,11 @@ inline constexpr bool kEmptyBodySucceeds<ADDRECORDINGJOBRESPONSE> = true;
 
 // Replies complete their requests here, inside the receive loop and under its lock, in the order in
 // which they arrived: a reply that was read before the connection closed has completed its request
-// before the close is even seen, so the tear-down that follows a close cannot cancel it.
-template <class X, class Decoded>
+// before the close is even seen, so the tear-down that follows a close cannot cancel it. Only the
+// conversion of a body runs with the lock released (`unlocked`).
+template <class X, class Unlocked, class Decoded>
 void HandleReply(ResponseRegistry<X>& registry, bool error, std::uint16_t sequence, const std::uint8_t* body,
-                 std::uint64_t length, Decoded decoded) {
+                 std::uint64_t length, Unlocked unlocked, Decoded decoded) {
   if (error) {
     HandleErrorResponse(registry, sequence, body, length);
   } else if constexpr (kPlainResponse<X>) {
@@ -273,9 +275,10 @@ void HandleReply(ResponseRegistry<X>& registry, bool error, std::uint16_t sequen
         return;
       }
     }
-    X response = ReplyDecoder<X>::Decode(body, length);
-    if (response.error.code == 0) decoded(response);
-    registry.Fulfil(sequence, std::move(response));
+    std::optional<X> response = unlocked([body, length] { return ReplyDecoder<X>::Decode(body, length); });
+    if (!response) return;
+    if (response->error.code == 0) decoded(*response);
+    registry.Fulfil(sequence, std::move(*response));
   }
 }
 
@@ -283,8 +286,27 @@ constexpr const char* kTextNotInflated = "Compressed message body could not be i
 
 }  // namespace
 
-void Client::HandleMessage(bool error, bool compressed, std::uint16_t type, std::uint16_t sequence,
-                           const std::uint8_t* body, std::uint64_t length) {
+// The body stays valid while the lock is released: the read buffer belongs to the strand on which the
+// receive loop runs, and a tear-down empties it on that strand only after the loop has returned.
+template <class Convert>
+auto Client::Unlocked(ReceiveLock* lock, Convert&& convert) -> std::optional<decltype(convert())> {
+  if (lock == nullptr) return convert();
+  const std::uint64_t teardowns = teardowns_;
+  std::optional<decltype(convert())> converted;
+  {
+    lock->unlock();
+    struct Relock {
+      ReceiveLock& lock;
+      ~Relock() { lock.lock(); }
+    } relock{*lock};
+    converted.emplace(convert());
+  }
+  if (teardowns != teardowns_) converted.reset();
+  return converted;
+}
+
+void Client::DispatchMessage(bool error, bool compressed, std::uint16_t type, std::uint16_t sequence,
+                             const std::uint8_t* body, std::uint64_t length, ReceiveLock* lock) {
   if (compressed) {
     if (length > static_cast<std::uint64_t>(INT_MAX) ||
         utility::Decompress(inflate_stream_, body, static_cast<int>(length), inflate_buffer_) != 0) {
@@ -300,10 +322,13 @@ void Client::HandleMessage(bool error, bool compressed, std::uint16_t type, std:
   }
   const bool reply = registries_.ForMessageType(
       type, [&](auto& registry) {
-        HandleReply(registry, error, sequence, AlignedBody(body, length, 0), length, [this](const auto& response) {
-          // The full state is announced before the requester sees it.
-          if constexpr (std::is_same_v<std::decay_t<decltype(response)>, SUBSCRIBERESPONSE>) Subscribed(response);
-        });
+        HandleReply(
+            registry, error, sequence, AlignedBody(body, length, 0), length,
+            [this, lock](auto&& convert) { return Unlocked(lock, convert); },
+            [this](const auto& response) {
+              // The full state is announced before the requester sees it.
+              if constexpr (std::is_same_v<std::decay_t<decltype(response)>, SUBSCRIBERESPONSE>) Subscribed(response);
+            });
       });
   if (!reply) DispatchPushed(error, type, body, length);
 }
