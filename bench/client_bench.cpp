@@ -19,7 +19,6 @@
 #include <vector>
 
 #include <boost/asio/connect.hpp>
-#include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/read.hpp>
 #include <boost/asio/read_until.hpp>
@@ -32,6 +31,7 @@
 #include "client/verify_body.hpp"
 #include "responses_generated.h"
 #include "testing/capture_stdout.hpp"
+#include "testing/client_loop.hpp"
 #include "testing/fake_server.hpp"
 #include "client/quiet_client.hpp"
 
@@ -182,31 +182,10 @@ void BM_RawExchangeGetRecordings(benchmark::State& state) { RawExchange(state, 2
 BENCHMARK(BM_RawExchangeGetRecordings)->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // A client connected over TLS to a loopback peer, on an io context with two threads.
-struct ConnectedClient {
-  explicit ConnectedClient(std::uint16_t port) : work(io.get_executor()) {
-    for (int i = 0; i < 2; ++i) threads.emplace_back([this] { io.run(); });
-    client = std::make_shared<BenchClient>(io);
-    TlsSettings tls;
-    tls.trustFile = Pki().caFile;
-    client->ConfigureTls(tls);
-    std::promise<boost::system::error_code> done;
-    client->Connect(sock::ProxyParams(), "127.0.0.1", port, true,
-                    [&done](const boost::system::error_code& error) { done.set_value(error); });
-    if (done.get_future().get()) std::abort();
+struct ConnectedClient : testing_support::ClientLoop<BenchClient> {
+  explicit ConnectedClient(std::uint16_t port) {
+    if (MakeClient() != Error() || ConnectTo(port)) std::abort();
   }
-  ~ConnectedClient() {
-    client->Destroy();
-    std::weak_ptr<BenchClient> weak = client;
-    client.reset();
-    while (!weak.expired()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    work.reset();
-    io.stop();
-    for (auto& t : threads) t.join();
-  }
-  boost::asio::io_context io;
-  boost::asio::executor_work_guard<boost::asio::io_context::executor_type> work;
-  std::vector<std::thread> threads;
-  std::shared_ptr<BenchClient> client;
 };
 
 // The client against the pre-built-reply peer.
@@ -232,7 +211,7 @@ void GetFilesRound(Client& client, int in_flight) {
 void BM_ClientGetFiles(benchmark::State& state) {
   const auto in_flight = static_cast<int>(state.range(0));
   PrebuiltLink link;
-  for (auto _ : state) GetFilesRound(*link.connected.client, in_flight);
+  for (auto _ : state) GetFilesRound(link.connected.client(), in_flight);
   state.SetItemsProcessed(state.iterations() * in_flight);
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * in_flight * link.peer.FrameSize(23)));
 }
@@ -241,7 +220,7 @@ BENCHMARK(BM_ClientGetFiles)->Arg(1)->Arg(64)->Arg(1024)->UseRealTime()->Unit(be
 void BM_ClientGetRecordings(benchmark::State& state) {
   PrebuiltLink link;
   for (auto _ : state) {
-    const auto response = link.connected.client->GetRecordings().get();
+    const auto response = link.connected.client().GetRecordings().get();
     if (response.recordings.size() != 2000) std::abort();
   }
   state.SetItemsProcessed(state.iterations());
@@ -319,7 +298,7 @@ void BM_GetFilesInFlight(benchmark::State& state) {
   config.files = testing_support::SampleFiles();
   Link link(config);
   const auto reply_size = MessageHeader::kSize + testing_support::FilesReplyBody(config.files).size();
-  for (auto _ : state) GetFilesRound(*link.connected.client, in_flight);
+  for (auto _ : state) GetFilesRound(link.connected.client(), in_flight);
   state.SetItemsProcessed(state.iterations() * in_flight);
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * in_flight * (12 + reply_size)));
 }
@@ -331,7 +310,7 @@ void BM_GetRecordingsOverTls(benchmark::State& state) {
   const auto reply_size = MessageHeader::kSize + testing_support::RecordingsReplyBody(config.recordings).size();
   Link link(config);
   for (auto _ : state) {
-    const auto response = link.connected.client->GetRecordings().get();
+    const auto response = link.connected.client().GetRecordings().get();
     if (response.recordings.size() != config.recordings.size()) std::abort();
   }
   state.SetItemsProcessed(state.iterations());

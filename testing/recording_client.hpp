@@ -1,23 +1,24 @@
 #pragma once
-// A client for the tests that writes every notification it receives as one line of text: the
-// notification's name, then each argument. Generated from notifications.def, so every row is covered.
-// Threads: the notifications arrive under the client mutex on an io thread; Lines() and WaitForLines()
-// may be called from any thread.
+// A server client for the tests that writes every notification it receives as one line of text,
+// "Name(1, \"text\", [2, 3], {4, true}, -)". Every notification of notifications.def is overridden with
+// the parameter types of Client's own declaration, so a new row needs nothing here. Threads: the lines
+// are written on the dispatching thread under the client's mutex; Lines(), ClearLines() and
+// WaitForLines() may be called from any thread.
 //
-// Argument texts: integers in decimal (8-bit ones too), bool as true/false, floating point as the
-// stream writes it, a string in double quotes, a list as [a b c], an optional as its value or "none", a
-// pair as (first second), a record as {its table map's fields in field-id order}, a pointer followed by
-// its count (frame lists, payload) as [elements] or "null", a pointer without count (a JPEG table) as
-// "null" or "table".
-#include <array>
+// Argument texts: integers in decimal (8-bit ones too), enums as their value, bool as true/false,
+// floating point as the stream writes it, texts in double quotes, an optional as its value or "-", a
+// pair as (a, b), a list as [a, b], a record as {its members in declaration order}, a pointer followed
+// by its count (frame lists, payload) as [elements] or "null", any other pointer as "null" or "ptr".
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <mutex>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <type_traits>
 #include <utility>
@@ -25,28 +26,12 @@
 
 #include <boost/pfr.hpp>
 
-#include "client/notification_maps.hpp"
 #include "client/quiet_client.hpp"
 
 namespace testing_support {
 
-// The map that gives a record's text: its TableMap, or for a record that only nested maps read, one of
-// those (specialise here).
-template <class T>
-struct TextMap {
-  using Type = tavorin::client::TableMap<T>;
-};
-template <>
-struct TextMap<tavorin::client::IOPort> {
-  using Type = tavorin::client::IOPortMap<tavorin::schema::ServerMessage8128ItemInput>;
-};
-
 namespace recording_detail {
 
-template <class T>
-struct IsVector : std::false_type {};
-template <class T, class A>
-struct IsVector<std::vector<T, A>> : std::true_type {};
 template <class T>
 struct IsOptional : std::false_type {};
 template <class T>
@@ -55,158 +40,137 @@ template <class T>
 struct IsPair : std::false_type {};
 template <class A, class B>
 struct IsPair<std::pair<A, B>> : std::true_type {};
-template <class T>
-struct IsArray : std::false_type {};
-template <class T, std::size_t N>
-struct IsArray<std::array<T, N>> : std::true_type {};
 
-template <class T>
-void Write(std::ostream& out, const T& value);
-
-template <class Map, class T>
-void WriteFields(std::ostream& out, const T& record) {
-  out << '{';
+// Writes `items` through `write`, separated by ", ".
+template <class Items, class WriteOne>
+void WriteSeparated(std::ostream& out, const Items& items, WriteOne write) {
   bool first = true;
-  std::apply(
-      [&](const auto&... field) {
-        (([&] {
-           using Access = std::remove_cv_t<decltype(field.access)>;
-           using Traits = tavorin::client::table_map_detail::AccessTraits<Access>;
-           if constexpr (Traits::kReadable) {
-             if (!first) out << ' ';
-             first = false;
-             Write(out, Traits::Get(field.access, record));
-           }
-         }()),
-         ...);
-      },
-      Map::kFields);
-  out << '}';
+  for (const auto& item : items) {
+    if (!first) out << ", ";
+    first = false;
+    write(item);
+  }
 }
 
 template <class T>
 void Write(std::ostream& out, const T& value) {
   if constexpr (std::is_same_v<T, bool>) {
     out << (value ? "true" : "false");
+  } else if constexpr (std::is_enum_v<T>) {
+    Write(out, static_cast<std::underlying_type_t<T>>(value));
   } else if constexpr (std::is_integral_v<T>) {
     out << +value;
-  } else if constexpr (std::is_enum_v<T>) {
-    out << +static_cast<std::underlying_type_t<T>>(value);
   } else if constexpr (std::is_floating_point_v<T>) {
     out << value;
-  } else if constexpr (std::is_same_v<T, std::string>) {
-    out << '"' << value << '"';
+  } else if constexpr (std::is_pointer_v<T>) {
+    out << (value == nullptr ? "null" : "ptr");
+  } else if constexpr (std::is_convertible_v<const T&, std::string_view>) {
+    out << '"' << std::string_view(value) << '"';
   } else if constexpr (IsOptional<T>::value) {
     if (value)
       Write(out, *value);
     else
-      out << "none";
+      out << '-';
   } else if constexpr (IsPair<T>::value) {
     out << '(';
     Write(out, value.first);
-    out << ' ';
+    out << ", ";
     Write(out, value.second);
     out << ')';
-  } else if constexpr (IsVector<T>::value || IsArray<T>::value ||
-                       requires(const T& list) { typename T::value_type; list.begin(); list.end(); }) {
+  } else if constexpr (requires {
+                         std::begin(value);
+                         std::end(value);
+                       }) {
     out << '[';
-    bool first = true;
-    for (const auto& element : value) {
-      if (!first) out << ' ';
-      first = false;
-      Write(out, static_cast<typename T::value_type>(element));
-    }
+    WriteSeparated(out, value, [&](const auto& element) { Write(out, std::decay_t<decltype(element)>(element)); });
     out << ']';
-  } else if constexpr (requires { TextMap<T>::Type::kFields; }) {
-    WriteFields<typename TextMap<T>::Type>(out, value);
-  } else if constexpr (std::is_aggregate_v<T>) {
-    // A record that no table map reads as a whole: its members in declaration order.
+  } else {
     out << '{';
     bool first = true;
     boost::pfr::for_each_field(value, [&](const auto& member) {
-      if (!first) out << ' ';
+      if (!first) out << ", ";
       first = false;
       Write(out, member);
     });
     out << '}';
-  } else {
-    static_assert(sizeof(T) == 0, "no text form for this argument type: give it a TableMap or a case here");
   }
 }
 
-// The arguments in order; a pointer takes the count that follows it.
-inline void WriteArgs(std::ostream&) {}
+// The arguments after the first, each behind ", "; a pointer followed by a 64-bit count is one list.
+inline void WriteRest(std::ostream&) {}
+template <class A, class... Rest>
+void WriteRest(std::ostream& out, const A& arg, const Rest&... rest);
+
 template <class A, class... Rest>
 void WriteArgs(std::ostream& out, const A& arg, const Rest&... rest) {
-  out << ' ';
-  if constexpr (std::is_pointer_v<A>) {
-    if constexpr (sizeof...(Rest) > 0) {
-      if constexpr (std::is_same_v<std::tuple_element_t<0, std::tuple<Rest...>>, std::uint64_t>) {
-        const auto with_count = [&](const std::uint64_t count, const auto&... after) {
-          if (arg == nullptr) {
-            out << "null";
-          } else {
-            out << '[';
-            for (std::uint64_t i = 0; i < count; ++i) {
-              if (i != 0) out << ' ';
-              Write(out, arg[i]);
-            }
-            out << ']';
+  if constexpr (std::is_pointer_v<A> && sizeof...(Rest) > 0) {
+    if constexpr (std::is_same_v<std::tuple_element_t<0, std::tuple<Rest...>>, std::uint64_t>) {
+      const auto with_count = [&](const std::uint64_t count, const auto&... after) {
+        if (arg == nullptr) {
+          out << "null";
+        } else {
+          out << '[';
+          for (std::uint64_t i = 0; i < count; ++i) {
+            if (i != 0) out << ", ";
+            Write(out, arg[i]);
           }
-          WriteArgs(out, after...);
-        };
-        with_count(rest...);
-        return;
-      }
+          out << ']';
+        }
+        WriteRest(out, after...);
+      };
+      with_count(rest...);
+      return;
     }
-    out << (arg == nullptr ? "null" : "table");
-    WriteArgs(out, rest...);
-  } else {
-    Write(out, arg);
-    WriteArgs(out, rest...);
   }
+  Write(out, arg);
+  WriteRest(out, rest...);
 }
 
-template <class>
-struct SignatureOf;
-template <class C, class... A>
-struct SignatureOf<void (C::*)(A...)> {
-  using Type = void(A...);
-};
-template <auto Member>
-using Signature = typename SignatureOf<decltype(Member)>::Type;
+template <class A, class... Rest>
+void WriteRest(std::ostream& out, const A& arg, const Rest&... rest) {
+  out << ", ";
+  WriteArgs(out, arg, rest...);
+}
 
 }  // namespace recording_detail
 
+// `name` and `values` as one line in the format above.
+template <class... Values>
+std::string NotificationLine(std::string_view name, const Values&... values) {
+  std::ostringstream out;
+  out << name << '(';
+  if constexpr (sizeof...(Values) > 0) recording_detail::WriteArgs(out, values...);
+  out << ')';
+  return out.str();
+}
+
 // The base of the chain: keeps the lines.
-class RecordingCore : public tavorin::client::QuietClient {
+class LineRecorder : public tavorin::client::QuietClient {
  public:
   using QuietClient::QuietClient;
 
   std::vector<std::string> Lines() const {
-    std::lock_guard<std::mutex> lock(lines_mutex_);
+    const std::lock_guard lock(lines_mutex_);
     return lines_;
   }
   void ClearLines() {
-    std::lock_guard<std::mutex> lock(lines_mutex_);
+    const std::lock_guard lock(lines_mutex_);
     lines_.clear();
   }
   // Waits until at least `count` lines are there (or the timeout passes) and returns them.
   std::vector<std::string> WaitForLines(std::size_t count,
                                         std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
-    std::unique_lock<std::mutex> lock(lines_mutex_);
+    std::unique_lock lock(lines_mutex_);
     lines_changed_.wait_for(lock, timeout, [&] { return lines_.size() >= count; });
     return lines_;
   }
 
  protected:
-  template <class... A>
-  void Record(const char* name, const A&... args) {
-    std::ostringstream line;
-    line << name;
-    recording_detail::WriteArgs(line, args...);
-    std::lock_guard<std::mutex> lock(lines_mutex_);
-    lines_.push_back(line.str());
+  template <class... Values>
+  void Record(std::string_view name, const Values&... values) {
+    std::string line = NotificationLine(name, values...);
+    const std::lock_guard lock(lines_mutex_);
+    lines_.push_back(std::move(line));
     lines_changed_.notify_all();
   }
 
@@ -216,26 +180,30 @@ class RecordingCore : public tavorin::client::QuietClient {
   std::vector<std::string> lines_;
 };
 
-// One link of the chain per notification: overrides it with its own parameter types and records it.
-#define TAVORIN_NOTIFICATION(Name, Type, Value, Table, Map, Params, Args) \
-  template <class Signature, class Base>                                  \
-  class Record##Name;                                                     \
-  template <class Base, class... A>                                       \
-  class Record##Name<void(A...), Base> : public Base {                    \
-   public:                                                                \
-    using Base::Base;                                                     \
-    void Name(A... args) override { this->Record(#Name, args...); }       \
+// One link per notification: overrides it with the parameters of Client's declaration and records it.
+#define TAVORIN_NOTIFICATION(Name, ...)                                                \
+  template <class Base, class Signature = decltype(&tavorin::client::Client::Name)>    \
+  struct Record##Name;                                                                 \
+  template <class Base, class... Parameters>                                           \
+  struct Record##Name<Base, void (tavorin::client::Client::*)(Parameters...)> : Base { \
+    using Base::Base;                                                                  \
+    void Name(Parameters... values) override { this->Record(#Name, values...); }       \
   };
 #include "client/notifications.def"
 
-#define TAVORIN_NOTIFICATION(Name, Type, Value, Table, Map, Params, Args) \
-  Record##Name < recording_detail::Signature<&tavorin::client::Client::Name>,
-using RecordingClientBase =
+template <class Base, template <class> class... Links>
+struct Chain {
+  using Type = Base;
+};
+template <class Base, template <class> class First, template <class> class... Rest>
+struct Chain<Base, First, Rest...> {
+  using Type = typename Chain<First<Base>, Rest...>::Type;
+};
+
+#define TAVORIN_NOTIFICATION(Name, ...) , Record##Name
+using RecordingClientBase = Chain<LineRecorder
 #include "client/notifications.def"
-    RecordingCore
-#define TAVORIN_NOTIFICATION(Name, Type, Value, Table, Map, Params, Args) >
-#include "client/notifications.def"
-    ;
+                                  >::Type;
 
 class RecordingClient : public RecordingClientBase {
  public:

@@ -10,7 +10,6 @@
 #include <thread>
 
 #include <boost/asio/error.hpp>
-#include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/system/errc.hpp>
 
@@ -19,6 +18,7 @@
 #include "client/notification_maps.hpp"
 #include "client/quiet_client.hpp"
 #include "testing/capture_stdout.hpp"
+#include "testing/connected_client.hpp"
 #include "testing/fake_server.hpp"
 #include "testing/sample_values.hpp"
 #include "common_generated.h"
@@ -38,6 +38,7 @@ namespace {
 using namespace std::chrono_literals;
 using testing_support::FakeServer;
 using testing_support::FakeServerConfig;
+using testing_support::Get;
 using testing_support::Reaction;
 using testing_support::UpgradeMode;
 namespace errc = boost::system::errc;
@@ -46,8 +47,7 @@ const testing_support::TestPki& Pki() { return testing_support::SharedTestPki();
 
 class TestClient : public QuietClient {
  public:
-  explicit TestClient(boost::asio::io_context& io)
-      : QuietClient(io, std::make_shared<lockscope::Mutex>("TestClient")) {}
+  using QuietClient::QuietClient;
   void Notified(std::string_view name) override {
     notified.emplace_back(name);
     ++notifications;
@@ -78,55 +78,10 @@ bool IsEmptyHandle(const std::weak_ptr<ConnectionBlock>& handle) {
   return !handle.owner_before(empty) && !empty.owner_before(handle);
 }
 
-// An io context with two threads, a client on it and a server.
-class ClientCore : public ::testing::Test {
+// A client on two io threads and the fake server it talks to.
+class ClientCore : public testing_support::ConnectedClientTest<TestClient> {
  protected:
-  ClientCore() : work_(io_.get_executor()) {
-    for (int i = 0; i < 2; ++i) threads_.emplace_back([this] { io_.run(); });
-  }
-  ~ClientCore() override {
-    if (client_) client_->Destroy();
-    std::weak_ptr<TestClient> weak = client_;
-    client_.reset();
-    for (int i = 0; i < 2000 && !weak.expired(); ++i) std::this_thread::sleep_for(1ms);
-    if (server_) server_->Stop();
-    work_.reset();
-    io_.stop();
-    for (auto& t : threads_) t.join();
-  }
-
-  void StartServer(FakeServerConfig config) {
-    config.certFile = Pki().certFile;
-    config.keyFile = Pki().keyFile;
-    server_ = std::make_unique<FakeServer>(std::move(config));
-    ASSERT_EQ(server_->Start(), "");
-    client_ = std::make_shared<TestClient>(io_);
-    TlsSettings tls;
-    tls.trustFile = Pki().caFile;
-    ASSERT_EQ(client_->ConfigureTls(tls).code, 0);
-  }
-
-  // Connects and returns the completion's code (waits at most 10 s).
-  boost::system::error_code Connect(const std::string& host = "127.0.0.1", bool tls = true) {
-    auto done = std::make_shared<std::promise<boost::system::error_code>>();
-    client_->Connect(sock::ProxyParams(), host, server_->Port(), tls,
-                     [done](const boost::system::error_code& error) { done->set_value(error); });
-    auto future = done->get_future();
-    if (future.wait_for(10s) != std::future_status::ready) return boost::asio::error::timed_out;
-    return future.get();
-  }
-
-  template <class F>
-  static auto Get(F&& future) {
-    EXPECT_EQ(future.wait_for(10s), std::future_status::ready);
-    return future.get();
-  }
-
-  boost::asio::io_context io_;
-  boost::asio::executor_work_guard<boost::asio::io_context::executor_type> work_;
-  std::vector<std::thread> threads_;
-  std::unique_ptr<FakeServer> server_;
-  std::shared_ptr<TestClient> client_;
+  ClientCore() : ConnectedClientTest("TestClient") {}
 };
 
 TEST_F(ClientCore, ConnectsUpgradesAndRunsRequests) {
@@ -715,11 +670,8 @@ std::string FrameBytes(std::uint16_t type, std::uint16_t sequence, const flatbuf
 class ClientFrames : public ClientCore {
  protected:
   boost::system::error_code ConnectPlain(std::uint16_t port) {
-    client_ = std::make_shared<TestClient>(io_);
-    auto done = std::make_shared<std::promise<boost::system::error_code>>();
-    client_->Connect(sock::ProxyParams(), "127.0.0.1", port, false,
-                     [done](const boost::system::error_code& error) { done->set_value(error); });
-    return done->get_future().get();
+    EXPECT_EQ(NewClient(), Error());
+    return ConnectTo(port, "127.0.0.1", false);
   }
 };
 

@@ -10,27 +10,23 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <utility>
 #include <vector>
-
-#include <boost/asio/executor_work_guard.hpp>
-#include <boost/asio/io_context.hpp>
 
 #include "client/message_bodies.hpp"
 #include "client/notification_maps.hpp"
 #include "client/server_state.hpp"
 #include "state_generated.h"
+#include "testing/connected_client.hpp"
 #include "testing/fake_server.hpp"
-#include "testing/notification_lines_client.hpp"
+#include "testing/recording_client.hpp"
 
 namespace tavorin::client {
 namespace {
 
 using namespace std::chrono_literals;
-using testing_support::FakeServer;
 using testing_support::FakeServerConfig;
-using testing_support::lines::RecordingClient;
+using testing_support::RecordingClient;
 
 // Each notification reads the root table that the message-body map gives its message type.
 constexpr std::string_view BodyTable(std::uint16_t type) {
@@ -65,63 +61,41 @@ struct Push {
   std::string line;
 };
 
-// Connects a recording client to a server that pushes `pushes` right after the upgrade, and returns the
-// lines of the notifications raised. A request answered after the pushes shows they were all dispatched.
-std::vector<std::string> Deliver(const std::vector<Push>& pushes) {
-  boost::asio::io_context io;
-  auto work = boost::asio::make_work_guard(io);
-  std::vector<std::thread> threads;
-  for (int i = 0; i < 2; ++i) threads.emplace_back([&io] { io.run(); });
+// A recording client and a server that pushes a table of messages right after the upgrade.
+class EntityNotifications : public testing_support::ConnectedClientTest<RecordingClient> {
+ protected:
+  EntityNotifications() : ConnectedClientTest("RecordingClient") {}
 
-  FakeServerConfig config;
-  config.certFile = testing_support::SharedTestPki().certFile;
-  config.keyFile = testing_support::SharedTestPki().keyFile;
-  for (const auto& push : pushes) config.pushes.emplace_back(push.type, push.body);
-  FakeServer server(config);
-  EXPECT_EQ(server.Start(), "");
-
-  auto client = std::make_shared<RecordingClient>(io, std::make_shared<lockscope::Mutex>("RecordingClient"));
-  TlsSettings tls;
-  tls.trustFile = testing_support::SharedTestPki().caFile;
-  EXPECT_EQ(client->ConfigureTls(tls).code, 0);
-  std::promise<boost::system::error_code> connected;
-  client->Connect(sock::ProxyParams(), "127.0.0.1", server.Port(), true,
-                  [&connected](const boost::system::error_code& error) { connected.set_value(error); });
-  auto connect_result = connected.get_future();
-  std::vector<std::string> lines;
-  if (connect_result.wait_for(10s) == std::future_status::ready && !connect_result.get()) {
-    auto nonce = client->GetAuthenticationNonce();
+  // Connects to a server that pushes `pushes` and returns the lines of the notifications raised. A
+  // request answered after the pushes shows they were all dispatched.
+  std::vector<std::string> Deliver(const std::vector<Push>& pushes) {
+    FakeServerConfig config;
+    for (const auto& push : pushes) config.pushes.emplace_back(push.type, push.body);
+    StartServer(config);
+    if (HasFatalFailure() || Connect()) {
+      ADD_FAILURE() << "no connection to the fake server";
+      return {};
+    }
+    auto nonce = client_->GetAuthenticationNonce();
     EXPECT_EQ(nonce.wait_for(10s), std::future_status::ready);
-    lines = client->Lines();
-  } else {
-    ADD_FAILURE() << "no connection to the fake server";
+    return client_->Lines();
   }
 
-  client->Destroy();
-  std::weak_ptr<RecordingClient> weak = client;
-  client.reset();
-  for (int i = 0; i < 2000 && !weak.expired(); ++i) std::this_thread::sleep_for(1ms);
-  server.Stop();
-  work.reset();
-  io.stop();
-  for (auto& t : threads) t.join();
-  return lines;
-}
-
-// Pushes every message of the table in one connection and checks the lines one by one, in order.
-void ExpectLines(const std::vector<Push>& pushes) {
-  std::vector<std::string> expected;
-  for (const auto& push : pushes) {
-    if (!push.line.empty()) expected.push_back(push.line);
+  // Pushes every message of the table in one connection and checks the lines one by one, in order.
+  void ExpectLines(const std::vector<Push>& pushes) {
+    std::vector<std::string> expected;
+    for (const auto& push : pushes) {
+      if (!push.line.empty()) expected.push_back(push.line);
+    }
+    const auto lines = Deliver(pushes);
+    for (std::size_t i = 0; i < expected.size() && i < lines.size(); ++i)
+      EXPECT_EQ(lines[i], expected[i]) << "line " << i;
+    EXPECT_EQ(lines.size(), expected.size());
+    if (lines.size() > expected.size()) {
+      for (std::size_t i = expected.size(); i < lines.size(); ++i) ADD_FAILURE() << "unexpected " << lines[i];
+    }
   }
-  const auto lines = Deliver(pushes);
-  for (std::size_t i = 0; i < expected.size() && i < lines.size(); ++i)
-    EXPECT_EQ(lines[i], expected[i]) << "line " << i;
-  EXPECT_EQ(lines.size(), expected.size());
-  if (lines.size() > expected.size()) {
-    for (std::size_t i = expected.size(); i < lines.size(); ++i) ADD_FAILURE() << "unexpected " << lines[i];
-  }
-}
+};
 
 // ---- Sample records, every member away from its default --------------------------------------------
 
@@ -227,7 +201,7 @@ TrackNotice TrackKey(std::uint64_t value, std::uint64_t recording, std::uint32_t
 
 std::string Line(const std::string& name, const std::string& arguments) { return name + "(" + arguments; }
 
-TEST(EntityNotifications, EveryMessageRaisesItsNotificationWithTheConvertedValues) {
+TEST_F(EntityNotifications, EveryMessageRaisesItsNotificationWithTheConvertedValues) {
   const Bookmark bookmark{1, "Entrance", {2, 3}, {4}, {5}, 6, 7, "note"};
   const std::string bookmark_arguments = "1, \"Entrance\", [2, 3], [4], [5], 6, 7, \"note\")";
   Display display;
@@ -414,7 +388,7 @@ std::string Wrapped(const typename RecordMap::Native& native) {
   return Body<RecordMessageMap<Wrapper, kRecord, RecordMap>>(native);
 }
 
-TEST(EntityNotifications, AbsentFieldsGiveTheirDefaultsAndMissingRequiredPartsRaiseNothing) {
+TEST_F(EntityNotifications, AbsentFieldsGiveTheirDefaultsAndMissingRequiredPartsRaiseNothing) {
   RecordingNotice recording;
   recording.token = 1;
   RecordingNotice at_zero = recording;
@@ -609,9 +583,9 @@ TEST(StateElements, ElementsThatLackWhatTheyNeedAreLeftOutOfTheirLists) {
                 *flatbuffers::GetRoot<schema::SubscribeResponse>(b.GetBufferPointer()), state),
             nullptr);
   // An empty text is a text: only absent ones count.
-  EXPECT_EQ(testing_support::lines::NotificationLine("pairs", state.stringPairs),
+  EXPECT_EQ(testing_support::NotificationLine("pairs", state.stringPairs),
             "pairs([{\"a\", \"b\", 1}, {\"e\", \"\", 0}])");
-  EXPECT_EQ(testing_support::lines::NotificationLine("list41", state.textBytes), "list41([{\"x\", 2}])");
+  EXPECT_EQ(testing_support::NotificationLine("list41", state.textBytes), "list41([{\"x\", 2}])");
   ASSERT_EQ(state.displays.size(), 1u);
   EXPECT_EQ(state.displays[0].token, 1u);
   EXPECT_EQ(state.displays[0].text4, "Connected");
@@ -622,12 +596,12 @@ TEST(StateElements, ElementsThatLackWhatTheyNeedAreLeftOutOfTheirLists) {
   EXPECT_EQ(state.schedules[1].entries.values, (std::vector<std::uint32_t>{0, 1, 1}));
   // A node's endpoint without text is the empty endpoint (its number is not kept), and leaves the list.
   ASSERT_EQ(state.nodes.size(), 2u);
-  EXPECT_EQ(testing_support::lines::NotificationLine("node", state.nodes[0]),
+  EXPECT_EQ(testing_support::NotificationLine("node", state.nodes[0]),
             "node({5, \"\", \"\", false, false, false, false, [], false, {\"\", 0}, \"\", false, {\"\", 0}, []})");
-  EXPECT_EQ(testing_support::lines::NotificationLine("node", state.nodes[1]), "node(" + std::string(kNodeArguments));
+  EXPECT_EQ(testing_support::NotificationLine("node", state.nodes[1]), "node(" + std::string(kNodeArguments));
   ASSERT_EQ(state.items8101.size(), 2u);
-  EXPECT_EQ(testing_support::lines::NotificationLine("groups", state.items8101[0].groups), "groups([{\"\", []}])");
-  EXPECT_EQ(testing_support::lines::NotificationLine("groups", state.items8101[1].groups),
+  EXPECT_EQ(testing_support::NotificationLine("groups", state.items8101[0].groups), "groups([{\"\", []}])");
+  EXPECT_EQ(testing_support::NotificationLine("groups", state.items8101[1].groups),
             "groups([{\"g\", [{{1, 2}, 3, 4, 5, 6, 7, 8}]}])");
 }
 

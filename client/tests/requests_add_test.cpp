@@ -5,19 +5,16 @@
 
 #include <chrono>
 #include <cmath>
-#include <future>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
-
-#include <boost/asio/executor_work_guard.hpp>
-#include <boost/asio/io_context.hpp>
 
 #include "client/quiet_client.hpp"
 #include "requests_add_generated.h"
 #include "requests_generated.h"
+#include "testing/connected_client.hpp"
 #include "testing/fake_server.hpp"
+#include "testing/table_fields.hpp"
 #include "utility/flatbuffers_access.hpp"
 
 namespace tavorin::client {
@@ -26,7 +23,9 @@ namespace {
 using namespace std::chrono_literals;
 using testing_support::FakeServer;
 using testing_support::FakeServerConfig;
+using testing_support::Get;
 using testing_support::Reaction;
+using testing_support::StoredFieldIds;
 using Ids = std::vector<int>;
 using Texts = std::vector<std::string>;
 using Values = std::vector<std::uint64_t>;
@@ -39,61 +38,10 @@ Numbers Nums(T... values) {
 }
 
 // A connected client on a two-thread io context and the fake server it talks to.
-class AddRequests : public ::testing::Test {
+class AddRequests : public testing_support::ConnectedClientTest<> {
  protected:
-  AddRequests() : work_(io_.get_executor()) {
-    for (int i = 0; i < 2; ++i) threads_.emplace_back([this] { io_.run(); });
-  }
-  ~AddRequests() override {
-    if (client_) client_->Destroy();
-    client_.reset();
-    if (server_) server_->Stop();
-    work_.reset();
-    io_.stop();
-    for (auto& t : threads_) t.join();
-  }
-
-  void Start(FakeServerConfig config = {}) {
-    const auto& pki = testing_support::SharedTestPki();
-    config.certFile = pki.certFile;
-    config.keyFile = pki.keyFile;
-    server_ = std::make_unique<FakeServer>(std::move(config));
-    ASSERT_EQ(server_->Start(), "");
-    client_ = std::make_shared<QuietClient>(io_, std::make_shared<lockscope::Mutex>("AddRequests"));
-    TlsSettings tls;
-    tls.trustFile = pki.caFile;
-    ASSERT_EQ(client_->ConfigureTls(tls).code, 0);
-    auto done = std::make_shared<std::promise<boost::system::error_code>>();
-    client_->Connect(sock::ProxyParams(), "127.0.0.1", server_->Port(), true,
-                     [done](const boost::system::error_code& error) { done->set_value(error); });
-    auto connected = done->get_future();
-    ASSERT_EQ(connected.wait_for(10s), std::future_status::ready);
-    ASSERT_FALSE(connected.get());
-  }
-
-  template <class Response>
-  static Response Get(std::future<Response> future) {
-    EXPECT_EQ(future.wait_for(10s), std::future_status::ready);
-    return future.get();
-  }
-
-  boost::asio::io_context io_;
-  boost::asio::executor_work_guard<boost::asio::io_context::executor_type> work_;
-  std::vector<std::thread> threads_;
-  std::unique_ptr<FakeServer> server_;
-  std::shared_ptr<QuietClient> client_;
+  AddRequests() : ConnectedClientTest("AddRequests") {}
 };
-
-// The ids of the fields that a table stores, in ascending order.
-template <class Table>
-Ids Stored(const Table* table, int field_count) {
-  Ids ids;
-  const auto* raw = reinterpret_cast<const flatbuffers::Table*>(table);
-  for (int id = 0; id < field_count; ++id) {
-    if (raw->CheckField(static_cast<flatbuffers::voffset_t>(4 + 2 * id))) ids.push_back(id);
-  }
-  return ids;
-}
 
 // The elements of a vector of scalars; an absent vector reads as empty.
 template <class T>
@@ -123,7 +71,7 @@ const std::vector<BodyCase>& BodyCases() {
        },
        [](const std::string& body) {
          const auto* r = Root<schema::AddRecordingRequest>(body);
-         EXPECT_EQ(Stored(r, 14), (Ids{0, 1, 2, 3, 4, 5, 7}));
+         EXPECT_EQ(StoredFieldIds(r), (Ids{0, 1, 2, 3, 4, 5, 7}));
          EXPECT_EQ(r->flag_7(), 1);
        }},
       {"AddRecording with both coordinates zero and bytes above 1", MessageType::ADDRECORDING,
@@ -132,7 +80,7 @@ const std::vector<BodyCase>& BodyCases() {
        },
        [](const std::string& body) {
          const auto* r = Root<schema::AddRecordingRequest>(body);
-         EXPECT_EQ(Stored(r, 14), (Ids{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}));
+         EXPECT_EQ(StoredFieldIds(r), (Ids{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}));
          EXPECT_EQ(utility::Text(r->text_1()) + utility::Text(r->name()) + utility::Text(r->location()) +
                        utility::Text(r->description()) + utility::Text(r->text_5()) + utility::Text(r->text_6()),
                    "abcdef");
@@ -148,7 +96,7 @@ const std::vector<BodyCase>& BodyCases() {
        [](QuietClient& c) { return c.AddRecordingJob(0, "", 0, 0, {}).get().error; },
        [](const std::string& body) {
          const auto* r = Root<schema::AddRecordingJobRequest>(body);
-         EXPECT_EQ(Stored(r, 5), (Ids{1, 4}));
+         EXPECT_EQ(StoredFieldIds(r), (Ids{1, 4}));
          EXPECT_EQ(r->sources()->size(), 0u);
        }},
       {"AddRecordingJob with an empty and a full source", MessageType::ADDRECORDINGJOB,
@@ -162,11 +110,11 @@ const std::vector<BodyCase>& BodyCases() {
        },
        [](const std::string& body) {
          const auto* r = Root<schema::AddRecordingJobRequest>(body);
-         EXPECT_EQ(Stored(r, 5), (Ids{0, 1, 2, 3, 4}));
+         EXPECT_EQ(StoredFieldIds(r), (Ids{0, 1, 2, 3, 4}));
          EXPECT_EQ(Nums(r->recording_token(), r->enabled(), r->priority()), (Numbers{7, 2, 9}));
          ASSERT_EQ(r->sources()->size(), 2u);
          const auto* empty = r->sources()->Get(0);
-         EXPECT_EQ(Stored(empty, 7), (Ids{2, 3, 4, 5, 6}));
+         EXPECT_EQ(StoredFieldIds(empty), (Ids{2, 3, 4, 5, 6}));
          const auto* full = r->sources()->Get(1);
          EXPECT_EQ(Nums(full->number_0(), full->byte_1()), (Numbers{5, 6}));
          EXPECT_EQ(utility::Texts(full->texts_2()), (Texts{"a1", "a2"}));
@@ -179,7 +127,7 @@ const std::vector<BodyCase>& BodyCases() {
        [](const std::string& body) {
          const auto* schedule = Root<schema::AddScheduleRequest>(body)->schedule();
          ASSERT_NE(schedule, nullptr);
-         EXPECT_EQ(Stored(schedule, 5), (Ids{2, 3}));
+         EXPECT_EQ(StoredFieldIds(schedule), (Ids{2, 3}));
          EXPECT_EQ(schedule->bytes_3()->size(), 0u);
        }},
       {"AddSchedule flags one byte each", MessageType::ADDSCHEDULE,
@@ -196,7 +144,7 @@ const std::vector<BodyCase>& BodyCases() {
        [](const std::string& body) {
          const auto* smtp = Root<schema::AddSMTPServerRequest>(body)->smtp_server();
          ASSERT_NE(smtp, nullptr);
-         EXPECT_EQ(Stored(smtp, 9), (Ids{2, 3, 5, 6, 7, 8}));
+         EXPECT_EQ(StoredFieldIds(smtp), (Ids{2, 3, 5, 6, 7, 8}));
          EXPECT_EQ(utility::Text(smtp->text_2()) + utility::Text(smtp->text_3()) + utility::Text(smtp->text_5()) +
                        utility::Text(smtp->text_6()) + utility::Text(smtp->text_7()),
                    "abcde");
@@ -205,7 +153,7 @@ const std::vector<BodyCase>& BodyCases() {
        [](QuietClient& c) { return c.AddSMTPServer("", "", 587, "", "", "", "").get().error; },
        [](const std::string& body) {
          const auto* smtp = Root<schema::AddSMTPServerRequest>(body)->smtp_server();
-         EXPECT_EQ(Stored(smtp, 9), (Ids{2, 3, 4, 5, 6, 7, 8}));
+         EXPECT_EQ(StoredFieldIds(smtp), (Ids{2, 3, 4, 5, 6, 7, 8}));
          EXPECT_EQ(smtp->number_4(), 587);
        }},
       {"AddBookmark in field order", MessageType::ADDBOOKMARK,
@@ -215,7 +163,7 @@ const std::vector<BodyCase>& BodyCases() {
        [](const std::string& body) {
          const auto* bookmark = Root<schema::AddBookmarkRequest>(body)->bookmark();
          ASSERT_NE(bookmark, nullptr);
-         EXPECT_EQ(Stored(bookmark, 8), (Ids{1, 2, 3, 4, 5, 7}));
+         EXPECT_EQ(StoredFieldIds(bookmark), (Ids{1, 2, 3, 4, 5, 7}));
          EXPECT_EQ(utility::Text(bookmark->title()), "title");
          EXPECT_EQ(List(bookmark->recording_tokens()), Values{1});
          EXPECT_EQ(List(bookmark->groups()), (Values{2, 3}));
@@ -225,7 +173,7 @@ const std::vector<BodyCase>& BodyCases() {
        [](QuietClient& c) { return c.AddEventAction("", {}, {}, 0).get().error; },
        [](const std::string& body) {
          const auto* r = Root<schema::AddEventActionRequest>(body);
-         EXPECT_EQ(Stored(r, 4), (Ids{0, 1, 2}));
+         EXPECT_EQ(StoredFieldIds(r), (Ids{0, 1, 2}));
          EXPECT_EQ(r->inputs()->size(), 0u);
          EXPECT_EQ(r->outputs()->size(), 0u);
        }},
@@ -246,11 +194,11 @@ const std::vector<BodyCase>& BodyCases() {
          EXPECT_EQ(r->enabled(), 2);
          ASSERT_EQ(r->inputs()->size(), 1u);
          const auto* input = r->inputs()->Get(0);
-         EXPECT_EQ(Stored(input, 8), (Ids{0, 1, 2, 3, 4, 5, 6, 7}));
+         EXPECT_EQ(StoredFieldIds(input), (Ids{0, 1, 2, 3, 4, 5, 6, 7}));
          EXPECT_EQ(input->list_1()->Get(0)->number_2(), 12u);  // the triples are field 1
          EXPECT_EQ(input->list_2()->Get(0)->token(), 11u);     // the first pairs field 2
          const auto* output = r->outputs()->Get(0);
-         EXPECT_EQ(Stored(output, 8), (Ids{1, 2, 3, 4, 5, 6, 7}));
+         EXPECT_EQ(StoredFieldIds(output), (Ids{1, 2, 3, 4, 5, 6, 7}));
          EXPECT_EQ(List(output->users()), Values{21});
          EXPECT_EQ(output->list_3()->Get(0), 23u);  // the numbers stand between the two token lists
          EXPECT_EQ(List(output->recording_tokens()), Values{22});
@@ -259,7 +207,7 @@ const std::vector<BodyCase>& BodyCases() {
        [](QuietClient& c) { return c.AddTrack(5, 0, "", 0, 0, 0, 0, 0, 0, 0, {}).get().error; },
        [](const std::string& body) {
          const auto* r = Root<schema::AddTrackRequest>(body);
-         EXPECT_EQ(Stored(r, 11), (Ids{0, 2, 7}));
+         EXPECT_EQ(StoredFieldIds(r), (Ids{0, 2, 7}));
          EXPECT_EQ(r->files()->size(), 0u);
        }},
       {"AddTrack puts the file tokens before the event settings", MessageType::ADDTRACK,
@@ -282,7 +230,7 @@ const std::vector<BodyCase>& BodyCases() {
              .error;
        },
        [](const std::string& body) {
-         EXPECT_EQ(Stored(Root<schema::AddTrack2Request>(body), 32),
+         EXPECT_EQ(StoredFieldIds(Root<schema::AddTrack2Request>(body)),
                    (Ids{3, 8, 9, 10, 11, 12, 13, 14, 23, 25, 26, 30, 31}));
        }},
       {"AddTrack2 moves every argument to its field", MessageType::ADDTRACK2,
@@ -318,7 +266,7 @@ const std::vector<BodyCase>& BodyCases() {
        },
        [](const std::string& body) {
          const auto* r = Root<schema::AddGroupRequest>(body);
-         EXPECT_EQ(Stored(r, 23), (Ids{0, 4, 13, 14}));
+         EXPECT_EQ(StoredFieldIds(r), (Ids{0, 4, 13, 14}));
          EXPECT_EQ(r->flag_15(), 1);
        }},
       {"AddGroup scatters its bytes", MessageType::ADDGROUP,
@@ -341,25 +289,25 @@ const std::vector<BodyCase>& BodyCases() {
        [](QuietClient& c) { return c.AddRTMPOutput("a", 1, "b", "c").get().error; },
        [](const std::string& body) {
          const auto* r = Root<schema::AddRTMPOutputRequest>(body);
-         EXPECT_EQ(Stored(r, 6), (Ids{0, 1, 2, 3}));
+         EXPECT_EQ(StoredFieldIds(r), (Ids{0, 1, 2, 3}));
          EXPECT_EQ(utility::Text(r->text_4()), "c");
        }},
       {"AddONVIFUser with its default byte", MessageType::ADDONVIFUSER,
        [](QuietClient& c) { return c.AddONVIFUser("", "", 1).get().error; },
        [](const std::string& body) {
-         EXPECT_EQ(Stored(Root<schema::AddONVIFUserRequest>(body), 3), (Ids{0, 1}));
+         EXPECT_EQ(StoredFieldIds(Root<schema::AddONVIFUserRequest>(body)), (Ids{0, 1}));
        }},
       {"AddONVIFUser with a zero byte", MessageType::ADDONVIFUSER,
        [](QuietClient& c) { return c.AddONVIFUser("", "", 0).get().error; },
        [](const std::string& body) {
          const auto* r = Root<schema::AddONVIFUserRequest>(body);
-         EXPECT_EQ(Stored(r, 3), (Ids{0, 1, 2}));
+         EXPECT_EQ(StoredFieldIds(r), (Ids{0, 1, 2}));
          EXPECT_EQ(r->user_level(), 0);
        }},
       {"AddFile filling the disk", MessageType::ADDFILE,
        [](QuietClient& c) { return c.AddFile("/mnt", "/mnt/f", true, 0, 1048576, false).get().error; },
        [](const std::string& body) {
-         EXPECT_EQ(Stored(Root<schema::AddFileRequest>(body), 8), (Ids{0, 1, 2, 4}));
+         EXPECT_EQ(StoredFieldIds(Root<schema::AddFileRequest>(body)), (Ids{0, 1, 2, 4}));
        }},
       {"AddPlugin keeps a byte above 1", MessageType::ADDPLUGIN,
        [](QuietClient& c) {
@@ -367,14 +315,14 @@ const std::vector<BodyCase>& BodyCases() {
        },
        [](const std::string& body) {
          const auto* r = Root<schema::AddPluginRequest>(body);
-         EXPECT_EQ(Stored(r, 5), (Ids{0, 1, 2, 4}));
+         EXPECT_EQ(StoredFieldIds(r), (Ids{0, 1, 2, 4}));
          EXPECT_EQ(r->flag_2(), 2);
          EXPECT_EQ(List(r->bytes_4()), (std::vector<std::uint8_t>{0, 255}));
        }},
       {"AddUser", MessageType::ADDUSER, [](QuietClient& c) { return c.AddUser("name", "", 0, {}).get().error; },
        [](const std::string& body) {
          const auto* r = Root<schema::AddUserRequest>(body);
-         EXPECT_EQ(Stored(r, 4), (Ids{0, 1, 3}));
+         EXPECT_EQ(StoredFieldIds(r), (Ids{0, 1, 3}));
          EXPECT_EQ(utility::Text(r->text_a()), "name");
        }},
       {"AddMap", MessageType::ADDMAP,
@@ -390,7 +338,7 @@ const std::vector<BodyCase>& BodyCases() {
        [](QuietClient& c) { return c.AddMediaProfile("", 0, 6).get().error; },
        [](const std::string& body) {
          const auto* r = Root<schema::AddMediaProfileRequest>(body);
-         EXPECT_EQ(Stored(r, 3), (Ids{0, 2}));
+         EXPECT_EQ(StoredFieldIds(r), (Ids{0, 2}));
          EXPECT_EQ(r->value_b(), 6u);
        }},
       {"AddLayout", MessageType::ADDLAYOUT,
@@ -403,7 +351,7 @@ const std::vector<BodyCase>& BodyCases() {
        [](const std::string& body) {
          const auto* layout = Root<schema::AddLayoutRequest>(body)->layout();
          ASSERT_NE(layout, nullptr);
-         EXPECT_EQ(Stored(layout, 4), (Ids{1, 2}));
+         EXPECT_EQ(StoredFieldIds(layout), (Ids{1, 2}));
          EXPECT_EQ(utility::Text(layout->name()), "wall");
          EXPECT_EQ(layout->views()->size(), 1u);
        }},

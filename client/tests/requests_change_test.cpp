@@ -10,23 +10,23 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
 #include <flatbuffers/flatbuffers.h>
-#include <boost/asio/executor_work_guard.hpp>
-#include <boost/asio/io_context.hpp>
 
 #include "client/quiet_client.hpp"
 #include "requests_change_generated.h"
 #include "requests_generated.h"
+#include "testing/connected_client.hpp"
 #include "testing/fake_server.hpp"
+#include "testing/table_fields.hpp"
 
 namespace tavorin::client {
 namespace {
 
 using namespace std::chrono_literals;
+using testing_support::FieldSlot;
 using Strings = std::vector<std::string>;
 using Tokens = std::vector<std::uint64_t>;
 
@@ -53,39 +53,10 @@ const flatbuffers::Table& Raw(const Table& table) {
 }
 
 // One client connected to the fake server over TLS on loopback, and the bodies that reached the server.
-class ChangeRequests : public ::testing::Test {
+class ChangeRequests : public testing_support::ConnectedClientTest<> {
  protected:
-  void SetUp() override {
-    thread_ = std::thread([this] { io_.run(); });
-    const auto& pki = testing_support::SharedTestPki();
-    testing_support::FakeServerConfig config;
-    config.certFile = pki.certFile;
-    config.keyFile = pki.keyFile;
-    server_ = std::make_unique<testing_support::FakeServer>(std::move(config));
-    ASSERT_EQ(server_->Start(), "");
-    client_ = std::make_shared<QuietClient>(io_, std::make_shared<lockscope::Mutex>("ChangeRequests"));
-    TlsSettings tls;
-    tls.trustFile = pki.caFile;
-    ASSERT_EQ(client_->ConfigureTls(tls).code, 0);
-    auto done = std::make_shared<std::promise<boost::system::error_code>>();
-    client_->Connect(sock::ProxyParams(), "127.0.0.1", server_->Port(), true,
-                     [done](const boost::system::error_code& error) { done->set_value(error); });
-    auto connected = done->get_future();
-    ASSERT_EQ(connected.wait_for(10s), std::future_status::ready);
-    ASSERT_FALSE(connected.get());
-  }
-
-  void TearDown() override {
-    if (client_) client_->Destroy();
-    std::weak_ptr<QuietClient> weak = client_;
-    client_.reset();
-    // Handlers still queued on the io thread hold the client; let them finish before the context stops.
-    for (int i = 0; i < 2000 && !weak.expired(); ++i) std::this_thread::sleep_for(1ms);
-    if (server_) server_->Stop();
-    work_.reset();
-    io_.stop();
-    thread_.join();
-  }
+  ChangeRequests() : ConnectedClientTest("ChangeRequests", 1) {}
+  void SetUp() override { Start(); }
 
   // The body of the last request of `type` that the server received.
   const flatbuffers::Table& LastBody(MessageType type) {
@@ -99,17 +70,10 @@ class ChangeRequests : public ::testing::Test {
     return As<Table>(LastBody(type));
   }
 
-  boost::asio::io_context io_;
-  boost::asio::executor_work_guard<boost::asio::io_context::executor_type> work_{io_.get_executor()};
-  std::thread thread_;
-  std::unique_ptr<testing_support::FakeServer> server_;
-  std::shared_ptr<QuietClient> client_;
   std::string last_;
 };
 
-constexpr flatbuffers::voffset_t Vt(int id) { return static_cast<flatbuffers::voffset_t>(4 + 2 * id); }
-
-bool Has(const flatbuffers::Table& table, int id) { return table.CheckField(Vt(id)); }
+bool Has(const flatbuffers::Table& table, int id) { return table.CheckField(FieldSlot(id)); }
 
 Strings Texts(const flatbuffers::Vector<flatbuffers::Offset<flatbuffers::String>>* list) {
   Strings texts;
@@ -159,26 +123,27 @@ void ExpectFields(const flatbuffers::Table& table, const std::vector<Slot>& slot
     ASSERT_TRUE(Has(table, id));
     switch (kind) {
       case Kind::kU8:
-        EXPECT_EQ(table.GetField<std::uint8_t>(Vt(id), 0), values.N(p));
+        EXPECT_EQ(table.GetField<std::uint8_t>(FieldSlot(id), 0), values.N(p));
         break;
       case Kind::kU32:
-        EXPECT_EQ(table.GetField<std::uint32_t>(Vt(id), 0), values.N(p));
+        EXPECT_EQ(table.GetField<std::uint32_t>(FieldSlot(id), 0), values.N(p));
         break;
       case Kind::kU64:
-        EXPECT_EQ(table.GetField<std::uint64_t>(Vt(id), 0), values.N(p));
+        EXPECT_EQ(table.GetField<std::uint64_t>(FieldSlot(id), 0), values.N(p));
         break;
       case Kind::kText:
-        EXPECT_EQ(table.GetPointer<const flatbuffers::String*>(Vt(id))->str(), values.S(p));
+        EXPECT_EQ(table.GetPointer<const flatbuffers::String*>(FieldSlot(id))->str(), values.S(p));
         break;
       case Kind::kTexts:
-        EXPECT_EQ(Texts(table.GetPointer<const flatbuffers::Vector<flatbuffers::Offset<flatbuffers::String>>*>(Vt(id))),
+        EXPECT_EQ(Texts(table.GetPointer<const flatbuffers::Vector<flatbuffers::Offset<flatbuffers::String>>*>(
+                      FieldSlot(id))),
                   values.L(p));
         break;
       case Kind::kTokens:
-        EXPECT_EQ(Values(table.GetPointer<const flatbuffers::Vector<std::uint64_t>*>(Vt(id))), values.U(p));
+        EXPECT_EQ(Values(table.GetPointer<const flatbuffers::Vector<std::uint64_t>*>(FieldSlot(id))), values.U(p));
         break;
       case Kind::kBytes:
-        EXPECT_EQ(Values(table.GetPointer<const flatbuffers::Vector<std::uint8_t>*>(Vt(id))), values.B(p));
+        EXPECT_EQ(Values(table.GetPointer<const flatbuffers::Vector<std::uint8_t>*>(FieldSlot(id))), values.B(p));
         break;
       case Kind::kNone:
         break;

@@ -5,19 +5,16 @@
 
 #include <chrono>
 #include <functional>
-#include <future>
 #include <memory>
 #include <optional>
-#include <thread>
 #include <vector>
-
-#include <boost/asio/executor_work_guard.hpp>
-#include <boost/asio/io_context.hpp>
 
 #include "client/quiet_client.hpp"
 #include "requests_generated.h"
 #include "requests_settings_generated.h"
+#include "testing/connected_client.hpp"
 #include "testing/fake_server.hpp"
+#include "testing/table_fields.hpp"
 
 namespace tavorin::client {
 namespace {
@@ -25,67 +22,15 @@ namespace {
 using namespace std::chrono_literals;
 using testing_support::FakeServer;
 using testing_support::FakeServerConfig;
+using testing_support::Get;
 using testing_support::Reaction;
+using testing_support::StoredFieldIds;
 
 // A client connected to a fake server over TLS; both stop with the fixture.
-class SettingsRequests : public ::testing::Test {
+class SettingsRequests : public testing_support::ConnectedClientTest<> {
  protected:
-  SettingsRequests() : work_(io_.get_executor()), thread_([this] { io_.run(); }) {}
-  ~SettingsRequests() override {
-    if (client_) client_->Destroy();
-    client_.reset();
-    if (server_) server_->Stop();
-    work_.reset();
-    io_.stop();
-    thread_.join();
-  }
-
-  void Start(FakeServerConfig config = {}) {
-    if (client_) client_->Destroy();
-    if (server_) server_->Stop();
-    const auto& pki = testing_support::SharedTestPki();
-    config.certFile = pki.certFile;
-    config.keyFile = pki.keyFile;
-    server_ = std::make_unique<FakeServer>(std::move(config));
-    ASSERT_EQ(server_->Start(), "");
-    client_ = std::make_shared<QuietClient>(io_, std::make_shared<lockscope::Mutex>("SettingsRequests"));
-    TlsSettings tls;
-    tls.trustFile = pki.caFile;
-    ASSERT_EQ(client_->ConfigureTls(tls), Error());
-    auto done = std::make_shared<std::promise<boost::system::error_code>>();
-    client_->Connect(sock::ProxyParams(), "127.0.0.1", server_->Port(), true,
-                     [done](const boost::system::error_code& error) { done->set_value(error); });
-    auto connected = done->get_future();
-    ASSERT_EQ(connected.wait_for(10s), std::future_status::ready);
-    ASSERT_FALSE(connected.get());
-  }
-
-  template <class Response>
-  static Response Get(std::future<Response> future) {
-    EXPECT_EQ(future.wait_for(10s), std::future_status::ready);
-    return future.get();
-  }
-
-  boost::asio::io_context io_;
-  boost::asio::executor_work_guard<boost::asio::io_context::executor_type> work_;
-  std::thread thread_;
-  std::unique_ptr<FakeServer> server_;
-  std::shared_ptr<QuietClient> client_;
+  SettingsRequests() : ConnectedClientTest("SettingsRequests", 1) {}
 };
-
-// The ids of the fields that a table stores, read from its vtable (every generated table is a
-// flatbuffers::Table underneath).
-template <class T>
-std::vector<int> StoredFields(const T& typed) {
-  const auto& table = reinterpret_cast<const flatbuffers::Table&>(typed);
-  const auto* vtable = table.GetVTable();
-  const int slots = (flatbuffers::ReadScalar<flatbuffers::voffset_t>(vtable) - 4) / 2;
-  std::vector<int> ids;
-  for (int id = 0; id < slots; ++id) {
-    if (table.CheckField(static_cast<flatbuffers::voffset_t>(4 + 2 * id))) ids.push_back(id);
-  }
-  return ids;
-}
 
 template <class Table>
 const Table& Root(const std::string& body) {
@@ -115,7 +60,7 @@ void RunBodyCases(QuietClient& client, const FakeServer& server, const std::vect
     const auto bodies = server.RequestBodies(c.type);
     ASSERT_FALSE(bodies.empty());
     const std::string& body = bodies.back();
-    EXPECT_EQ(StoredFields(Root<flatbuffers::Table>(body)), c.stored);
+    EXPECT_EQ(StoredFieldIds(Root<flatbuffers::Table>(body)), c.stored);
     if (c.check) c.check(body);
   }
 }
@@ -177,8 +122,8 @@ TEST_F(SettingsRequests, IrregularBodiesHoldWhatTheServerMustSee) {
          const auto& r = Root<schema::SetMediaProfileRequest>(body);
          ASSERT_NE(r.table_a(), nullptr);
          ASSERT_NE(r.table_b(), nullptr);
-         EXPECT_EQ(StoredFields(*r.table_a()), std::vector<int>{});
-         EXPECT_EQ(StoredFields(*r.table_b()), std::vector<int>{});
+         EXPECT_EQ(StoredFieldIds(*r.table_a()), std::vector<int>{});
+         EXPECT_EQ(StoredFieldIds(*r.table_b()), std::vector<int>{});
        }},
       {"media profile with groups",
        94,
@@ -188,7 +133,7 @@ TEST_F(SettingsRequests, IrregularBodiesHoldWhatTheServerMustSee) {
        {0, 1, 4, 9, 10},
        [](const std::string& body) {
          const auto& r = Root<schema::SetMediaProfileRequest>(body);
-         EXPECT_EQ(StoredFields(*r.table_a()), (std::vector<int>{0, 2, 3}));
+         EXPECT_EQ(StoredFieldIds(*r.table_a()), (std::vector<int>{0, 2, 3}));
          EXPECT_EQ(r.table_a()->byte_0(), -1);
          EXPECT_EQ(r.table_a()->byte_2(), -128);
          EXPECT_EQ(r.table_a()->number_3(), 70000u);
@@ -202,7 +147,7 @@ TEST_F(SettingsRequests, IrregularBodiesHoldWhatTheServerMustSee) {
          const auto* mqtt = Root<schema::SetMQTTRequest>(body).mqtt();
          ASSERT_NE(mqtt, nullptr);
          // Port 0 is left out; the flag and the fourth text are never written.
-         EXPECT_EQ(StoredFields(*mqtt), (std::vector<int>{0, 2, 3}));
+         EXPECT_EQ(StoredFieldIds(*mqtt), (std::vector<int>{0, 2, 3}));
          EXPECT_EQ(Text(mqtt->text_0()), "broker");
          EXPECT_EQ(Text(mqtt->text_2()), "");
          EXPECT_EQ(Text(mqtt->text_3()), "third");
@@ -213,7 +158,7 @@ TEST_F(SettingsRequests, IrregularBodiesHoldWhatTheServerMustSee) {
        {0},
        [](const std::string& body) {
          const auto* mqtt = Root<schema::SetMQTTRequest>(body).mqtt();
-         EXPECT_EQ(StoredFields(*mqtt), (std::vector<int>{0, 1, 2, 3}));
+         EXPECT_EQ(StoredFieldIds(*mqtt), (std::vector<int>{0, 1, 2, 3}));
          EXPECT_EQ(mqtt->number_1(), 8883);
        }},
       {"GUI order",
@@ -228,7 +173,7 @@ TEST_F(SettingsRequests, IrregularBodiesHoldWhatTheServerMustSee) {
          EXPECT_EQ(r.list_2()->size(), 0u);
          ASSERT_EQ(r.list_1()->size(), 2u);
          // A pair of zeros still takes its place, as a table without fields.
-         EXPECT_EQ(StoredFields(*r.list_1()->Get(0)), std::vector<int>{});
+         EXPECT_EQ(StoredFieldIds(*r.list_1()->Get(0)), std::vector<int>{});
          EXPECT_EQ(r.list_1()->Get(1)->token(), 3u);
          EXPECT_EQ(r.list_1()->Get(1)->order(), 4);
          ASSERT_EQ(r.list_3()->size(), 1u);
@@ -309,13 +254,13 @@ TEST_F(SettingsRequests, FieldListBodiesFollowTheDefaultRule) {
          const auto* entries = Root<schema::SetIORequest>(body).entries();
          ASSERT_EQ(entries->size(), 1u);
          const auto* item = entries->Get(0);
-         EXPECT_EQ(StoredFields(*item), (std::vector<int>{0, 1, 2, 3}));
+         EXPECT_EQ(StoredFieldIds(*item), (std::vector<int>{0, 1, 2, 3}));
          EXPECT_EQ(Text(item->name()), "");
          EXPECT_EQ(item->list_1()->size(), 0u);
          EXPECT_EQ(item->outputs()->size(), 0u);
          ASSERT_EQ(item->inputs()->size(), 2u);
-         EXPECT_EQ(StoredFields(*item->inputs()->Get(0)), std::vector<int>{});
-         EXPECT_EQ(StoredFields(*item->inputs()->Get(1)), (std::vector<int>{0, 1, 3}));
+         EXPECT_EQ(StoredFieldIds(*item->inputs()->Get(0)), std::vector<int>{});
+         EXPECT_EQ(StoredFieldIds(*item->inputs()->Get(1)), (std::vector<int>{0, 1, 3}));
        }},
       {"LDAP at defaults",
        109,
@@ -324,7 +269,7 @@ TEST_F(SettingsRequests, FieldListBodiesFollowTheDefaultRule) {
        [](const std::string& body) {
          const auto* ldap = Root<schema::SetLDAPRequest>(body).ldap();
          ASSERT_NE(ldap, nullptr);
-         EXPECT_EQ(StoredFields(*ldap), (std::vector<int>{1, 4, 5, 6, 7, 8}));
+         EXPECT_EQ(StoredFieldIds(*ldap), (std::vector<int>{1, 4, 5, 6, 7, 8}));
        }},
       {"no base URIs",
        77,

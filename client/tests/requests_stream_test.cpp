@@ -13,19 +13,18 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 #include <tuple>
 #include <variant>
 #include <vector>
 
 #include <flatbuffers/flatbuffers.h>
-#include <boost/asio/executor_work_guard.hpp>
-#include <boost/asio/io_context.hpp>
 
 #include "client/quiet_client.hpp"
 #include "common_generated.h"
 #include "responses_generated.h"
+#include "testing/connected_client.hpp"
 #include "testing/fake_server.hpp"
+#include "testing/table_fields.hpp"
 
 namespace tavorin::client {
 namespace {
@@ -33,43 +32,15 @@ namespace {
 using namespace std::chrono_literals;
 using testing_support::FakeServer;
 using testing_support::FakeServerConfig;
+using testing_support::FieldSlot;
+using testing_support::Get;
 using testing_support::Reaction;
+using testing_support::StoredFieldIds;
 
 // A connected client on an io context of its own thread, against a fake server.
-class RequestsStream : public ::testing::Test {
+class RequestsStream : public testing_support::ConnectedClientTest<> {
  protected:
-  RequestsStream() : work_(io_.get_executor()), thread_([this] { io_.run(); }) {}
-  ~RequestsStream() override {
-    Stop();
-    work_.reset();
-    io_.stop();
-    thread_.join();
-  }
-
-  void Start(FakeServerConfig config) {
-    const auto& pki = testing_support::SharedTestPki();
-    config.certFile = pki.certFile;
-    config.keyFile = pki.keyFile;
-    server_ = std::make_unique<FakeServer>(std::move(config));
-    ASSERT_EQ(server_->Start(), "");
-    client_ = std::make_shared<QuietClient>(io_, std::make_shared<lockscope::Mutex>("RequestsStream"));
-    ASSERT_EQ(client_->ConfigureTls(TlsSettings{true, pki.caFile}).code, 0);
-    auto done = std::make_shared<std::promise<boost::system::error_code>>();
-    client_->Connect(sock::ProxyParams(), "127.0.0.1", server_->Port(), true,
-                     [done](const boost::system::error_code& error) { done->set_value(error); });
-    auto connected = done->get_future();
-    ASSERT_EQ(connected.wait_for(10s), std::future_status::ready);
-    ASSERT_FALSE(connected.get());
-  }
-
-  void Stop() {
-    if (client_) client_->Destroy();
-    std::weak_ptr<QuietClient> weak = client_;
-    client_.reset();
-    for (int i = 0; i < 2000 && !weak.expired(); ++i) std::this_thread::sleep_for(1ms);
-    if (server_) server_->Stop();
-    server_.reset();
-  }
+  RequestsStream() : ConnectedClientTest("RequestsStream", 1) {}
 
   // The body of the last request of `type` that the server received, in 8-byte aligned storage.
   std::vector<std::uint64_t> LastBody(std::uint16_t type) const {
@@ -80,35 +51,10 @@ class RequestsStream : public ::testing::Test {
     aligned.back() = bodies.back().size();  // the length rides behind the bytes
     return aligned;
   }
-
-  boost::asio::io_context io_;
-  boost::asio::executor_work_guard<boost::asio::io_context::executor_type> work_;
-  std::thread thread_;
-  std::unique_ptr<FakeServer> server_;
-  std::shared_ptr<QuietClient> client_;
 };
-
-template <class F>
-auto Get(F&& future) {
-  EXPECT_EQ(future.wait_for(10s), std::future_status::ready);
-  return future.get();
-}
 
 const flatbuffers::Table& Root(const std::vector<std::uint64_t>& body) {
   return *flatbuffers::GetRoot<flatbuffers::Table>(body.data());
-}
-
-flatbuffers::voffset_t Slot(int id) { return static_cast<flatbuffers::voffset_t>(4 + 2 * id); }
-
-// The ids of the fields that the root table stores.
-std::vector<int> StoredIds(const std::vector<std::uint64_t>& body) {
-  const auto* vtable = Root(body).GetVTable();
-  const int size = flatbuffers::ReadScalar<flatbuffers::voffset_t>(vtable);
-  std::vector<int> ids;
-  for (int id = 0; Slot(id) < size; ++id) {
-    if (flatbuffers::ReadScalar<flatbuffers::voffset_t>(vtable + Slot(id)) != 0) ids.push_back(id);
-  }
-  return ids;
 }
 
 std::string Bytes(const std::vector<std::uint64_t>& body) {
@@ -129,11 +75,11 @@ void ExpectField(const flatbuffers::Table& table, const Stored& field, const std
         using T = decltype(expected);
         if constexpr (std::is_same_v<T, float>) {
           // Bit for bit: a NaN is stored as given, -0.0 never is.
-          EXPECT_EQ(std::bit_cast<std::uint32_t>(table.GetField<float>(Slot(field.id), 0.0f)),
+          EXPECT_EQ(std::bit_cast<std::uint32_t>(table.GetField<float>(FieldSlot(field.id), 0.0f)),
                     std::bit_cast<std::uint32_t>(expected))
               << name << " id " << field.id;
         } else if constexpr (!std::is_same_v<T, Present>) {
-          EXPECT_EQ(table.GetField<T>(Slot(field.id), T{}), expected) << name << " id " << field.id;
+          EXPECT_EQ(table.GetField<T>(FieldSlot(field.id), T{}), expected) << name << " id " << field.id;
         }
       },
       field.value);
@@ -244,19 +190,19 @@ TEST_F(RequestsStream, BodiesStoreEachArgumentAtItsId) {
     ASSERT_FALSE(body.empty()) << c.name;
     std::vector<int> ids;
     for (const auto& field : c.stored) ids.push_back(field.id);
-    EXPECT_EQ(StoredIds(body), ids) << c.name;
+    EXPECT_EQ(StoredFieldIds(Root(body)), ids) << c.name;
     for (const auto& field : c.stored) ExpectField(Root(body), field, c.name);
   }
 
   // The texts and lists themselves.
   Get(client_->GetChildFolders("", true));
   const auto folders = LastBody(8053);
-  const auto* path = Root(folders).GetPointer<const flatbuffers::String*>(Slot(0));
+  const auto* path = Root(folders).GetPointer<const flatbuffers::String*>(FieldSlot(0));
   ASSERT_NE(path, nullptr);
   EXPECT_EQ(path->str(), "");
   Get(client_->DeleteData({1, kTop}, 0, 0));
   const auto deleted = LastBody(139);
-  const auto* tokens = Root(deleted).GetPointer<const flatbuffers::Vector<std::uint64_t>*>(Slot(0));
+  const auto* tokens = Root(deleted).GetPointer<const flatbuffers::Vector<std::uint64_t>*>(FieldSlot(0));
   ASSERT_NE(tokens, nullptr);
   EXPECT_EQ(std::vector<std::uint64_t>(tokens->begin(), tokens->end()), (std::vector<std::uint64_t>{1, kTop}));
 }
