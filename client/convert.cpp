@@ -19,6 +19,24 @@ Error ReadList(const TableList<typename TableMap<Native>::Table>& list, std::vec
   return Error(kErrorInvalidBody, invalid(missing));
 }
 
+// The same, each element verified just before it is read. A verification failure outranks a missing
+// field: the verifier reports it, the Error stays empty.
+template <class Native>
+Error ReadList(const TableList<typename TableMap<Native>::Table>& list, std::vector<Native>& out,
+               const char* (*invalid)(const char* record), BodyListVerifier& verifier) {
+  const char* missing = ReadTableList<TableMap<Native>>(list, out, verifier);
+  if (missing == nullptr) return Error();
+  out.clear();
+  if (missing == kElementRefused || !verifier.VerifyRest(list)) return Error();
+  return Error(kErrorInvalidBody, invalid(missing));
+}
+
+const char* InvalidRecording(const char* record) {
+  return std::strcmp(record, TableMap<RecordingTrack>::kName) == 0
+             ? "GetRecordingsResponse invalid RecordingTrack(video)"
+             : "GetRecordingsResponse invalid Recording";
+}
+
 }  // namespace
 
 Error ConvertFiles(const TableList<schema::File>& files, std::vector<File>& out) {
@@ -30,11 +48,12 @@ Error ConvertReceivers(const TableList<schema::Receiver>& receivers, std::vector
 }
 
 Error ConvertRecordings(const TableList<schema::Recording>& recordings, std::vector<Recording>& out) {
-  return ReadList(recordings, out, [](const char* record) {
-    return std::strcmp(record, TableMap<RecordingTrack>::kName) == 0
-               ? "GetRecordingsResponse invalid RecordingTrack(video)"
-               : "GetRecordingsResponse invalid Recording";
-  });
+  return ReadList(recordings, out, &InvalidRecording);
+}
+
+Error ConvertRecordings(const TableList<schema::Recording>& recordings, std::vector<Recording>& out,
+                        BodyListVerifier& verifier) {
+  return ReadList(recordings, out, &InvalidRecording, verifier);
 }
 
 Error ConvertGroups(const TableList<schema::Group>& groups, std::vector<Group>& out) {

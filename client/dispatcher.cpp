@@ -107,6 +107,26 @@ X DecodeField(const std::uint8_t* body, std::uint64_t length, const char* invali
   return X(std::move(payload));
 }
 
+// The same for a root whose only field is a list of tables, in one pass (see BodyListVerifier). A body
+// that fails verification anywhere still fails with `invalid`, whatever the elements before the fault
+// held; then an absent list, then an element the converter rejects.
+template <class X, class Table, class Element, class Payload>
+X DecodeListField(const std::uint8_t* body, std::uint64_t length, const char* invalid, const char* missing,
+                  flatbuffers::voffset_t field, const BodyListVerifier::List<Element>* (Table::*get)() const,
+                  Error (*convert)(const BodyListVerifier::List<Element>&, Payload&, BodyListVerifier&)) {
+  BodyListVerifier verifier;
+  const BodyListVerifier::List<Element>* list = nullptr;
+  if (!verifier.VerifyRoot(body, static_cast<std::size_t>(length), field, get, list)) {
+    return X(Error(kErrorInvalidBody, invalid));
+  }
+  Payload payload{};
+  if (list == nullptr) return missing != nullptr ? X(Error(kErrorMissingField, missing)) : X(std::move(payload));
+  const Error result = convert(*list, payload, verifier);
+  if (!verifier.Verified()) return X(Error(kErrorInvalidBody, invalid));
+  if (result.code != 0) return X(result);
+  return X(std::move(payload));
+}
+
 // A reply whose payload is several fields of its root table: the table is read as a whole through the
 // response's own map, which requires nothing beyond that map's required fields.
 template <class X, class Table>
@@ -140,11 +160,15 @@ constexpr const char* LastText(T... texts) {
                             [](const Root& t) { return t.Field(); }, &Converter))
 #define TAVORIN_REPLY_TABLE(Response, Table) \
   TAVORIN_REPLY_DECODER(Response, Table, DecodeTable<Response, Root>(body, length, #Table " verification failed"))
+#define TAVORIN_REPLY_LIST(Response, Table, Field, FieldId, Converter, Missing)                             \
+  TAVORIN_REPLY_DECODER(Response, Table,                                                                   \
+                        DecodeListField<Response, Root>(body, length, #Table " verification failed", Missing, \
+                                                        Root::FieldId, &Root::Field, &Converter))
 #include "client/replies.def"
 #undef TAVORIN_REPLY_DECODER
 
 // A list converter with the type of the list it fills.
-template <class Native, auto Convert>
+template <class Native, Error (*Convert)(const TableList<typename TableMap<Native>::Table>&, std::vector<Native>&)>
 struct Converter {
   using Out = std::vector<Native>;
   template <class List>

@@ -1,7 +1,8 @@
 #pragma once
 // The element structs of the server client's data model: plain values, copied, moved, assigned and
-// destroyed member by member (every special member is the compiler's). Structs are aggregates, so
-// `File{token, mountpoint, ...}` is the member-wise constructor. Where a struct has equality it is the
+// destroyed member by member (every copy, move and destructor is the compiler's). Structs are aggregates,
+// so `File{token, mountpoint, ...}` is the member-wise constructor, except Recording, whose default
+// constructor is its own. Where a struct has equality it is the
 // defaulted member-wise comparison; lists that compare regardless of order are UnorderedList.
 #include <array>
 #include <compare>
@@ -140,6 +141,9 @@ struct RecordingEntry {
 using Float3 = std::array<float, 3>;
 
 struct Recording {
+  // Provided (so not an aggregate): a reply's list of thousands of recordings is a std::vector, whose
+  // emplace_back() would zero-fill each one before its members' initialisers run anyway.
+  Recording() {}  // NOLINT(modernize-use-equals-default): see above
   std::uint64_t token = std::numeric_limits<std::uint64_t>::max();
   std::string text1;
   std::string name;
@@ -154,7 +158,9 @@ struct Recording {
   std::optional<double> latitude;
   std::optional<double> longitude;
   UnorderedList<RecordingJob, 1> jobs;
-  std::vector<RecordingTrack> tracks;  // compares in order
+  // Compares in order. A recording's usual few tracks (video, audio, metadata) stay inside the record:
+  // a reply of thousands of recordings is read without an allocation per recording.
+  ListStorage<RecordingTrack, 4> tracks;
   std::optional<std::uint64_t> activejob;
   std::uint16_t recordingtype = 0;  // RecordingType
   std::optional<float> optional1;

@@ -17,6 +17,19 @@ namespace tavorin::client {
 template <class T, std::size_t kInline>
 using ListStorage = std::conditional_t<kInline == 0, std::vector<T>, boost::container::small_vector<T, kInline>>;
 
+// Appends an element for a reader to fill. A list with inline storage default-initialises it: the
+// element's member initialisers run without the zero-fill of the whole element that emplace_back()'s
+// value-initialisation does first (every member of the client's records has an initialiser or a
+// constructor). std::vector has no such append.
+template <class List>
+void AppendBlank(List& list) {
+  if constexpr (requires { list.resize(0, boost::container::default_init); }) {
+    list.resize(list.size() + 1, boost::container::default_init);
+  } else {
+    list.emplace_back();
+  }
+}
+
 template <class Storage, class T>
 Storage ListFrom(std::vector<T>&& other) {
   if constexpr (std::is_same_v<Storage, std::vector<T>>) {

@@ -20,6 +20,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -30,6 +31,7 @@
 
 #include <flatbuffers/flatbuffers.h>
 
+#include "client/lists.hpp"
 #include "utility/flatbuffers_access.hpp"
 
 namespace tavorin::client {
@@ -285,16 +287,23 @@ typename Map::Native BlankRecord() {
 template <class Map>
 flatbuffers::Offset<typename Map::Table> BuildTable(flatbuffers::FlatBufferBuilder& fbb, const typename Map::Native& native);
 
+// What ReadTableList returns when its gate turned an element away.
+inline constexpr char kElementRefused[] = "(element refused)";
+
 // Reads every element of a list of tables into `out` (any container of the records); nullptr, or the
-// name of the record that lacks a required field (`out` then holds the elements read so far).
-template <class Map, class Out>
-const char* ReadTableList(const flatbuffers::Vector<flatbuffers::Offset<typename Map::Table>>& list, Out& out) {
+// name of the record that lacks a required field (`out` then holds the elements read so far). `gate`,
+// where given, sees each element just before it is read (while its bytes are still in the nearest
+// cache); false stops the list with kElementRefused.
+template <class Map, class Out, class Gate>
+const char* ReadTableList(const flatbuffers::Vector<flatbuffers::Offset<typename Map::Table>>& list, Out& out,
+                          Gate&& gate) {
   out.clear();
   out.reserve(list.size());
   for (const auto* element : list) {
+    if (!gate(*element)) return kElementRefused;
     // Read in place: no move of a finished element.
     if constexpr (requires { Map::Blank(); }) out.push_back(Map::Blank());
-    else out.emplace_back();
+    else AppendBlank(out);
     if (const char* missing = ReadTable<Map>(*element, out.back())) {
       if constexpr (requires { requires Map::kSkipIncomplete; }) {
         out.pop_back();
@@ -307,6 +316,10 @@ const char* ReadTableList(const flatbuffers::Vector<flatbuffers::Offset<typename
     }
   }
   return nullptr;
+}
+template <class Map, class Out>
+const char* ReadTableList(const flatbuffers::Vector<flatbuffers::Offset<typename Map::Table>>& list, Out& out) {
+  return ReadTableList<Map>(list, out, [](const typename Map::Table&) { return true; });
 }
 
 // Builds each record of `list` in order and returns the offsets (the caller creates the vector).
@@ -327,11 +340,32 @@ struct IsWhole<Using<M, Whole>> : std::true_type {};
 
 // ---- Reading one field ----
 
-// A text read into a member. A fresh record's member is empty: constructing the text and moving it in
-// is cheaper than the general replace of assign.
+// A text read into a member. A fresh record's member is empty and holds no buffer: a short text is
+// constructed right in it (one copy, and constructing a short text cannot throw), a longer one is built
+// at its exact size and its buffer moved in. Constructing a short text elsewhere and moving it in would
+// copy it twice; assign's general replace costs more than the copy itself.
 inline void AssignText(std::string& target, const flatbuffers::String& text) {
-  if (target.empty()) target = std::string(text.data(), text.size());
-  else target.assign(text.data(), text.size());
+  constexpr std::size_t kInPlace = std::string().capacity();
+  if (target.capacity() > kInPlace) {
+    target.assign(text.data(), text.size());  // a record read over a used one: reuse its buffer
+  } else if (text.size() <= kInPlace) {
+    std::destroy_at(&target);  // frees nothing: the member holds no buffer
+    std::construct_at(&target, text.data(), text.size());
+  } else {
+    target = std::string(text.data(), text.size());
+  }
+}
+
+// A list of texts read into a list member in place: no temporary list whose texts are moved again.
+template <class List>
+void AssignTexts(List& target, const flatbuffers::Vector<flatbuffers::Offset<flatbuffers::String>>* list) {
+  target.clear();
+  if (list == nullptr) return;
+  target.reserve(list->size());
+  for (const auto* text : *list) {
+    target.emplace_back();
+    AssignText(target.back(), *text);
+  }
 }
 
 // nullptr, or the name of the record whose required field is missing (this one or a nested one).
@@ -376,7 +410,7 @@ const char* ReadField(const typename Map::Table& table, Native& native) {
           else target.clear();
         }
       } else if constexpr (kind == Kind::kStringList) {
-        target = utility::Texts<Value>(wire);
+        AssignTexts(target, wire);
       } else if constexpr (kind == Kind::kTableList) {
         using Element = typename Value::value_type;
         target.clear();
