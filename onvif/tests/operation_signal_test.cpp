@@ -208,6 +208,9 @@ TEST_F(SignalTest, ConcurrentRequestsEachCompleteExactlyOnceThroughTeardown) {
     EXPECT_EQ(callbacks, kThreads * (kPerThread + 1) / 2);
     EXPECT_EQ(twice, 0);
   }
+  // A connection thread of the camera may still be inside the handler, which counts in this body's
+  // `served`: stop the camera before `served` goes.
+  camera_.Stop();
 }
 
 }  // namespace
