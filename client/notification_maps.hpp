@@ -206,27 +206,11 @@ struct RecordingNoticeMap {
       Field(T::VT_TEXT_5, &T::text_5, &RecordingNotice::text5),
       Field(T::VT_TEXT_6, &T::text_6, &RecordingNotice::text6),
       Field(T::VT_RETENTION_TIME, &T::retention_time, &RecordingNotice::retentiontime),
-      Field(T::VT_ACTIVE_JOB, &T::active_job,
-            Computed<std::optional<schema::JobRef>>(
-                [](const RecordingNotice& r) {
-                  return r.activejob ? std::optional(schema::JobRef(*r.activejob)) : std::nullopt;
-                },
-                [](RecordingNotice& r, std::optional<schema::JobRef> v) {
-                  r.activejob = v ? std::optional(v->token()) : std::nullopt;
-                })),
+      Field(T::VT_ACTIVE_JOB, &T::active_job, kActiveJob<RecordingNotice>),
       Field(T::VT_ADAPTIVE_STREAMING, &T::adaptive_streaming, &RecordingNotice::adaptivestreaming),
       Field(T::VT_RELATIVE_LOCATION, &T::relative_location, &RecordingNotice::relativelocation),
       Field(T::VT_ORIENTATION, &T::orientation, &RecordingNotice::orientation),
-      Field(T::VT_LAT_LONG, &T::lat_long,
-            Computed<std::optional<schema::LatLong>>(
-                [](const RecordingNotice& r) {
-                  return r.latitude && r.longitude ? std::optional(schema::LatLong(*r.latitude, *r.longitude))
-                                                   : std::nullopt;
-                },
-                [](RecordingNotice& r, std::optional<schema::LatLong> v) {
-                  r.latitude = v ? std::optional(v->latitude()) : std::nullopt;
-                  r.longitude = v ? std::optional(v->longitude()) : std::nullopt;
-                })),
+      Field(T::VT_LAT_LONG, &T::lat_long, kPosition<RecordingNotice>),
       Field(T::VT_RECORDING_TYPE, &T::recording_type, &RecordingNotice::recordingtype),
       Field(T::VT_NUMBER_14, &T::number_14, &RecordingNotice::value),
   };
@@ -343,16 +327,17 @@ struct AudioFrameHeader {
   std::uint16_t format = 0;  // WHISPER and AUDIOCLASSIFICATION (field 7); absent reads 1
 };
 
-template <class T>
+// The fields 0 to 6 that the audio kinds and JPEG share (Native: their header record).
+template <class T, class Native = AudioFrameHeader>
 constexpr auto AudioFrameFields() {
   return std::tuple{
-      Field(T::VT_NUMBER_0, &T::number_0, &AudioFrameHeader::number0),
-      Field(T::VT_NUMBER_1, &T::number_1, &AudioFrameHeader::number1),
-      Field(T::VT_NUMBER_2, &T::number_2, &AudioFrameHeader::number2),
-      Field(T::VT_NUMBER_3, &T::number_3, &AudioFrameHeader::number3),
-      Field(T::VT_NUMBER_4, &T::number_4, &AudioFrameHeader::number4),
-      Field(T::VT_VALUE_5, &T::value_5, &AudioFrameHeader::value5),
-      Field(T::VT_BYTES_6, &T::bytes_6, &AudioFrameHeader::extradata),
+      Field(T::VT_NUMBER_0, &T::number_0, &Native::number0),
+      Field(T::VT_NUMBER_1, &T::number_1, &Native::number1),
+      Field(T::VT_NUMBER_2, &T::number_2, &Native::number2),
+      Field(T::VT_NUMBER_3, &T::number_3, &Native::number3),
+      Field(T::VT_NUMBER_4, &T::number_4, &Native::number4),
+      Field(T::VT_VALUE_5, &T::value_5, &Native::value5),
+      Field(T::VT_BYTES_6, &T::bytes_6, &Native::extradata),
   };
 }
 
@@ -395,14 +380,7 @@ struct JpegFrameMap {
   using Native = JpegFrameHeader;
   using Table = schema::JpegFrame;
   static constexpr const char* kName = "JpegFrame";
-  static constexpr auto kFields = std::tuple{
-      Field(Table::VT_NUMBER_0, &Table::number_0, &Native::number0),
-      Field(Table::VT_NUMBER_1, &Table::number_1, &Native::number1),
-      Field(Table::VT_NUMBER_2, &Table::number_2, &Native::number2),
-      Field(Table::VT_NUMBER_3, &Table::number_3, &Native::number3),
-      Field(Table::VT_NUMBER_4, &Table::number_4, &Native::number4),
-      Field(Table::VT_VALUE_5, &Table::value_5, &Native::value5),
-      Field(Table::VT_BYTES_6, &Table::bytes_6, &Native::extradata),
+  static constexpr auto kFields = std::tuple_cat(AudioFrameFields<Table, Native>(), std::tuple{
       Field(Table::VT_NUMBER_7, &Table::number_7, &Native::number7),
       Field(Table::VT_NUMBER_8, &Table::number_8, &Native::number8),
       Field(Table::VT_BYTE_9, &Table::byte_9, &Native::byte9),
@@ -411,7 +389,7 @@ struct JpegFrameMap {
       Field(Table::VT_BYTE_12, &Table::byte_12, &Native::byte12),
       Field(Table::VT_BYTES_13, &Table::bytes_13, &Native::quanttable1),
       Field(Table::VT_BYTES_14, &Table::bytes_14, &Native::quanttable2),
-  };
+  });
 };
 
 // A JPEG quantisation table is passed only when it holds exactly its 64 entries; any other length is

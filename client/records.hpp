@@ -189,6 +189,27 @@ struct TableMap<RecordingJob> {
   };
 };
 
+// A position travels as one struct, only when both coordinates are known; a record keeps it as two
+// optional coordinates, both cleared when the struct is absent.
+inline std::optional<schema::LatLong> PositionOf(const std::optional<double>& latitude,
+                                                 const std::optional<double>& longitude) {
+  return latitude && longitude ? std::optional(schema::LatLong(*latitude, *longitude)) : std::nullopt;
+}
+template <class Native>
+inline constexpr auto kPosition = Computed<std::optional<schema::LatLong>>(
+    [](const Native& r) { return PositionOf(r.latitude, r.longitude); },
+    [](Native& r, std::optional<schema::LatLong> v) {
+      r.latitude = v ? std::optional(v->latitude()) : std::nullopt;
+      r.longitude = v ? std::optional(v->longitude()) : std::nullopt;
+    });
+// An active job travels as a job reference, present exactly when the record has one.
+template <class Native>
+inline constexpr auto kActiveJob = Computed<std::optional<schema::JobRef>>(
+    [](const Native& r) { return r.activejob ? std::optional(schema::JobRef(*r.activejob)) : std::nullopt; },
+    [](Native& r, std::optional<schema::JobRef> v) {
+      r.activejob = v ? std::optional(v->token()) : std::nullopt;
+    });
+
 // Field 10 is present exactly when the recording has an active job; field 15 only when both coordinates
 // are known. Fields 18 to 23 are the two float triples. Field 24 is never written.
 template <>
@@ -213,30 +234,12 @@ struct TableMap<Recording> {
       Field(Table::VT_RETENTION_TIME, &Table::retention_time, &Recording::retentiontime),
       Field(Table::VT_JOBS, &Table::jobs, &Recording::jobs, kRequired),
       Field(Table::VT_TRACKS, &Table::tracks, &Recording::tracks, kRequired),
-      Field(Table::VT_ACTIVE_JOB, &Table::active_job,
-            Computed<std::optional<schema::JobRef>>(
-                [](const Recording& r) {
-                  return r.activejob ? std::optional(schema::JobRef(*r.activejob)) : std::nullopt;
-                },
-                [](Recording& r, std::optional<schema::JobRef> v) {
-                  if (v) r.activejob = v->token();
-                })),
+      Field(Table::VT_ACTIVE_JOB, &Table::active_job, kActiveJob<Recording>),
       Field(Table::VT_NUMBER_11, &Table::number_11, &Recording::value11),
       Field(Table::VT_ADAPTIVE_STREAMING, &Table::adaptive_streaming, &Recording::adaptivestreaming),
       Field(Table::VT_RELATIVE_LOCATION, &Table::relative_location, &Recording::relativelocation),
       Field(Table::VT_ORIENTATION, &Table::orientation, &Recording::orientation),
-      Field(Table::VT_LAT_LONG, &Table::lat_long,
-            Computed<std::optional<schema::LatLong>>(
-                [](const Recording& r) {
-                  return r.latitude && r.longitude ? std::optional(schema::LatLong(*r.latitude, *r.longitude))
-                                                   : std::nullopt;
-                },
-                [](Recording& r, std::optional<schema::LatLong> v) {
-                  if (v) {
-                    r.latitude = v->latitude();
-                    r.longitude = v->longitude();
-                  }
-                })),
+      Field(Table::VT_LAT_LONG, &Table::lat_long, kPosition<Recording>),
       Field(Table::VT_RECORDING_TYPE, &Table::recording_type, &Recording::recordingtype),
       Field(Table::VT_FLAG_17, &Table::flag_17, &Recording::flag17),
       Field(Table::VT_VALUE_18, &Table::value_18, Vector1<0>),

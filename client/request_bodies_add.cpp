@@ -4,6 +4,7 @@
 #include <optional>
 #include <tuple>
 
+#include "client/records.hpp"
 #include "client/records_requests.hpp"
 #include "client/request_bodies.hpp"
 #include "requests_generated.h"
@@ -18,8 +19,7 @@ flatbuffers::Offset<void> BuildBody(RequestTag<MessageType::ADDRECORDING>, flatb
                                     const std::optional<double>& latitude, const std::optional<double>& longitude,
                                     std::int16_t recordingType, std::uint8_t byteA, std::uint8_t byteB) {
   // One coordinate alone is no position: the struct travels only with both, then also as (0, 0).
-  std::optional<schema::LatLong> position;
-  if (latitude && longitude) position.emplace(*latitude, *longitude);
+  const std::optional<schema::LatLong> position = PositionOf(latitude, longitude);
   const auto f = builder.CreateString(textF);
   const auto e = builder.CreateString(textE);
   const auto d = builder.CreateString(textD);

@@ -4,6 +4,7 @@
 // with a flag vector. Stateless; each call works on the caller's builder only.
 #include <optional>
 
+#include "client/records.hpp"
 #include "client/records_requests.hpp"
 #include "client/request_bodies.hpp"
 #include "requests_change_generated.h"
@@ -38,8 +39,7 @@ flatbuffers::Offset<void> BuildBody(RequestTag<MessageType::CHANGERECORDING>, fl
                                     std::uint8_t adaptiveStreaming, std::uint8_t relativeLocation, double orientation,
                                     const std::optional<double>& latitude, const std::optional<double>& longitude,
                                     std::int16_t recordingType) {
-  std::optional<schema::LatLong> lat_long;
-  if (latitude && longitude) lat_long.emplace(*latitude, *longitude);
+  const std::optional<schema::LatLong> lat_long = PositionOf(latitude, longitude);
   const auto text_f = builder.CreateString(textF);
   const auto text_e = builder.CreateString(textE);
   const auto text_d = builder.CreateString(textD);
