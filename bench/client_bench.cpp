@@ -26,14 +26,14 @@
 #include <boost/asio/streambuf.hpp>
 #include <boost/asio/write.hpp>
 
-#include "client/client.hpp"
-#include "client/message_header.hpp"
-#include "client/verify_body.hpp"
+#include "client/connection/client.hpp"
+#include "client/connection/message_header.hpp"
+#include "client/model/verify_body.hpp"
 #include "responses_generated.h"
 #include "testing/capture_stdout.hpp"
 #include "testing/client_loop.hpp"
 #include "testing/fake_server.hpp"
-#include "client/quiet_client.hpp"
+#include "client/connection/quiet_client.hpp"
 
 namespace {
 

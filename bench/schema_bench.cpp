@@ -10,9 +10,9 @@
 #include <boost/asio/io_context.hpp>
 #include <flatbuffers/flatbuffers.h>
 
-#include "client/convert.hpp"
-#include "client/registries.hpp"
-#include "client/verify_body.hpp"
+#include "client/model/convert.hpp"
+#include "client/connection/registries.hpp"
+#include "client/model/verify_body.hpp"
 #include "responses_generated.h"
 
 namespace {

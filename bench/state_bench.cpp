@@ -15,10 +15,10 @@
 #include <boost/asio/io_context.hpp>
 #include <flatbuffers/flatbuffers.h>
 
-#include "client/quiet_client.hpp"
-#include "client/records_state.hpp"
-#include "client/server_state.hpp"
-#include "client/verify_body.hpp"
+#include "client/connection/quiet_client.hpp"
+#include "client/model/records_state.hpp"
+#include "client/model/server_state.hpp"
+#include "client/model/verify_body.hpp"
 #include "state_generated.h"
 #include "testing/fake_server.hpp"
 

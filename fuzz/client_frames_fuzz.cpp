@@ -28,8 +28,8 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/endian/conversion.hpp>
 
-#include "client/client.hpp"
-#include "client/quiet_client.hpp"
+#include "client/connection/client.hpp"
+#include "client/connection/quiet_client.hpp"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <utility>
 #include <vector>
 
-#include "client/authentication_key.hpp"
+#include "client/connection/authentication_key.hpp"
 #include "tavorincli/print.hpp"
 #include "utility/random.hpp"
 

@@ -3,7 +3,7 @@
 // tavorin::client::Client.
 #include <boost/asio/io_context.hpp>
 
-#include "client/quiet_client.hpp"
+#include "client/connection/quiet_client.hpp"
 
 namespace cli {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "client/elements.hpp"
+#include "client/model/elements.hpp"
 
 namespace cli {
 

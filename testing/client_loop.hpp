@@ -14,7 +14,7 @@
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
 
-#include "client/client.hpp"
+#include "client/connection/client.hpp"
 #include "testing/fake_server.hpp"
 
 namespace testing_support {

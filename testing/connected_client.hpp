@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "client/quiet_client.hpp"
+#include "client/connection/quiet_client.hpp"
 #include "lockscope/lockscope.hpp"
 #include "testing/client_loop.hpp"
 #include "testing/fake_server.hpp"

@@ -18,9 +18,9 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ssl/context.hpp>
 
-#include "client/elements.hpp"
-#include "client/responses.hpp"
-#include "client/server_state.hpp"
+#include "client/model/elements.hpp"
+#include "client/model/responses.hpp"
+#include "client/model/server_state.hpp"
 
 namespace testing_support {
 

@@ -26,7 +26,7 @@
 
 #include <boost/pfr.hpp>
 
-#include "client/quiet_client.hpp"
+#include "client/connection/quiet_client.hpp"
 
 namespace testing_support {
 
@@ -189,7 +189,7 @@ class LineRecorder : public tavorin::client::QuietClient {
     using Base::Base;                                                                  \
     void Name(Parameters... values) override { this->Record(#Name, values...); }       \
   };
-#include "client/notifications.def"
+#include "client/notifications/notifications.def"
 
 template <class Base, template <class> class... Links>
 struct Chain {
@@ -202,7 +202,7 @@ struct Chain<Base, First, Rest...> {
 
 #define TAVORIN_NOTIFICATION(Name, ...) , Record##Name
 using RecordingClientBase = Chain<LineRecorder
-#include "client/notifications.def"
+#include "client/notifications/notifications.def"
                                   >::Type;
 
 class RecordingClient : public RecordingClientBase {

@@ -15,7 +15,7 @@
 #include <boost/asio/read.hpp>
 #include <boost/asio/write.hpp>
 
-#include "client/message_header.hpp"
+#include "client/connection/message_header.hpp"
 #include "tavorincli/connection.hpp"
 #include "testing/fake_server.hpp"
 

@@ -1,0 +1,475 @@
+#include "client/connection/client.hpp"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <string_view>
+
+#include <openssl/err.h>
+#include <openssl/ssl.h>
+
+#include <boost/asio/bind_executor.hpp>
+#include <boost/asio/dispatch.hpp>
+#include <boost/asio/ip/address.hpp>
+#include <boost/asio/ssl/host_name_verification.hpp>
+#include <boost/asio/read.hpp>
+#include <boost/asio/write.hpp>
+#include <boost/system/errc.hpp>
+
+namespace tavorin::client {
+namespace {
+
+namespace errc = boost::system::errc;
+
+constexpr std::string_view kVersionPrefix = "TavorinVersion:";
+constexpr std::string_view kHeaderEnd = "\r\n\r\n";
+
+std::shared_ptr<lockscope::Mutex> OwnMutexIfNone(const std::shared_ptr<lockscope::Mutex>& mutex) {
+  return mutex ? mutex : std::make_shared<lockscope::Mutex>("tavorin::client::Client::mutex_");
+}
+
+bool IsIpLiteral(const std::string& host) {
+  boost::system::error_code error;
+  boost::asio::ip::make_address(host, error);
+  return !error;
+}
+
+// The first line of the reply header that begins with the version prefix, compared ignoring case.
+bool HasVersionHeader(const std::vector<std::string>& lines) {
+  return std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+    if (line.size() < kVersionPrefix.size()) return false;
+    for (std::size_t i = 0; i < kVersionPrefix.size(); ++i) {
+      if (std::toupper(static_cast<unsigned char>(line[i])) != std::toupper(static_cast<unsigned char>(kVersionPrefix[i]))) {
+        return false;
+      }
+    }
+    return true;
+  });
+}
+
+// Every CR and every LF separates; empty pieces are kept.
+std::vector<std::string> SplitLines(const std::string& text) {
+  std::vector<std::string> pieces(1);
+  for (char c : text) {
+    if (c == '\r' || c == '\n') {
+      pieces.emplace_back();
+    } else {
+      pieces.back().push_back(c);
+    }
+  }
+  return pieces;
+}
+
+}  // namespace
+
+// What one Connect carries through its steps.
+struct Client::ConnectAttempt {
+  std::shared_ptr<sock::TcpSocket> socket;
+  std::string host;
+  std::uint16_t port = 0;
+  bool tls = false;
+  bool verify = true;
+  ConnectCompletion completion;
+  std::shared_ptr<sock::ConnectionBlock> block;
+  std::shared_ptr<TlsStream> stream;
+};
+
+Client::Client(boost::asio::io_context& io_context, const std::shared_ptr<lockscope::Mutex>& mutex)
+    : io_context_(io_context),
+      mutex_(OwnMutexIfNone(mutex)),
+      strand_(boost::asio::make_strand(io_context.get_executor())),
+      socket_(std::make_shared<sock::TcpSocket>(boost::asio::any_io_executor(strand_))),
+      tls_context_(boost::asio::ssl::context::tls_client),
+      registries_(*this, mutex_),
+      write_buffer_(std::make_shared<Buffer>(kBufferDecay)) {
+  SSL_CTX_set_options(tls_context_.native_handle(), SSL_OP_ALL | SSL_OP_NO_COMPRESSION);
+  // Verified by default against the system's trust store; ConfigureTls may name a file instead.
+  boost::system::error_code ignored;
+  tls_context_.set_default_verify_paths(ignored);
+  tls_context_.set_verify_mode(boost::asio::ssl::verify_peer, ignored);
+  inflate_stream_.zalloc = Z_NULL;
+  inflate_stream_.zfree = Z_NULL;
+  inflate_stream_.opaque = Z_NULL;
+  inflate_stream_.avail_in = 0;
+  inflate_stream_.next_in = Z_NULL;
+  inflateInit(&inflate_stream_);
+}
+
+Client::~Client() {
+  // Every request ends here, while all of this object's members still exist: a callback completed by
+  // the tear-down may issue a new request, which the next round cancels. What the registries' own
+  // destructors would find later runs on a client whose members are going.
+  do {
+    Client::Destroy();
+  } while (registries_.AnyPending());
+  inflateEnd(&inflate_stream_);
+}
+
+Error Client::ConfigureTls(const TlsSettings& settings) {
+  Lock lock(*mutex_);
+  boost::system::error_code error;
+  if (!settings.trustFile.empty()) {
+    // A fresh context, so that a file replaces the system store instead of adding to it.
+    boost::asio::ssl::context context(boost::asio::ssl::context::tls_client);
+    SSL_CTX_set_options(context.native_handle(), SSL_OP_ALL | SSL_OP_NO_COMPRESSION);
+    context.load_verify_file(settings.trustFile, error);
+    if (error) return Error(1, "Cannot load trust file " + settings.trustFile + ": " + error.message());
+    tls_context_ = std::move(context);
+  }
+  tls_context_.set_verify_mode(settings.verify ? boost::asio::ssl::verify_peer : boost::asio::ssl::verify_none, error);
+  tls_settings_ = settings;
+  return Error();
+}
+
+// ---- Tear-down -----------------------------------------------------------------------------------
+
+void Client::Destroy() {
+  Lock lock(*mutex_);
+  ++teardowns_;
+  registries_.CancelAll();
+  auto old_socket = socket_;
+  boost::asio::dispatch(strand_, [old_socket]() {
+    boost::system::error_code ignored;
+    old_socket->Socket().close(ignored);
+  });
+  tls_stream_.reset();
+  boost::asio::dispatch(strand_, [weak = weak_from_this()]() {
+    if (auto self = weak.lock()) {
+      Lock relock(*self->mutex_);
+      self->DiscardReadBuffer();
+    }
+  });
+  pending_buffer_.clear();
+  write_buffer_ = std::make_shared<Buffer>(kBufferDecay);
+  write_in_flight_ = false;
+  transport_ready_ = false;
+}
+
+// ---- Connecting ----------------------------------------------------------------------------------
+
+std::weak_ptr<sock::ConnectionBlock> Client::Connect(const sock::ProxyParams& proxy, const std::string& host,
+                                                     std::uint16_t port, bool tls, ConnectCompletion completion) {
+  Destroy();
+  auto attempt = std::make_shared<ConnectAttempt>();
+  attempt->socket = std::make_shared<sock::TcpSocket>(boost::asio::any_io_executor(strand_));
+  attempt->host = host;
+  attempt->port = port;
+  attempt->tls = tls;
+  attempt->completion = std::move(completion);
+  {
+    Lock lock(*mutex_);
+    socket_ = attempt->socket;
+    attempt->verify = tls_settings_.verify;
+  }
+  std::weak_ptr<Client> weak = weak_from_this();
+  auto block = sock::Connect(attempt->socket, proxy, host, port,
+                             [weak, attempt](const boost::system::error_code& error,
+                                             const std::shared_ptr<sock::ConnectionBlock>& block) {
+                               auto self = weak.lock();
+                               if (!self) {
+                                 attempt->completion(errc::make_error_code(errc::connection_aborted));
+                                 return;
+                               }
+                               self->HandleConnect(error, block, attempt);
+                             });
+  return block;
+}
+
+void Client::CompleteConnect(const ConnectAttempt& attempt, const boost::system::error_code& error) {
+  std::lock_guard lock(attempt.block->mutex_);
+  if (!attempt.block->pending_) return;
+  attempt.block->pending_ = false;
+  attempt.completion(error);
+}
+
+void Client::HandleConnect(const boost::system::error_code& error, const std::shared_ptr<sock::ConnectionBlock>& block,
+                           const std::shared_ptr<ConnectAttempt>& attempt) {
+  // Runs under the block's mutex, after the socket layer cleared its pending flag.
+  if (error) {
+    attempt->completion(error);
+    return;
+  }
+  if (!attempt->tls) {
+    bool current = false;
+    {
+      Lock lock(*mutex_);
+      current = IsCurrent(attempt->socket);
+      if (current) {
+        // Tunnel bytes that came with a proxy's reply are the first bytes of the frame stream.
+        const std::string early = attempt->socket->TakeBufferedInput();
+        auto space = read_buffer_.prepare(early.size());
+        std::memcpy(space.data(), early.data(), early.size());
+        read_buffer_.commit(early.size());
+        transport_ready_ = true;
+        StartWriteIfReady();
+        HandleRead(boost::system::error_code(), 0, attempt->socket);
+      }
+    }
+    attempt->completion(current ? error : boost::asio::error::operation_aborted);
+    return;
+  }
+  // From here the result goes through CompleteConnect, at most once.
+  attempt->block = block;
+  block->pending_ = true;
+  if (!attempt->socket->BufferedInput().empty()) {
+    // A TLS server never speaks before the client's hello: such bytes mean a broken tunnel.
+    attempt->block->pending_ = false;
+    attempt->completion(errc::make_error_code(errc::bad_message));
+    return;
+  }
+  {
+    Lock lock(*mutex_);
+    auto socket = attempt->socket;
+    attempt->stream = std::shared_ptr<TlsStream>(new TlsStream(socket->Socket(), tls_context_),
+                                                 [socket](TlsStream* stream) { delete stream; });
+  }
+  if (attempt->verify) {
+    attempt->stream->set_verify_callback(boost::asio::ssl::host_name_verification(attempt->host));
+  }
+  if (!IsIpLiteral(attempt->host)) {
+    // Server name indication carries names only, never address literals.
+    SSL_set_tlsext_host_name(attempt->stream->native_handle(), attempt->host.c_str());
+  }
+  auto self = shared_from_this();
+  attempt->stream->async_handshake(
+      boost::asio::ssl::stream_base::client,
+      boost::asio::bind_executor(strand_, [self, attempt](const boost::system::error_code& handshake_error) {
+        self->SendUpgradeRequest(handshake_error, attempt);
+      }));
+}
+
+void Client::SendUpgradeRequest(const boost::system::error_code& error, const std::shared_ptr<ConnectAttempt>& attempt) {
+  if (error) {
+    CompleteConnect(*attempt, error);
+    return;
+  }
+  // An IPv6 literal is bracketed in the Host line, as HTTP requires.
+  auto request = std::make_shared<std::string>("GET /tavorin HTTP/1.1\r\nHost: " +
+                                               sock::HostPortText(attempt->host, attempt->port) +
+                                               "\r\nUpgrade: tavorin\r\n\r\n");
+  auto self = shared_from_this();
+  boost::asio::async_write(
+      *attempt->stream, boost::asio::buffer(*request),
+      boost::asio::bind_executor(strand_, [self, attempt, request](const boost::system::error_code& write_error,
+                                                                   std::size_t) {
+        if (write_error) {
+          CompleteConnect(*attempt, write_error);
+          return;
+        }
+        self->ReadUpgradeReply(attempt);
+      }));
+}
+
+void Client::ReadUpgradeReply(const std::shared_ptr<ConnectAttempt>& attempt) {
+  auto self = shared_from_this();
+  boost::asio::mutable_buffer space;
+  {
+    Lock lock(*mutex_);
+    space = read_buffer_.prepare(4096);
+  }
+  attempt->stream->async_read_some(
+      space, boost::asio::bind_executor(strand_, [self, attempt](const boost::system::error_code& error,
+                                                                 std::size_t bytes) {
+        self->HandleUpgradeRead(error, bytes, attempt);
+      }));
+}
+
+void Client::HandleUpgradeRead(const boost::system::error_code& error, std::size_t bytes,
+                               const std::shared_ptr<ConnectAttempt>& attempt) {
+  if (error) {
+    CompleteConnect(*attempt, errc::make_error_code(errc::bad_message));
+    return;
+  }
+  std::size_t header_length = 0;
+  boost::system::error_code failure;
+  {
+    Lock lock(*mutex_);
+    if (!IsCurrent(attempt->socket)) {
+      failure = boost::asio::error::operation_aborted;
+    } else {
+      read_buffer_.commit(bytes);
+      const std::string_view data(static_cast<const char*>(read_buffer_.data().data()), read_buffer_.size());
+      const auto end = data.find(kHeaderEnd);
+      if (end != std::string_view::npos && end + kHeaderEnd.size() <= kUpgradeReplyLimit) {
+        header_length = end + kHeaderEnd.size();
+      } else if (data.size() >= kUpgradeReplyLimit) {
+        DiscardReadBuffer();
+        failure = errc::make_error_code(errc::bad_message);
+      }
+    }
+  }
+  // The connect's block is never locked under the client mutex (the completion takes them the other way).
+  if (failure) {
+    CompleteConnect(*attempt, failure);
+  } else if (header_length == 0) {
+    ReadUpgradeReply(attempt);
+  } else {
+    HandleUpgradeResponse(header_length, attempt);
+  }
+}
+
+void Client::HandleUpgradeResponse(std::size_t header_length, const std::shared_ptr<ConnectAttempt>& attempt) {
+  std::string header;
+  {
+    Lock lock(*mutex_);
+    if (IsCurrent(attempt->socket) && read_buffer_.size() >= header_length) {
+      header.assign(static_cast<const char*>(read_buffer_.data().data()), header_length);
+      read_buffer_.consume(header_length);
+    }
+  }
+  if (header.empty()) {
+    CompleteConnect(*attempt, boost::asio::error::operation_aborted);
+    return;
+  }
+  const auto lines = SplitLines(header);
+  if (lines.front() != "HTTP/1.1 200 OK" || !HasVersionHeader(lines)) {
+    // Without the version header the server has not taken up the framed protocol on this TLS
+    // connection; frames must never go beneath the TLS layer.
+    CompleteConnect(*attempt, errc::make_error_code(errc::bad_message));
+    return;
+  }
+  bool current = false;
+  {
+    Lock lock(*mutex_);
+    current = IsCurrent(attempt->socket);
+    if (current) {
+      tls_stream_ = attempt->stream;
+      transport_ready_ = true;
+      StartWriteIfReady();
+    }
+  }
+  if (!current) {
+    // Replaced by a later Connect or torn down meanwhile: this connect did not succeed.
+    CompleteConnect(*attempt, boost::asio::error::operation_aborted);
+    return;
+  }
+  CompleteConnect(*attempt, boost::system::error_code());
+  Lock lock(*mutex_);
+  HandleRead(boost::system::error_code(), 0, attempt->socket);
+}
+
+// ---- Receiving frames ----------------------------------------------------------------------------
+
+// The read is started after the client mutex is released: starting it may already decrypt a TLS record
+// that arrived, and requests issued meanwhile should not wait for that. The socket, the stream and the
+// read buffer belong to the strand, on which all of this runs.
+Client::NextRead Client::ReadMore(std::size_t missing) {
+  // A large frame is read to its end by one composed read: TLS hands over at most one record (16 KiB)
+  // per read, and a completion per record would take the strand and the mutex each time. The space is
+  // capped, so that a header announcing a huge body reserves memory only as the body arrives.
+  const std::size_t wanted = std::clamp<std::size_t>(missing, 1, kLargestRead);
+  return NextRead{socket_, tls_stream_, read_buffer_.prepare(std::max(wanted, kReadSize)), wanted};
+}
+
+void Client::StartRead(const NextRead& next) {
+  auto self = shared_from_this();
+  auto done = [self, socket = next.socket](const boost::system::error_code& error, std::size_t bytes) {
+    self->HandleRead(error, bytes, socket);
+  };
+  if (next.stream) {
+    boost::asio::async_read(*next.stream, next.space, boost::asio::transfer_at_least(next.wanted),
+                            boost::asio::bind_executor(strand_, [stream = next.stream, done](
+                                                                    const boost::system::error_code& error,
+                                                                    std::size_t bytes) { done(error, bytes); }));
+  } else {
+    boost::asio::async_read(next.socket->Socket(), next.space, boost::asio::transfer_at_least(next.wanted),
+                            boost::asio::bind_executor(strand_, done));
+  }
+}
+
+void Client::HandleRead(const boost::system::error_code& error, std::size_t bytes,
+                        const std::shared_ptr<sock::TcpSocket>& socket) {
+  std::optional<NextRead> next;
+  {
+    ReceiveLock lock(*mutex_);
+    next = ReceiveFrames(lock, error, bytes, socket);
+  }
+  if (next) StartRead(*next);
+}
+
+std::optional<Client::NextRead> Client::ReceiveFrames(ReceiveLock& lock, const boost::system::error_code& error,
+                                                      std::size_t bytes,
+                                                      const std::shared_ptr<sock::TcpSocket>& socket) {
+  if (!IsCurrent(socket)) return std::nullopt;
+  if (error || !socket_->Socket().is_open()) {
+    DiscardReadBuffer();
+    OnDisconnected();
+    return std::nullopt;
+  }
+  read_buffer_.commit(bytes);
+  while (socket_->Socket().is_open() && IsCurrent(socket)) {
+    if (read_buffer_.size() < MessageHeader::kSize) return ReadMore(0);
+    const auto* data = static_cast<const std::uint8_t*>(read_buffer_.data().data());
+    const MessageHeader header = MessageHeader::Parse(data);
+    if (header.length > kBodyLimit) {
+      boost::system::error_code ignored;
+      socket_->Socket().close(ignored);
+      DiscardReadBuffer();
+      OnDisconnected();
+      return std::nullopt;
+    }
+    const std::size_t frame = MessageHeader::kSize + header.length;
+    if (read_buffer_.size() < frame) return ReadMore(frame - read_buffer_.size());
+    OnFrame(header.Type(), static_cast<std::uint32_t>(frame));
+    DispatchMessage(header.IsError(), header.IsCompressed(), header.Type(), header.sequence,
+                    header.length == 0 ? nullptr : data + MessageHeader::kSize, header.length, &lock);
+    // A tear-down from inside the frame has already emptied the buffer (when run on this strand).
+    read_buffer_.consume(std::min(frame, read_buffer_.size()));
+  }
+  return std::nullopt;
+}
+
+// ---- Sending frames ------------------------------------------------------------------------------
+
+void Client::Send(const void* first, std::size_t first_length, const void* second, std::size_t second_length) {
+  const auto* a = static_cast<const char*>(first);
+  pending_buffer_.Insert(pending_buffer_.end(), a, a + first_length);
+  if (second != nullptr && second_length > 0) {
+    const auto* b = static_cast<const char*>(second);
+    pending_buffer_.Insert(pending_buffer_.end(), b, b + second_length);
+  }
+  StartWriteIfReady();
+}
+
+// One write in flight, carrying everything queued up to its start. Nothing is written before the
+// connection can carry frames (the TLS stream installed, or a plain connection made).
+void Client::StartWriteIfReady() {
+  if (write_in_flight_ || !transport_ready_ || pending_buffer_.empty()) return;
+  std::swap(pending_buffer_, *write_buffer_);
+  write_in_flight_ = true;
+  auto self = shared_from_this();
+  auto socket = socket_;
+  auto buffer = write_buffer_;
+  auto stream = tls_stream_;
+  boost::asio::dispatch(strand_, [self, socket, buffer, stream]() {
+    auto done = boost::asio::bind_executor(self->strand_, [self, socket, buffer](const boost::system::error_code& error,
+                                                                                 std::size_t bytes) {
+      self->HandleWrite(error, bytes, socket, buffer);
+    });
+    const auto bytes = boost::asio::buffer(buffer->data(), buffer->size());
+    if (stream) {
+      boost::asio::async_write(*stream, bytes, std::move(done));
+    } else {
+      boost::asio::async_write(socket->Socket(), bytes, std::move(done));
+    }
+  });
+}
+
+void Client::HandleWrite(const boost::system::error_code& error, std::size_t bytes,
+                         const std::shared_ptr<sock::TcpSocket>& socket, const std::shared_ptr<Buffer>& buffer) {
+  Lock lock(*mutex_);
+  if (!IsCurrent(socket)) return;
+  if (error) {
+    // The receive loop notices the closed socket and reports the disconnection.
+    boost::system::error_code ignored;
+    socket_->Socket().close(ignored);
+    return;
+  }
+  if (buffer != write_buffer_) return;
+  bytes_sent_ += bytes;
+  write_buffer_->clear();
+  write_in_flight_ = false;
+  StartWriteIfReady();
+}
+
+}  // namespace tavorin::client

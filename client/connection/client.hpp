@@ -1,0 +1,285 @@
+#pragma once
+// tavorin::client::Client: one connection to a Tavorin server. It connects through the socket layer
+// (directly or through a proxy), secures the connection with TLS and upgrades it with one HTTP/1.1
+// request, then exchanges frames (a 12-byte MessageHeader and a FlatBuffers body) in both directions.
+// Requests are sent with a 16-bit sequence number and wait in the registry of their kind for the reply;
+// pushed messages reach the virtual notifications below.
+//
+// Threads and locks: every socket and TLS completion runs on the client's strand, and replies complete
+// their requests there, inside the receive loop; the registries' reply timers run on the io context.
+// Every public operation, the receive loop, write completions, time-outs and the tear-down run under
+// the client's recursive mutex, so completions may issue new requests on the same client. The client
+// must be owned by a std::shared_ptr before it is connected or used for requests.
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <zlib.h>
+
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/ssl/context.hpp>
+#include <boost/asio/ssl/stream.hpp>
+#include <boost/asio/streambuf.hpp>
+#include <boost/asio/strand.hpp>
+#include <boost/system/error_code.hpp>
+#include <flatbuffers/flatbuffers.h>
+
+#include "client/connection/connection_block.hpp"
+#include "client/model/error.hpp"
+#include "client/connection/message_header.hpp"
+#include "client/requests/message_type.hpp"
+#include "client/notifications/notification_records.hpp"
+#include "client/requests/operations.hpp"
+#include "client/preprocessor.hpp"
+#include "client/connection/registries.hpp"
+#include "client/connection/registry.hpp"
+#include "client/requests/request_bodies.hpp"
+#include "client/model/responses.hpp"
+#include "lockscope/lockscope.hpp"
+#include "sock/proxy_params.hpp"
+#include "sock/tcp_socket.hpp"
+#include "utility/elastic_vector.hpp"
+
+namespace tavorin::client {
+
+// The message types that the server pushes (notifications.def).
+enum class PushedMessageType : std::uint16_t {
+#define TAVORIN_NOTIFICATION(Name, Type, Value, ...) Type = Value,
+#include "client/notifications/notifications.def"
+};
+
+// What the operation table says about one request kind, by its message type.
+template <MessageType T>
+struct Operation;
+#define TAVORIN_OPERATION(Op, Response, Request, Type, Timeout, HasBody, ...)                      \
+  template <>                                                                                \
+  struct Operation<MessageType::Request> {                                                   \
+    using ResponseType = Response;                                                           \
+    static constexpr bool kHasBody = HasBody;                                                \
+    static ResponseRegistry<Response>& Registry(ClientRegistries& r) { return r.registry##Op##_; } \
+  };
+#include "client/requests/operations.def"
+
+template <MessageType T>
+using OperationResponse = typename Operation<T>::ResponseType;
+
+// How the server's certificate is checked on a TLS connection.
+struct TlsSettings {
+  // Verify the certificate chain and that the certificate names the host that was connected to.
+  bool verify = true;
+  // A PEM file of CA certificates (or the server's own certificate) to trust. Empty: the system's
+  // default trust store.
+  std::string trustFile;
+};
+
+class Client : public std::enable_shared_from_this<Client>, public RegistryOwner {
+ public:
+  using ConnectCompletion = std::function<void(const boost::system::error_code&)>;
+  using TlsStream = boost::asio::ssl::stream<boost::asio::ip::tcp::socket&>;
+
+  static constexpr std::size_t kReadSize = 65536;
+  static constexpr std::size_t kLargestRead = 4194304;
+  static constexpr std::uint64_t kBodyLimit = 268435456;
+  // The longest upgrade reply header accepted; a longer one fails the connect.
+  static constexpr std::size_t kUpgradeReplyLimit = 16384;
+  static constexpr double kBufferDecay = 0.999;
+
+  // An empty mutex is replaced by one of the client's own: the client is never used unlocked.
+  Client(boost::asio::io_context& io_context, const std::shared_ptr<lockscope::Mutex>& mutex);
+  Client(const Client&) = delete;
+  Client& operator=(const Client&) = delete;
+  virtual ~Client();
+
+  // Tears down what was there and connects. `completion` is called at most once, on a thread of the io
+  // context, never with the client mutex held: with a success code once the connection can carry frames,
+  // or with the failure. The returned block can suppress the completion (sock::CancelConnect).
+  virtual std::weak_ptr<sock::ConnectionBlock> Connect(const sock::ProxyParams& proxy, const std::string& host,
+                                                       std::uint16_t port, bool tls, ConnectCompletion completion);
+  // Completes every pending request with "Operation cancelled", closes the connection and empties the
+  // buffers. A request issued while it runs (from a callback it completes) is registered like any other.
+  void Destroy() override;
+
+  // Notifications, and the connection's own hooks among them, in their declaration order. They run
+  // inside the receive loop, with the client mutex held; pointer arguments point into the received body
+  // and are valid during the call only. OnDisconnected: the connection broke (read failure, closed by
+  // the peer, oversized frame). OnFrame: every complete frame, before it is dispatched, with its message
+  // type and size (12 plus the body). Subscribed: a successful SUBSCRIBE reply, before it completes its
+  // request.
+#define TAVORIN_NOTIFICATION_DEFINITION_PURE = 0;
+#define TAVORIN_NOTIFICATION_DEFINITION_EMPTY {}
+#define TAVORIN_NOTIFICATION(Name, Type, Value, Table, Map, Params, Args) virtual void Name Params = 0;
+#define TAVORIN_NOTIFICATION_FRAME(Name, Type, Value, Table, Map, Params, Args, OnError, Definition) \
+  virtual void Name Params TAVORIN_NOTIFICATION_DEFINITION_##Definition
+#define TAVORIN_NOTIFICATION_HOOK(Name, Params, Definition) \
+  virtual void Name Params TAVORIN_NOTIFICATION_DEFINITION_##Definition
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-parameter"
+#include "client/notifications/notifications.def"
+#pragma GCC diagnostic pop
+#undef TAVORIN_NOTIFICATION_DEFINITION_PURE
+#undef TAVORIN_NOTIFICATION_DEFINITION_EMPTY
+
+  // The certificate checks of the next TLS connections. Fails (and keeps the previous settings) when
+  // the trust file cannot be loaded.
+  Error ConfigureTls(const TlsSettings& settings);
+
+  std::uint64_t GetBytesSent() const { return bytes_sent_.load(); }
+  // The requests in flight of the four control-stream operations together. It takes the client mutex
+  // (recursive), so the count is exact from any thread, callbacks and notifications included.
+  std::size_t GetNumControlStreamRequests() const { return registries_.GetNumControlStreamRequests(); }
+  // The strand on which the socket and TLS completions of this client run.
+  boost::asio::strand<boost::asio::io_context::executor_type>& GetStrand() { return strand_; }
+
+  // The request operations: Op(arguments) returns a future of the response; Op(arguments, callback)
+  // calls the callback once with the elapsed time and the response, and returns the request's handle.
+#define TAVORIN_REQUEST(Op, Params, Args)                                                                  \
+  std::future<OperationResponse<Row(OperationRow::Op).type>> Op Params {                                   \
+    return IssueFuture<Row(OperationRow::Op).type> Args;                                                   \
+  }                                                                                                        \
+  std::weak_ptr<ConnectionBlock> Op TAVORIN_PP_APPEND(                                                     \
+      (const ResponseCallback<OperationResponse<Row(OperationRow::Op).type>>& callback),                   \
+      TAVORIN_PP_STRIP Params) {                                                                           \
+    return IssueCallback<Row(OperationRow::Op).type> TAVORIN_PP_PREPEND((callback), TAVORIN_PP_STRIP Args); \
+  }
+#include "client/requests/requests.def"
+
+  // RegistryOwner.
+  boost::asio::any_io_executor GetExecutor() override { return io_context_.get_executor(); }
+  std::weak_ptr<RegistryOwner> GetWeakOwner() override { return weak_from_this(); }
+
+ protected:
+  // The frame dispatcher, as the receive loop runs it once per complete frame (there it also converts a
+  // reply with the mutex released), for a frame that did not come from the connection. The body is
+  // valid during the call only (null when its length is 0).
+  void HandleMessage(bool error, bool compressed, std::uint16_t type, std::uint16_t sequence,
+                     const std::uint8_t* body, std::uint64_t length) {
+    DispatchMessage(error, compressed, type, sequence, body, length, nullptr);
+  }
+  ClientRegistries& Registries() { return registries_; }
+
+ private:
+  struct ConnectAttempt;
+
+  using Lock = std::lock_guard<lockscope::Mutex>;
+  using ReceiveLock = std::unique_lock<lockscope::Mutex>;
+  using Buffer = utility::ElasticVector<char>;
+
+  // Requests. Every request is registered, also one issued from a callback that a tear-down runs: the
+  // tear-down cancels it when its registry comes later in the cancellation order, the next one otherwise.
+  template <MessageType T, class... A>
+  std::future<OperationResponse<T>> IssueFuture(const A&... args) {
+    Lock lock(*mutex_);
+    const std::uint16_t sequence = SendRequest<T>(args...);
+    return Operation<T>::Registry(registries_).AddFuture(sequence);
+  }
+
+  template <MessageType T, class... A>
+  std::weak_ptr<ConnectionBlock> IssueCallback(const ResponseCallback<OperationResponse<T>>& callback,
+                                               const A&... args) {
+    Lock lock(*mutex_);
+    const std::uint16_t sequence = SendRequest<T>(args...);
+    return Operation<T>::Registry(registries_).AddCallback(sequence, callback);
+  }
+
+  // Builds the frame of one request into the pending buffer and returns its sequence number.
+  template <MessageType T, class... A>
+  std::uint16_t SendRequest(const A&... args) {
+    if constexpr (Operation<T>::kHasBody) {
+      builder_.Clear();
+      builder_.Finish(BuildBody(RequestTag<T>{}, builder_, args...));
+      const std::uint16_t sequence = registries_.NextSequence();
+      const auto header =
+          MessageHeader(builder_.GetSize(), false, false, static_cast<std::uint16_t>(T), sequence).Serialize();
+      Send(header.data(), header.size(), builder_.GetBufferPointer(), builder_.GetSize());
+      return sequence;
+    } else {
+      static_assert(sizeof...(A) == 0, "a request without a body takes no arguments");
+      const std::uint16_t sequence = registries_.NextSequence();
+      const auto header = MessageHeader(0, false, false, static_cast<std::uint16_t>(T), sequence).Serialize();
+      Send(header.data(), header.size(), nullptr, 0);
+      return sequence;
+    }
+  }
+
+  // Sending frames.
+  void Send(const void* first, std::size_t firstLength, const void* second, std::size_t secondLength);
+  void StartWriteIfReady();
+  void HandleWrite(const boost::system::error_code& error, std::size_t bytes,
+                   const std::shared_ptr<sock::TcpSocket>& socket, const std::shared_ptr<Buffer>& buffer);
+
+  // Connecting.
+  void HandleConnect(const boost::system::error_code& error, const std::shared_ptr<sock::ConnectionBlock>& block,
+                     const std::shared_ptr<ConnectAttempt>& attempt);
+  void SendUpgradeRequest(const boost::system::error_code& error, const std::shared_ptr<ConnectAttempt>& attempt);
+  void ReadUpgradeReply(const std::shared_ptr<ConnectAttempt>& attempt);
+  void HandleUpgradeRead(const boost::system::error_code& error, std::size_t bytes,
+                         const std::shared_ptr<ConnectAttempt>& attempt);
+  void HandleUpgradeResponse(std::size_t headerLength, const std::shared_ptr<ConnectAttempt>& attempt);
+  static void CompleteConnect(const ConnectAttempt& attempt, const boost::system::error_code& error);
+  bool IsCurrent(const std::shared_ptr<sock::TcpSocket>& socket) const { return socket == socket_; }
+
+  // Receiving frames. HandleRead takes the mutex for ReceiveFrames, which dispatches every complete
+  // frame and says what to read next; the read starts once the mutex is released.
+  struct NextRead {
+    std::shared_ptr<sock::TcpSocket> socket;
+    std::shared_ptr<TlsStream> stream;
+    boost::asio::mutable_buffer space;
+    std::size_t wanted;
+  };
+  // The next read; `missing` is the number of bytes the frame in the buffer still lacks (0: unknown).
+  NextRead ReadMore(std::size_t missing);
+  void StartRead(const NextRead& next);
+  void HandleRead(const boost::system::error_code& error, std::size_t bytes,
+                  const std::shared_ptr<sock::TcpSocket>& socket);
+  std::optional<NextRead> ReceiveFrames(ReceiveLock& lock, const boost::system::error_code& error, std::size_t bytes,
+                                        const std::shared_ptr<sock::TcpSocket>& socket);
+  void DiscardReadBuffer() { read_buffer_.consume(read_buffer_.size()); }
+
+  // Dispatching. `lock`, when given, is the receive loop's lock: a reply body is converted with it
+  // released (see Unlocked).
+  void DispatchMessage(bool error, bool compressed, std::uint16_t type, std::uint16_t sequence,
+                       const std::uint8_t* body, std::uint64_t length, ReceiveLock* lock);
+  // Runs `convert` with the receive loop's lock released, so that requests issued meanwhile do not wait
+  // for a reply's conversion; empty when the client was torn down meanwhile (the tear-down has already
+  // cancelled every request the reply could belong to). Without a lock it simply runs `convert`.
+  template <class Convert>
+  auto Unlocked(ReceiveLock* lock, Convert&& convert) -> std::optional<decltype(convert())>;
+  bool DispatchPushed(bool error, std::uint16_t type, const std::uint8_t* body, std::uint64_t length);
+  template <class Table, class Map, class Raise>
+  void DispatchFrame(const std::uint8_t* body, std::uint64_t length, Raise&& raise);
+  // `body`, or an aligned copy of it (in aligned_body_, valid until the next call) in which the table
+  // that starts `table_offset` bytes into the body is 8-byte aligned.
+  const std::uint8_t* AlignedBody(const std::uint8_t* body, std::uint64_t length, std::size_t table_offset);
+
+  boost::asio::io_context& io_context_;
+  std::shared_ptr<lockscope::Mutex> mutex_;
+  boost::asio::strand<boost::asio::io_context::executor_type> strand_;
+  std::shared_ptr<sock::TcpSocket> socket_;
+  boost::asio::ssl::context tls_context_;
+  TlsSettings tls_settings_;
+  std::shared_ptr<TlsStream> tls_stream_;
+  boost::asio::streambuf read_buffer_;
+  // Frames wait in pending_buffer_ until the connection can carry them.
+  bool transport_ready_ = false;
+  // Counts the tear-downs, so that a conversion done without the mutex can tell that one happened.
+  std::uint64_t teardowns_ = 0;
+  bool write_in_flight_ = false;
+  ClientRegistries registries_;
+  flatbuffers::FlatBufferBuilder builder_;
+  z_stream inflate_stream_{};
+  std::vector<std::uint8_t> inflate_buffer_;
+  std::vector<std::uint64_t> aligned_body_;  // an aligned copy of a body whose table lies misaligned
+  std::atomic<std::uint64_t> bytes_sent_{0};
+  Buffer pending_buffer_{kBufferDecay};
+  std::shared_ptr<Buffer> write_buffer_;
+};
+
+}  // namespace tavorin::client

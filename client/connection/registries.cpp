@@ -1,0 +1,72 @@
+#include "client/connection/registries.hpp"
+
+#include <mutex>
+
+#include "client/requests/operations.hpp"
+
+namespace tavorin::client {
+
+namespace {
+std::shared_ptr<lockscope::Mutex> OwnMutexIfNone(std::shared_ptr<lockscope::Mutex> mutex) {
+  if (mutex) return mutex;
+  return std::make_shared<lockscope::Mutex>("tavorin::client::Client::mutex_");
+}
+}  // namespace
+
+ClientRegistries::ClientRegistries(RegistryOwner& owner, std::shared_ptr<lockscope::Mutex> mutex)
+    : mutex_(OwnMutexIfNone(std::move(mutex)))
+#define TAVORIN_OPERATION(Operation, Response, Request, Type, Timeout, ...) \
+  , registry##Operation##_(Timeout, owner, mutex_, &pending_)
+#include "client/requests/operations.def"
+{
+}
+
+std::uint16_t ClientRegistries::NextSequence() {
+  std::lock_guard lock(*mutex_);
+  // At most one full turn: should every number be pending, the counter simply moves on by one turn.
+  for (int turn = 0; turn <= 0xFFFF; ++turn) {
+    ++sequence_;
+    if (!pending_.Contains(sequence_)) break;
+  }
+  return sequence_;
+}
+
+std::uint16_t ClientRegistries::CurrentSequence() const {
+  std::lock_guard lock(*mutex_);
+  return sequence_;
+}
+
+bool ClientRegistries::IsPending(std::uint16_t sequence) const {
+  std::lock_guard lock(*mutex_);
+  return pending_.Contains(sequence);
+}
+
+bool ClientRegistries::AnyPending() const {
+  std::lock_guard lock(*mutex_);
+  return !pending_.Empty();
+}
+
+std::size_t ClientRegistries::GetNumControlStreamRequests() const {
+  std::lock_guard lock(*mutex_);
+  return registryControlStream_.Size() + registryControlStream2_.Size() + registryControlStream3_.Size() +
+         registryControlStream4_.Size();
+}
+
+void ClientRegistries::CancelRegistry(int index) {
+  switch (index) {
+#define TAVORIN_OPERATION(Operation, ...)   \
+  case RowNumber(OperationRow::Operation): \
+    registry##Operation##_.CancelAll();         \
+    break;
+#include "client/requests/operations.def"
+    default:
+      break;
+  }
+}
+
+void ClientRegistries::CancelAll() {
+  std::lock_guard lock(*mutex_);
+  for (int index : kCancelOrder) CancelRegistry(index);
+}
+
+}  // namespace tavorin::client

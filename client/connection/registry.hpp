@@ -1,0 +1,197 @@
+#pragma once
+// The requests in flight of one response type. ResponseRegistry<X> holds them under their 16-bit
+// sequence numbers, in the order they were registered. A request leaves its registry exactly once,
+// under the owner's mutex, through one of three doors: its reply (Fulfil), its deadline (the registry's
+// timer) or the cancellation of the registry (CancelAll). All three complete it the same way: a future
+// request's promise gets the response, a callback request's callback is called while its
+// ConnectionBlock is connected.
+//
+// RegistryCore is everything that does not depend on the response type (the order, the deadlines and
+// the one timer that watches them, the sequence bookkeeping) and is compiled once. ResponseRegistry<X>
+// adds a pool of completion records and is instantiated per response struct in the
+// registry_instances_*.cpp files.
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <future>
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include <boost/asio/any_io_executor.hpp>
+#include <boost/system/error_code.hpp>
+
+#include "client/connection/connection_block.hpp"
+#include "client/model/error.hpp"
+#include "client/model/responses.hpp"
+#include "lockscope/lockscope.hpp"
+
+namespace tavorin::client {
+
+// What a registry needs of the object that owns it (the server client): the executor on which the
+// reply timer and posted deliveries run, a weak reference to the owner that handlers lock before they
+// touch the registry, and the tear-down that follows a time-out. The owner must be held by a
+// std::shared_ptr for time-outs and posted deliveries to reach it.
+class RegistryOwner {
+ public:
+  virtual boost::asio::any_io_executor GetExecutor() = 0;
+  virtual std::weak_ptr<RegistryOwner> GetWeakOwner() = 0;
+  // Completes every pending request of the owner with "Operation cancelled" and closes the connection.
+  // Called with the owner's mutex held.
+  virtual void Destroy() = 0;
+  // Length of a reply time-out of the given whole seconds. Tests shorten it; the client keeps the default.
+  virtual std::chrono::nanoseconds ReplyTimeout(std::int32_t seconds) const {
+    return std::chrono::nanoseconds(static_cast<std::int64_t>(seconds) * 1000000000);
+  }
+
+ protected:
+  ~RegistryOwner() = default;
+};
+
+template <class X>
+using ResponseCallback = std::function<void(std::chrono::nanoseconds, const X&)>;
+
+// How many requests are pending under each sequence number, over all the registries of one client, so
+// that the client can tell whether a number is free without visiting every registry. The registries
+// keep it up to date under the client's mutex, which also guards every read.
+class PendingSequences {
+ public:
+  PendingSequences() : counts_(std::make_unique<std::uint32_t[]>(kNumbers)) {}
+  void Add(std::uint16_t sequence) {
+    ++counts_[sequence];
+    ++total_;
+  }
+  void Remove(std::uint16_t sequence) {
+    --counts_[sequence];
+    --total_;
+  }
+  bool Contains(std::uint16_t sequence) const { return counts_[sequence] != 0; }
+  bool Empty() const { return total_ == 0; }
+
+ private:
+  static constexpr std::size_t kNumbers = 65536;
+  std::unique_ptr<std::uint32_t[]> counts_;
+  std::size_t total_ = 0;
+};
+
+class RegistryCore {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  RegistryCore(const RegistryCore&) = delete;
+  RegistryCore& operator=(const RegistryCore&) = delete;
+
+  std::int32_t Timeout() const { return timeout_; }
+  std::size_t Size() const;
+  bool IsPending(std::uint16_t sequence) const;
+  // What the timer runs when a wait ends. The oldest request whose deadline has passed fails with code
+  // 11 "Operation timeout" and the owner is torn down; when none has (they were all answered), the timer
+  // waits for the earliest deadline left. A wait that was replaced or aborted does nothing.
+  void OnTimer(const boost::system::error_code& error, std::uint64_t generation);
+
+ protected:
+  // One pending request: where it sits in the order, its deadline and its completion record.
+  struct Slot {
+    std::uint16_t sequence;
+    bool live;
+    std::uint32_t record;
+    Clock::time_point start;
+    Clock::time_point deadline;
+  };
+  enum class Ending { kCancelled, kTimedOut };
+
+  // mutex must not be null: it is the owner's mutex, shared so that the registry can still lock it while
+  // the owner is being destroyed. pending, when given, counts this registry's requests and must outlive it.
+  RegistryCore(std::int32_t timeout, RegistryOwner& owner, std::shared_ptr<lockscope::Mutex> mutex,
+               PendingSequences* pending);
+  ~RegistryCore();
+
+  // Puts a request at the end of the order with a deadline one reply time-out from now. Caller holds
+  // the mutex.
+  void Enter(std::uint16_t sequence, std::uint32_t record);
+  // Takes out the oldest pending request with this sequence; false when there is none.
+  bool TakeOut(std::uint16_t sequence, Slot& taken);
+  // Takes out the newest pending request; false when the registry is empty.
+  bool TakeNewest(Slot& taken);
+  // Completes the request of a taken-out slot with the error of `ending`.
+  virtual void End(const Slot& slot, Ending ending) = 0;
+  // Runs `delivery` on the owner's executor while the owner is alive.
+  void PostToOwner(std::function<void()> delivery);
+
+  lockscope::Mutex& Mutex() const { return *mutex_; }
+  RegistryOwner& Owner() const { return *client_; }
+
+ private:
+  void Arm(Clock::time_point deadline);
+  void Forget(const Slot& slot);
+  void Trim();
+
+  std::int32_t timeout_;
+  RegistryOwner* client_;
+  std::shared_ptr<lockscope::Mutex> mutex_;
+  PendingSequences* pending_;
+  // Registration order; slots that left out of order stay behind as dead ones until they reach an end.
+  std::deque<Slot> slots_;
+  std::size_t live_ = 0;
+  // One timer watches every deadline: it waits for the earliest one known when it was armed. A request
+  // that leaves does not touch it; a wait that finds nothing due simply waits again.
+  struct Timer;  // a boost::asio::steady_timer, made at the first request
+  std::unique_ptr<Timer> timer_;
+  Clock::time_point armed_ = Clock::time_point::max();
+  std::uint64_t generation_ = 0;
+};
+
+template <class X>
+class ResponseRegistry : public RegistryCore {
+ public:
+  using Response = X;
+
+  ResponseRegistry(std::int32_t timeout, RegistryOwner& owner, std::shared_ptr<lockscope::Mutex> mutex,
+                   PendingSequences* pending = nullptr);
+  ~ResponseRegistry();
+
+  // Register a request whose frame carrying `sequence` has just been queued.
+  std::weak_ptr<ConnectionBlock> AddCallback(std::uint16_t sequence, const ResponseCallback<X>& callback);
+  std::future<X> AddFuture(std::uint16_t sequence);
+
+  // Completes every pending request, newest first, with code 10 "Operation cancelled".
+  void CancelAll();
+  // Hands a reply to the owner's executor, where it fulfils the request (never inline). The delivery
+  // keeps a copy of the response, or takes over one that the caller no longer needs.
+  void Post(std::uint16_t sequence, const X& response);
+  void Post(std::uint16_t sequence, X&& response);
+  // Completes the oldest pending request with this sequence; false when there is none. A future takes
+  // the response over. The caller holds the owner's mutex.
+  bool Fulfil(std::uint16_t sequence, X&& response);
+  bool Fulfil(std::uint16_t sequence, const X& response) { return Fulfil(sequence, X(response)); }
+
+ private:
+  // How one request completes: a promise (future requests) or a callback behind its block. Records are
+  // pooled and reused; a callback request never makes a promise.
+  struct Record {
+    std::optional<std::promise<X>> promise;
+    ResponseCallback<X> callback;
+    std::shared_ptr<ConnectionBlock> connection;
+  };
+
+  std::uint32_t NewRecord();
+  void End(const Slot& slot, Ending ending) override;
+  void Complete(const Slot& slot, X&& response);
+
+  std::vector<Record> records_;
+  std::vector<std::uint32_t> free_;
+};
+
+// Reports a user callback that threw; the request it belonged to is complete all the same.
+void ReportCallbackFailure(std::string_view response, const char* what) noexcept;
+
+#define TAVORIN_EXTERN_REGISTRY(R) extern template class ResponseRegistry<R>;
+#define TAVORIN_PLAIN_RESPONSE(R) TAVORIN_EXTERN_REGISTRY(R)
+#define TAVORIN_PAYLOAD_RESPONSE(R) TAVORIN_EXTERN_REGISTRY(R)
+#include "client/model/response_structs.def"
+#undef TAVORIN_EXTERN_REGISTRY
+
+}  // namespace tavorin::client

@@ -1,0 +1,7 @@
+// Registry instances, unit 5 of kRegistryUnits (see registry_impl.hpp).
+#include "client/connection/registry_impl.hpp"
+
+static_assert(5 < tavorin::client::kRegistryUnits);
+#define TAVORIN_PLAIN_RESPONSE(R) TAVORIN_INSTANTIATE_REGISTRY(R, 5)
+#define TAVORIN_PAYLOAD_RESPONSE(R) TAVORIN_INSTANTIATE_REGISTRY(R, 5)
+#include "client/model/response_structs.def"

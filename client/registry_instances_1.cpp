@@ -1,7 +1,0 @@
-// Registry instances, unit 1 of kRegistryUnits (see registry_impl.hpp).
-#include "client/registry_impl.hpp"
-
-static_assert(1 < tavorin::client::kRegistryUnits);
-#define TAVORIN_PLAIN_RESPONSE(R) TAVORIN_INSTANTIATE_REGISTRY(R, 1)
-#define TAVORIN_PAYLOAD_RESPONSE(R) TAVORIN_INSTANTIATE_REGISTRY(R, 1)
-#include "client/response_structs.def"

@@ -1,7 +1,0 @@
-// Registry instances, unit 4 of kRegistryUnits (see registry_impl.hpp).
-#include "client/registry_impl.hpp"
-
-static_assert(4 < tavorin::client::kRegistryUnits);
-#define TAVORIN_PLAIN_RESPONSE(R) TAVORIN_INSTANTIATE_REGISTRY(R, 4)
-#define TAVORIN_PAYLOAD_RESPONSE(R) TAVORIN_INSTANTIATE_REGISTRY(R, 4)
-#include "client/response_structs.def"

@@ -1,7 +1,0 @@
-// Registry instances, unit 5 of kRegistryUnits (see registry_impl.hpp).
-#include "client/registry_impl.hpp"
-
-static_assert(5 < tavorin::client::kRegistryUnits);
-#define TAVORIN_PLAIN_RESPONSE(R) TAVORIN_INSTANTIATE_REGISTRY(R, 5)
-#define TAVORIN_PAYLOAD_RESPONSE(R) TAVORIN_INSTANTIATE_REGISTRY(R, 5)
-#include "client/response_structs.def"
