@@ -30,7 +30,7 @@ class IoServicePool {
   // on_thread_start before its first handler and on_thread_stop after its context has stopped (an empty
   // hook is skipped). Throws std::runtime_error for a zero count and std::system_error when a thread cannot
   // be started (the workers already started are shut down first). A handler or hook that throws is
-  // reported on standard output and the worker carries on.
+  // reported on standard error and the worker carries on.
   IoServicePool(std::size_t num_io_services, std::size_t threads_per_io_service, const Hook& on_thread_start,
                 const Hook& on_thread_stop, ProcessorPinning pinning = ProcessorPinning::System());
   ~IoServicePool();

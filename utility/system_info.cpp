@@ -5,15 +5,19 @@
 #include <net/if.h>
 #include <pwd.h>
 #include <signal.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/utsname.h>
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
@@ -59,11 +63,67 @@ unsigned PrefixOf(const sockaddr* netmask) {
   return prefix;
 }
 
-// The job: processes that end when this one exits.
+// The parent of `pid` as /proc reports it (the field after the command name, which may itself hold
+// spaces and parentheses); 0 when the process is gone or its entry cannot be read.
+pid_t ParentOf(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  const std::string stat{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  const std::size_t close = stat.rfind(')');
+  if (close == std::string::npos || close + 4 >= stat.size()) return 0;
+  return static_cast<pid_t>(std::atoi(stat.c_str() + close + 4));  // ") S 1234 ..."
+}
+
+bool DescendsFrom(pid_t pid, pid_t ancestor) {
+  // Parent links end at the namespace's first process (1) or at a process that is gone (0); the bound
+  // guards against a chain that changes while it is walked.
+  for (int depth = 0; depth < 4096 && pid > 1; ++depth) {
+    pid = ParentOf(pid);
+    if (pid == ancestor) return true;
+  }
+  return false;
+}
+
+// Every process below `root` now, from one pass over /proc.
+std::vector<pid_t> DescendantsOf(pid_t root) {
+  std::vector<std::pair<pid_t, pid_t>> parents;  // (pid, parent)
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
+    const pid_t pid = static_cast<pid_t>(std::atoi(entry.path().filename().c_str()));
+    if (pid > 0) parents.emplace_back(pid, ParentOf(pid));
+  }
+  std::vector<pid_t> found{root};
+  for (std::size_t i = 0; i < found.size(); ++i) {
+    for (const auto& [pid, parent] : parents) {
+      if (parent == found[i]) found.push_back(pid);
+    }
+  }
+  found.erase(found.begin());
+  return found;
+}
+
+// A pidfd names one process, never a later one that reuses its number, so a signal sent through it
+// cannot reach a stranger.
+int OpenPidfd(pid_t pid) { return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)); }
+bool SignalPidfd(int pidfd, int signal) { return ::syscall(SYS_pidfd_send_signal, pidfd, signal, nullptr, 0) == 0; }
+
+// Ends `pid` only while it still descends from `ancestor`: the relation is checked with the process
+// pinned by its pidfd, so a number reused meanwhile is left alone.
+void KillIfDescendant(pid_t pid, pid_t ancestor) {
+  const int pidfd = OpenPidfd(pid);
+  if (pidfd < 0) return;
+  if (DescendsFrom(pid, ancestor)) SignalPidfd(pidfd, SIGKILL);
+  ::close(pidfd);
+}
+
+// The job: processes that end when this one exits. Only descendants of this process ever join it.
 struct Job {
+  struct Member {
+    pid_t pid;
+    int pidfd;
+  };
   std::mutex mutex;
-  std::vector<pid_t> processes;
-  bool whole_group = false;
+  std::vector<Member> members;
+  bool all_descendants = false;
 };
 Job& TheJob() {
   static auto* job = new Job;  // used by the exit hook, after static destruction
@@ -73,16 +133,24 @@ Job& TheJob() {
 void EndJob() {
   Job& job = TheJob();
   std::lock_guard<std::mutex> lock(job.mutex);
+  for (const Job::Member& member : job.members) {
+    // Signal 0 through the pidfd: the process has not been reaped, so its number is still its own.
+    if (SignalPidfd(member.pidfd, 0)) {
+      // Its own descendants first: once it is gone they would no longer be found below it.
+      for (const pid_t pid : DescendantsOf(member.pid)) KillIfDescendant(pid, member.pid);
+      SignalPidfd(member.pidfd, SIGKILL);
+    }
+    ::close(member.pidfd);
+  }
+  job.members.clear();
+  if (!job.all_descendants) return;
+  // This process is a subreaper, so orphaned descendants stay below it; a few passes catch the
+  // processes that were being forked while the previous pass ran.
   const pid_t self = ::getpid();
-  for (const pid_t pid : job.processes) ::kill(pid, SIGKILL);
-  if (!job.whole_group) return;
-  const pid_t group = ::getpgrp();
-  std::error_code ec;
-  for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
-    const std::string name = entry.path().filename().string();
-    const pid_t pid = static_cast<pid_t>(std::atoi(name.c_str()));
-    if (pid <= 0 || pid == self) continue;
-    if (::getpgid(pid) == group) ::kill(pid, SIGKILL);
+  for (int pass = 0; pass < 3; ++pass) {
+    const std::vector<pid_t> descendants = DescendantsOf(self);
+    if (descendants.empty()) break;
+    for (const pid_t pid : descendants) KillIfDescendant(pid, self);
   }
 }
 
@@ -221,18 +289,27 @@ std::string Ipv6AddressToString(const sockaddr_in6& address) {
 
 int KillChildrenOnClose(pid_t process) {
   const pid_t self = ::getpid();
-  // The job: this process's group, with this process leading it.
-  if (process == self && ::getpgrp() != self && ::setpgid(0, 0) != 0) return 1;
+  // Given this process: every descendant, present or future, belongs to the job; as a subreaper this
+  // process inherits the orphans among them, so none escapes by losing its parent.
+  if (process == self && ::prctl(PR_SET_CHILD_SUBREAPER, 1) != 0) return 1;
   static const int hooked = std::atexit(EndJob);
   if (hooked != 0) return 2;
-  if (process != self && ::kill(process, 0) != 0) return 3;
   Job& job = TheJob();
-  std::lock_guard<std::mutex> lock(job.mutex);
   if (process == self) {
-    job.whole_group = true;
-  } else {
-    job.processes.push_back(process);
+    std::lock_guard<std::mutex> lock(job.mutex);
+    job.all_descendants = true;
+    return 0;
   }
+  // Any other process must be a descendant of this one; it is pinned by a pidfd from now on.
+  if (process <= 0) return 3;
+  const int pidfd = OpenPidfd(process);
+  if (pidfd < 0) return errno == ESRCH ? 3 : 1;
+  if (!DescendsFrom(process, self)) {
+    ::close(pidfd);
+    return 3;
+  }
+  std::lock_guard<std::mutex> lock(job.mutex);
+  job.members.push_back({process, pidfd});
   return 0;
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // What the machine and its network are: operating system, host and user names, environment, local
 // addresses and IPv4 netmask arithmetic, children that end with their parent, and a plain sleep. Linux
-// stands in for the platform calls (uname, gethostname, getpwuid_r, environ, getifaddrs, process
-// groups). No shared mutable state apart from the job of KillChildrenOnClose: every function may run on
+// stands in for the platform calls (uname, gethostname, getpwuid_r, environ, getifaddrs, a subreaper and
+// pidfds). No shared mutable state apart from the job of KillChildrenOnClose: every function may run on
 // any thread.
 #include <sys/types.h>
 
@@ -75,10 +75,12 @@ bool IsValidIpAddress(const std::string& text);
 std::string Ipv4AddressToString(const sockaddr_in& address);
 std::string Ipv6AddressToString(const sockaddr_in6& address);
 
-// Makes process end when this process exits normally: 0 ok, 1 no job (this process cannot lead a
-// process group), 2 the exit hook cannot be set, 3 no such process. Given this process's own id, every
-// process of its process group ends with it (children stay in their parent's group unless they leave
-// it).
+// Makes `process` end when this process exits normally: 0 ok, 1 no job (the kernel offers no pidfd or
+// subreaper), 2 the exit hook cannot be set, 3 no such process or not a descendant of this process.
+// Given this process's own id, every descendant of this process, present or future, ends with it
+// (this process becomes their subreaper); other processes, even of the same process group (the rest of
+// a shell pipeline), are left alone. Given a descendant, that process and its descendants end; it is
+// held by a pidfd, so a process that later reuses its number is never signalled.
 int KillChildrenOnClose(pid_t process);
 
 // Suspends the calling thread for the given milliseconds (none for 0 or less).

@@ -118,14 +118,6 @@ bool IsDigits(const std::string& text) {
   return std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c) != 0; });
 }
 
-std::vector<int> GetDigits(int value) {
-  if (value == 0) return {0};
-  std::vector<int> digits;
-  for (; value != 0; value /= 10) digits.push_back(value % 10);
-  std::reverse(digits.begin(), digits.end());
-  return digits;
-}
-
 std::string GetMimeType(const std::string& extension) {
   struct Row {
     const char* extension;

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "utility/digits.hpp"  // GetDigits, kept inline for its one caller
+
 namespace utility {
 
 // Tokens between any of the delimiters; empty tokens are dropped.
@@ -15,8 +17,6 @@ std::vector<std::string> Split(const std::string& text, char delimiter);
 std::string RemoveChars(const std::string& text, const std::vector<char>& remove);
 // Every character a decimal digit (true for the empty text).
 bool IsDigits(const std::string& text);
-// Decimal digits, most significant first: 0 gives {0}, -12 gives {-1, -2}.
-std::vector<int> GetDigits(int value);
 // By extension with its dot, case-insensitive; "application/text" for any other.
 std::string GetMimeType(const std::string& extension);
 

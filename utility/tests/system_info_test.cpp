@@ -107,6 +107,29 @@ TEST(SystemInfo, NamesAndEnvironment) {
   EXPECT_FALSE(GetCompiler().empty());
 }
 
+// Whether `pid` has ended (gone, or a zombie nobody has reaped yet), waiting up to two seconds.
+bool EndsSoon(pid_t pid) {
+  for (int i = 0; i < 200; ++i) {
+    if (::kill(pid, 0) != 0) return true;
+    if (FILE* f = std::fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "r")) {
+      char buffer[512] = {};
+      std::fread(buffer, 1, sizeof buffer - 1, f);
+      std::fclose(f);
+      const char* close = std::strrchr(buffer, ')');
+      if (close != nullptr && close[2] == 'Z') return true;
+    }
+    Sleep(10);
+  }
+  return false;
+}
+
+template <class T>
+T ReadFrom(int fd) {
+  T value{};
+  EXPECT_EQ(::read(fd, &value, sizeof value), static_cast<ssize_t>(sizeof value));
+  return value;
+}
+
 TEST(SystemInfo, ProcessInTheJobEndsWhenItsParentExits) {
   // The parent here is a child of the test, so the test itself keeps running.
   int pipe_fds[2];
@@ -124,34 +147,88 @@ TEST(SystemInfo, ProcessInTheJobEndsWhenItsParentExits) {
     ::write(pipe_fds[1], &result, sizeof result);
     ::exit(0);  // a normal exit: the job ends the sleeper
   }
-  pid_t sleeper = 0;
-  int result = -1;
-  ASSERT_EQ(::read(pipe_fds[0], &sleeper, sizeof sleeper), static_cast<ssize_t>(sizeof sleeper));
-  ASSERT_EQ(::read(pipe_fds[0], &result, sizeof result), static_cast<ssize_t>(sizeof result));
+  const auto sleeper = ReadFrom<pid_t>(pipe_fds[0]);
+  const auto result = ReadFrom<int>(pipe_fds[0]);
   ::close(pipe_fds[0]);
   ::close(pipe_fds[1]);
   int status = 0;
   ASSERT_EQ(::waitpid(parent, &status, 0), parent);
   EXPECT_EQ(result, 0);
-  // The sleeper was the parent's child, now reparented; it must be gone (or a zombie) shortly.
-  bool gone = false;
-  for (int i = 0; i < 200 && !gone; ++i) {
-    gone = ::kill(sleeper, 0) != 0;
-    if (!gone) {
-      std::string state;
-      if (FILE* f = std::fopen(("/proc/" + std::to_string(sleeper) + "/stat").c_str(), "r")) {
-        char buffer[512] = {};
-        std::fread(buffer, 1, sizeof buffer - 1, f);
-        std::fclose(f);
-        const char* close = std::strrchr(buffer, ')');
-        gone = close != nullptr && close[2] == 'Z';
-      }
-    }
-    if (!gone) Sleep(10);
-  }
+  const bool gone = EndsSoon(sleeper);
   EXPECT_TRUE(gone);
   if (!gone) ::kill(sleeper, SIGKILL);
   EXPECT_EQ(KillChildrenOnClose(999999999), 3);
+}
+
+TEST(SystemInfo, JobOfTheWholeProcessEndsItsDescendantsAndNothingElseOfItsGroup) {
+  // As in a shell pipeline: `leader` and `neighbour` share a process group, but the neighbour is not
+  // the leader's descendant. The leader's orphaned grandchild must end with it; the neighbour must not.
+  int to_test[2];
+  int to_leader[2];
+  ASSERT_EQ(::pipe(to_test), 0);
+  ASSERT_EQ(::pipe(to_leader), 0);
+  const pid_t leader = ::fork();
+  ASSERT_GE(leader, 0);
+  if (leader == 0) {
+    ::setpgid(0, 0);
+    const int result = KillChildrenOnClose(::getpid());
+    const pid_t child = ::fork();
+    if (child == 0) {
+      const pid_t grandchild = ::fork();
+      if (grandchild == 0) {
+        ::pause();
+        ::_exit(0);
+      }
+      ::write(to_test[1], &grandchild, sizeof grandchild);
+      ::_exit(0);  // orphans the grandchild
+    }
+    ::waitpid(child, nullptr, 0);
+    ::write(to_test[1], &result, sizeof result);
+    char go = 0;
+    ::read(to_leader[0], &go, 1);
+    ::exit(0);  // a normal exit runs the job's end
+  }
+  const auto grandchild = ReadFrom<pid_t>(to_test[0]);
+  const auto result = ReadFrom<int>(to_test[0]);
+  const pid_t neighbour = ::fork();
+  ASSERT_GE(neighbour, 0);
+  if (neighbour == 0) {
+    ::setpgid(0, leader);
+    ::pause();
+    ::_exit(0);
+  }
+  ::setpgid(neighbour, leader);
+  EXPECT_EQ(::getpgid(neighbour), leader);
+  ::write(to_leader[1], "g", 1);
+  ASSERT_EQ(::waitpid(leader, nullptr, 0), leader);
+  for (const int fd : {to_test[0], to_test[1], to_leader[0], to_leader[1]}) ::close(fd);
+
+  EXPECT_EQ(result, 0);
+  const bool grandchild_gone = EndsSoon(grandchild);
+  EXPECT_TRUE(grandchild_gone);
+  if (!grandchild_gone) ::kill(grandchild, SIGKILL);
+  Sleep(100);
+  EXPECT_EQ(::waitpid(neighbour, nullptr, WNOHANG), 0) << "the neighbour in the leader's group was ended";
+  ::kill(neighbour, SIGKILL);
+  ::waitpid(neighbour, nullptr, 0);
+}
+
+TEST(SystemInfo, OnlyDescendantsJoinTheJob) {
+  // A process that is not below the caller (here the caller's own parent) is refused; the child ends
+  // with _exit so that no exit hook runs whatever the answer.
+  int pipe_fds[2];
+  ASSERT_EQ(::pipe(pipe_fds), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const int result = KillChildrenOnClose(::getppid());
+    ::write(pipe_fds[1], &result, sizeof result);
+    ::_exit(0);
+  }
+  EXPECT_EQ(ReadFrom<int>(pipe_fds[0]), 3);
+  ::waitpid(child, nullptr, 0);
+  ::close(pipe_fds[0]);
+  ::close(pipe_fds[1]);
 }
 
 }  // namespace
