@@ -1,5 +1,5 @@
 # The shared helpers in testing/ (fake peers, file writers) serve the benchmarks as well as the tests.
-if(TAVORIN_BUILD_TESTS OR TAVORIN_BUILD_BENCH)
+if(TAVORIN_BUILD_TESTS OR TAVORIN_BUILD_BENCH OR TAVORIN_BUILD_PEERS)
   find_package(GTest REQUIRED)
 endif()
 if(TAVORIN_BUILD_TESTS)

@@ -19,16 +19,21 @@ constexpr const char* kUsageText =
     "                         [--close-early] [--timeout SECONDS] [FILE...]\n"
     "  Loads the shell extension, selects FILE... as the shell would and prints its property page:\n"
     "  \"status: \" and the status text, then the tree, one item per line, two spaces per level.\n"
-    "  --library PATH   the extension (default: libtavorinshell.so beside this program)\n"
+    "  --library PATH   the extension (default: libtavorinshell.so beside this program, else the\n"
+    "                   one in the installed library folder)\n"
     "  --registry FILE  registry kept in FILE between runs (default: a fresh one in memory)\n"
     "  --register, --unregister  run DllRegisterServer or DllUnregisterServer first\n"
     "  --close-early    close the page before the files have been read\n"
     "  --timeout SECONDS  longest wait for the page (default 60)\n";
 
+// In the build tree the extension sits beside the program; once installed it sits in the library
+// folder, which the program's run path names, so the bare name finds it there.
 std::string DefaultLibrary() {
   std::error_code ec;
   const auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
-  return ec ? "libtavorinshell.so" : (self.parent_path() / "libtavorinshell.so").string();
+  if (ec) return "libtavorinshell.so";
+  const auto beside = self.parent_path() / "libtavorinshell.so";
+  return std::filesystem::exists(beside, ec) ? beside.string() : "libtavorinshell.so";
 }
 
 }  // namespace
