@@ -651,7 +651,7 @@ struct StateNodeMap {
 
 // ---- The two snapshots ------------------------------------------------------------------------------
 
-// The server log of the snapshots: a message without text is left out, where elsewhere it fails its list.
+// The server log of the snapshots: a message without text is left out.
 struct StateLogMessageMap {
   using Native = LogMessage;
   using Table = schema::LogMessage;

@@ -71,7 +71,7 @@ struct TableMap<FilesStatistics> {
   };
 };
 
-// ---- Keyed logs: an absent log list is an empty one ----------------------------------------------------
+// ---- Keyed logs: an absent log list is an empty one, a line without text has the empty text -------
 
 template <>
 struct TableMap<RecordingJobLog> {
@@ -80,7 +80,7 @@ struct TableMap<RecordingJobLog> {
   static constexpr const char* kName = "RecordingJobLog";
   static constexpr auto kFields = std::tuple{
       Field(Table::VT_JOB_TOKEN, &Table::job_token, &RecordingJobLog::token),
-      Field(Table::VT_MESSAGE, &Table::message, &RecordingJobLog::messages),
+      Field(Table::VT_MESSAGE, &Table::message, With<ReplyLogMessageMap>(&RecordingJobLog::messages)),
   };
 };
 
@@ -100,7 +100,7 @@ struct TableMap<RecordingJobSourceTrackLog> {
       Field(Table::VT_TOKEN, &Table::token,
             Computed<std::uint64_t>([](const Log& l) { return l.key.recordingJobSourceTrackToken; },
                                     [](Log& l, std::uint64_t v) { l.key.recordingJobSourceTrackToken = v; })),
-      Field(Table::VT_MESSAGE, &Table::message, &Log::messages),
+      Field(Table::VT_MESSAGE, &Table::message, With<ReplyLogMessageMap>(&Log::messages)),
   };
 };
 
@@ -111,7 +111,7 @@ struct TableMap<RecordingTrackLog> {
   static constexpr const char* kName = "RecordingTrackLog";
   static constexpr auto kFields = std::tuple{
       Field(Table::VT_TRACK_ID, &Table::track_id, &RecordingTrackLog::trackid),
-      Field(Table::VT_MESSAGE, &Table::message, &RecordingTrackLog::messages),
+      Field(Table::VT_MESSAGE, &Table::message, With<ReplyLogMessageMap>(&RecordingTrackLog::messages)),
   };
 };
 
