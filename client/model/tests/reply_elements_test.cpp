@@ -1,4 +1,4 @@
-// The elements of the log replies, from bodies written field by field (ids and
+// The elements of the log and hardware-statistics replies, from bodies written field by field (ids and
 // values only, no table map and no generated builder), delivered through the client's dispatcher.
 #include <cstdint>
 #include <cstring>
@@ -157,6 +157,128 @@ TEST_F(ReplyElementsTest, LogLinesWithoutTextAreKept) {
     EXPECT_EQ(r.recordingTrackLogs[0].trackid, 5);
     EXPECT_EQ(r.recordingTrackLogs[0].messages, kExpectedLogs);
   }
+}
+
+// A hardware-statistics table: three devices of the first list, of which only the first has both texts
+// (4 and 0), then three entries of the second list, of which only the first has both texts (0 and 1).
+Offset Stats(RawBuilder& b) {
+  const auto device = [&](std::optional<std::string> id, std::optional<std::string> text) {
+    const Offset i = id ? b.Text(*id) : Offset();
+    const Offset t = text ? b.Text(*text) : Offset();
+    const Offset sample = b.Table([&](RawBuilder& r) {
+      r.Scalar<std::uint64_t>(4, 900);
+      r.Scalar<std::uint16_t>(0, 3);
+      r.Scalar<std::uint8_t>(1, 4);
+      r.Scalar<std::uint8_t>(2, 5);
+      r.Scalar<std::uint8_t>(3, 6);
+    });
+    const Offset samples = b.Tables({sample});
+    return b.Table([&](RawBuilder& r) {
+      r.Scalar<double>(1, 1.5);
+      r.Scalar<double>(2, 2.5);
+      r.Scalar<double>(3, 3.5);
+      r.Ref(6, samples);
+      if (id) r.Ref(4, i);
+      if (text) r.Ref(0, t);
+      r.Scalar<std::int8_t>(5, 1);
+    });
+  };
+  const auto entry = [&](std::optional<std::string> first, std::optional<std::string> second) {
+    const Offset f = first ? b.Text(*first) : Offset();
+    const Offset s = second ? b.Text(*second) : Offset();
+    return b.Table([&](RawBuilder& r) {
+      r.Scalar<std::uint64_t>(4, 11);
+      r.Scalar<std::uint64_t>(5, 12);
+      r.Scalar<std::uint64_t>(6, (std::uint64_t{1} << 32) + 13);
+      if (first) r.Ref(0, f);
+      if (second) r.Ref(1, s);
+      r.Scalar<std::uint32_t>(2, 9);
+      r.Scalar<std::uint32_t>(3, 10);
+    });
+  };
+  const Offset devices = b.Tables({device("cpu0", "x86"), device(std::nullopt, "arm"), device("gpu", std::nullopt)});
+  const Offset entries = b.Tables({entry("disk", "sda"), entry("disk", std::nullopt), entry(std::nullopt, "sdb")});
+  return b.Table([&](RawBuilder& r) {
+    r.Scalar<std::uint64_t>(0, 100);
+    r.Scalar<double>(2, 0.25);
+    r.Scalar<std::uint64_t>(3, 101);
+    r.Scalar<std::uint64_t>(4, 102);
+    r.Ref(1, devices);
+    r.Ref(5, entries);
+  });
+}
+
+void ExpectStats(const HardwareStats& s) {
+  EXPECT_EQ(s.value1, 100u);
+  EXPECT_EQ(s.floatValue, 0.25);
+  EXPECT_EQ(s.value2, 101u);
+  EXPECT_EQ(s.value3, 102u);
+  ASSERT_EQ(s.devices.size(), 1u) << "a device without either text is left out";
+  const HardwareStatsDevice& d = s.devices[0];
+  EXPECT_EQ(d.text1, "cpu0");
+  EXPECT_EQ(d.text2, "x86");
+  EXPECT_EQ(d.value1, 1.5);
+  EXPECT_EQ(d.value2, 2.5);
+  EXPECT_EQ(d.value3, 3.5);
+  EXPECT_EQ(d.flag, 1);
+  ASSERT_EQ(d.samples.size(), 1u);
+  EXPECT_EQ(d.samples[0].number, 3);
+  EXPECT_EQ(d.samples[0].byte1, 4);
+  EXPECT_EQ(d.samples[0].byte2, 5);
+  EXPECT_EQ(d.samples[0].byte3, 6);
+  EXPECT_EQ(d.samples[0].value, 900u);
+  ASSERT_EQ(s.entries.size(), 1u) << "an entry without either text is left out";
+  const HardwareStatsEntry& e = s.entries[0];
+  EXPECT_EQ(e.text1, "disk");
+  EXPECT_EQ(e.text2, "sda");
+  EXPECT_EQ(e.number1, 9);
+  EXPECT_EQ(e.number2, 10);
+  EXPECT_EQ(e.value1, 11u);
+  EXPECT_EQ(e.value2, 12u);
+  EXPECT_EQ(e.number3, 13);
+}
+
+TEST_F(ReplyElementsTest, HardwareStatisticsLeaveOutElementsWithoutTheirTexts) {
+  RawBuilder b;
+  const Offset stats = Stats(b);
+  const std::string body = b.Finish(b.Table([&](RawBuilder& r) { r.Ref(0, stats); }));
+  const auto r = client_->Reply(client_->Registry().registrySubscribeHardwareStats_, 39, body);
+  ASSERT_EQ(r.error.code, 0) << r.error.text;
+  ExpectStats(r.hardwareStats);
+}
+
+// A subscription reply with every required field and, where given, the hardware statistics (field 75).
+std::string Subscription(bool with_stats) {
+  RawBuilder b;
+  const Offset stats = with_stats ? Stats(b) : Offset();
+  const Offset t0 = b.Text("a"), t1 = b.Text("b"), t2 = b.Text("c"), t4 = b.Text("d");
+  const Offset l8 = b.Texts({}), l9 = b.Texts({});
+  std::vector<Offset> lists;
+  for (int id = 10; id <= 16; ++id) lists.push_back(b.Tables({}));
+  struct Version {
+    std::int32_t major, minor, build;
+  };
+  return b.Finish(b.Table([&](RawBuilder& r) {
+    r.Ref(0, t0);
+    r.Ref(1, t1);
+    r.Ref(2, t2);
+    r.Ref(4, t4);
+    r.Struct(6, Version{1, 2, 3});
+    r.Ref(8, l8);
+    r.Ref(9, l9);
+    for (int id = 10; id <= 16; ++id) r.Ref(id, lists[static_cast<std::size_t>(id - 10)]);
+    if (with_stats) r.Ref(75, stats);
+  }));
+}
+
+TEST_F(ReplyElementsTest, SubscriptionHardwareStatisticsAreOptional) {
+  const auto absent = client_->Reply(client_->Registry().registrySubscribe_, 37, Subscription(false));
+  ASSERT_EQ(absent.error.code, 0) << absent.error.text;
+  EXPECT_FALSE(absent.hardwareStats.has_value());
+  const auto present = client_->Reply(client_->Registry().registrySubscribe_, 37, Subscription(true));
+  ASSERT_EQ(present.error.code, 0) << present.error.text;
+  ASSERT_TRUE(present.hardwareStats.has_value());
+  ExpectStats(*present.hardwareStats);
 }
 
 }  // namespace

@@ -126,10 +126,11 @@ ServerState FullState() {
   s.nodes = {node};
   s.schedules = {{46, "schedule", {{1, 0, 1}, 0}, true}};
   s.smtpServers = {{47, "smtp", "from", 25, "a", "b", "c", "d"}};
-  s.hardwareStats.value1 = 48;
-  s.hardwareStats.floatValue = 0.25;
-  s.hardwareStats.devices = {{"cpu", "x86", 1, 2, 3, 1, {}}};
-  s.hardwareStats.entries = {{"disk", "sda", 1, 2, 3, 4, 5}};
+  s.hardwareStats.emplace();
+  s.hardwareStats->value1 = 48;
+  s.hardwareStats->floatValue = 0.25;
+  s.hardwareStats->devices = {{"cpu", "x86", 1, 2, 3, 1, {}}};
+  s.hardwareStats->entries = {{"disk", "sda", 1, 2, 3, 4, 5}};
   s.flag5 = true;
   s.flag6 = true;
   return s;
@@ -204,7 +205,7 @@ TEST(ServerStateTest, ErrorAndDefaultConstructedValues) {
   EXPECT_EQ(failed.byteValue2, 2);
   EXPECT_EQ(failed.byteValue3, 0);
   EXPECT_FALSE(failed.location.has_value());
-  EXPECT_TRUE(failed.mqtt.text1.empty() && failed.ldap.text1.empty() && failed.hardwareStats.devices.empty());
+  EXPECT_TRUE(failed.mqtt.text1.empty() && failed.ldap.text1.empty() && !failed.hardwareStats);
   const ServerState empty;
   EXPECT_EQ(empty.byteValue1, 0);
   EXPECT_EQ(empty.byteValue2, 0);
@@ -288,7 +289,7 @@ T Filled() {
   if constexpr (std::is_same_v<T, ServerState>) {
     return s;
   } else if constexpr (std::is_same_v<T, HardwareStats>) {
-    return s.hardwareStats;
+    return *s.hardwareStats;
   } else {
     T value{};
     value.text1 = s.text1;
