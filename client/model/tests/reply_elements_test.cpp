@@ -247,10 +247,27 @@ TEST_F(ReplyElementsTest, HardwareStatisticsLeaveOutElementsWithoutTheirTexts) {
   ExpectStats(r.hardwareStats);
 }
 
-// A subscription reply with every required field and, where given, the hardware statistics (field 75).
-std::string Subscription(bool with_stats) {
+// A subscription reply with every required field and, where given, the hardware statistics (field 75)
+// and the displays (field 42).
+std::string Subscription(bool with_stats, bool with_displays = false) {
   RawBuilder b;
   const Offset stats = with_stats ? Stats(b) : Offset();
+  Offset displays;
+  if (with_displays) {
+    // Display 1 reports state code 1 without a status text, display 2 "Connected" with its text.
+    const auto display = [&](std::uint64_t token, std::int16_t code, std::optional<std::string> status) {
+      const Offset text = status ? b.Text(*status) : Offset();
+      const Offset state = b.Table([&](RawBuilder& r) {
+        if (status) r.Ref(2, text);
+        r.Scalar<std::int16_t>(1, code);
+      });
+      return b.Table([&](RawBuilder& r) {
+        r.Scalar<std::uint64_t>(0, token);
+        r.Ref(5, state);
+      });
+    };
+    displays = b.Tables({display(1, 1, std::nullopt), display(2, 1, "Connected")});
+  }
   const Offset t0 = b.Text("a"), t1 = b.Text("b"), t2 = b.Text("c"), t4 = b.Text("d");
   const Offset l8 = b.Texts({}), l9 = b.Texts({});
   std::vector<Offset> lists;
@@ -268,6 +285,7 @@ std::string Subscription(bool with_stats) {
     r.Ref(9, l9);
     for (int id = 10; id <= 16; ++id) r.Ref(id, lists[static_cast<std::size_t>(id - 10)]);
     if (with_stats) r.Ref(75, stats);
+    if (with_displays) r.Ref(42, displays);
   }));
 }
 
@@ -279,6 +297,17 @@ TEST_F(ReplyElementsTest, SubscriptionHardwareStatisticsAreOptional) {
   ASSERT_EQ(present.error.code, 0) << present.error.text;
   ASSERT_TRUE(present.hardwareStats.has_value());
   ExpectStats(*present.hardwareStats);
+}
+
+// A display state that the server sent without its status text has the empty status: its state code
+// stands, and "Disconnected" (the name of code 0) is only what a display without any state reads.
+TEST_F(ReplyElementsTest, DisplayStateWithoutStatusHasTheEmptyStatus) {
+  const auto r = client_->Reply(client_->Registry().registrySubscribe_, 37, Subscription(false, true));
+  ASSERT_EQ(r.error.code, 0) << r.error.text;
+  ASSERT_EQ(r.displays.size(), 2u);
+  EXPECT_EQ(r.displays[0].number, 1);
+  EXPECT_EQ(r.displays[0].text4, "");
+  EXPECT_EQ(r.displays[1].text4, "Connected");
 }
 
 }  // namespace
