@@ -1,8 +1,8 @@
 #pragma once
 // The element structs of the server client's data model: plain values, copied, moved, assigned and
 // destroyed member by member (every copy, move and destructor is the compiler's). Structs are aggregates,
-// so `File{token, mountpoint, ...}` is the member-wise constructor, except Recording, whose default
-// constructor is its own. Where a struct has equality it is the
+// so `File{token, mountpoint, ...}` is the member-wise constructor, except Recording and KeyedCodecIndex,
+// which declare theirs. Where a struct has equality it is the
 // defaulted member-wise comparison; lists that compare regardless of order are UnorderedList.
 #include <array>
 #include <compare>
@@ -144,6 +144,37 @@ struct Recording {
   // Provided (so not an aggregate): a reply's list of thousands of recordings is a std::vector, whose
   // emplace_back() would zero-fill each one before its members' initialisers run anyway.
   Recording() {}  // NOLINT(modernize-use-equals-default): see above
+  Recording(std::uint64_t token, std::string text1, std::string name, std::string location, std::string description,
+            std::string text5, std::string text6, std::uint64_t retentiontime, bool adaptivestreaming,
+            bool relativelocation, double orientation, std::optional<double> latitude, std::optional<double> longitude,
+            std::vector<RecordingJob> jobs, std::vector<RecordingTrack> tracks, std::optional<std::uint64_t> activejob,
+            std::uint16_t recordingtype, std::optional<float> optional1, std::optional<float> optional2,
+            std::set<RecordingEntry> entries, std::uint64_t value11, bool flag17, const Float3& vector1,
+            const Float3& vector2)
+      : token(token),
+        text1(std::move(text1)),
+        name(std::move(name)),
+        location(std::move(location)),
+        description(std::move(description)),
+        text5(std::move(text5)),
+        text6(std::move(text6)),
+        retentiontime(retentiontime),
+        adaptivestreaming(adaptivestreaming),
+        relativelocation(relativelocation),
+        orientation(orientation),
+        latitude(latitude),
+        longitude(longitude),
+        jobs(std::move(jobs)),
+        tracks(ListFrom<ListStorage<RecordingTrack, 4>>(std::move(tracks))),
+        activejob(activejob),
+        recordingtype(recordingtype),
+        optional1(optional1),
+        optional2(optional2),
+        entries(std::move(entries)),
+        value11(value11),
+        flag17(flag17),
+        vector1(vector1),
+        vector2(vector2) {}
   std::uint64_t token = std::numeric_limits<std::uint64_t>::max();
   std::string text1;
   std::string name;
@@ -219,6 +250,15 @@ struct LogMessage {
   bool operator==(const LogMessage&) const = default;
 };
 
+// The five single-list log values below exist for callers that hold a whole log as one value; no reply or
+// notification fills them.
+struct PluginLogMessages {
+  std::vector<LogMessage> messages;
+};
+struct RecordingLogMessages {
+  std::vector<LogMessage> messages;
+};
+
 struct RecordingJobLog {
   std::uint64_t token = 0;
   std::vector<LogMessage> messages;
@@ -238,6 +278,16 @@ struct RecordingJobSourceTrackLog {
 struct RecordingTrackLog {
   std::int32_t trackid = 0;
   std::vector<LogMessage> messages;
+};
+
+struct RecordingJobLogs {
+  std::vector<RecordingJobLog> logs;
+};
+struct RecordingJobSourceTrackLogs {
+  std::vector<RecordingJobSourceTrackLog> logs;
+};
+struct RecordingTrackLogs {
+  std::vector<RecordingTrackLog> logs;
 };
 
 struct ObjectTrackStatistics {
@@ -797,6 +847,44 @@ struct Item8101 {
   std::vector<Item8101Group> groups;
   Item8101Settings settings;
   std::vector<Item8101Record> records;
+};
+
+// ---- Values that callers build; no reply or notification fills them ----------------------------------
+
+struct TextListItem {
+  std::int32_t number = 0;
+  std::uint8_t flag = 0;
+  UnorderedList<std::string> list1;
+  std::string text1;
+  std::string text2;
+  std::string text3;
+  UnorderedList<std::string> list2;
+  bool operator==(const TextListItem&) const = default;
+};
+
+struct PortTextSettings {
+  std::string text1;
+  std::uint16_t port = 0;
+  std::string text2;
+  std::string text3;
+  bool flag = false;
+};
+
+struct ValueTriple {
+  std::uint64_t value1 = 0;
+  std::uint64_t value2 = 0;
+  std::uint64_t value3 = 0;
+};
+
+// A codec entry under a key: the id, codec and parameters of a CodecIndex (not its time).
+struct KeyedCodecIndex {
+  KeyedCodecIndex() = default;
+  KeyedCodecIndex(std::uint64_t key, const CodecIndex& index)
+      : key(key), id(index.id), codec(index.codec), parameters(index.parameters) {}
+  std::uint64_t key = 0;
+  std::uint64_t id = 0;
+  std::uint8_t codec = 0;  // Codec
+  std::string parameters;
 };
 
 }  // namespace tavorin::client

@@ -35,16 +35,25 @@ bool VerifyFrame(const std::uint8_t* body, std::size_t size) {
 }  // namespace
 
 BodyCheck VerifyMessageBody(std::uint16_t type, const std::uint8_t* body, std::size_t size) {
+  const auto check = [&](bool (*verify)(const std::uint8_t*, std::size_t)) {
+    return verify(body, size) ? BodyCheck::kSound : BodyCheck::kUnsound;
+  };
+  // The cases come from the same rows as kMessageBodies; a type with two rows is a duplicate case.
   switch (type) {
-#define TAVORIN_MESSAGE_BODY_VERIFY_PLAIN VerifyPlain
-#define TAVORIN_MESSAGE_BODY_VERIFY_FRAME VerifyFrame
-#define TAVORIN_MESSAGE_BODY(Type, Message, Table, Kind)                                       \
-  case Type:                                                                                   \
-    return TAVORIN_MESSAGE_BODY_VERIFY_##Kind<schema::Table>(body, size) ? BodyCheck::kSound \
-                                                                         : BodyCheck::kUnsound;
-#include "client/model/message_bodies.def"
-#undef TAVORIN_MESSAGE_BODY_VERIFY_PLAIN
-#undef TAVORIN_MESSAGE_BODY_VERIFY_FRAME
+#define TAVORIN_REPLY(Response, Table, ...)                                        \
+  case static_cast<std::uint16_t>(message_bodies_detail::ReplyOf(#Response).type): \
+    return check(&VerifyPlain<schema::Table>);
+#define TAVORIN_REPLY_TABLE(Response, Table) TAVORIN_REPLY(Response, Table)
+#define TAVORIN_REPLY_STATE(Response, Table) TAVORIN_REPLY(Response, Table)
+#include "client/connection/replies.def"
+#define TAVORIN_NOTIFICATION(Name, Type, Value, Table, ...) \
+  case Value:                                               \
+    return check(&VerifyPlain<schema::Table>);
+#define TAVORIN_NOTIFICATION_FRAME(Name, Type, Value, Table, ...) \
+  case Value:                                                     \
+    return check(&VerifyFrame<schema::Table>);
+#define TAVORIN_NOTIFICATION_BARE(Name, Type, Value, OnError)
+#include "client/notifications/notifications.def"
     default:
       return BodyCheck::kUnknownType;
   }

@@ -7,6 +7,7 @@
 // element (the dispatcher reports the whole body as invalid).
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "client/model/elements.hpp"
 #include "client/model/table_map.hpp"
@@ -83,17 +84,37 @@ struct ReceiverChangedMap {
   };
 };
 
+// A log line without its text: a reply keeps it with the empty text, a pushed log message without one is
+// ignored (its usual map requires the text), and the snapshots' server log leaves it out.
+template <Presence kTextPresence>
+constexpr auto LogMessageFields() {
+  using Table = schema::LogMessage;
+  return std::tuple{
+      Field(Table::VT_NUMBER, &Table::number, &LogMessage::time),
+      Field(Table::VT_KIND, &Table::kind, &LogMessage::level),
+      Field(Table::VT_TEXT, &Table::text, &LogMessage::message, kTextPresence),
+  };
+}
+
 template <>
 struct TableMap<LogMessage> {
   using Native = LogMessage;
   using Table = schema::LogMessage;
   static constexpr const char* kName = "LogMessage";
-  static constexpr auto kFields = std::tuple{
-      Field(Table::VT_NUMBER, &Table::number, &LogMessage::time),
-      Field(Table::VT_KIND, &Table::kind, &LogMessage::level),
-      Field(Table::VT_TEXT, &Table::text, &LogMessage::message, kRequired),
-  };
+  static constexpr auto kFields = LogMessageFields<kRequired>();
 };
+struct ReplyLogMessageMap {
+  using Native = LogMessage;
+  using Table = schema::LogMessage;
+  static constexpr const char* kName = "LogMessage";
+  static constexpr auto kFields = LogMessageFields<Presence::kOptional>();
+};
+
+// The log list of a reply (the plug-in and recording log subscriptions): every element is kept.
+inline const char* ReadReplyLogMessages(const flatbuffers::Vector<flatbuffers::Offset<schema::LogMessage>>& in,
+                                        std::vector<LogMessage>& out) {
+  return ReadTableList<ReplyLogMessageMap>(in, out);
+}
 
 // ---- The recording tree ---------------------------------------------------------------------------
 

@@ -651,7 +651,7 @@ struct StateNodeMap {
 
 // ---- The two snapshots ------------------------------------------------------------------------------
 
-// The server log of the snapshots: a message without text is left out, where elsewhere it fails its list.
+// The server log of the snapshots: a message without text is left out.
 struct StateLogMessageMap {
   using Native = LogMessage;
   using Table = schema::LogMessage;
@@ -792,5 +792,40 @@ const char* MissingSnapshotField(const Table& table) {
   }
   return nullptr;
 }
+
+// ---- Compiled once ----------------------------------------------------------------------------------
+// The readers and builders of the state's element maps are large templates. They are instantiated in
+// client/model/state_maps_*.cpp only, one family per unit, and every unit that includes this header uses
+// those instead of compiling its own copy. (The snapshot tables' own readers are not declared here:
+// naming them costs every includer more than compiling them costs the few units that use them.)
+
+// The element maps of the state's lists and sub-tables, by family (one unit each).
+#define TAVORIN_STATE_ELEMENT_MAPS_USERS(X)                                                                 \
+  X(TableMap<OnvifUser>) X(TableMap<Group>) X(TableMap<User>) X(TableMap<File>) X(TableMap<Receiver>) \
+  X(TableMap<Recording>) X(StateLogMessageMap) X(TableMap<Layout>) X(TableMap<NodeRecordings>)
+#define TAVORIN_STATE_ELEMENT_MAPS_OBJECTS(X)                                                            \
+  X(TableMap<Plugin>) X(TableMap<EventAction>) X(TableMap<Mqtt>) X(TableMap<Bookmark>) X(TableMap<Ldap>) \
+  X(TableMap<Clip>) X(TableMap<IO>) X(TableMap<RtmpOutput>) X(TableMap<SmtpServer>) X(StateNodeMap)      \
+  X(StateScheduleMap) X(StateDisplayMap) X(TableMap<HardwareStats>)
+#define TAVORIN_STATE_ELEMENT_MAPS_ITEMS(X)                                                                   \
+  X(StateEntryAMap) X(TableMap<ValueTextItem>) X(TableMap<StringPair>) X(TableMap<Item8101>)               \
+  X(TableMap<MediaProfile>) X(TableMap<TextByte>) X(TableMap<NumberedStrings>) X(TableMap<ByteIntTriple>) \
+  X(TableMap<SpatialItem>) X(TableMap<TypedString>) X(TableMap<ShellyDevice>)
+// `Extern` is `extern` for the declarations here and empty for the definitions.
+#define TAVORIN_STATE_READER_INSTANCE(Extern, Map) \
+  Extern template const char* ReadTable<Map>(const Map::Table&, Map::Native&);
+#define TAVORIN_STATE_BUILDER_INSTANCE(Extern, Map) \
+  Extern template flatbuffers::Offset<Map::Table> BuildTable<Map>(flatbuffers::FlatBufferBuilder&, const Map::Native&);
+#define TAVORIN_STATE_ELEMENT_MAP_INSTANCES(Extern, Map)                                     \
+  TAVORIN_STATE_READER_INSTANCE(Extern, Map)                                                 \
+  TAVORIN_STATE_BUILDER_INSTANCE(Extern, Map)                                                \
+  Extern template const char* ReadTableList<Map, std::vector<Map::Native>>(                 \
+      const flatbuffers::Vector<flatbuffers::Offset<Map::Table>>&, std::vector<Map::Native>&);
+
+#define TAVORIN_STATE_EXTERN_ELEMENT(Map) TAVORIN_STATE_ELEMENT_MAP_INSTANCES(extern, Map)
+TAVORIN_STATE_ELEMENT_MAPS_USERS(TAVORIN_STATE_EXTERN_ELEMENT)
+TAVORIN_STATE_ELEMENT_MAPS_OBJECTS(TAVORIN_STATE_EXTERN_ELEMENT)
+TAVORIN_STATE_ELEMENT_MAPS_ITEMS(TAVORIN_STATE_EXTERN_ELEMENT)
+#undef TAVORIN_STATE_EXTERN_ELEMENT
 
 }  // namespace tavorin::client

@@ -71,7 +71,7 @@ struct TableMap<FilesStatistics> {
   };
 };
 
-// ---- Keyed logs: an absent log list is an empty one ----------------------------------------------------
+// ---- Keyed logs: an absent log list is an empty one, a line without text has the empty text -------
 
 template <>
 struct TableMap<RecordingJobLog> {
@@ -80,7 +80,7 @@ struct TableMap<RecordingJobLog> {
   static constexpr const char* kName = "RecordingJobLog";
   static constexpr auto kFields = std::tuple{
       Field(Table::VT_JOB_TOKEN, &Table::job_token, &RecordingJobLog::token),
-      Field(Table::VT_MESSAGE, &Table::message, &RecordingJobLog::messages),
+      Field(Table::VT_MESSAGE, &Table::message, With<ReplyLogMessageMap>(&RecordingJobLog::messages)),
   };
 };
 
@@ -100,7 +100,7 @@ struct TableMap<RecordingJobSourceTrackLog> {
       Field(Table::VT_TOKEN, &Table::token,
             Computed<std::uint64_t>([](const Log& l) { return l.key.recordingJobSourceTrackToken; },
                                     [](Log& l, std::uint64_t v) { l.key.recordingJobSourceTrackToken = v; })),
-      Field(Table::VT_MESSAGE, &Table::message, &Log::messages),
+      Field(Table::VT_MESSAGE, &Table::message, With<ReplyLogMessageMap>(&Log::messages)),
   };
 };
 
@@ -111,7 +111,7 @@ struct TableMap<RecordingTrackLog> {
   static constexpr const char* kName = "RecordingTrackLog";
   static constexpr auto kFields = std::tuple{
       Field(Table::VT_TRACK_ID, &Table::track_id, &RecordingTrackLog::trackid),
-      Field(Table::VT_MESSAGE, &Table::message, &RecordingTrackLog::messages),
+      Field(Table::VT_MESSAGE, &Table::message, With<ReplyLogMessageMap>(&RecordingTrackLog::messages)),
   };
 };
 
@@ -131,18 +131,21 @@ struct TableMap<HardwareStatsSample> {
   };
 };
 
-// The device's first text is its identifier (field 4), the second the entry's first text (field 0).
+// The device's first text is its identifier (field 4), the second the entry's first text (field 0). A
+// device without either names nothing and is left out of its list; so is an entry of the second list
+// without either of its texts.
 template <>
 struct TableMap<HardwareStatsDevice> {
   using Native = HardwareStatsDevice;
   using Table = schema::HardwareStatsEntryA;
   static constexpr const char* kName = "HardwareStatsEntryA";
+  static constexpr bool kSkipIncomplete = true;
   static constexpr auto kFields = std::tuple{
-      Field(Table::VT_TEXT_0, &Table::text_0, &HardwareStatsDevice::text2),
+      Field(Table::VT_TEXT_0, &Table::text_0, &HardwareStatsDevice::text2, kRequired),
       Field(Table::VT_VALUE_1, &Table::value_1, &HardwareStatsDevice::value1),
       Field(Table::VT_VALUE_2, &Table::value_2, &HardwareStatsDevice::value2),
       Field(Table::VT_VALUE_3, &Table::value_3, &HardwareStatsDevice::value3),
-      Field(Table::VT_ID, &Table::id, &HardwareStatsDevice::text1),
+      Field(Table::VT_ID, &Table::id, &HardwareStatsDevice::text1, kRequired),
       Field(Table::VT_NUMBER_5, &Table::number_5, &HardwareStatsDevice::flag),
       Field(Table::VT_LIST_6, &Table::list_6, &HardwareStatsDevice::samples),
   };
@@ -154,9 +157,10 @@ struct TableMap<HardwareStatsEntry> {
   using Native = HardwareStatsEntry;
   using Table = schema::HardwareStatsEntryB;
   static constexpr const char* kName = "HardwareStatsEntryB";
+  static constexpr bool kSkipIncomplete = true;
   static constexpr auto kFields = std::tuple{
-      Field(Table::VT_TEXT_0, &Table::text_0, &HardwareStatsEntry::text1),
-      Field(Table::VT_NAME, &Table::name, &HardwareStatsEntry::text2),
+      Field(Table::VT_TEXT_0, &Table::text_0, &HardwareStatsEntry::text1, kRequired),
+      Field(Table::VT_NAME, &Table::name, &HardwareStatsEntry::text2, kRequired),
       Field(Table::VT_NUMBER_2, &Table::number_2, &HardwareStatsEntry::number1),
       Field(Table::VT_NUMBER_3, &Table::number_3, &HardwareStatsEntry::number2),
       Field(Table::VT_NUMBER_4, &Table::number_4, &HardwareStatsEntry::value1),

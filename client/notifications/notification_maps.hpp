@@ -468,24 +468,8 @@ struct PluginLogMessageMap {
   };
 };
 
-// Pushed hardware statistics: a device without its identifier (field 4) or its first text (field 0) is
-// left out, an entry of the second list only when it lacks its first text.
-struct HardwareStatsDeviceNoticeMap {
-  using Native = HardwareStatsDevice;
-  using Table = schema::HardwareStatsEntryA;
-  static constexpr const char* kName = "HardwareStatsEntryA";
-  static constexpr bool kSkipIncomplete = true;
-  static constexpr auto kFields = std::tuple{
-      Field(Table::VT_TEXT_0, &Table::text_0, &Native::text2, kRequired),
-      Field(Table::VT_VALUE_1, &Table::value_1, &Native::value1),
-      Field(Table::VT_VALUE_2, &Table::value_2, &Native::value2),
-      Field(Table::VT_VALUE_3, &Table::value_3, &Native::value3),
-      Field(Table::VT_ID, &Table::id, &Native::text1, kRequired),
-      Field(Table::VT_NUMBER_5, &Table::number_5, &Native::flag),
-      Field(Table::VT_LIST_6, &Table::list_6, &Native::samples),
-  };
-};
-
+// Pushed hardware statistics: the devices as in the replies, but an entry of the second list is left
+// out only when it lacks its first text.
 struct HardwareStatsEntryNoticeMap {
   using Native = HardwareStatsEntry;
   using Table = schema::HardwareStatsEntryB;
@@ -508,7 +492,7 @@ struct HardwareStatsNoticeMap {
   static constexpr const char* kName = "HardwareStats";
   static constexpr auto kFields = std::tuple{
       Field(Table::VT_NUMBER_0, &Table::number_0, &Native::value1),
-      Field(Table::VT_ENTRIES_1, &Table::entries_1, With<HardwareStatsDeviceNoticeMap>(&Native::devices)),
+      Field(Table::VT_ENTRIES_1, &Table::entries_1, &Native::devices),
       Field(Table::VT_VALUE_2, &Table::value_2, &Native::floatValue),
       Field(Table::VT_NUMBER_3, &Table::number_3, &Native::value2),
       Field(Table::VT_NUMBER_4, &Table::number_4, &Native::value3),

@@ -1,6 +1,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -92,6 +93,53 @@ TEST(Elements, EqualityRules) {
   Receiver r2 = r1;
   r2.parameters = {"y", "x"};
   EXPECT_EQ(r1, r2);
+}
+
+// Both string lists of a text-list item compare as multisets: another order is equal, another count of
+// one string is not.
+TEST(Elements, TextListItemListsCompareRegardlessOfOrder) {
+  const TextListItem a{3, 1, {"a", "b", "b"}, "t1", "t2", "t3", {"x", "y"}};
+  TextListItem b{3, 1, {"b", "a", "b"}, "t1", "t2", "t3", {"y", "x"}};
+  EXPECT_EQ(a, b);
+  b.list1 = {"a", "a", "b"};
+  EXPECT_NE(a, b);
+  b = a;
+  b.list2 = {"x"};
+  EXPECT_NE(a, b);
+  b = a;
+  b.text3 = "other";
+  EXPECT_NE(a, b);
+}
+
+TEST(Elements, MemberWiseConstructors) {
+  const Recording r(7, "t1", "name", "loc", "desc", "t5", "t6", 3600, true, false, 1.5, 51.5, std::nullopt, {Job(1)},
+                    {Track(4), Track(5)}, 9, 2, 0.5F, std::nullopt, {{1, 2, 0.25F, 0.75F}}, 11, true, {1, 2, 3},
+                    {4, 5, 6});
+  EXPECT_EQ(r.token, 7u);
+  EXPECT_EQ(r.name, "name");
+  EXPECT_EQ(r.text6, "t6");
+  EXPECT_EQ(r.retentiontime, 3600u);
+  EXPECT_TRUE(r.adaptivestreaming);
+  EXPECT_EQ(r.orientation, 1.5);
+  EXPECT_EQ(r.latitude, 51.5);
+  EXPECT_FALSE(r.longitude.has_value());
+  ASSERT_EQ(r.jobs.size(), 1u);
+  ASSERT_EQ(r.tracks.size(), 2u);
+  EXPECT_EQ(r.tracks[1].id, 5);
+  EXPECT_EQ(r.activejob, 9u);
+  EXPECT_EQ(r.recordingtype, 2);
+  EXPECT_EQ(r.optional1, 0.5F);
+  EXPECT_EQ(r.entries.size(), 1u);
+  EXPECT_EQ(r.value11, 11u);
+  EXPECT_TRUE(r.flag17);
+  EXPECT_EQ(r.vector2, (Float3{4, 5, 6}));
+
+  // The keyed codec index takes the id, codec and parameters of the index, not its time.
+  const KeyedCodecIndex k(42, CodecIndex{3, 1, "profile", 99});
+  EXPECT_EQ(k.key, 42u);
+  EXPECT_EQ(k.id, 3u);
+  EXPECT_EQ(k.codec, 1);
+  EXPECT_EQ(k.parameters, "profile");
 }
 
 TEST(Responses, FailureConstructorLeavesPayloadAtDefaults) {

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <string_view>
 #include <vector>
 
@@ -60,7 +61,28 @@ TEST(MessageBodies, TypeChoosesTheTable) {
   EXPECT_EQ(VerifyMessageBody(23, files.data(), files.size()), BodyCheck::kSound);
   EXPECT_EQ(VerifyMessageBody(1, files.data(), files.size()), BodyCheck::kUnknownType) << "ADDGROUP has no reply body";
   EXPECT_EQ(VerifyMessageBody(8006, files.data(), files.size()), BodyCheck::kUnknownType);
+}
 
+// The reply types whose body the client reads, as the protocol lists them: each has its root table,
+// ADDRECORDING's among them (a token in field 0, written here by field id).
+TEST(MessageBodies, EveryReplyWithABodyHasItsTable) {
+  const std::uint16_t replies[] = {4,  5,  6,  20, 22, 23, 24, 25, 26,  37,  39,  40,  41,  42,  43,
+                                   58, 60, 62, 63, 73, 74, 78, 82, 90, 108, 113, 115, 137, 8053};
+  for (const std::uint16_t type : replies) {
+    EXPECT_EQ(std::count_if(kMessageBodies.begin(), kMessageBodies.end(),
+                            [&](const MessageBodyRow& row) { return row.type == type; }),
+              1)
+        << type;
+  }
+  const auto reply_rows = std::count_if(kMessageBodies.begin(), kMessageBodies.end(),
+                                        [](const MessageBodyRow& row) { return FindOperation(row.type) != nullptr; });
+  EXPECT_EQ(reply_rows, std::ssize(replies)) << "a reply row that the protocol does not list";
+
+  flatbuffers::FlatBufferBuilder b;
+  const auto start = b.StartTable();
+  b.AddElement<std::uint64_t>(4, 0x1122334455667788u, 0);  // field 0
+  b.Finish(flatbuffers::Offset<flatbuffers::Table>(b.EndTable(start)));
+  EXPECT_EQ(VerifyMessageBody(4, b.GetBufferPointer(), b.GetSize()), BodyCheck::kSound);
 }
 
 }  // namespace

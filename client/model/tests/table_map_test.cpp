@@ -319,6 +319,45 @@ TEST(TableMap, NamedListBuildersAndHelpers) {
   EXPECT_EQ(SplitLogMessageText(LogMessage{0, 0, "plain"}), (Pieces{"plain"}));
 }
 
+// The builders of the state's element lists, read back by field id: the element of field 49 in field
+// order, a location's position only when it has one, a display's state always.
+TEST(TableMap, NamedStateListBuildersWriteByFieldId) {
+  using Raw = flatbuffers::Vector<flatbuffers::Offset<flatbuffers::Table>>;
+  const auto finish = [](flatbuffers::FlatBufferBuilder& b, const auto& offsets) {
+    b.Finish(b.CreateVector(offsets));
+    return flatbuffers::GetRoot<Raw>(b.GetBufferPointer());
+  };
+  {
+    flatbuffers::FlatBufferBuilder b;
+    const auto* list = finish(b, BuildSubscribeItem49List({ByteIntTriple{7, -2, 3}}, b));
+    ASSERT_EQ(list->size(), 1u);
+    EXPECT_EQ(list->Get(0)->GetField<std::uint8_t>(4, 0), 7);
+    EXPECT_EQ(list->Get(0)->GetField<std::int32_t>(6, 0), -2);
+    EXPECT_EQ(list->Get(0)->GetField<std::int32_t>(8, 0), 3);
+  }
+  {
+    flatbuffers::FlatBufferBuilder b;
+    const std::vector<Location> locations{Location(5), Location(6, LatLong{51.5, -0.25})};
+    const auto* list = finish(b, BuildLocationList(locations, b));
+    ASSERT_EQ(list->size(), 2u);
+    EXPECT_EQ(list->Get(0)->GetField<std::uint64_t>(4, 0), 5u);
+    EXPECT_FALSE(list->Get(0)->CheckField(6));
+    const auto* position = list->Get(1)->GetStruct<const double*>(6);
+    ASSERT_NE(position, nullptr);
+    EXPECT_EQ(position[0], 51.5);
+    EXPECT_EQ(position[1], -0.25);
+  }
+  {
+    flatbuffers::FlatBufferBuilder b;
+    Display display;
+    display.token = 9;
+    const auto* list = finish(b, BuildDisplayList({display}, b));
+    const auto* state = list->Get(0)->GetPointer<const flatbuffers::Table*>(14);
+    ASSERT_NE(state, nullptr) << "the state of a display is always written";
+    EXPECT_EQ(list->Get(0)->GetField<std::uint64_t>(4, 0), 9u);
+  }
+}
+
 TEST(TableMap, OptionalAndDefaultFields) {
   Recording r = SampleRecording();
   {
