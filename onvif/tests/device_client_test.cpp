@@ -107,21 +107,37 @@ TEST_F(DeviceTest, EveryOperationHasItsErrorAndReplyBranch) {
 }
 
 TEST(DeviceTable, ErrorSwitchGoesByNumber) {
-  // Pending futures on a client with nothing to send: a silent camera keeps them in flight.
+  // Reads the handles of the requests in flight, in the order they were sent.
+  struct Peek : DeviceClient {
+    using DeviceClient::DeviceClient;
+    std::vector<onvif::RequestHandle> Handles() {
+      std::lock_guard<lockscope::Mutex> lock(*mutex_);
+      std::vector<onvif::RequestHandle> handles;
+      for (const auto& request : requests_) handles.push_back(request->easy);
+      return handles;
+    }
+  };
+  // A silent camera keeps both requests in flight.
   FakeCamera camera;
   ASSERT_EQ(camera.Start(), "");
   camera.SetHandler([](const CameraRequest&) { return FakeCamera::Silence(); });
-  auto client = std::make_shared<DeviceClient>(NewMutex());
+  auto client = std::make_shared<Peek>(NewMutex());
   ASSERT_EQ(client->Init(std::nullopt, sock::ProxyParams(), camera.Url(), "", "", 0, false, false), 0);
   auto dynamic = client->GetDynamicDNSFuture();
   auto dp = client->GetDPAddressesFuture();
-  // Out-of-range numbers are ignored; a handle nobody waits for is dropped.
-  client->HandleError(80, nullptr, {}, 0, "x");
-  client->HandleError(-1, nullptr, {}, 0, "x");
-  client->HandleError(19, nullptr, {}, 0, "nobody");
+  const std::vector<onvif::RequestHandle> handles = client->Handles();
+  ASSERT_EQ(handles.size(), 2u);
+  const auto number = [](DeviceOperation operation) { return static_cast<std::int32_t>(operation); };
+  // Another operation's number, or one out of range, does not reach the request's signal.
+  client->HandleError(number(DeviceOperation::GetDPAddresses), handles[0], {}, 0, "wrong");
+  client->HandleError(80, handles[0], {}, 0, "x");
+  client->HandleError(-1, handles[0], {}, 0, "x");
   EXPECT_EQ(dynamic.wait_for(std::chrono::seconds(0)), std::future_status::timeout);
+  client->HandleError(number(DeviceOperation::GetDynamicDNS), handles[0], {}, 0, "routed");
+  ASSERT_EQ(dynamic.wait_for(std::chrono::seconds(0)), std::future_status::ready);
+  EXPECT_EQ(dynamic.get().message, "routed");
+  EXPECT_EQ(dp.wait_for(std::chrono::seconds(0)), std::future_status::timeout);
   client->Destroy();
-  EXPECT_EQ(dynamic.get().message, "Cancelled");
   EXPECT_EQ(dp.get().message, "Cancelled");
   EXPECT_TRUE(client->signals() == nullptr);
 }
@@ -161,9 +177,9 @@ TEST(DeviceBodies, ArgumentsAreWrittenAsTheRowsSay) {
        "<s:Body><tds:AddScopes><tds:ScopeItem>a&amp;b</tds:ScopeItem><tds:ScopeItem>c</tds:ScopeItem></tds:AddScopes>"
        "</s:Body>"},
       {DeviceClient::AddScopesBody({}), "<s:Body><tds:AddScopes></tds:AddScopes></s:Body>"},
-      {DeviceClient::CreateCertificateBody(std::nullopt, "a<b", std::nullopt, "a<b"),
-       "<s:Body><tds:CreateCertificate><tds:Subject>a&lt;b</tds:Subject><tds:ValidNotAfter>a<b</tds:ValidNotAfter>"
-       "</tds:CreateCertificate></s:Body>"},
+      {DeviceClient::CreateCertificateBody(std::nullopt, "a<b", "c&d", "a<b"),
+       "<s:Body><tds:CreateCertificate><tds:Subject>a&lt;b</tds:Subject><tds:ValidNotBefore>c&amp;d"
+       "</tds:ValidNotBefore><tds:ValidNotAfter>a&lt;b</tds:ValidNotAfter></tds:CreateCertificate></s:Body>"},
       {DeviceClient::SetSystemDateAndTimeBody(onvif::DATETIMETYPE(1), false, std::nullopt, std::nullopt),
        "<s:Body><tds:SetSystemDateAndTime><tds:DateTimeType>NTP</tds:DateTimeType><tds:DaylightSavings>false"
        "</tds:DaylightSavings></tds:SetSystemDateAndTime></s:Body>"},
@@ -323,7 +339,7 @@ TEST_F(DeviceTest, FailuresReachTheCaller) {
   };
   const std::vector<Case> cases = {
       {FakeCamera::Fault12("Not authorized", 400), "Not authorized"},
-      {FakeCamera::Fault12("Not authorized", 200), "/Envelope/Body/GetScopesResponse element not found"},
+      {FakeCamera::Fault12("Not authorized", 200), "Not authorized"},
       {FakeCamera::HttpError(404, "gone"), "HTTP error 404:\ngone"},
       {FakeCamera::Text("<not xml", 200), "Invalid xml:\n<not xml"},
   };
