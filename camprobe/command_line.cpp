@@ -1,6 +1,12 @@
 #include "camprobe/command_line.hpp"
 
+#include <charconv>
+#include <cstdint>
 #include <iostream>
+#include <string>
+#include <system_error>
+#include <vector>
+
 #include <boost/make_shared.hpp>
 
 namespace camprobe {
@@ -34,13 +40,31 @@ po::value_semantic* BoundValue(T* target) {
 }
 po::value_semantic* RequiredValue(std::string* target) { return po::value<std::string>(target)->required(); }
 
+// A port: boost's own conversion to an unsigned type takes "-1" as 65535, so the text is read as a
+// signed number and refused outside 0..65535, with the option library's kind of error.
+class PortSemantic : public po::typed_value<std::uint16_t> {
+ public:
+  explicit PortSemantic(std::uint16_t* target) : po::typed_value<std::uint16_t>(target) {}
+  void xparse(boost::any& store, const std::vector<std::string>& tokens) const override {
+    po::validators::check_first_occurrence(store);
+    const std::string& text = po::validators::get_single_string(tokens);
+    long long number = -1;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+    if (error != std::errc() || end != text.data() + text.size() || number < 0 || number > 65535) {
+      throw po::invalid_option_value(text);
+    }
+    store = boost::any(static_cast<std::uint16_t>(number));
+  }
+};
+po::value_semantic* PortValue(std::uint16_t* target) { return new PortSemantic(target); }
+
 }  // namespace
 
 CommandLine::CommandLine() : description_("Allowed options", 80, 40) {
 #define CAMPROBE_SEMANTIC_SWITCH(Name) SwitchValue()
 #define CAMPROBE_SEMANTIC_TOKEN(Name) TokenValue()
 #define CAMPROBE_SEMANTIC_TEXT(Name) BoundValue(&settings_.Name)
-#define CAMPROBE_SEMANTIC_PORT(Name) BoundValue(&settings_.Name)
+#define CAMPROBE_SEMANTIC_PORT(Name) PortValue(&settings_.Name)
 #define CAMPROBE_SEMANTIC_BOOL(Name) BoundValue(&settings_.Name)
 #define CAMPROBE_SEMANTIC_REQUIRED_TEXT(Name) RequiredValue(&settings_.Name)
 #define CAMPROBE_OPTION(Name, Kind, Help) \

@@ -39,9 +39,14 @@ std::optional<std::int64_t> LifetimeMs(const std::optional<std::string>& current
 
 // The camera's times give only the length of the lifetime; the deadline lives on the local monotonic
 // clock, at 0.9 of that length from now.
+// A lifetime beyond what the clock can count (a TerminationTime centuries away) gives the clock's last
+// point: no renewal while the program runs.
 steady_clock::time_point RenewalDeadline(std::int64_t lifetime_ms) {
   const auto renew_after = std::chrono::milliseconds(static_cast<std::int64_t>(static_cast<double>(lifetime_ms) * 0.9));
-  return steady_clock::now() + std::chrono::duration_cast<std::chrono::nanoseconds>(renew_after);
+  const steady_clock::time_point now = steady_clock::now();
+  const auto room = std::chrono::duration_cast<std::chrono::milliseconds>(steady_clock::time_point::max() - now);
+  if (renew_after >= room) return steady_clock::time_point::max();
+  return now + std::chrono::duration_cast<steady_clock::duration>(renew_after);
 }
 
 }  // namespace

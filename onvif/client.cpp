@@ -128,11 +128,19 @@ bool SplitMtom(const ReplyRegexes& re, const std::vector<std::string>& headers, 
 }
 
 // Refuses documents whose elements nest deeper than the limit (pugixml walks the tree iteratively).
+// Also counts the elements against their limit.
 struct DepthCheck : pugi::xml_tree_walker {
   bool tooDeep = false;
+  bool tooMany = false;
+  std::size_t elements = 0;
   bool for_each(pugi::xml_node& node) override {
-    if (node.type() == pugi::node_element && depth() >= kMaxReplyXmlDepth) {
+    if (node.type() != pugi::node_element) return true;
+    if (depth() >= kMaxReplyXmlDepth) {
       tooDeep = true;
+      return false;
+    }
+    if (++elements > kMaxReplyElements) {
+      tooMany = true;
       return false;
     }
     return true;
@@ -201,21 +209,27 @@ bool SplitMtomReply(const std::vector<std::string>& headers, const ByteVector& b
   return SplitMtom({multipart, parameter, partContentType, contentId}, headers, body, bodyText, attachments);
 }
 
+std::string FaultReason(const pugi::xml_document& document) {
+  std::string message;
+  const pugi::xpath_node fault =
+      document.select_node("/*[local-name()='Envelope']/*[local-name()='Body']/*[local-name()='Fault']");
+  if (fault) {
+    if (const pugi::xpath_node s = fault.node().select_node("*[local-name()='faultstring']")) {
+      message = s.node().text().get();
+    }
+    if (const pugi::xpath_node r = fault.node().select_node("*[local-name()='Reason']/*[local-name()='Text']")) {
+      message = r.node().text().get();
+    }
+  }
+  // Pretty-printed faults wrap the text in the document's line breaks and indentation.
+  boost::algorithm::trim(message);
+  return message;
+}
+
 std::string HttpErrorMessage(long status, const std::string& bodyText) {
   std::string message;
   pugi::xml_document document;
-  if (document.load_string(bodyText.c_str())) {
-    const pugi::xpath_node fault =
-        document.select_node("/*[local-name()='Envelope']/*[local-name()='Body']/*[local-name()='Fault']");
-    if (fault) {
-      if (const pugi::xpath_node s = fault.node().select_node("*[local-name()='faultstring']")) {
-        message = s.node().text().get();
-      }
-      if (const pugi::xpath_node r = fault.node().select_node("*[local-name()='Reason']/*[local-name()='Text']")) {
-        message = r.node().text().get();
-      }
-    }
-  }
+  if (document.load_string(bodyText.c_str())) message = FaultReason(document);
   if (message.empty()) {
     message = bodyText.empty() ? absl::StrCat("HTTP error ", status) : absl::StrCat("HTTP error ", status, ":\n", bodyText);
   }
@@ -230,6 +244,10 @@ std::string ParseReplyDocument(const std::string& bodyText, pugi::xml_document& 
   if (depth.tooDeep) {
     document.reset();
     return absl::StrCat("Invalid xml: elements nested deeper than ", kMaxReplyXmlDepth, " levels");
+  }
+  if (depth.tooMany) {
+    document.reset();
+    return absl::StrCat("Reply holds more than ", kMaxReplyElements, " elements");
   }
   return {};
 }
@@ -291,6 +309,12 @@ void Client::Destroy() {
     timer_.reset();
   }
   if (multi_) {
+    // A Wait on the client thread polls this multi handle without the client mutex: wake it and let
+    // the poll end before the handle is freed.
+    std::unique_lock<std::mutex> pollLock(pollMutex_);
+    if (polling_) curl_multi_wakeup(multi_);
+    pollEnded_.wait(pollLock, [this] { return !polling_; });
+    pollLock.unlock();
     for (const auto& request : requests_) curl_multi_remove_handle(multi_, request->easy);
     if (delivering_) curl_multi_remove_handle(multi_, delivering_->easy);
     curl_multi_cleanup(multi_);
@@ -306,6 +330,11 @@ void Client::Destroy() {
   address_.clear();
   userName_.clear();
   userPassword_.clear();
+}
+
+std::string Client::GetAddress() const {
+  std::lock_guard<lockscope::Mutex> lock(*mutex_);
+  return address_;
 }
 
 void Client::SetTimeOffset(std::int64_t timeOffsetMs) {
@@ -501,7 +530,12 @@ RequestHandle Client::StartRequest(std::unique_ptr<Request> request, const Comma
 
   request->operation = command.operation;
   request->started = std::chrono::steady_clock::now();
-  if (polling_) {
+  bool polling = false;
+  {
+    std::lock_guard<std::mutex> pollLock(pollMutex_);
+    polling = polling_;
+  }
+  if (polling) {
     // The client thread is inside curl_multi_poll and owns the multi handle until it returns: hand
     // the transfer over and wake it, rather than leave the transfer waiting for the poll to time out.
     toAdd_.push_back(easy);
@@ -573,6 +607,7 @@ void Client::Wait(std::chrono::milliseconds timeout) {
   {
     std::lock_guard<lockscope::Mutex> lock(*mutex_);
     multi = multi_;
+    std::lock_guard<std::mutex> pollLock(pollMutex_);
     polling_ = multi != nullptr;
   }
   if (!multi) {
@@ -580,8 +615,12 @@ void Client::Wait(std::chrono::milliseconds timeout) {
     return;
   }
   curl_multi_poll(multi, nullptr, 0, static_cast<int>(timeout.count()), nullptr);
-  std::lock_guard<lockscope::Mutex> lock(*mutex_);
-  polling_ = false;
+  // Only the poll mutex here: a Destroy waiting for this poll to end holds the client mutex.
+  {
+    std::lock_guard<std::mutex> pollLock(pollMutex_);
+    polling_ = false;
+  }
+  pollEnded_.notify_all();
 }
 
 void Client::Wakeup() {
@@ -656,9 +695,24 @@ void Client::Deliver(std::unique_ptr<Request> request, CURLcode result, bool& st
     std::cerr << "onvif::Client: latency slot threw: " << e.what() << std::endl;
   }
 
+  try {
+    Interpret(*request, result, localAddress, latency, stop, status);
+  } catch (const std::exception& e) {
+    // Whatever the reply handling threw (std::bad_alloc included) still completes the request: its
+    // caller would otherwise wait for ever.
+    CallHandleError(operation, easy, localAddress, latency, absl::StrCat("Reply not handled: ", e.what()));
+  } catch (...) {
+    CallHandleError(operation, easy, localAddress, latency, "Reply not handled");
+  }
+}
+
+void Client::Interpret(const Request& request, CURLcode result, const boost::asio::ip::address& localAddress,
+                       std::int64_t latency, bool& stop, int& status) {
+  CURL* easy = request.easy;
+  const std::int32_t operation = request.operation;
   if (result != CURLE_OK) {
     const std::string message =
-        request->tooLarge ? absl::StrCat("Reply larger than ", kMaxReplyBytes / (1024 * 1024), " MiB")
+        request.tooLarge ? absl::StrCat("Reply larger than ", kMaxReplyBytes / (1024 * 1024), " MiB")
                           : std::string(curl_easy_strerror(result));
     CallHandleError(operation, easy, localAddress, latency, message);
     return;
@@ -668,7 +722,7 @@ void Client::Deliver(std::unique_ptr<Request> request, CURLcode result, bool& st
   AttachmentMap attachments;
   bool split = false;
   try {
-    split = SplitReply(*request, bodyText, attachments);
+    split = SplitReply(request, bodyText, attachments);
   } catch (const std::exception&) {
     split = false;  // the regular expression engine gave up on the reply's headers
   }
@@ -694,13 +748,7 @@ void Client::Deliver(std::unique_ptr<Request> request, CURLcode result, bool& st
     CallHandleError(operation, easy, localAddress, latency, error);
     return;
   }
-  try {
-    HandleResponse(operation, easy, localAddress, latency, document, attachments);
-  } catch (const std::exception& e) {
-    std::cerr << "onvif::Client: HandleResponse threw: " << e.what() << std::endl;
-  } catch (...) {
-    std::cerr << "onvif::Client: HandleResponse threw" << std::endl;
-  }
+  HandleResponse(operation, easy, localAddress, latency, document, attachments);
 }
 
 void Client::ArmPollTimer() {

@@ -4,8 +4,11 @@
 // limit with a queue, and reply handling that hands every finished request to the derived client
 // exactly once (HandleResponse or HandleError).
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
+#include <future>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -35,10 +38,16 @@ using AttachmentMap = std::map<std::string, ByteVector>;
 // Identifies one request from SendCommand to its one HandleResponse or HandleError call.
 using RequestHandle = CURL*;
 
+template <class T>
+class OperationSignal;
+
 // Largest reply (headers and body) that is read from a camera.
 inline constexpr std::size_t kMaxReplyBytes = 64u * 1024u * 1024u;
 // Deepest element nesting accepted in a reply.
 inline constexpr int kMaxReplyXmlDepth = 64;
+// Most elements accepted in a reply. Each element becomes at most one value of the response (a few
+// KB for the largest), so this bounds what a reply turns into; real cameras send a few thousand.
+inline constexpr std::size_t kMaxReplyElements = 100000;
 
 // Library start: OpenSSL backend and global initialisation of libcurl. 0 success, 1 failure.
 int Init();
@@ -125,7 +134,8 @@ class Client : public std::enable_shared_from_this<Client> {
   virtual int Init(std::optional<std::int64_t> timeOffset, const sock::ProxyParams& proxyParams,
                    const std::string& address, const std::string& userName, const std::string& password,
                    std::int32_t maxConcurrent, bool noWsSecurity, bool connectionClose);
-  // Drops every request without delivering anything and returns to the constructed state.
+  // Drops every request without delivering anything and returns to the constructed state. Safe
+  // beside a Wait on another thread: the wait is woken and has ended before the multi handle goes.
   virtual void Destroy();
   virtual void HandleResponse(std::int32_t operation, RequestHandle handle, const boost::asio::ip::address& localAddress,
                               std::int64_t latencyMs, const pugi::xml_document& document,
@@ -145,8 +155,8 @@ class Client : public std::enable_shared_from_this<Client> {
 
   // Waits up to `timeout` for activity on the client's own transfers (curl_multi_poll), without the
   // client mutex, so that a reply is handled as soon as it arrives. A request added from another
-  // thread meanwhile, and Wakeup, end the wait early. Only the thread that runs Update calls it, and
-  // never at the same time as Destroy. Sleeps the whole timeout when the client is not initialised.
+  // thread meanwhile, Wakeup and Destroy end the wait early. Only the thread that runs Update calls
+  // it. Sleeps the whole timeout when the client is not initialised.
   void Wait(std::chrono::milliseconds timeout);
   // Ends a Wait in progress (any thread).
   void Wakeup();
@@ -154,6 +164,10 @@ class Client : public std::enable_shared_from_this<Client> {
   // What the operation signals need of their client.
   const std::shared_ptr<lockscope::Mutex>& GetMutex() const { return mutex_; }
   const boost::asio::any_io_executor& GetExecutor() const { return executor_; }
+
+  // The service address given to Init, read under the client mutex (empty before Init and after
+  // Destroy).
+  std::string GetAddress() const;
 
   // Local clock minus the camera's UTC clock, in milliseconds.
   void SetTimeOffset(std::int64_t timeOffsetMs);
@@ -185,6 +199,21 @@ class Client : public std::enable_shared_from_this<Client> {
     std::size_t replyBytes = 0;  // headers and body received so far
     bool tooLarge = false;       // the reply passed kMaxReplyBytes and the transfer was aborted
   };
+
+  // The three call styles of a service client's operation, for the derived clients. The signal is
+  // looked up in `holder` (null before Init and after Destroy: nothing is sent and the outcome is
+  // "Client::SendCommand() failed" at once) and the request is issued with the client mutex held, so
+  // that a Destroy on another thread, which detaches the holder under the same mutex, never frees a
+  // signal in use. Definitions in operation_signal.hpp.
+  template <class T, class Holder>
+  void Dispatch(const std::unique_ptr<Holder>& holder, std::unique_ptr<OperationSignal<T>> Holder::*signal,
+                CommandParams command);
+  template <class T, class Holder>
+  Connection DispatchCallback(const std::unique_ptr<Holder>& holder, std::unique_ptr<OperationSignal<T>> Holder::*signal,
+                              CommandParams command, std::function<void(const T&)> callback);
+  template <class T, class Holder>
+  std::future<T> DispatchFuture(const std::unique_ptr<Holder>& holder,
+                                std::unique_ptr<OperationSignal<T>> Holder::*signal, CommandParams command);
 
   struct QueuedRequest {
     std::unique_ptr<Request> request;
@@ -223,7 +252,11 @@ class Client : public std::enable_shared_from_this<Client> {
  private:
   // Set while Wait polls without the mutex: libcurl's multi handle then belongs to the waiting thread,
   // so transfers started meanwhile are added to it by the next Update (after a wakeup) instead.
+  // Guarded by pollMutex_ (besides mutex_ when set), so that Destroy can wait for the poll to end while
+  // it holds mutex_.
   bool polling_ = false;
+  std::mutex pollMutex_;
+  std::condition_variable pollEnded_;
   std::vector<CURL*> toAdd_;
   void AddWaitingTransfers();
 
@@ -232,6 +265,9 @@ class Client : public std::enable_shared_from_this<Client> {
   Request* delivering_ = nullptr;
 
   void Deliver(std::unique_ptr<Request> request, CURLcode result, bool& stop, int& status);
+  // Deliver's reading of the reply, up to HandleResponse or HandleError; may throw.
+  void Interpret(const Request& request, CURLcode result, const boost::asio::ip::address& localAddress,
+                 std::int64_t latency, bool& stop, int& status);
   bool SplitReply(const Request& request, std::string& bodyText, AttachmentMap& attachments) const;
   void CallHandleError(std::int32_t operation, RequestHandle handle, const boost::asio::ip::address& localAddress,
                        std::int64_t latencyMs, const std::string& message);
@@ -247,8 +283,12 @@ bool SplitMtomReply(const std::vector<std::string>& headers, const ByteVector& b
 // faultstring (SOAP 1.1), else "HTTP error N:\n" + body, or "HTTP error N" for an empty body.
 std::string HttpErrorMessage(long status, const std::string& bodyText);
 
+// The reason of the SOAP fault in `document` (SOAP 1.2 Reason/Text, else SOAP 1.1 faultstring),
+// without the white space around it; empty when the body holds no fault or the fault no text.
+std::string FaultReason(const pugi::xml_document& document);
+
 // Parses a 2xx reply body. Empty when `document` holds the envelope, else the error text
-// ("Invalid xml", "Invalid xml:\n" + body, or the nesting limit).
+// ("Invalid xml", "Invalid xml:\n" + body, the nesting limit or the element limit).
 std::string ParseReplyDocument(const std::string& bodyText, pugi::xml_document& document);
 
 }  // namespace onvif

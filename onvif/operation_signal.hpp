@@ -22,6 +22,8 @@
 
 #include <boost/asio/ip/address.hpp>
 
+#include "lockscope/lockscope.hpp"
+
 #include "onvif/client.hpp"
 
 namespace onvif {
@@ -59,6 +61,9 @@ class OperationSignal {
   Connection CreateCallback(const std::string& url, const std::string& body, const AttachmentMap& attachments,
                             Callback callback);
   Connection CreateCallback(CommandParams command, Callback callback);
+  // CreateCallback for a caller that holds the client mutex: when the request cannot be sent the
+  // handle is empty and `callback` is left with the caller, to be run once the mutex is released.
+  Connection Register(CommandParams command, Callback& callback);
 
   // Future style: ready at once with "Client::SendCommand() failed" when the request cannot be sent.
   std::future<T> CreateFuture(const std::string& url, const std::string& body, const AttachmentMap& attachments = {});
@@ -110,23 +115,42 @@ class OperationSignal {
   std::map<RequestHandle, CallbackEntry> callbacks_;
 };
 
-// The three call styles of a service client's operation, given its signal (null before Init and
-// after Destroy: nothing is sent, and the outcome is "Client::SendCommand() failed" at once).
-template <class T>
-void Dispatch(OperationSignal<T>* signal, CommandParams command) {
-  if (signal) signal->Create(std::move(command));
+template <class T, class Holder>
+void Client::Dispatch(const std::unique_ptr<Holder>& holder, std::unique_ptr<OperationSignal<T>> Holder::*signal,
+                      CommandParams command) {
+  std::lock_guard<lockscope::Mutex> lock(*mutex_);
+  if (!holder) return;
+  ((*holder).*signal)->Create(std::move(command));
 }
 
-template <class T>
-Connection DispatchCallback(OperationSignal<T>* signal, CommandParams command, std::function<void(const T&)> callback) {
-  if (signal) return signal->CreateCallback(std::move(command), std::move(callback));
-  if (callback) callback(T(nullptr, boost::asio::ip::address(), 0, kSendFailedMessage));
+template <class T, class Holder>
+Connection Client::DispatchCallback(const std::unique_ptr<Holder>& holder,
+                                    std::unique_ptr<OperationSignal<T>> Holder::*signal, CommandParams command,
+                                    std::function<void(const T&)> callback) {
+  if (!callback) return {};
+  std::unique_lock<lockscope::Mutex> lock(*mutex_);
+  std::shared_ptr<Client> client;
+  if (holder) {
+    OperationSignal<T>& target = *((*holder).*signal);
+    Connection connection = target.Register(std::move(command), callback);
+    if (!connection.Expired()) return connection;
+    client = target.client();
+  }
+  // Not sent: the callback runs here, without the client mutex.
+  lock.unlock();
+  callback(T(client, boost::asio::ip::address(), 0, kSendFailedMessage));
   return {};
 }
 
-template <class T>
-std::future<T> DispatchFuture(OperationSignal<T>* signal, CommandParams command) {
-  if (signal) return signal->CreateFuture(std::move(command));
+template <class T, class Holder>
+std::future<T> Client::DispatchFuture(const std::unique_ptr<Holder>& holder,
+                                      std::unique_ptr<OperationSignal<T>> Holder::*signal, CommandParams command) {
+  {
+    std::lock_guard<lockscope::Mutex> lock(*mutex_);
+    if (holder) {
+        return ((*holder).*signal)->CreateFuture(std::move(command));
+    }
+  }
   std::promise<T> promise;
   promise.set_value(T(nullptr, boost::asio::ip::address(), 0, kSendFailedMessage));
   return promise.get_future();

@@ -74,14 +74,23 @@ Connection OperationSignal<T>::CreateCallback(CommandParams command, Callback ca
     return {};
   }
   std::unique_lock<lockscope::Mutex> lock(*client_->GetMutex());
+  Connection connection = Register(std::move(command), callback);
+  if (connection.Expired()) {
+    const T response = ErrorResponse(kSendFailedMessage);
+    lock.unlock();
+    callback(response);
+  }
+  return connection;
+}
+
+template <class T>
+Connection OperationSignal<T>::Register(CommandParams command, Callback& callback) {
+  if (!client_) return {};
+  std::lock_guard<lockscope::Mutex> lock(*client_->GetMutex());
   // Sending and registering under one hold of the client mutex: a completion, which takes the same
   // mutex, cannot look for the handle before its entry exists.
   const RequestHandle handle = client_->SendCommand(std::move(Stamp(command)));
-  if (!handle) {
-    lock.unlock();
-    callback(ErrorResponse(kSendFailedMessage));
-    return {};
-  }
+  if (!handle) return {};
   auto block = std::make_shared<ConnectionBlock>(true);
   Connection connection(block);
   callbacks_[handle] = CallbackEntry(std::move(block), std::move(callback));

@@ -30,6 +30,15 @@ pugi::xml_node Descend(const pugi::xml_node& parent, const std::vector<std::stri
 
 }  // namespace
 
+std::string MissingResponse(const pugi::xml_document& document, std::string_view reported) {
+  std::string reason = FaultReason(document);
+  if (!reason.empty()) return reason;
+  std::string text = "/Envelope/Body/";
+  text.append(reported);
+  text += " element not found";
+  return text;
+}
+
 pugi::xml_node SelectResponse(const pugi::xml_document& document, const char* path) {
   std::vector<std::string> steps{"Envelope", "Body"};
   for (const auto piece : absl::StrSplit(path, '/')) steps.emplace_back(piece);

@@ -17,6 +17,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -184,6 +185,11 @@ std::vector<T> ReadBACKUPS(const Reply& reply, const char* name);
 
 // "/*[local-name()='Envelope']/*[local-name()='Body']" and then each step of `path` ("A" or "A/B").
 pugi::xml_node SelectResponse(const pugi::xml_document& document, const char* path);
+
+// The error of a reply without its response element `reported` (as the texts name it): the reason of
+// the SOAP fault the body holds instead (some cameras send faults with a success status), else
+// "/Envelope/Body/" + reported + " element not found".
+std::string MissingResponse(const pugi::xml_document& document, std::string_view reported);
 
 }  // namespace reply
 }  // namespace onvif

@@ -59,6 +59,9 @@ TEST(CamprobeCommandLine, ExitCodesOfTheCommandLine) {
       {{"--address", "cam", "--bogus"}, 1, "unrecognised option '--bogus'\n"},
       {{"--address", "cam", "--proxyport", "65536"}, 1, "the argument ('65536') for option '--proxyport' is invalid\n"},
       {{"--address", "cam", "--proxyport", "ten"}, 1, "the argument ('ten') for option '--proxyport' is invalid\n"},
+      {{"--address", "cam", "--proxyport", "-1"}, 1, "the argument ('-1') for option '--proxyport' is invalid\n"},
+      {{"--address", "cam", "--proxyport", "-65535"}, 1,
+       "the argument ('-65535') for option '--proxyport' is invalid\n"},
       {{"--address", "cam", "--proxyremotedns"}, 1, "the required argument for option '--proxyremotedns' is missing\n"},
       {{"--address", "cam", "--ipv4dhcpenabled", "maybe"}, 1,
        "the argument ('maybe') for option '--ipv4dhcpenabled' is invalid. Valid choices are 'on|off', 'yes|no', "

@@ -472,6 +472,18 @@ TEST_F(CamprobeEvents, ALifetimeOfZeroRenewsAtOnceAgain) {
   EXPECT_EQ(script().Count("CreatePullPointSubscription"), 1);
 }
 
+TEST_F(CamprobeEvents, AFarTerminationTimeNeverRenews) {
+  script().Then("CreatePullPointSubscription",
+                Subscription("2024-01-01T00:00:00Z", "9999-12-31T23:59:59Z", camera_->Url(kSubscriptionPath)));
+  script().On("PullMessages", Pulled({}));
+  const ProgramRun run = Run({"--PullMessages"}, StopWhen([&](const std::string&) {
+                               return script().Count("PullMessages") >= 3;
+                             }));
+  EXPECT_TRUE(run.stopped) << run.out << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(script().Count("Renew"), 0);
+}
+
 TEST_F(CamprobeEvents, Failures) {
   const auto now = reply::XsDateTime(pt::second_clock::universal_time());
   const std::string address = camera_->Url(kSubscriptionPath);

@@ -50,8 +50,9 @@ std::string DeviceClient::CreateCertificateBody(const std::optional<std::string>
                                                 const std::optional<std::string>& ValidNotBefore,
                                                 const std::optional<std::string>& ValidNotAfter) {
   return BodyOf("CreateCertificate", {ToXmlElement("tds:CertificateID", CertificateID),
-                                       ToXmlElement("tds:Subject", Subject), Verbatim("tds:ValidNotBefore", ValidNotBefore),
-                                       Verbatim("tds:ValidNotAfter", ValidNotAfter)});
+                                       ToXmlElement("tds:Subject", Subject),
+                                       ToXmlElement("tds:ValidNotBefore", ValidNotBefore),
+                                       ToXmlElement("tds:ValidNotAfter", ValidNotAfter)});
 }
 
 std::string DeviceClient::CreateStorageConfigurationBody(const StorageConfigurationData& StorageConfiguration) {

@@ -1,6 +1,7 @@
 #include "onvif/device/device_client.hpp"
 
 #include <algorithm>
+#include <utility>
 
 #include <absl/strings/str_cat.h>
 #include <absl/strings/str_join.h>
@@ -49,17 +50,30 @@ int DeviceClient::Init(std::optional<std::int64_t> timeOffset, const sock::Proxy
       self, static_cast<std::int32_t>(DeviceOperation::Name), Authenticate, kActionPrefix + std::string(#Name), \
       false);
 #include "onvif/device/operations.def"
-  signals_ = std::move(signals);
+  std::unique_ptr<Signals> previous;
+  {
+    std::lock_guard<lockscope::Mutex> lock(*mutex_);
+    previous = std::exchange(signals_, std::move(signals));
+  }
+  // An Init without Destroy: what the old signals still hold ends with "Cancelled".
+  previous.reset();
   return Client::Init(timeOffset, proxyParams, address, userName, password, maxConcurrent, noWsSecurity,
                       connectionClose);
 }
 
 void DeviceClient::Destroy() {
-  Client::Destroy();
-  if (!signals_) return;
-#define ONVIF_DEVICE_OPERATION(Name, ...) signals_->Name->Destroy();
+  // The holder leaves the client under its mutex before anything is cancelled: a "Cancelled"
+  // callback (posted to the executor, so it may run at once on another thread) that issues a new
+  // request finds no signals and fails at once instead of reaching a signal being torn down.
+  std::unique_ptr<Signals> signals;
+  {
+    std::lock_guard<lockscope::Mutex> lock(*mutex_);
+    Client::Destroy();
+    signals = std::move(signals_);
+  }
+  if (!signals) return;
+#define ONVIF_DEVICE_OPERATION(Name, ...) signals->Name->Destroy();
 #include "onvif/device/operations.def"
-  signals_.reset();
 }
 
 void DeviceClient::HandleError(std::int32_t operation, RequestHandle handle,
@@ -87,7 +101,7 @@ void DeviceClient::HandleResponse(std::int32_t operation, RequestHandle handle,
   case DeviceOperation::Name: {                                                                                  \
     const pugi::xml_node element = reply::SelectResponse(document, #Element);                                    \
     if (!element) {                                                                                              \
-      HandleError(operation, handle, localAddress, latencyMs, "/Envelope/Body/" #Reported " element not found"); \
+      HandleError(operation, handle, localAddress, latencyMs, reply::MissingResponse(document, #Reported));        \
       return;                                                                                                    \
     }                                                                                                            \
     [[maybe_unused]] const reply::Reply reply{element, attachments};                                             \
@@ -105,7 +119,7 @@ void DeviceClient::HandleResponse(std::int32_t operation, RequestHandle handle,
 
 CommandParams DeviceClient::ToService(std::string body) const {
   CommandParams command;
-  command.url = address_;
+  command.url = GetAddress();
   command.body = std::move(body);
   return command;
 }

@@ -108,6 +108,12 @@ class DeviceClient : public Client {
   void HandleError(std::int32_t operation, RequestHandle handle, const boost::asio::ip::address& localAddress,
                    std::int64_t latencyMs, const std::string& message) override;
 
+  // One signal per operation, in table order.
+  struct Signals {
+#define ONVIF_DEVICE_OPERATION(Name, ...) std::unique_ptr<OperationSignal<Name##Response>> Name;
+#include "onvif/device/operations.def"
+  };
+
   // Request bodies. They read no client state; an enumeration without a schema text throws
   // std::runtime_error("Invalid NAME") before anything is sent.
 #define ONVIF_DEVICE_BODY_FIXED(Name, Params) \
@@ -124,22 +130,14 @@ class DeviceClient : public Client {
   // The three call styles, all to the device service address with 8000 ms. Operations called
   // before Init or after Destroy send nothing and complete at once with
   // "Client::SendCommand() failed".
-#define ONVIF_DEVICE_OPERATION(Name, Authenticate, Element, Reported, Shape, Params, Args, Fields)                \
-  void Name Params { ::onvif::Dispatch(signals_ ? signals_->Name.get() : nullptr, ToService(Name##Body Args)); } \
-  Connection Name##Callback ONVIF_CALLBACK_PARAMS(Name##Response, Params) {                                     \
-    return ::onvif::DispatchCallback(signals_ ? signals_->Name.get() : nullptr, ToService(Name##Body Args),     \
-                                     std::move(callback));                                                      \
-  }                                                                                                             \
-  std::future<Name##Response> Name##Future Params {                                                             \
-    return ::onvif::DispatchFuture(signals_ ? signals_->Name.get() : nullptr, ToService(Name##Body Args));      \
-  }
+  // Defined beside the signals' instantiations (device_signals_*.cpp), so that a unit including this
+  // header does not compile 240 entry points.
+#define ONVIF_DEVICE_OPERATION(Name, Authenticate, Element, Reported, Shape, Params, Args, Fields) \
+  void Name Params;                                                                              \
+  Connection Name##Callback ONVIF_CALLBACK_PARAMS(Name##Response, Params);                       \
+  std::future<Name##Response> Name##Future Params;
 #include "onvif/device/operations.def"
 
-  // One signal per operation, in table order.
-  struct Signals {
-#define ONVIF_DEVICE_OPERATION(Name, ...) std::unique_ptr<OperationSignal<Name##Response>> Name;
-#include "onvif/device/operations.def"
-  };
   const Signals* signals() const { return signals_.get(); }
 
  private:

@@ -1,9 +1,6 @@
-// The operation signals of part 5 of the device operation table, instantiated once here.
-#include "onvif/device/device_client.hpp"
-#include "onvif/operation_signal_impl.hpp"
+// The operation signals and entry points of part 5 of the device operation table, instantiated
+// and defined once here.
+#include "onvif/device/device_unit.hpp"
 
-namespace onvif {
 #define ONVIF_DEVICE_PART 5
-#define ONVIF_DEVICE_OPERATION(Name, ...) template class OperationSignal<device::Name##Response>;
-#include "onvif/device/operations.def"
-}  // namespace onvif
+#include "onvif/device/device_unit.inc"

@@ -1,5 +1,8 @@
 #include "onvif/event/event_client.hpp"
 
+#include <limits>
+#include <utility>
+
 #include <absl/strings/str_cat.h>
 
 #include "onvif/schema/xml_writers.hpp"
@@ -33,17 +36,29 @@ int EventClient::Init(std::optional<std::int64_t> timeOffset, const sock::ProxyP
   signals->Name = std::make_unique<OperationSignal<Name##Response>>(                                          \
       self, static_cast<std::int32_t>(EventOperation::Name), true, Action, true);
 #include "onvif/event/operations.def"
-  signals_ = std::move(signals);
+  std::unique_ptr<Signals> previous;
+  {
+    std::lock_guard<lockscope::Mutex> lock(*mutex_);
+    previous = std::exchange(signals_, std::move(signals));
+  }
+  // An Init without Destroy: what the old signals still hold ends with "Cancelled".
+  previous.reset();
   return Client::Init(timeOffset, proxyParams, address, userName, password, maxConcurrent, noWsSecurity,
                       connectionClose);
 }
 
 void EventClient::Destroy() {
-  Client::Destroy();
-  if (!signals_) return;
-#define ONVIF_EVENT_OPERATION(Name, ...) signals_->Name->Destroy();
+  // The holder leaves the client under its mutex before anything is cancelled: a request issued
+  // meanwhile (a "Cancelled" callback, another thread) finds no signals and fails at once.
+  std::unique_ptr<Signals> signals;
+  {
+    std::lock_guard<lockscope::Mutex> lock(*mutex_);
+    Client::Destroy();
+    signals = std::move(signals_);
+  }
+  if (!signals) return;
+#define ONVIF_EVENT_OPERATION(Name, ...) signals->Name->Destroy();
 #include "onvif/event/operations.def"
-  signals_.reset();
 }
 
 void EventClient::HandleError(std::int32_t operation, RequestHandle handle,
@@ -68,8 +83,7 @@ void EventClient::HandleResponse(std::int32_t operation, RequestHandle handle,
   const char* element_name = kElements[operation];
   const pugi::xml_node element = reply::SelectResponse(document, element_name);
   if (!element) {
-    HandleError(operation, handle, localAddress, latencyMs,
-                absl::StrCat("/Envelope/Body/", element_name, " element not found"));
+    HandleError(operation, handle, localAddress, latencyMs, reply::MissingResponse(document, element_name));
     return;
   }
   const reply::Reply reply{element, attachments};
@@ -138,21 +152,25 @@ CommandParams ToSubscription(const std::vector<XmlElementValue>& referenceParame
 CommandParams EventClient::CreatePullPointSubscriptionCommand(const std::optional<std::string>& Filter,
                                                               const std::optional<std::string>& InitialTerminationTime,
                                                               const std::optional<std::string>& SubscriptionPolicy) const {
-  return ToService(address_, CreatePullPointSubscriptionBody(Filter, InitialTerminationTime, SubscriptionPolicy));
+  return ToService(GetAddress(), CreatePullPointSubscriptionBody(Filter, InitialTerminationTime, SubscriptionPolicy));
 }
 
-CommandParams EventClient::GetEventPropertiesCommand() const { return ToService(address_, GetEventPropertiesBody()); }
+CommandParams EventClient::GetEventPropertiesCommand() const { return ToService(GetAddress(), GetEventPropertiesBody()); }
 
 CommandParams EventClient::GetServiceCapabilitiesCommand() const {
-  return ToService(address_, GetServiceCapabilitiesBody());
+  return ToService(GetAddress(), GetServiceCapabilitiesBody());
 }
 
 CommandParams EventClient::PullMessagesCommand(const std::vector<XmlElementValue>& ReferenceParameters,
                                                const std::string& Address, const Duration& Timeout,
                                                int MessageLimit) const {
   // The camera may hold a pull for the whole requested timeout; the transfer gets 8 s more.
-  return ToSubscription(ReferenceParameters, Address, PullMessagesBody(Timeout, MessageLimit),
-                        Timeout.TotalMilliseconds() + kDefaultTimeoutMs);
+  // Saturated: a Timeout of the largest total must not overflow.
+  const std::int64_t total = Timeout.TotalMilliseconds();
+  const std::int64_t limit =
+      total > std::numeric_limits<std::int64_t>::max() - kDefaultTimeoutMs ? std::numeric_limits<std::int64_t>::max()
+                                                                           : total + kDefaultTimeoutMs;
+  return ToSubscription(ReferenceParameters, Address, PullMessagesBody(Timeout, MessageLimit), limit);
 }
 
 CommandParams EventClient::RenewCommand(const std::vector<XmlElementValue>& ReferenceParameters,

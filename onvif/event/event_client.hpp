@@ -56,6 +56,12 @@ class EventClient : public Client {
   void HandleError(std::int32_t operation, RequestHandle handle, const boost::asio::ip::address& localAddress,
                    std::int64_t latencyMs, const std::string& message) override;
 
+  // One signal per operation, in table order.
+  struct Signals {
+#define ONVIF_EVENT_OPERATION(Name, ...) std::unique_ptr<OperationSignal<Name##Response>> Name;
+#include "onvif/event/operations.def"
+  };
+
   // Request bodies. Filter and SubscriptionPolicy are XML fragments inserted unchanged; every other
   // text is escaped.
   static std::string CreatePullPointSubscriptionBody(const std::optional<std::string>& Filter,
@@ -69,21 +75,16 @@ class EventClient : public Client {
 
   // The three call styles of every operation. Operations called before Init or after Destroy send
   // nothing and complete at once with "Client::SendCommand() failed".
-#define ONVIF_EVENT_OPERATION(Name, Action, Element, Params, Args, Fields)                                      \
-  void Name Params { ::onvif::Dispatch(signals_ ? signals_->Name.get() : nullptr, Name##Command Args); }                 \
-  Connection Name##Callback ONVIF_CALLBACK_PARAMS(Name##Response, Params) {                                     \
-    return ::onvif::DispatchCallback(signals_ ? signals_->Name.get() : nullptr, Name##Command Args, std::move(callback)); \
-  }                                                                                                             \
-  std::future<Name##Response> Name##Future Params {                                                             \
-    return ::onvif::DispatchFuture(signals_ ? signals_->Name.get() : nullptr, Name##Command Args);                       \
+#define ONVIF_EVENT_OPERATION(Name, Action, Element, Params, Args, Fields)                         \
+  void Name Params { Dispatch(signals_, &Signals::Name, Name##Command Args); }                     \
+  Connection Name##Callback ONVIF_CALLBACK_PARAMS(Name##Response, Params) {                        \
+    return DispatchCallback(signals_, &Signals::Name, Name##Command Args, std::move(callback));    \
+  }                                                                                                \
+  std::future<Name##Response> Name##Future Params {                                                \
+    return DispatchFuture(signals_, &Signals::Name, Name##Command Args);                           \
   }
 #include "onvif/event/operations.def"
 
-  // One signal per operation, in table order.
-  struct Signals {
-#define ONVIF_EVENT_OPERATION(Name, ...) std::unique_ptr<OperationSignal<Name##Response>> Name;
-#include "onvif/event/operations.def"
-  };
   const Signals* signals() const { return signals_.get(); }
 
   // The request of each operation: the event service address for the first three; the

@@ -50,18 +50,28 @@ int MediaClient::Init(std::optional<std::int64_t> timeOffset, const sock::ProxyP
 #include "onvif/media/operations.def"
   // A holder left by an Init without Destroy is torn down first, so that none of its requests is
   // left waiting forever.
-  if (signals_) Destroy();
-  signals_ = std::move(signals);
+  if (GetSignals()) Destroy();
+  {
+    std::lock_guard<lockscope::Mutex> lock(*mutex_);
+    signals_ = std::move(signals);
+  }
   return Client::Init(timeOffset, proxyParams, address, userName, password, maxConcurrent, noWsSecurity,
                       connectionClose);
 }
 
 void MediaClient::Destroy() {
-  Client::Destroy();
-  if (!signals_) return;
-#define ONVIF_MEDIA_OPERATION(Operation, Request, Payload, ...) signals_->Operation->Destroy();
+  // The holder leaves the client under its mutex before anything is cancelled: a "Cancelled"
+  // callback (posted to the executor, so it may run at once on another thread) that issues a new
+  // request finds no signals and fails at once instead of reaching a signal being torn down.
+  std::unique_ptr<Signals> signals;
+  {
+    std::lock_guard<lockscope::Mutex> lock(*mutex_);
+    Client::Destroy();
+    signals = std::move(signals_);
+  }
+  if (!signals) return;
+#define ONVIF_MEDIA_OPERATION(Operation, Request, Payload, ...) signals->Operation->Destroy();
 #include "onvif/media/operations.def"
-  signals_.reset();
 }
 
 #define ONVIF_MEDIA_SIGNAL_NONE(Operation)                                                         \
@@ -79,8 +89,7 @@ void MediaClient::HandleResponse(std::int32_t operation, RequestHandle handle,
   const std::string element = absl::StrCat(std::string(name), "Response");
   const pugi::xml_node response = reply::SelectResponse(document, element.c_str());
   if (!response) {
-    HandleError(operation, handle, localAddress, latencyMs,
-                absl::StrCat("/Envelope/Body/", element, " element not found"));
+    HandleError(operation, handle, localAddress, latencyMs, reply::MissingResponse(document, element));
     return;
   }
   switch (static_cast<MediaOperation>(operation)) {

@@ -89,16 +89,15 @@ inline CommandParams ToService(const std::string& address, std::string body) {
     return ONVIF_MEDIA_BODY_##Request;                                                                        \
   }                                                                                                           \
   void MediaClient::Operation(ONVIF_MEDIA_PARAMS_##Request) {                                                 \
-    CommandParams command = unit::ToService(address_, Operation##Body(ONVIF_MEDIA_ARGS_##Request));           \
-    Dispatch(signals_ ? signals_->Operation.get() : nullptr, std::move(command));                             \
+    CommandParams command = unit::ToService(GetAddress(), Operation##Body(ONVIF_MEDIA_ARGS_##Request));           \
+    Dispatch(signals_, &Signals::Operation, std::move(command));                             \
   }                                                                                                           \
   Connection MediaClient::Operation##Callback(ONVIF_MEDIA_PARAMS_C_##Request                                  \
                                                   std::function<void(const Operation##Response&)> callback) { \
-    CommandParams command = unit::ToService(address_, Operation##Body(ONVIF_MEDIA_ARGS_##Request));           \
-    return DispatchCallback(signals_ ? signals_->Operation.get() : nullptr, std::move(command),               \
-                            std::move(callback));                                                             \
+    CommandParams command = unit::ToService(GetAddress(), Operation##Body(ONVIF_MEDIA_ARGS_##Request));           \
+    return DispatchCallback(signals_, &Signals::Operation, std::move(command), std::move(callback));         \
   }                                                                                                           \
   std::future<Operation##Response> MediaClient::Operation##Future(ONVIF_MEDIA_PARAMS_##Request) {             \
-    CommandParams command = unit::ToService(address_, Operation##Body(ONVIF_MEDIA_ARGS_##Request));           \
-    return DispatchFuture(signals_ ? signals_->Operation.get() : nullptr, std::move(command));                 \
+    CommandParams command = unit::ToService(GetAddress(), Operation##Body(ONVIF_MEDIA_ARGS_##Request));           \
+    return DispatchFuture(signals_, &Signals::Operation, std::move(command));                 \
   }

@@ -61,9 +61,16 @@ Time::Time(const boost::posix_time::time_duration& timeOfDay) {
 std::optional<boost::posix_time::time_duration> Time::GetTimeOfDay() const {
   if (!Hour || !Minute || !Second) return std::nullopt;
   const bool negative = *Hour < 0 || *Minute < 0 || *Second < 0;
-  const std::int64_t magnitude = std::llabs(*Hour) * 3600 + std::llabs(*Minute) * 60 + std::llabs(*Second);
+  // In 128 bits: a caller may set any 64-bit value (INT64_MIN has no 64-bit magnitude). A duration
+  // counts microseconds in 64 bits, which bounds the seconds it can hold.
+  const auto magnitude_of = [](std::int64_t value) {
+    return value < 0 ? -static_cast<__int128>(value) : static_cast<__int128>(value);
+  };
+  const __int128 magnitude = magnitude_of(*Hour) * 3600 + magnitude_of(*Minute) * 60 + magnitude_of(*Second);
+  if (magnitude > std::numeric_limits<std::int64_t>::max() / 1000000) return std::nullopt;
+  const auto seconds = static_cast<std::int64_t>(magnitude);
   try {
-    return boost::posix_time::seconds(negative ? -magnitude : magnitude);
+    return boost::posix_time::seconds(negative ? -seconds : seconds);
   } catch (const std::exception&) {
     return std::nullopt;
   }

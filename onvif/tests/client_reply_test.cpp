@@ -46,6 +46,8 @@ TEST_F(ReplyTest, ErrorTextsOfFailedReplies) {
       {"soap 1.2 fault", FakeCamera::Fault12("Action not supported", 500), "Action not supported"},
       {"soap 1.2 fault 400", FakeCamera::Fault12("Sender not Authorized", 400), "Sender not Authorized"},
       {"soap 1.1 fault", FakeCamera::Fault11("Method not implemented", 500), "Method not implemented"},
+      {"indented reason", FakeCamera::Fault12("\n      fault reason\n   ", 500), "fault reason"},
+      {"indented faultstring", FakeCamera::Fault11("\r\n\tfault string ", 500), "fault string"},
       {"both texts", FakeCamera::HttpError(500,
                                            WithFault("<faultstring>old</faultstring><env:Reason><env:Text>new"
                                                      "</env:Text></env:Reason>"),
@@ -118,6 +120,16 @@ TEST_F(ReplyTest, DeeplyNestedReplyIsRefused) {
   EXPECT_TRUE(Exchange(FakeCamera::Soap(shallow)).response);
 }
 
+TEST_F(ReplyTest, RepliesOfTooManyElementsAreRefused) {
+  // Envelope and Body count too: the limit exactly is accepted, one more element is not.
+  std::string atLimit;
+  for (std::size_t i = 0; i + 2 < onvif::kMaxReplyElements; ++i) atLimit += "<tt:Profiles/>";
+  EXPECT_TRUE(Exchange(FakeCamera::Soap(atLimit)).response);
+  const Outcome over = Exchange(FakeCamera::Soap(atLimit + "<tt:Profiles/>"));
+  EXPECT_FALSE(over.response);
+  EXPECT_EQ(over.error, "Reply holds more than 100000 elements");
+}
+
 TEST_F(ReplyTest, OversizedReplyIsCutOff) {
   CameraReply huge = FakeCamera::Text(std::string(onvif::kMaxReplyBytes + 1024, 'x'));
   // Moving 64 MiB takes a while under the sanitizers on a busy machine: no timeout must come first.
@@ -141,12 +153,13 @@ TEST_F(ReplyTest, BrokenHttpAndRefusedConnectionsAreErrors) {
 }
 
 TEST_F(ReplyTest, AHandlerThatThrowsDoesNotStopDelivery) {
+  // Whatever it throws, the request still ends: with an error that says so.
   struct Throwing : TestClient {
     using TestClient::TestClient;
     void HandleResponse(std::int32_t, onvif::RequestHandle, const boost::asio::ip::address&, std::int64_t,
                         const pugi::xml_document&, const onvif::AttachmentMap&) override {
-      ++calls;
-      throw std::runtime_error("user code");
+      if (++calls == 1) throw std::runtime_error("user code");
+      throw std::bad_alloc();
     }
     int calls = 0;
   };
@@ -161,6 +174,10 @@ TEST_F(ReplyTest, AHandlerThatThrowsDoesNotStopDelivery) {
   }
   EXPECT_EQ(client->calls, 2);
   EXPECT_EQ(client->InFlight(), 0u);
+  const std::vector<Outcome> outcomes = client->Outcomes();
+  ASSERT_EQ(outcomes.size(), 2u);
+  EXPECT_EQ(outcomes[0].error, "Reply not handled: user code");
+  EXPECT_EQ(outcomes[1].error, "Reply not handled: std::bad_alloc");
 }
 
 TEST(SplitBytes, CutsAtEveryDelimiter) {

@@ -506,5 +506,18 @@ TEST_F(ClientTest, WaitEndsForANewRequestAndForWakeup) {
   EXPECT_TRUE(client_->Outcomes().at(0).response) << client_->Outcomes().at(0).error;
 }
 
+// The owner destroys the client while its thread runs: the thread's wait polls the multi handle
+// without the client mutex, and Destroy must not free the handle before that poll has ended.
+TEST_F(ClientTest, DestroyBesideTheClientThreadsWait) {
+  StartCamera();
+  onvif::ClientThread<TestClient> holder(NewMutex());
+  for (int round = 0; round < 20; ++round) {
+    ASSERT_EQ(holder.Init(std::nullopt, sock::ProxyParams(), camera_->Url(), kUser, kPassword), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1 + round % 5));
+    holder.client_->Destroy();
+    holder.Destroy();
+  }
+}
+
 }  // namespace
 }  // namespace onvif_test

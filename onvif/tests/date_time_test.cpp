@@ -91,6 +91,14 @@ TEST(DateAndTime, Conversions) {
   EXPECT_EQ(Time(0, 75, 0).GetTimeOfDay(), hours(1) + minutes(15));
   EXPECT_EQ(Time(-1, 30, 0).GetTimeOfDay(), -(hours(1) + minutes(30)));
   EXPECT_EQ(Time(1, 2, std::nullopt).GetTimeOfDay(), std::nullopt);
+  // Caller-built members beyond what a duration holds: no result, and no overflow on the way.
+  constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
+  constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+  EXPECT_EQ(Time(kMin, 0, 0).GetTimeOfDay(), std::nullopt);
+  EXPECT_EQ(Time(0, 0, kMin).GetTimeOfDay(), std::nullopt);
+  EXPECT_EQ(Time(kMax / 3600, 0, 0).GetTimeOfDay(), std::nullopt);
+  EXPECT_EQ(Time(kMax, kMax, kMax).GetTimeOfDay(), std::nullopt);
+  EXPECT_EQ(Time(0, 0, -2562047788).GetTimeOfDay(), -seconds(2562047788));
   EXPECT_EQ(Time(hours(13) + minutes(5) + seconds(9) + milliseconds(750)), Time(13, 5, 9));
   EXPECT_EQ(Time(1, 2, std::nullopt).ToXml("tt:Time"), "<tt:Time><tt:Hour>1</tt:Hour><tt:Minute>2</tt:Minute></tt:Time>");
 

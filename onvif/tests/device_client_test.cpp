@@ -1,7 +1,7 @@
-// The device service client, driven from its operation table: every operation's signal settings,
-// error branch and reply branch; every body the table can build (with sample arguments) through the
-// schema validator; the call styles through the fake camera for each reply shape; the parsing of
-// sample replies; MTOM both ways; failures and teardown.
+// The device service client, driven from its operation table: every operation's error branch and
+// reply branch; the call styles through the fake camera for each reply shape; the parsing of sample
+// replies; MTOM both ways; failures and teardown. (The signal settings and the bodies are checked in
+// device_bodies_test.cpp.)
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -24,25 +24,6 @@ using ::testing::HasSubstr;
 
 constexpr const char* kDeviceNamespace = "http://www.onvif.org/ver10/device/wsdl/";
 
-struct Row {
-  std::string name;
-  int number;
-  bool authenticate;
-  std::string element;
-  std::string reported;
-  std::string body;  // with sample arguments
-};
-
-// One entry per table row, in table order, with the body built from sample arguments.
-std::vector<Row> Rows() {
-  std::vector<Row> rows;
-#define ONVIF_DEVICE_OPERATION(Name, Authenticate, Element, Reported, Shape, Params, Args, Fields)              \
-  rows.push_back(Row{#Name, static_cast<int>(DeviceOperation::Name), Authenticate, #Element, #Reported,         \
-                     BodyText(CallWithSamples(&DeviceClient::Name##Body))});
-#include "onvif/device/operations.def"
-  return rows;
-}
-
 class DeviceTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -58,32 +39,6 @@ class DeviceTest : public ::testing::Test {
   std::unique_ptr<FakeCamera> camera_;
   onvif::ClientThread<DeviceClient> thread_{NewMutex()};
 };
-
-TEST(DeviceTable, NumbersActionsAndFlagsComeFromTheRows) {
-  auto client = std::make_shared<DeviceClient>(NewMutex());
-  ASSERT_EQ(client->Init(std::nullopt, sock::ProxyParams(), "", "", "", 0, false, false), 1);  // signals all the same
-  const DeviceClient::Signals* signals = client->signals();
-  ASSERT_NE(signals, nullptr);
-  std::vector<std::string> names;
-#define ONVIF_DEVICE_OPERATION(Name, Authenticate, ...)                              \
-  EXPECT_EQ(signals->Name->operation(), static_cast<int>(DeviceOperation::Name));   \
-  EXPECT_EQ(signals->Name->action(), kDeviceNamespace + std::string(#Name));         \
-  EXPECT_EQ(signals->Name->authenticate(), Authenticate) << #Name;                   \
-  EXPECT_FALSE(signals->Name->addressing());                                         \
-  names.push_back(#Name);
-#include "onvif/device/operations.def"
-  ASSERT_EQ(names.size(), 80u);
-  // The two exceptions to the alphabetical numbering.
-  EXPECT_EQ(names[19], "GetDynamicDNS");
-  EXPECT_EQ(names[18], "GetDNS");
-  EXPECT_EQ(names[24], "GetDPAddresses");
-  EXPECT_EQ(names[33], "GetNTP");
-  EXPECT_EQ(names[42], "GetSystemDateAndTime");
-  EXPECT_EQ(names[79], "SystemReboot");
-  EXPECT_FALSE(signals->GetSystemDateAndTime->authenticate());
-  client->Destroy();
-  EXPECT_EQ(client->signals(), nullptr);
-}
 
 // Every number reaches its own signal through the error switch and, with a reply that lacks its
 // element, through the reply parser with the row's fixed text; numbers outside 0 to 79 reach none.
@@ -107,80 +62,39 @@ TEST_F(DeviceTest, EveryOperationHasItsErrorAndReplyBranch) {
 }
 
 TEST(DeviceTable, ErrorSwitchGoesByNumber) {
-  // Pending futures on a client with nothing to send: a silent camera keeps them in flight.
+  // Reads the handles of the requests in flight, in the order they were sent.
+  struct Peek : DeviceClient {
+    using DeviceClient::DeviceClient;
+    std::vector<onvif::RequestHandle> Handles() {
+      std::lock_guard<lockscope::Mutex> lock(*mutex_);
+      std::vector<onvif::RequestHandle> handles;
+      for (const auto& request : requests_) handles.push_back(request->easy);
+      return handles;
+    }
+  };
+  // A silent camera keeps both requests in flight.
   FakeCamera camera;
   ASSERT_EQ(camera.Start(), "");
   camera.SetHandler([](const CameraRequest&) { return FakeCamera::Silence(); });
-  auto client = std::make_shared<DeviceClient>(NewMutex());
+  auto client = std::make_shared<Peek>(NewMutex());
   ASSERT_EQ(client->Init(std::nullopt, sock::ProxyParams(), camera.Url(), "", "", 0, false, false), 0);
   auto dynamic = client->GetDynamicDNSFuture();
   auto dp = client->GetDPAddressesFuture();
-  // Out-of-range numbers are ignored; a handle nobody waits for is dropped.
-  client->HandleError(80, nullptr, {}, 0, "x");
-  client->HandleError(-1, nullptr, {}, 0, "x");
-  client->HandleError(19, nullptr, {}, 0, "nobody");
+  const std::vector<onvif::RequestHandle> handles = client->Handles();
+  ASSERT_EQ(handles.size(), 2u);
+  const auto number = [](DeviceOperation operation) { return static_cast<std::int32_t>(operation); };
+  // Another operation's number, or one out of range, does not reach the request's signal.
+  client->HandleError(number(DeviceOperation::GetDPAddresses), handles[0], {}, 0, "wrong");
+  client->HandleError(80, handles[0], {}, 0, "x");
+  client->HandleError(-1, handles[0], {}, 0, "x");
   EXPECT_EQ(dynamic.wait_for(std::chrono::seconds(0)), std::future_status::timeout);
+  client->HandleError(number(DeviceOperation::GetDynamicDNS), handles[0], {}, 0, "routed");
+  ASSERT_EQ(dynamic.wait_for(std::chrono::seconds(0)), std::future_status::ready);
+  EXPECT_EQ(dynamic.get().message, "routed");
+  EXPECT_EQ(dp.wait_for(std::chrono::seconds(0)), std::future_status::timeout);
   client->Destroy();
-  EXPECT_EQ(dynamic.get().message, "Cancelled");
   EXPECT_EQ(dp.get().message, "Cancelled");
   EXPECT_TRUE(client->signals() == nullptr);
-}
-
-TEST(DeviceBodies, EveryBodyPassesTheSchemaValidator) {
-  ASSERT_TRUE(std::filesystem::exists(ValidatorPath())) << ValidatorPath();
-  DeviceClient client(NewMutex());
-  const std::vector<Row> rows = Rows();
-  std::vector<std::string> envelopes;
-  for (const Row& row : rows) envelopes.push_back(client.BuildEnvelope(false, false, "a", {}, "", row.body));
-  const std::vector<std::string> verdicts = ValidateEnvelopes(envelopes);
-  for (std::size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(verdicts[i], "") << rows[i].name << "\n" << rows[i].body;
-}
-
-TEST(DeviceBodies, FixedBodiesAreTheEmptyElement) {
-  EXPECT_EQ(DeviceClient::GetDNSBody(), "<s:Body><tds:GetDNS/></s:Body>");
-  EXPECT_EQ(DeviceClient::SystemRebootBody().size(), 36u);
-  EXPECT_EQ(DeviceClient::GetSystemDateAndTimeBody(), "<s:Body><tds:GetSystemDateAndTime/></s:Body>");
-}
-
-TEST(DeviceBodies, ArgumentsAreWrittenAsTheRowsSay) {
-  const std::vector<std::pair<std::string, std::string>> cases = {
-      {DeviceClient::GetCapabilitiesBody(onvif::CAPABILITYCATEGORY(3)),
-       "<s:Body><tds:GetCapabilities><tds:Category>Events</tds:Category></tds:GetCapabilities></s:Body>"},
-      {DeviceClient::GetDot11StatusBody("a<b&c"),
-       "<s:Body><tds:GetDot11Status><tds:InterfaceToken>a&lt;b&amp;c</tds:InterfaceToken></tds:GetDot11Status></s:Body>"},
-      {DeviceClient::GetCertificateInformationBody(""),
-       "<s:Body><tds:GetCertificateInformation><tds:CertificateID></tds:CertificateID></tds:GetCertificateInformation>"
-       "</s:Body>"},
-      {DeviceClient::GetPkcs10RequestBody("c1", std::nullopt, std::nullopt),
-       "<s:Body><tds:GetPkcs10Request><tds:CertificateID>c1</tds:CertificateID></tds:GetPkcs10Request></s:Body>"},
-      {DeviceClient::GetServicesBody(false),
-       "<s:Body><tds:GetServices><tds:IncludeCapability>false</tds:IncludeCapability></tds:GetServices></s:Body>"},
-      {DeviceClient::GetSystemLogBody(onvif::SYSTEMLOGTYPE(1)),
-       "<s:Body><tds:GetSystemLog><tds:LogType>Access</tds:LogType></tds:GetSystemLog></s:Body>"},
-      {DeviceClient::AddScopesBody({"a&b", "c"}),
-       "<s:Body><tds:AddScopes><tds:ScopeItem>a&amp;b</tds:ScopeItem><tds:ScopeItem>c</tds:ScopeItem></tds:AddScopes>"
-       "</s:Body>"},
-      {DeviceClient::AddScopesBody({}), "<s:Body><tds:AddScopes></tds:AddScopes></s:Body>"},
-      {DeviceClient::CreateCertificateBody(std::nullopt, "a<b", std::nullopt, "a<b"),
-       "<s:Body><tds:CreateCertificate><tds:Subject>a&lt;b</tds:Subject><tds:ValidNotAfter>a<b</tds:ValidNotAfter>"
-       "</tds:CreateCertificate></s:Body>"},
-      {DeviceClient::SetSystemDateAndTimeBody(onvif::DATETIMETYPE(1), false, std::nullopt, std::nullopt),
-       "<s:Body><tds:SetSystemDateAndTime><tds:DateTimeType>NTP</tds:DateTimeType><tds:DaylightSavings>false"
-       "</tds:DaylightSavings></tds:SetSystemDateAndTime></s:Body>"},
-      {DeviceClient::SetDynamicDNSBody(onvif::DYNAMICDNSTYPE(0), std::nullopt, std::nullopt),
-       "<s:Body><tds:SetDynamicDNS><tds:Type>NoUpdate</tds:Type></tds:SetDynamicDNS></s:Body>"},
-      {DeviceClient::SetHostnameBody("a&b"), "<s:Body><tds:SetHostname><tds:Name>a&amp;b</tds:Name></tds:SetHostname></s:Body>"},
-      {DeviceClient::SetSystemFactoryDefaultBody(onvif::FACTORYDEFAULTTYPE(0)),
-       "<s:Body><tds:SetSystemFactoryDefault><tds:FactoryDefault>Soft</tds:FactoryDefault></tds:SetSystemFactoryDefault>"
-       "</s:Body>"},
-      {DeviceClient::SetDNSBody(true, {}, {}),
-       "<s:Body><tds:SetDNS><tds:FromDHCP>true</tds:FromDHCP></tds:SetDNS></s:Body>"},
-      {DeviceClient::SetNetworkInterfacesBody("eth0", DhcpOnly()),
-       "<s:Body><tds:SetNetworkInterfaces><tds:InterfaceToken>eth0</tds:InterfaceToken><tds:NetworkInterface><tt:IPv4>"
-       "<tt:DHCP>true</tt:DHCP></tt:IPv4><tt:Extension></tt:Extension></tds:NetworkInterface></tds:SetNetworkInterfaces>"
-       "</s:Body>"},
-  };
-  for (const auto& [body, expected] : cases) EXPECT_EQ(body, expected);
 }
 
 TEST_F(DeviceTest, EnumerationWithoutTextThrowsFromEveryStyleAndSendsNothing) {
@@ -323,7 +237,7 @@ TEST_F(DeviceTest, FailuresReachTheCaller) {
   };
   const std::vector<Case> cases = {
       {FakeCamera::Fault12("Not authorized", 400), "Not authorized"},
-      {FakeCamera::Fault12("Not authorized", 200), "/Envelope/Body/GetScopesResponse element not found"},
+      {FakeCamera::Fault12("Not authorized", 200), "Not authorized"},
       {FakeCamera::HttpError(404, "gone"), "HTTP error 404:\ngone"},
       {FakeCamera::Text("<not xml", 200), "Invalid xml:\n<not xml"},
   };

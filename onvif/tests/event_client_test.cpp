@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "onvif/client_thread.hpp"
 #include "onvif/event/event_client.hpp"
 #include "onvif/tests/service_test.hpp"
@@ -35,6 +37,18 @@ constexpr const char* kPullReply =
     "<n:NotificationMessage><n:Topic>second</n:Topic></n:NotificationMessage>"
     "<other><n:NotificationMessage/></other></ev:PullMessagesResponse>";
 
+// A camera's topic set: the standard digital input under one tns1:Device root, its own topic under a
+// second one.
+constexpr const char* kTwoDeviceRoots =
+    "<tns1:Device wstop:topic=\"true\"><tns1:Trigger wstop:topic=\"true\"><tns1:DigitalInput wstop:topic=\"true\">"
+    "<tt:MessageDescription IsProperty=\"true\"><tt:Source><tt:SimpleItemDescription Name=\"InputToken\" "
+    "Type=\"tt:ReferenceToken\"/></tt:Source><tt:Data><tt:SimpleItemDescription Name=\"LogicalState\" "
+    "Type=\"xs:boolean\"/></tt:Data></tt:MessageDescription></tns1:DigitalInput></tns1:Trigger></tns1:Device>"
+    "<tns1:Device><tnsvendor:IO xmlns:tnsvendor=\"urn:example:vendor\" wstop:topic=\"true\"><tnsvendor:Port "
+    "wstop:topic=\"true\"><tt:MessageDescription IsProperty=\"true\"><tt:Source><tt:SimpleItemDescription "
+    "Name=\"port\" Type=\"xs:int\"/></tt:Source><tt:Data><tt:SimpleItemDescription Name=\"state\" "
+    "Type=\"xs:boolean\"/></tt:Data></tt:MessageDescription></tnsvendor:Port></tnsvendor:IO></tns1:Device>";
+
 std::string Replace(std::string text, const std::string& from, const std::string& to) {
   return text.replace(text.find(from), from.size(), to);
 }
@@ -66,7 +80,8 @@ class EventTest : public ::testing::TestWithParam<Style> {
       return FakeCamera::Soap(
           "<tev:GetEventPropertiesResponse><tev:TopicNamespaceLocation>a</tev:TopicNamespaceLocation>"
           "<tev:TopicNamespaceLocation></tev:TopicNamespaceLocation><wsnt:FixedTopicSet>1</wsnt:FixedTopicSet>"
-          "<wstop:TopicSet xmlns:wstop=\"http://docs.oasis-open.org/wsn/t-1\"><tns1:Device/></wstop:TopicSet>"
+          "<wstop:TopicSet xmlns:wstop=\"http://docs.oasis-open.org/wsn/t-1\">" +
+          std::string(kTwoDeviceRoots) + "</wstop:TopicSet>"
           "<wsnt:TopicExpressionDialect>x</wsnt:TopicExpressionDialect>"
           "<tev:MessageContentFilterDialect>m</tev:MessageContentFilterDialect>"
           "</tev:GetEventPropertiesResponse>");
@@ -141,6 +156,10 @@ TEST(EventCommands, SubscriptionRequestsGoToTheSubscriptionWithTheirTimeouts) {
   EXPECT_EQ(pull.referenceParameters, parameters);
   EXPECT_EQ(pull.timeoutMs, 13000);
   EXPECT_EQ(client->PullMessagesCommand({}, "http://cam/sub", onvif::Duration(), 1).timeoutMs, 8000);
+  // A saturated Timeout total keeps the largest limit rather than overflow.
+  const onvif::Duration endless(0, 0, 0, 0, 0, std::numeric_limits<std::int64_t>::max());
+  EXPECT_EQ(client->PullMessagesCommand({}, "http://cam/sub", endless, 1).timeoutMs,
+            std::numeric_limits<std::int64_t>::max());
   EXPECT_EQ(client->RenewCommand({}, "http://cam/sub", onvif::Duration(0, 0, 0, 0, 0, 10)).timeoutMs, 8000);
   const onvif::CommandParams properties = client->GetEventPropertiesCommand();
   EXPECT_EQ(properties.url, "http://127.0.0.1:1/events");
@@ -212,7 +231,16 @@ TEST_P(EventTest, SubscriptionRoundTrip) {
   ASSERT_TRUE(properties.has_value());
   EXPECT_EQ(properties->TopicNamespaceLocation, (std::vector<std::string>{"a", ""}));
   EXPECT_EQ(properties->FixedTopicSet, true);
-  EXPECT_TRUE(properties->TopicSet.has_value());
+  ASSERT_TRUE(properties->TopicSet.has_value());
+  // The second tns1:Device root does not replace the first: the digital input topic stays.
+  const onvif::MessageDescription& input = properties->TopicSet->Device.Trigger.DigitalInput.MessageDescription;
+  EXPECT_TRUE(input.IsProperty);
+  ASSERT_EQ(input.Source.size(), 1u);
+  ASSERT_EQ(input.Source[0].SimpleItemDescription.size(), 1u);
+  EXPECT_EQ(input.Source[0].SimpleItemDescription[0].Name, "InputToken");
+  ASSERT_EQ(input.Data.size(), 1u);
+  ASSERT_EQ(input.Data[0].SimpleItemDescription.size(), 1u);
+  EXPECT_EQ(input.Data[0].SimpleItemDescription[0].Name, "LogicalState");
   EXPECT_EQ(properties->TopicExpressionDialect, std::vector<std::string>{"x"});
   EXPECT_EQ(properties->MessageContentFilterDialect, std::vector<std::string>{"m"});
   EXPECT_TRUE(properties->ProducerPropertiesFilterDialect.empty());
@@ -233,8 +261,8 @@ TEST_P(EventResultTest, FailuresReachTheCallerWithTheirTexts) {
   };
   const std::vector<Case> cases = {
       {FakeCamera::Fault12("Sender not authorized", 400), "Sender not authorized"},
-      {FakeCamera::Fault12("Sender not authorized", 200),
-       "/Envelope/Body/GetServiceCapabilitiesResponse element not found"},
+      {FakeCamera::Fault12("Sender not authorized", 200), "Sender not authorized"},
+      {FakeCamera::Fault12("\n      Sender not authorized\n   ", 400), "Sender not authorized"},
       {FakeCamera::Soap("<tev:Other/>"), "/Envelope/Body/GetServiceCapabilitiesResponse element not found"},
       {FakeCamera::HttpError(503, ""), "HTTP error 503"},
   };

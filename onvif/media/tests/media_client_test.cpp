@@ -342,8 +342,7 @@ TEST_F(MediaClientTest, ReplyDispatch) {
       {"<GetProfilesResponse/>", "", 0},
       {"<trt:GetProfileResponse/>", "/Envelope/Body/GetProfilesResponse element not found", 0},
       {"<getprofilesresponse/>", "/Envelope/Body/GetProfilesResponse element not found", 0},
-      {"<env:Fault><env:Reason><env:Text>no</env:Text></env:Reason></env:Fault>",
-       "/Envelope/Body/GetProfilesResponse element not found", 0},
+      {"<env:Fault><env:Reason><env:Text>no</env:Text></env:Reason></env:Fault>", "no", 0},
       {"<GetProfilesResponse><Other><Profiles token=\"deep\"/></Other></GetProfilesResponse>", "", 0},
   };
   for (const Case& c : cases) {
@@ -392,7 +391,7 @@ TEST_F(MediaClientTest, ErrorDispatchAndTeardown) {
   ASSERT_EQ(signals->GetProfiles->PendingFutures(), 1u);
   EXPECT_TRUE(connection.IsConnected());
 
-  // Out-of-range numbers touch nothing; an error for the waiting request's handle completes it.
+  // Out-of-range numbers touch nothing.
   client_->HandleError(68, nullptr, {}, 0, "x");
   client_->HandleError(-1, nullptr, {}, 0, "x");
   EXPECT_EQ(signals->GetProfiles->PendingFutures(), 1u);
