@@ -8,14 +8,14 @@
 #include <thread>
 #include <vector>
 
-#include <boost/asio/executor_work_guard.hpp>
-#include <boost/asio/io_context.hpp>
 #include <flatbuffers/flatbuffers.h>
 #include <gtest/gtest.h>
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/io_context.hpp>
 
 #include "client/connection/error_response.hpp"
-#include "client/requests/operations.hpp"
 #include "client/connection/registries.hpp"
+#include "client/requests/operations.hpp"
 #include "common_generated.h"
 
 namespace tavorin::client {
@@ -348,9 +348,8 @@ TEST_F(RegistryTest, NumbersCompletedByAnyPathAreFreeAgain) {
   const auto fulfilled = regs().NextSequence();
   regs().registryGetTime_.AddFuture(fulfilled);
   const auto thrown = regs().NextSequence();
-  regs().registryKeepAlive_.AddCallback(thrown, [](std::chrono::nanoseconds, const KEEPALIVERESPONSE&) {
-    throw std::runtime_error("user code failed");
-  });
+  regs().registryKeepAlive_.AddCallback(
+      thrown, [](std::chrono::nanoseconds, const KEEPALIVERESPONSE&) { throw std::runtime_error("user code failed"); });
   const auto cancelled = regs().NextSequence();
   regs().registryGetFiles_.AddFuture(cancelled);
   const auto waiting = regs().NextSequence();
@@ -398,7 +397,8 @@ TEST_F(RegistryTest, PostKeepsTheCallersReplyOrTakesOverATemporary) {
   auto& registry = regs().registryGetFiles_;
   auto first = registry.AddFuture(1);
   auto second = registry.AddFuture(2);
-  const std::vector<File> files{File{7, "/mnt", "/data/a", 1, 2, true, 1, 1}, File{8, "/mnt", "/data/b", 0, 0, false, 0, 0}};
+  const std::vector<File> files{File{7, "/mnt", "/data/a", 1, 2, true, 1, 1},
+                                File{8, "/mnt", "/data/b", 0, 0, false, 0, 0}};
   GETFILESRESPONSE kept(files);
   registry.Post(1, kept);
   EXPECT_EQ(kept.files, files) << "the caller's reply is left as it was";
@@ -462,8 +462,88 @@ TEST_F(RegistryTest, TearDownCancelsInTheTableOrder) {
   regs().registryRemoveRecordingJob_.AddCallback(5, note("RemoveRecordingJob"));
   regs().registryRemoveRecording_.AddCallback(6, note("RemoveRecording"));
   owner_->Destroy();
-  EXPECT_EQ(order, (std::vector<std::string>{"AddFile", "DestroyStream", "DeleteData", "GetFiles",
-                                             "RemoveRecording", "RemoveRecordingJob"}));
+  EXPECT_EQ(order, (std::vector<std::string>{"AddFile", "DestroyStream", "DeleteData", "GetFiles", "RemoveRecording",
+                                             "RemoveRecordingJob"}));
+}
+
+// A reply finds its request without passing the ones that came before it: with the oldest request of
+// the kind never answered and many later ones pipelined and answered, every reply is as cheap as the
+// first (a look-up that walked the history made this run quadratic: hours instead of a second).
+TEST_F(RegistryTest, RepliesDoNotWalkTheHistoryBehindAnUnansweredRequest) {
+  auto& registry = regs().registryGetFiles_;
+  auto never = registry.AddFuture(regs().NextSequence());
+  std::uint16_t answered = 0;
+  std::uint16_t expected = 0;
+  for (int i = 0; i < 100000; ++i) {
+    const auto sequence = regs().NextSequence();
+    registry.AddCallback(
+        sequence, [&answered, sequence](std::chrono::nanoseconds, const GETFILESRESPONSE&) { answered = sequence; });
+    std::lock_guard lock(regs().GetMutex());
+    ASSERT_TRUE(registry.Fulfil(sequence, GETFILESRESPONSE(std::vector<File>{})));
+    ASSERT_EQ(answered, sequence);
+    expected = sequence;
+  }
+  EXPECT_EQ(answered, expected);
+  EXPECT_EQ(registry.Size(), 1u);
+  EXPECT_EQ(never.wait_for(0s), std::future_status::timeout);
+}
+
+// The registry's timer waits only while the registry has a request pending: once the last one has left
+// (answered, cancelled, timed out or torn down), nothing is left for the executor to run.
+TEST_F(RegistryTest, TimerIsDisarmedWhenTheLastRequestLeaves) {
+  work_.reset();
+  struct Case {
+    const char* name;
+    std::function<void()> end;
+  };
+  auto& files = regs().registryGetFiles_;
+  auto& time = regs().registryGetTime_;
+  const Case cases[] = {
+      {"answered",
+       [&] {
+         std::lock_guard lock(regs().GetMutex());
+         files.Fulfil(1, GETFILESRESPONSE(std::vector<File>{}));
+         EXPECT_TRUE(files.TimerArmed()) << "request 2 still waits";
+         files.Fulfil(2, GETFILESRESPONSE(Error(7, "no")));
+       }},
+      {"answered newest first",
+       [&] {
+         std::lock_guard lock(regs().GetMutex());
+         files.Fulfil(2, GETFILESRESPONSE(std::vector<File>{}));
+         files.Fulfil(1, GETFILESRESPONSE(std::vector<File>{}));
+       }},
+      {"error frame",
+       [&] {
+         HandleErrorResponse(files, 1, nullptr, 0);
+         HandleErrorResponse(files, 2, nullptr, 0);
+       }},
+      {"registry cancelled", [&] { files.CancelAll(); }},
+      {"torn down", [&] { owner_->Destroy(); }},
+  };
+  for (const auto& c : cases) {
+    io_.restart();
+    files.AddFuture(1);
+    files.AddCallback(2, [](std::chrono::nanoseconds, const GETFILESRESPONSE&) {});
+    time.AddFuture(3);
+    time.CancelAll();
+    EXPECT_TRUE(files.TimerArmed()) << c.name;
+    EXPECT_FALSE(time.TimerArmed()) << c.name;
+    c.end();
+    io_.poll();  // posted deliveries, and the cancelled wait's handler
+    EXPECT_EQ(files.Size(), 0u) << c.name;
+    EXPECT_FALSE(files.TimerArmed()) << c.name;
+    EXPECT_TRUE(io_.stopped()) << c.name << ": a wait outlived the requests";
+  }
+
+  // A time-out: the tear-down it starts leaves no wait behind in any registry.
+  io_.restart();
+  owner_->perSecond_ = 1ms;
+  files.AddFuture(1);
+  auto other = regs().registryAddFile_.AddFuture(2);
+  io_.run();  // returns once nothing waits any more
+  EXPECT_EQ(owner_->destroys_, 2);
+  EXPECT_EQ(other.get().error.code, kErrorCancelled);
+  EXPECT_FALSE(regs().registryAddFile_.TimerArmed());
 }
 
 std::vector<std::uint8_t> ErrorBody(std::optional<std::int16_t> code, std::optional<std::string> text) {
