@@ -15,6 +15,7 @@
 
 #include "client/connection/error_response.hpp"
 #include "client/connection/registries.hpp"
+#include "client/connection/tests/registry_fixture.hpp"
 #include "client/requests/operations.hpp"
 #include "common_generated.h"
 
@@ -23,52 +24,10 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Stands in for the server client: one io_context driven by the test, the registries, and a tear-down
-// that cancels them the way the client does. Reply time-outs are scaled so that no test waits seconds.
-class FakeOwner : public RegistryOwner, public std::enable_shared_from_this<FakeOwner> {
- public:
-  explicit FakeOwner(boost::asio::io_context& io, std::shared_ptr<lockscope::Mutex> mutex = {})
-      : io_(io), registries_(*this, std::move(mutex)) {}
-  ~FakeOwner() { Destroy(); }
-
-  boost::asio::any_io_executor GetExecutor() override { return io_.get_executor(); }
-  std::weak_ptr<RegistryOwner> GetWeakOwner() override { return weak_from_this(); }
-  void Destroy() override {
-    std::lock_guard lock(registries_.GetMutex());
-    ++destroys_;
-    registries_.CancelAll();
-  }
-  std::chrono::nanoseconds ReplyTimeout(std::int32_t seconds) const override { return perSecond_ * seconds; }
-
-  boost::asio::io_context& io_;
-  ClientRegistries registries_;
-  int destroys_ = 0;
-  std::chrono::nanoseconds perSecond_ = 1h;  // effectively never, unless a test shortens it
-};
-
-struct Outcome {
-  int calls = 0;
-  Error error;
-  std::chrono::nanoseconds elapsed{-1};
-};
-
-template <class X>
-ResponseCallback<X> Record(Outcome& outcome) {
-  return [&outcome](std::chrono::nanoseconds elapsed, const X& response) {
-    ++outcome.calls;
-    outcome.error = response.error;
-    outcome.elapsed = elapsed;
-  };
-}
-
-class RegistryTest : public ::testing::Test {
- protected:
-  boost::asio::io_context io_;
-  // Keeps poll() usable after the io_context ran out of handlers.
-  boost::asio::executor_work_guard<boost::asio::io_context::executor_type> work_ = boost::asio::make_work_guard(io_);
-  std::shared_ptr<FakeOwner> owner_ = std::make_shared<FakeOwner>(io_);
-  ClientRegistries& regs() { return owner_->registries_; }
-};
+using registry_tests::FakeOwner;
+using registry_tests::Outcome;
+using registry_tests::Record;
+using registry_tests::RegistryTest;
 
 TEST_F(RegistryTest, ReplyReachesCallbackThroughTheExecutorOnly) {
   auto& registry = regs().registryGetFiles_;
@@ -227,28 +186,6 @@ TEST_F(RegistryTest, EachRequestKeepsItsOwnDeadline) {
   EXPECT_EQ(late.error, Error(11, "Operation timeout"));
   EXPECT_GE(late.elapsed, 20ms);
   EXPECT_EQ(owner_->destroys_, 1);
-}
-
-TEST_F(RegistryTest, EveryRegistryCompletesFuturesAndCallbacksOnCancellation) {
-  std::vector<std::future<Error>> futures;
-  std::vector<std::unique_ptr<Outcome>> outcomes;
-  for (const auto& op : kOperations) {
-    const bool routed = regs().ForMessageType(static_cast<std::uint16_t>(op.type), [&](auto& registry) {
-      using X = typename std::decay_t<decltype(registry)>::Response;
-      auto future = registry.AddFuture(regs().NextSequence());
-      futures.push_back(std::async(std::launch::deferred, [f = std::move(future)]() mutable { return f.get().error; }));
-      outcomes.push_back(std::make_unique<Outcome>());
-      registry.AddCallback(regs().NextSequence(), Record<X>(*outcomes.back()));
-    });
-    EXPECT_TRUE(routed) << op.operation;
-  }
-  owner_->Destroy();
-  EXPECT_FALSE(regs().AnyPending());
-  for (std::size_t i = 0; i < kOperationCount; ++i) {
-    EXPECT_EQ(futures[i].get(), Error(10, "Operation cancelled")) << kOperations[i].operation;
-    EXPECT_EQ(outcomes[i]->calls, 1) << kOperations[i].operation;
-    EXPECT_EQ(outcomes[i]->error, Error(10, "Operation cancelled")) << kOperations[i].operation;
-  }
 }
 
 TEST_F(RegistryTest, RegistriesTimeOutAfterTheirOwnTimeouts) {
