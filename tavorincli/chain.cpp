@@ -3,6 +3,8 @@
 #include <utility>
 #include <vector>
 
+#include <openssl/crypto.h>
+
 #include "client/connection/authentication_key.hpp"
 #include "tavorincli/print.hpp"
 #include "utility/random.hpp"
@@ -29,9 +31,10 @@ void OnRecordings(const Step& step, const std::vector<File>& files, const std::v
 
 void OnReceiversForRecordings(const Step& step, const std::vector<File>& files, const GETRECEIVERSRESPONSE& response) {
   if (response.error.code != 0) return step.Set("Failed to retrieve files", kExitCommandFailed);
-  step.connection->GetRecordings([step, files, receivers = response.receivers](Elapsed, const GETRECORDINGSRESPONSE& r) {
-    OnRecordings(step, files, receivers, r);
-  });
+  step.connection->GetRecordings(
+      [step, files, receivers = response.receivers](Elapsed, const GETRECORDINGSRESPONSE& r) {
+        OnRecordings(step, files, receivers, r);
+      });
 }
 
 void OnFilesForRecordings(const Step& step, const GETFILESRESPONSE& response) {
@@ -67,24 +70,45 @@ void OnAuthenticated(const Step& step, const AUTHENTICATERESPONSE& response) {
   }
 }
 
-void OnAuthenticationNonce(const Step& step, const GETAUTHENTICATIONNONCERESPONSE& response) {
-  if (response.error.code != 0) return step.Set("Failed to retrieve authentication nonce", kExitNonceFailed);
-  const auto& p = step.parameters;
+// The last step that sees the credentials: the steps after it get the command's parameters only.
+void OnAuthenticationNonce(const Step& step, Credentials& credentials, const GETAUTHENTICATIONNONCERESPONSE& response) {
+  if (response.error.code != 0) {
+    credentials.Wipe();
+    return step.Set("Failed to retrieve authentication nonce", kExitNonceFailed);
+  }
   const std::string client_nonce = utility::GenerateRandomString(32);
-  const std::string key = MakeAuthenticationKey(p.username, p.password, response.nonce, client_nonce);
-  step.connection->Authenticate(p.username, client_nonce, key, p.password, 0,
+  std::string key = MakeAuthenticationKey(credentials.username, credentials.password, response.nonce, client_nonce);
+  step.connection->Authenticate(credentials.username, client_nonce, key, credentials.password, 0,
                                 [step](Elapsed, const AUTHENTICATERESPONSE& r) { OnAuthenticated(step, r); });
+  WipeText(key);
+  credentials.Wipe();
 }
 
 }  // namespace
 
+void WipeText(std::string& text) {
+  text.resize(text.capacity());
+  OPENSSL_cleanse(text.data(), text.size());
+  text.clear();
+}
+
+void Credentials::Wipe() {
+  WipeText(username);
+  WipeText(password);
+}
+
 void RunChain(const std::shared_ptr<Connection>& connection, const sock::ProxyParams& proxy, const std::string& host,
-              std::uint16_t port, const ChainParameters& parameters, std::promise<Outcome>* result) {
+              std::uint16_t port, const ChainParameters& parameters, const std::shared_ptr<Credentials>& credentials,
+              std::promise<Outcome>* result) {
   Step step{connection, parameters, result};
-  connection->Connect(proxy, host, port, true, [step](const boost::system::error_code& error) {
-    if (error) return step.Set("Failed to connect", kExitConnectFailed);
-    step.connection->GetAuthenticationNonce(
-        [step](Elapsed, const GETAUTHENTICATIONNONCERESPONSE& r) { OnAuthenticationNonce(step, r); });
+  connection->Connect(proxy, host, port, true, [step, credentials](const boost::system::error_code& error) {
+    if (error) {
+      credentials->Wipe();
+      return step.Set("Failed to connect", kExitConnectFailed);
+    }
+    step.connection->GetAuthenticationNonce([step, credentials](Elapsed, const GETAUTHENTICATIONNONCERESPONSE& r) {
+      OnAuthenticationNonce(step, *credentials, r);
+    });
   });
 }
 

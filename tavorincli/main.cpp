@@ -25,34 +25,29 @@ int main(int argc, char** argv) {
   std::string proxyusername;
   std::string proxypassword;
   cli::ChainParameters parameters;
-  parameters.username = "admin";
-  parameters.password = "kumquats";
+  auto credentials = std::make_shared<cli::Credentials>("admin", "kumquats");
   std::string cafile;
 
   po::options_description description("Allowed options");
-  description.add_options()
-    ("help", "Help message")
-    ("address", po::value<std::string>(&address), "Hostname of camera")
-    ("port", po::value<std::uint16_t>(&port), "Port of the Tavorin server")
-    ("proxytype", po::value<std::string>(&proxytype), "Proxy type to use(default is \"none\", \"socks5\")")
-    ("proxyhostname", po::value<std::string>(&proxyhostname), "Hostname of proxy")
-    ("proxyport", po::value<std::uint16_t>(&proxyport), "Port of proxy")
-    ("proxyremotedns", po::value<bool>(&proxyremotedns), "Whether remote dns is required by the proxy")
-    ("proxyusername", po::value<std::string>(&proxyusername), "Proxy username")
-    ("proxypassword", po::value<std::string>(&proxypassword), "Proxy password")
-    ("username", po::value<std::string>(&parameters.username), "Username to use")
-    ("password", po::value<std::string>(&parameters.password), "Password to use")
-    ("mountpoint", po::value<std::string>(&parameters.mountPoint), "Mount point")
-    ("path", po::value<std::string>(&parameters.path), "Path")
-    ("filldisk", po::value<bool>(&parameters.fillDisk), "Fill disk")
-    ("numchunks", po::value<std::uint64_t>(&parameters.numChunks), "Number of chunks")
-    ("chunksize", po::value<std::uint64_t>(&parameters.chunkSize), "Size of each chunk")
-    ("automount", po::value<bool>(&parameters.automount), "Automount disk")
-    ("addfile", "Add file")
-    ("getfiles", "Get files")
-    ("getrecordings", "Get recordings")
-    ("cafile", po::value<std::string>(&cafile), "PEM file of the CA (or server) certificates to trust")
-    ("insecure", "Do not verify the server's certificate (unsafe)");
+  description.add_options()("help", "Help message")("address", po::value<std::string>(&address), "Hostname of camera")(
+      "port", po::value<std::uint16_t>(&port), "Port of the Tavorin server")(
+      "proxytype", po::value<std::string>(&proxytype), "Proxy type to use(default is \"none\", \"socks5\")")(
+      "proxyhostname", po::value<std::string>(&proxyhostname), "Hostname of proxy")(
+      "proxyport", po::value<std::uint16_t>(&proxyport), "Port of proxy")(
+      "proxyremotedns", po::value<bool>(&proxyremotedns), "Whether remote dns is required by the proxy")(
+      "proxyusername", po::value<std::string>(&proxyusername), "Proxy username")(
+      "proxypassword", po::value<std::string>(&proxypassword), "Proxy password")(
+      "username", po::value<std::string>(&credentials->username), "Username to use")(
+      "password", po::value<std::string>(&credentials->password), "Password to use")(
+      "mountpoint", po::value<std::string>(&parameters.mountPoint), "Mount point")(
+      "path", po::value<std::string>(&parameters.path), "Path")("filldisk", po::value<bool>(&parameters.fillDisk),
+                                                                "Fill disk")(
+      "numchunks", po::value<std::uint64_t>(&parameters.numChunks), "Number of chunks")(
+      "chunksize", po::value<std::uint64_t>(&parameters.chunkSize), "Size of each chunk")(
+      "automount", po::value<bool>(&parameters.automount), "Automount disk")("addfile", "Add file")(
+      "getfiles", "Get files")("getrecordings", "Get recordings")(
+      "cafile", po::value<std::string>(&cafile), "PEM file of the CA (or server) certificates to trust")(
+      "insecure", "Do not verify the server's certificate (unsafe)");
 
   po::variables_map vm;
   try {
@@ -62,6 +57,10 @@ int main(int argc, char** argv) {
       return cli::kExitSuccess;
     }
     po::notify(vm);
+    // The parsed copy of the password would live as long as the program: only the chain's copy stays.
+    if (auto it = vm.find("password"); it != vm.end()) {
+      if (auto* text = boost::any_cast<std::string>(&it->second.value())) cli::WipeText(*text);
+    }
   } catch (const po::error& e) {
     std::cout << e.what() << std::endl;
     return cli::kExitUsage;
@@ -109,7 +108,8 @@ int main(int argc, char** argv) {
 
   std::promise<cli::Outcome> result;
   auto future = result.get_future();
-  cli::RunChain(connection, proxy, address, port, parameters, &result);
+  cli::RunChain(connection, proxy, address, port, parameters, credentials, &result);
+  credentials.reset();  // the chain holds them until the authentication
   const cli::Outcome outcome = future.get();
   std::cout << outcome.text << std::endl;
 

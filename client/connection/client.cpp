@@ -11,8 +11,8 @@
 #include <boost/asio/bind_executor.hpp>
 #include <boost/asio/dispatch.hpp>
 #include <boost/asio/ip/address.hpp>
-#include <boost/asio/ssl/host_name_verification.hpp>
 #include <boost/asio/read.hpp>
+#include <boost/asio/ssl/host_name_verification.hpp>
 #include <boost/asio/write.hpp>
 #include <boost/system/errc.hpp>
 
@@ -39,7 +39,8 @@ bool HasVersionHeader(const std::vector<std::string>& lines) {
   return std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
     if (line.size() < kVersionPrefix.size()) return false;
     for (std::size_t i = 0; i < kVersionPrefix.size(); ++i) {
-      if (std::toupper(static_cast<unsigned char>(line[i])) != std::toupper(static_cast<unsigned char>(kVersionPrefix[i]))) {
+      if (std::toupper(static_cast<unsigned char>(line[i])) !=
+          std::toupper(static_cast<unsigned char>(kVersionPrefix[i]))) {
         return false;
       }
     }
@@ -80,7 +81,7 @@ Client::Client(boost::asio::io_context& io_context, const std::shared_ptr<locksc
       strand_(boost::asio::make_strand(io_context.get_executor())),
       socket_(std::make_shared<sock::TcpSocket>(boost::asio::any_io_executor(strand_))),
       tls_context_(boost::asio::ssl::context::tls_client),
-      registries_(*this, mutex_),
+      registries_(owner_, mutex_),
       write_buffer_(std::make_shared<Buffer>(kBufferDecay)) {
   SSL_CTX_set_options(tls_context_.native_handle(), SSL_OP_ALL | SSL_OP_NO_COMPRESSION);
   // Verified by default against the system's trust store; ConfigureTls may name a file instead.
@@ -127,7 +128,10 @@ void Client::Destroy() {
   Lock lock(*mutex_);
   ++teardowns_;
   registries_.CancelAll();
-  auto old_socket = socket_;
+  // A fresh socket stands in until the next Connect. Every handler of the old connection then finds
+  // itself stale, also one that runs on another thread right now with the mutex released: it
+  // dispatches nothing more, starts no read and writes nothing, so no notification follows this call.
+  auto old_socket = std::exchange(socket_, std::make_shared<sock::TcpSocket>(boost::asio::any_io_executor(strand_)));
   boost::asio::dispatch(strand_, [old_socket]() {
     boost::system::error_code ignored;
     old_socket->Socket().close(ignored);
@@ -162,16 +166,16 @@ std::weak_ptr<sock::ConnectionBlock> Client::Connect(const sock::ProxyParams& pr
     attempt->verify = tls_settings_.verify;
   }
   std::weak_ptr<Client> weak = weak_from_this();
-  auto block = sock::Connect(attempt->socket, proxy, host, port,
-                             [weak, attempt](const boost::system::error_code& error,
-                                             const std::shared_ptr<sock::ConnectionBlock>& block) {
-                               auto self = weak.lock();
-                               if (!self) {
-                                 attempt->completion(errc::make_error_code(errc::connection_aborted));
-                                 return;
-                               }
-                               self->HandleConnect(error, block, attempt);
-                             });
+  auto block = sock::Connect(
+      attempt->socket, proxy, host, port,
+      [weak, attempt](const boost::system::error_code& error, const std::shared_ptr<sock::ConnectionBlock>& block) {
+        auto self = weak.lock();
+        if (!self) {
+          attempt->completion(errc::make_error_code(errc::connection_aborted));
+          return;
+        }
+        self->HandleConnect(error, block, attempt);
+      });
   return block;
 }
 
@@ -238,26 +242,27 @@ void Client::HandleConnect(const boost::system::error_code& error, const std::sh
       }));
 }
 
-void Client::SendUpgradeRequest(const boost::system::error_code& error, const std::shared_ptr<ConnectAttempt>& attempt) {
+void Client::SendUpgradeRequest(const boost::system::error_code& error,
+                                const std::shared_ptr<ConnectAttempt>& attempt) {
   if (error) {
     CompleteConnect(*attempt, error);
     return;
   }
   // An IPv6 literal is bracketed in the Host line, as HTTP requires.
-  auto request = std::make_shared<std::string>("GET /tavorin HTTP/1.1\r\nHost: " +
-                                               sock::HostPortText(attempt->host, attempt->port) +
-                                               "\r\nUpgrade: tavorin\r\n\r\n");
+  auto request = std::make_shared<std::string>(
+      "GET /tavorin HTTP/1.1\r\nHost: " + sock::HostPortText(attempt->host, attempt->port) +
+      "\r\nUpgrade: tavorin\r\n\r\n");
   auto self = shared_from_this();
   boost::asio::async_write(
       *attempt->stream, boost::asio::buffer(*request),
-      boost::asio::bind_executor(strand_, [self, attempt, request](const boost::system::error_code& write_error,
-                                                                   std::size_t) {
-        if (write_error) {
-          CompleteConnect(*attempt, write_error);
-          return;
-        }
-        self->ReadUpgradeReply(attempt);
-      }));
+      boost::asio::bind_executor(strand_,
+                                 [self, attempt, request](const boost::system::error_code& write_error, std::size_t) {
+                                   if (write_error) {
+                                     CompleteConnect(*attempt, write_error);
+                                     return;
+                                   }
+                                   self->ReadUpgradeReply(attempt);
+                                 }));
 }
 
 void Client::ReadUpgradeReply(const std::shared_ptr<ConnectAttempt>& attempt) {
@@ -268,8 +273,8 @@ void Client::ReadUpgradeReply(const std::shared_ptr<ConnectAttempt>& attempt) {
     space = read_buffer_.prepare(4096);
   }
   attempt->stream->async_read_some(
-      space, boost::asio::bind_executor(strand_, [self, attempt](const boost::system::error_code& error,
-                                                                 std::size_t bytes) {
+      space,
+      boost::asio::bind_executor(strand_, [self, attempt](const boost::system::error_code& error, std::size_t bytes) {
         self->HandleUpgradeRead(error, bytes, attempt);
       }));
 }
@@ -367,10 +372,10 @@ void Client::StartRead(const NextRead& next) {
     self->HandleRead(error, bytes, socket);
   };
   if (next.stream) {
-    boost::asio::async_read(*next.stream, next.space, boost::asio::transfer_at_least(next.wanted),
-                            boost::asio::bind_executor(strand_, [stream = next.stream, done](
-                                                                    const boost::system::error_code& error,
-                                                                    std::size_t bytes) { done(error, bytes); }));
+    boost::asio::async_read(
+        *next.stream, next.space, boost::asio::transfer_at_least(next.wanted),
+        boost::asio::bind_executor(strand_, [stream = next.stream, done](const boost::system::error_code& error,
+                                                                         std::size_t bytes) { done(error, bytes); }));
   } else {
     boost::asio::async_read(next.socket->Socket(), next.space, boost::asio::transfer_at_least(next.wanted),
                             boost::asio::bind_executor(strand_, done));
@@ -411,9 +416,12 @@ std::optional<Client::NextRead> Client::ReceiveFrames(ReceiveLock& lock, const b
     const std::size_t frame = MessageHeader::kSize + header.length;
     if (read_buffer_.size() < frame) return ReadMore(frame - read_buffer_.size());
     OnFrame(header.Type(), static_cast<std::uint32_t>(frame));
+    if (!IsCurrent(socket)) break;  // torn down from the notification
     DispatchMessage(header.IsError(), header.IsCompressed(), header.Type(), header.sequence,
                     header.length == 0 ? nullptr : data + MessageHeader::kSize, header.length, &lock);
-    // A tear-down from inside the frame has already emptied the buffer (when run on this strand).
+    // A tear-down from inside the frame has already emptied the buffer (when run on this strand). One
+    // from another thread (while a reply was converted unlocked) ends the loop: the rest of the buffer
+    // belongs to a connection that is gone, and the tear-down's own discard empties it.
     read_buffer_.consume(std::min(frame, read_buffer_.size()));
   }
   return std::nullopt;
@@ -442,10 +450,10 @@ void Client::StartWriteIfReady() {
   auto buffer = write_buffer_;
   auto stream = tls_stream_;
   boost::asio::dispatch(strand_, [self, socket, buffer, stream]() {
-    auto done = boost::asio::bind_executor(self->strand_, [self, socket, buffer](const boost::system::error_code& error,
-                                                                                 std::size_t bytes) {
-      self->HandleWrite(error, bytes, socket, buffer);
-    });
+    auto done = boost::asio::bind_executor(
+        self->strand_, [self, socket, buffer](const boost::system::error_code& error, std::size_t bytes) {
+          self->HandleWrite(error, bytes, socket, buffer);
+        });
     const auto bytes = boost::asio::buffer(buffer->data(), buffer->size());
     if (stream) {
       boost::asio::async_write(*stream, bytes, std::move(done));

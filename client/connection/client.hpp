@@ -23,26 +23,26 @@
 
 #include <zlib.h>
 
+#include <flatbuffers/flatbuffers.h>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ssl/context.hpp>
 #include <boost/asio/ssl/stream.hpp>
-#include <boost/asio/streambuf.hpp>
 #include <boost/asio/strand.hpp>
+#include <boost/asio/streambuf.hpp>
 #include <boost/system/error_code.hpp>
-#include <flatbuffers/flatbuffers.h>
 
 #include "client/connection/connection_block.hpp"
-#include "client/model/error.hpp"
 #include "client/connection/message_header.hpp"
-#include "client/requests/message_type.hpp"
-#include "client/notifications/notification_records.hpp"
-#include "client/requests/operations.hpp"
-#include "client/preprocessor.hpp"
 #include "client/connection/registries.hpp"
 #include "client/connection/registry.hpp"
-#include "client/requests/request_bodies.hpp"
+#include "client/model/error.hpp"
 #include "client/model/responses.hpp"
+#include "client/notifications/notification_records.hpp"
+#include "client/preprocessor.hpp"
+#include "client/requests/message_type.hpp"
+#include "client/requests/operations.hpp"
+#include "client/requests/request_bodies.hpp"
 #include "lockscope/lockscope.hpp"
 #include "sock/proxy_params.hpp"
 #include "sock/tcp_socket.hpp"
@@ -60,10 +60,10 @@ enum class PushedMessageType : std::uint16_t {
 template <MessageType T>
 struct Operation;
 #define TAVORIN_OPERATION(Op, Response, Request, Type, Timeout, HasBody, ...)                      \
-  template <>                                                                                \
-  struct Operation<MessageType::Request> {                                                   \
-    using ResponseType = Response;                                                           \
-    static constexpr bool kHasBody = HasBody;                                                \
+  template <>                                                                                      \
+  struct Operation<MessageType::Request> {                                                         \
+    using ResponseType = Response;                                                                 \
+    static constexpr bool kHasBody = HasBody;                                                      \
     static ResponseRegistry<Response>& Registry(ClientRegistries& r) { return r.registry##Op##_; } \
   };
 #include "client/requests/operations.def"
@@ -80,7 +80,11 @@ struct TlsSettings {
   std::string trustFile;
 };
 
-class Client : public std::enable_shared_from_this<Client>, public RegistryOwner {
+// The virtual operations are declared in a fixed order that is part of the interface: the destructor,
+// Connect, Destroy, then the notifications and hooks in the order of notifications.def. What the
+// registries need of the client lives on a separate object (RegistryOwner is not a base), so that none of
+// its hooks comes before them.
+class Client : public std::enable_shared_from_this<Client> {
  public:
   using ConnectCompletion = std::function<void(const boost::system::error_code&)>;
   using TlsStream = boost::asio::ssl::stream<boost::asio::ip::tcp::socket&>;
@@ -105,7 +109,7 @@ class Client : public std::enable_shared_from_this<Client>, public RegistryOwner
                                                        std::uint16_t port, bool tls, ConnectCompletion completion);
   // Completes every pending request with "Operation cancelled", closes the connection and empties the
   // buffers. A request issued while it runs (from a callback it completes) is registered like any other.
-  void Destroy() override;
+  virtual void Destroy();
 
   // Notifications, and the connection's own hooks among them, in their declaration order. They run
   // inside the receive loop, with the client mutex held; pointer arguments point into the received body
@@ -114,7 +118,8 @@ class Client : public std::enable_shared_from_this<Client>, public RegistryOwner
   // type and size (12 plus the body). Subscribed: a successful SUBSCRIBE reply, before it completes its
   // request.
 #define TAVORIN_NOTIFICATION_DEFINITION_PURE = 0;
-#define TAVORIN_NOTIFICATION_DEFINITION_EMPTY {}
+#define TAVORIN_NOTIFICATION_DEFINITION_EMPTY \
+  {}
 #define TAVORIN_NOTIFICATION(Name, Type, Value, Table, Map, Params, Args) virtual void Name Params = 0;
 #define TAVORIN_NOTIFICATION_FRAME(Name, Type, Value, Table, Map, Params, Args, OnError, Definition) \
   virtual void Name Params TAVORIN_NOTIFICATION_DEFINITION_##Definition
@@ -140,33 +145,50 @@ class Client : public std::enable_shared_from_this<Client>, public RegistryOwner
 
   // The request operations: Op(arguments) returns a future of the response; Op(arguments, callback)
   // calls the callback once with the elapsed time and the response, and returns the request's handle.
-#define TAVORIN_REQUEST(Op, Params, Args)                                                                  \
-  std::future<OperationResponse<Row(OperationRow::Op).type>> Op Params {                                   \
-    return IssueFuture<Row(OperationRow::Op).type> Args;                                                   \
-  }                                                                                                        \
-  std::weak_ptr<ConnectionBlock> Op TAVORIN_PP_APPEND(                                                     \
-      (const ResponseCallback<OperationResponse<Row(OperationRow::Op).type>>& callback),                   \
-      TAVORIN_PP_STRIP Params) {                                                                           \
-    return IssueCallback<Row(OperationRow::Op).type> TAVORIN_PP_PREPEND((callback), TAVORIN_PP_STRIP Args); \
+#define TAVORIN_REQUEST(Op, Params, Args)                                                                           \
+  std::future<OperationResponse<Row(OperationRow::Op).type>> Op Params {                                            \
+    return IssueFuture<Row(OperationRow::Op).type> Args;                                                            \
+  }                                                                                                                 \
+  std::weak_ptr<ConnectionBlock> Op TAVORIN_PP_APPEND(                                                              \
+      (const ResponseCallback<OperationResponse<Row(OperationRow::Op).type>>& callback), TAVORIN_PP_STRIP Params) { \
+    return IssueCallback<Row(OperationRow::Op).type> TAVORIN_PP_PREPEND((callback), TAVORIN_PP_STRIP Args);         \
   }
 #include "client/requests/requests.def"
 
-  // RegistryOwner.
-  boost::asio::any_io_executor GetExecutor() override { return io_context_.get_executor(); }
-  std::weak_ptr<RegistryOwner> GetWeakOwner() override { return weak_from_this(); }
-
  protected:
+  // Length of a reply time-out of the given whole seconds. Tests shorten it; the client keeps the
+  // default. Declared after the interface's virtual operations, so that it does not change their order.
+  virtual std::chrono::nanoseconds ReplyTimeout(std::int32_t seconds) const {
+    return std::chrono::nanoseconds(static_cast<std::int64_t>(seconds) * 1000000000);
+  }
+
   // The frame dispatcher, as the receive loop runs it once per complete frame (there it also converts a
   // reply with the mutex released), for a frame that did not come from the connection. The body is
   // valid during the call only (null when its length is 0).
-  void HandleMessage(bool error, bool compressed, std::uint16_t type, std::uint16_t sequence,
-                     const std::uint8_t* body, std::uint64_t length) {
+  void HandleMessage(bool error, bool compressed, std::uint16_t type, std::uint16_t sequence, const std::uint8_t* body,
+                     std::uint64_t length) {
     DispatchMessage(error, compressed, type, sequence, body, length, nullptr);
   }
   ClientRegistries& Registries() { return registries_; }
 
  private:
   struct ConnectAttempt;
+
+  // The registries' view of the client: its io context, a weak reference that shares the client's
+  // ownership, the tear-down after a time-out and the reply time-outs.
+  class Owner final : public RegistryOwner {
+   public:
+    explicit Owner(Client& client) : client_(client) {}
+    boost::asio::any_io_executor GetExecutor() override { return client_.io_context_.get_executor(); }
+    std::weak_ptr<RegistryOwner> GetWeakOwner() override {
+      return std::shared_ptr<RegistryOwner>(client_.weak_from_this().lock(), this);
+    }
+    void Destroy() override { client_.Destroy(); }
+    std::chrono::nanoseconds ReplyTimeout(std::int32_t seconds) const override { return client_.ReplyTimeout(seconds); }
+
+   private:
+    Client& client_;
+  };
 
   using Lock = std::lock_guard<lockscope::Mutex>;
   using ReceiveLock = std::unique_lock<lockscope::Mutex>;
@@ -253,6 +275,13 @@ class Client : public std::enable_shared_from_this<Client>, public RegistryOwner
   template <class Convert>
   auto Unlocked(ReceiveLock* lock, Convert&& convert) -> std::optional<decltype(convert())>;
   bool DispatchPushed(bool error, std::uint16_t type, const std::uint8_t* body, std::uint64_t length);
+  // The dispatcher's rows, one per message type: a reply of the request kind of type Key, a pushed
+  // message of type Key. Defined in dispatch_rows.hpp and instantiated in the dispatch_*.cpp units.
+  template <std::uint32_t Key>
+  void DispatchReply(bool error, std::uint16_t sequence, const std::uint8_t* body, std::uint64_t length,
+                     ReceiveLock* lock);
+  template <std::uint32_t Key>
+  void DispatchPushedRow(bool error, const std::uint8_t* body, std::uint64_t length);
   template <class Table, class Map, class Raise>
   void DispatchFrame(const std::uint8_t* body, std::uint64_t length, Raise&& raise);
   // `body`, or an aligned copy of it (in aligned_body_, valid until the next call) in which the table
@@ -272,6 +301,7 @@ class Client : public std::enable_shared_from_this<Client>, public RegistryOwner
   // Counts the tear-downs, so that a conversion done without the mutex can tell that one happened.
   std::uint64_t teardowns_ = 0;
   bool write_in_flight_ = false;
+  Owner owner_{*this};  // before the registries, which refer to it
   ClientRegistries registries_;
   flatbuffers::FlatBufferBuilder builder_;
   z_stream inflate_stream_{};

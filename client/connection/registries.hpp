@@ -2,7 +2,7 @@
 // The registries of one server client, one per row of the operation table, with the client-wide
 // pieces built on them: the shared mutex, the 16-bit sequence counter, cancellation in the tear-down
 // order and routing of a reply's message type to its registry. The client embeds one of these and
-// implements RegistryOwner.
+// hands it a RegistryOwner of its own.
 #include <cstddef>
 #include <cstdint>
 #include <memory>

@@ -30,17 +30,31 @@ std::size_t RegistryCore::Size() const {
 
 bool RegistryCore::IsPending(std::uint16_t sequence) const {
   std::lock_guard lock(*mutex_);
-  for (const auto& slot : slots_) {
-    if (slot.live && slot.sequence == sequence) return true;
-  }
-  return false;
+  return by_sequence_.count(sequence) != 0;
+}
+
+bool RegistryCore::TimerArmed() const {
+  std::lock_guard lock(*mutex_);
+  return armed_ != Clock::time_point::max();
 }
 
 void RegistryCore::Enter(std::uint16_t sequence, std::uint32_t record) {
   const auto start = Clock::now();
   // Counted from now, so that the elapsed time of a time-out is at least the time-out.
   const auto deadline = start + client_->ReplyTimeout(timeout_);
-  slots_.push_back(Slot{sequence, true, record, start, deadline});
+  if (nodes_.size() <= record) nodes_.resize(record + 1);
+  nodes_[record] = Node{Slot{sequence, record, start, deadline}, newest_, kNone, kNone};
+  if (newest_ != kNone) {
+    nodes_[newest_].newer = record;
+  } else {
+    oldest_ = record;
+  }
+  newest_ = record;
+  const auto [chain, first] = by_sequence_.try_emplace(sequence, Chain{record, record});
+  if (!first) {
+    nodes_[chain->second.last].next_same = record;
+    chain->second.last = record;
+  }
   ++live_;
   if (pending_) pending_->Add(sequence);
   // Deadlines mostly grow with the order, so the wait in progress usually stays as it is.
@@ -53,11 +67,18 @@ void RegistryCore::Arm(Clock::time_point deadline) {
   timer_->timer.expires_at(deadline);  // aborts the wait in progress, if any
   // The handler holds the registry, a weak reference to the owner and the wait's generation, never a
   // request: it finds the due requests again under the mutex, or finds nothing.
-  timer_->timer.async_wait([this, owner = client_->GetWeakOwner(), generation = ++generation_](
-                               const boost::system::error_code& error) {
-    if (error) return;  // aborted: the registry may be gone already
-    if (auto alive = owner.lock()) OnTimer(error, generation);
-  });
+  timer_->timer.async_wait(
+      [this, owner = client_->GetWeakOwner(), generation = ++generation_](const boost::system::error_code& error) {
+        if (error) return;  // aborted: the registry may be gone already
+        if (auto alive = owner.lock()) OnTimer(error, generation);
+      });
+}
+
+void RegistryCore::Disarm() {
+  if (armed_ == Clock::time_point::max()) return;
+  armed_ = Clock::time_point::max();
+  ++generation_;  // a wait that already ended and is queued finds itself replaced
+  timer_->timer.cancel();
 }
 
 void RegistryCore::OnTimer(const boost::system::error_code& error, std::uint64_t generation) {
@@ -67,50 +88,62 @@ void RegistryCore::OnTimer(const boost::system::error_code& error, std::uint64_t
   armed_ = Clock::time_point::max();
   const auto now = Clock::now();
   auto next = Clock::time_point::max();
-  for (auto it = slots_.begin(); it != slots_.end(); ++it) {
-    if (!it->live) continue;
-    if (it->deadline <= now) {
-      const Slot due = *it;
-      it->live = false;
-      Forget(due);
+  for (std::uint32_t record = oldest_; record != kNone; record = nodes_[record].newer) {
+    const Slot& slot = nodes_[record].slot;
+    if (slot.deadline <= now) {
+      const Slot due = Remove(record);
       End(due, Ending::kTimedOut);
       // One unanswered request ends the connection: every other request is cancelled.
       client_->Destroy();
       return;
     }
-    if (it->deadline < next) next = it->deadline;
+    if (slot.deadline < next) next = slot.deadline;
   }
   if (next != Clock::time_point::max()) Arm(next);
 }
 
-void RegistryCore::Forget(const Slot& slot) {
+RegistryCore::Slot RegistryCore::Remove(std::uint32_t record) {
+  Node& node = nodes_[record];
+  if (node.older != kNone) {
+    nodes_[node.older].newer = node.newer;
+  } else {
+    oldest_ = node.newer;
+  }
+  if (node.newer != kNone) {
+    nodes_[node.newer].older = node.older;
+  } else {
+    newest_ = node.older;
+  }
+  const auto chain = by_sequence_.find(node.slot.sequence);
+  if (chain->second.first == record) {
+    if (node.next_same == kNone) {
+      by_sequence_.erase(chain);
+    } else {
+      chain->second.first = node.next_same;
+    }
+  } else {
+    // Not the first of its chain: a chain is longer than one only after the counter wrapped.
+    std::uint32_t before = chain->second.first;
+    while (nodes_[before].next_same != record) before = nodes_[before].next_same;
+    nodes_[before].next_same = node.next_same;
+    if (chain->second.last == record) chain->second.last = before;
+  }
   --live_;
-  if (pending_) pending_->Remove(slot.sequence);
-  Trim();
-}
-
-void RegistryCore::Trim() {
-  while (!slots_.empty() && !slots_.front().live) slots_.pop_front();
-  while (!slots_.empty() && !slots_.back().live) slots_.pop_back();
+  if (pending_) pending_->Remove(node.slot.sequence);
+  if (live_ == 0) Disarm();
+  return node.slot;
 }
 
 bool RegistryCore::TakeOut(std::uint16_t sequence, Slot& taken) {
-  for (auto& slot : slots_) {
-    if (slot.live && slot.sequence == sequence) {
-      taken = slot;
-      slot.live = false;
-      Forget(taken);
-      return true;
-    }
-  }
-  return false;
+  const auto chain = by_sequence_.find(sequence);
+  if (chain == by_sequence_.end()) return false;
+  taken = Remove(chain->second.first);
+  return true;
 }
 
 bool RegistryCore::TakeNewest(Slot& taken) {
-  if (slots_.empty()) return false;  // Trim keeps a live slot at each end of a non-empty order
-  taken = slots_.back();
-  slots_.pop_back();
-  Forget(taken);
+  if (newest_ == kNone) return false;
+  taken = Remove(newest_);
   return true;
 }
 

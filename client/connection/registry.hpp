@@ -13,12 +13,12 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <future>
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include <boost/asio/any_io_executor.hpp>
@@ -91,12 +91,13 @@ class RegistryCore {
   // 11 "Operation timeout" and the owner is torn down; when none has (they were all answered), the timer
   // waits for the earliest deadline left. A wait that was replaced or aborted does nothing.
   void OnTimer(const boost::system::error_code& error, std::uint64_t generation);
+  // Whether the timer waits for a deadline: only while a request is pending.
+  bool TimerArmed() const;
 
  protected:
-  // One pending request: where it sits in the order, its deadline and its completion record.
+  // One pending request: its sequence, its completion record, when it was registered and its deadline.
   struct Slot {
     std::uint16_t sequence;
-    bool live;
     std::uint32_t record;
     Clock::time_point start;
     Clock::time_point deadline;
@@ -109,8 +110,8 @@ class RegistryCore {
                PendingSequences* pending);
   ~RegistryCore();
 
-  // Puts a request at the end of the order with a deadline one reply time-out from now. Caller holds
-  // the mutex.
+  // Puts a request at the end of the order with a deadline one reply time-out from now. `record` must not
+  // belong to another pending request. Caller holds the mutex.
   void Enter(std::uint16_t sequence, std::uint32_t record);
   // Takes out the oldest pending request with this sequence; false when there is none.
   bool TakeOut(std::uint16_t sequence, Slot& taken);
@@ -125,19 +126,39 @@ class RegistryCore {
   RegistryOwner& Owner() const { return *client_; }
 
  private:
+  static constexpr std::uint32_t kNone = UINT32_MAX;
+  // A pending request, kept under its record number: linked into the registration order and into the
+  // chain of the requests that share its sequence (more than one only after the counter wrapped).
+  struct Node {
+    Slot slot;
+    std::uint32_t older;
+    std::uint32_t newer;
+    std::uint32_t next_same;  // the next newer request with the same sequence
+  };
+  struct Chain {
+    std::uint32_t first;
+    std::uint32_t last;
+  };
+
   void Arm(Clock::time_point deadline);
-  void Forget(const Slot& slot);
-  void Trim();
+  void Disarm();
+  // Unlinks a pending request (the first of its sequence's chain) and returns its slot.
+  Slot Remove(std::uint32_t record);
 
   std::int32_t timeout_;
   RegistryOwner* client_;
   std::shared_ptr<lockscope::Mutex> mutex_;
   PendingSequences* pending_;
-  // Registration order; slots that left out of order stay behind as dead ones until they reach an end.
-  std::deque<Slot> slots_;
+  // Every look-up goes through the sequence's chain or an end of the order, so a reply costs the same
+  // however many requests came and went before it; a request that leaves is unlinked at once.
+  std::vector<Node> nodes_;
+  std::unordered_map<std::uint16_t, Chain> by_sequence_;
+  std::uint32_t oldest_ = kNone;
+  std::uint32_t newest_ = kNone;
   std::size_t live_ = 0;
   // One timer watches every deadline: it waits for the earliest one known when it was armed. A request
-  // that leaves does not touch it; a wait that finds nothing due simply waits again.
+  // that leaves does not move it, and a wait that finds nothing due simply waits again; when the last
+  // pending request leaves, the wait is cancelled, so that nothing keeps the executor busy.
   struct Timer;  // a boost::asio::steady_timer, made at the first request
   std::unique_ptr<Timer> timer_;
   Clock::time_point armed_ = Clock::time_point::max();

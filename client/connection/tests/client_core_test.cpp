@@ -15,16 +15,17 @@
 
 #include "client/connection/authentication_key.hpp"
 #include "client/connection/client.hpp"
-#include "client/notifications/notification_maps.hpp"
 #include "client/connection/quiet_client.hpp"
-#include "testing/capture_stdout.hpp"
-#include "testing/connected_client.hpp"
-#include "testing/fake_server.hpp"
-#include "testing/sample_values.hpp"
+#include "client/connection/tests/client_core_fixture.hpp"
+#include "client/notifications/notification_maps.hpp"
 #include "common_generated.h"
 #include "receiver_generated.h"
 #include "responses_generated.h"
 #include "state_generated.h"
+#include "testing/capture_stdout.hpp"
+#include "testing/fake_server.hpp"
+#include "testing/raw_peer.hpp"
+#include "testing/sample_values.hpp"
 #include "users_generated.h"
 
 #include <zlib.h>
@@ -42,47 +43,11 @@ using testing_support::Get;
 using testing_support::Reaction;
 using testing_support::UpgradeMode;
 namespace errc = boost::system::errc;
+using core_tests::ClientCore;
+using core_tests::IsEmptyHandle;
+using core_tests::TestClient;
 
 const testing_support::TestPki& Pki() { return testing_support::SharedTestPki(); }
-
-class TestClient : public QuietClient {
- public:
-  using QuietClient::QuietClient;
-  void Notified(std::string_view name) override {
-    notified.emplace_back(name);
-    ++notifications;
-  }
-  void OnDisconnected() override { ++disconnects; }
-  void OnFrame(std::uint16_t type, std::uint32_t size) override { frames.emplace_back(type, size); }
-  // Remembers each announced state; a requester must find it announced before its own reply.
-  void Subscribed(const SUBSCRIBERESPONSE& response) override {
-    subscribed.push_back(response);
-    ++subscribed_count;
-  }
-  using Client::Registries;
-  std::chrono::nanoseconds ReplyTimeout(std::int32_t seconds) const override {
-    return short_timeouts ? std::chrono::nanoseconds(200ms) : Client::ReplyTimeout(seconds);
-  }
-  std::atomic<bool> short_timeouts{false};
-  std::atomic<int> disconnects{0};
-  std::atomic<int> notifications{0};
-  std::atomic<int> subscribed_count{0};
-  std::vector<SUBSCRIBERESPONSE> subscribed;  // written under the client mutex
-  std::vector<std::string> notified;  // written under the client mutex, read after the replies
-  std::vector<std::pair<std::uint16_t, std::uint32_t>> frames;
-};
-
-// A handle that never referred to a block (as opposed to one whose request has completed since).
-bool IsEmptyHandle(const std::weak_ptr<ConnectionBlock>& handle) {
-  const std::weak_ptr<ConnectionBlock> empty;
-  return !handle.owner_before(empty) && !empty.owner_before(handle);
-}
-
-// A client on two io threads and the fake server it talks to.
-class ClientCore : public testing_support::ConnectedClientTest<TestClient> {
- protected:
-  ClientCore() : ConnectedClientTest("TestClient") {}
-};
 
 TEST_F(ClientCore, ConnectsUpgradesAndRunsRequests) {
   FakeServerConfig config;
@@ -124,42 +89,6 @@ TEST_F(ClientCore, ConnectsUpgradesAndRunsRequests) {
   EXPECT_TRUE(added[0].fillDisk);
   EXPECT_FALSE(added[0].numChunksStored);
   EXPECT_GT(client_->GetBytesSent(), 0u);
-}
-
-// Every operation, in both call styles, with a sample value for each argument (non-empty texts and
-// lists, non-default numbers): its frame reaches the server, its body (if any) is a well-formed table of
-// its request type, and the server's success reply completes the request with code 0. The sample login
-// is refused, so Authenticate completes with the server's refusal instead.
-#define TAVORIN_ROUND_TRIP(Op, Params, Args)                                                               \
-  {#Op,                                                                                                    \
-   [](TestClient& c) {                                                                                     \
-     return testing_samples::CallWithSamples<void Params>([&](const auto&... a) { return c.Op(a...).get().error; }); \
-   },                                                                                                      \
-   [](TestClient& c) {                                                                                     \
-     return testing_samples::CallWithSamples<void Params>([&](const auto&... a) {                         \
-       auto done = std::make_shared<std::promise<Error>>();                                                \
-       c.Op(a..., [done](std::chrono::nanoseconds, const auto& r) { done->set_value(r.error); });           \
-       return done->get_future().get();                                                                    \
-     });                                                                                                   \
-   }},
-
-TEST_F(ClientCore, EveryOperationRoundTripsInBothStyles) {
-  struct Case {
-    const char* name;
-    Error (*future)(TestClient&);
-    Error (*callback)(TestClient&);
-  };
-  const Case cases[] = {
-#define TAVORIN_REQUEST(Op, Params, Args) TAVORIN_ROUND_TRIP(Op, Params, Args)
-#include "client/requests/requests.def"
-  };
-  StartServer({});
-  ASSERT_FALSE(Connect());
-  for (const auto& c : cases) {
-    const Error expected = std::string_view(c.name) == "Authenticate" ? Error(3, "Invalid credentials") : Error();
-    EXPECT_EQ(c.future(*client_), expected) << c.name;
-    EXPECT_EQ(c.callback(*client_), expected) << c.name;
-  }
 }
 
 // The whole state travels in both state replies; only SUBSCRIBE announces it, before its requester sees it.
@@ -216,8 +145,8 @@ std::string StateBody(const std::vector<flatbuffers::voffset_t>& omit, bool grou
   group_builder.add_list_5(tokens);
   const auto group = group_builder.Finish();
   const auto groups = fbb.CreateVector(std::vector{group});
-  const auto logs = fbb.CreateVector(std::vector{schema::CreateLogMessage(fbb, 5, 1),
-                                                 schema::CreateLogMessage(fbb, 0, 0, fbb.CreateString("kept"))});
+  const auto logs = fbb.CreateVector(
+      std::vector{schema::CreateLogMessage(fbb, 5, 1), schema::CreateLogMessage(fbb, 0, 0, fbb.CreateString("kept"))});
   const auto empty = fbb.CreateVector(std::vector<flatbuffers::Offset<schema::File>>{}).o;
   typename Table::Builder b(fbb);
   const schema::Version version(1, 2, 3);
@@ -249,21 +178,16 @@ TEST_F(ClientCore, ServerStateRepliesReportTheirFirstFailure) {
   };
   const Case cases[] = {
       {"not a table", "not a table", Error(4, "SubscribeResponse verification failed")},
-      {StateBody<S>({S::VT_TEXT_4}), StateBody<G>({G::VT_TEXT_4}),
-       Error(9, "SubscribeResponse missing Parameters")},
-      {StateBody<S>({S::VT_VERSION}), StateBody<G>({G::VT_VERSION}),
-       Error(9, "SubscribeResponse missing Parameters")},
-      {StateBody<S>({S::VT_GROUPS, S::VT_SERVER_LOG_MESSAGES}),
-       StateBody<G>({G::VT_GROUPS, G::VT_SERVER_LOG_MESSAGES}),
+      {StateBody<S>({S::VT_TEXT_4}), StateBody<G>({G::VT_TEXT_4}), Error(9, "SubscribeResponse missing Parameters")},
+      {StateBody<S>({S::VT_VERSION}), StateBody<G>({G::VT_VERSION}), Error(9, "SubscribeResponse missing Parameters")},
+      {StateBody<S>({S::VT_GROUPS, S::VT_SERVER_LOG_MESSAGES}), StateBody<G>({G::VT_GROUPS, G::VT_SERVER_LOG_MESSAGES}),
        Error(9, "SubscribeResponse missing Groups")},
       {StateBody<S>({S::VT_RECORDINGS}), StateBody<G>({G::VT_RECORDINGS}),
        Error(9, "SubscribeResponse missing Recordings")},
-      {StateBody<S>({S::VT_SERVER_LOG_MESSAGES}),
-       StateBody<G>({G::VT_SERVER_LOG_MESSAGES}),
+      {StateBody<S>({S::VT_SERVER_LOG_MESSAGES}), StateBody<G>({G::VT_SERVER_LOG_MESSAGES}),
        Error(9, "SubscribeResponse missing server log messages")},
       // A converter's rejection wins over a later absent field, and keeps its own text.
-      {StateBody<S>({S::VT_SERVER_LOG_MESSAGES}, true),
-       StateBody<G>({G::VT_SERVER_LOG_MESSAGES}, true),
+      {StateBody<S>({S::VT_SERVER_LOG_MESSAGES}, true), StateBody<G>({G::VT_SERVER_LOG_MESSAGES}, true),
        Error(4, "GetGroupsResponse invalid group")},
   };
   for (const auto& c : cases) {
@@ -391,9 +315,12 @@ TEST_F(ClientCore, RemovalMessagesRaiseTheirNotifications) {
     return std::string(reinterpret_cast<const char*>(b.GetBufferPointer()), b.GetSize());
   };
   FakeServerConfig config;
-  config.pushes = {{8003, removal(static_cast<const schema::FileRemoved*>(nullptr))},      {8009, removal(static_cast<const schema::GroupRemoved*>(nullptr))},
-                   {8018, removal(static_cast<const schema::OnvifUserRemoved*>(nullptr))}, {8020, std::string("\xff\xff\xff\x7f bad", 8)},
-                   {8020, removal(static_cast<const schema::ReceiverRemoved*>(nullptr))},  {8047, removal(static_cast<const schema::UserRemoved*>(nullptr))}};
+  config.pushes = {{8003, removal(static_cast<const schema::FileRemoved*>(nullptr))},
+                   {8009, removal(static_cast<const schema::GroupRemoved*>(nullptr))},
+                   {8018, removal(static_cast<const schema::OnvifUserRemoved*>(nullptr))},
+                   {8020, std::string("\xff\xff\xff\x7f bad", 8)},
+                   {8020, removal(static_cast<const schema::ReceiverRemoved*>(nullptr))},
+                   {8047, removal(static_cast<const schema::UserRemoved*>(nullptr))}};
   StartServer(config);
   ASSERT_FALSE(Connect());
   EXPECT_EQ(Get(client_->GetAuthenticationNonce()).error.code, 0);  // the pushes came before its reply
@@ -408,8 +335,8 @@ TEST_F(ClientCore, TheUpgradeRequestBracketsAnIpv6Literal) {
   ASSERT_FALSE(Connect("::1"));
   const auto upgrade = server_->UpgradeRequests();
   ASSERT_EQ(upgrade.size(), 1u);
-  EXPECT_EQ(upgrade[0], "GET /tavorin HTTP/1.1\r\nHost: [::1]:" + std::to_string(server_->Port()) +
-                            "\r\nUpgrade: tavorin\r\n\r\n");
+  EXPECT_EQ(upgrade[0],
+            "GET /tavorin HTTP/1.1\r\nHost: [::1]:" + std::to_string(server_->Port()) + "\r\nUpgrade: tavorin\r\n\r\n");
 }
 
 TEST_F(ClientCore, SendsTheHostNameAsServerNameAndChecksIt) {
@@ -607,9 +534,8 @@ TEST_F(ClientCore, TheDestructorCompletesEveryCallbackOnAWholeClient) {
     completed.push_back(r.error);
     // The client's own members are all still there: a new request is built, queued and registered,
     // and the same destructor completes it too.
-    chained = raw->GetAuthenticationNonce([&](std::chrono::nanoseconds, const GETAUTHENTICATIONNONCERESPONSE& n) {
-      completed.push_back(n.error);
-    });
+    chained = raw->GetAuthenticationNonce(
+        [&](std::chrono::nanoseconds, const GETAUTHENTICATIONNONCERESPONSE& n) { completed.push_back(n.error); });
   });
   auto future = client_->GetReceivers();
   client_.reset();
@@ -629,43 +555,9 @@ TEST_F(ClientCore, ManyRequestsInFlightAllComplete) {
   for (auto& f : futures) EXPECT_EQ(Get(std::move(f)).files.size(), 3u);
 }
 
-// A plain TCP peer that accepts one connection and runs a script on it with blocking calls.
-class RawPeer {
- public:
-  using Script = std::function<void(boost::asio::ip::tcp::socket&)>;
-  explicit RawPeer(Script script)
-      : acceptor_(io_, boost::asio::ip::tcp::endpoint(boost::asio::ip::make_address("127.0.0.1"), 0)) {
-    thread_ = std::thread([this, script = std::move(script)] {
-      boost::asio::ip::tcp::socket socket(io_);
-      acceptor_.accept(socket);
-      script(socket);
-    });
-  }
-  ~RawPeer() { thread_.join(); }
-  std::uint16_t Port() const { return acceptor_.local_endpoint().port(); }
-
- private:
-  boost::asio::io_context io_;
-  boost::asio::ip::tcp::acceptor acceptor_;
-  std::thread thread_;
-};
-
-std::string ReadBytes(boost::asio::ip::tcp::socket& socket, std::size_t n) {
-  std::string data(n, '\0');
-  boost::asio::read(socket, boost::asio::buffer(data));
-  return data;
-}
-
-std::string FrameBytes(std::uint16_t type, std::uint16_t sequence, const std::string& body, bool error = false) {
-  const auto header = MessageHeader(static_cast<std::uint32_t>(body.size()), error, false, type, sequence).Serialize();
-  return std::string(reinterpret_cast<const char*>(header.data()), header.size()) + body;
-}
-
-std::string FrameBytes(std::uint16_t type, std::uint16_t sequence, const flatbuffers::FlatBufferBuilder& body,
-                       bool error = false) {
-  return FrameBytes(type, sequence, std::string(reinterpret_cast<const char*>(body.GetBufferPointer()), body.GetSize()),
-                    error);
-}
+using testing_support::FrameBytes;
+using testing_support::RawPeer;
+using testing_support::ReadBytes;
 
 class ClientFrames : public ClientCore {
  protected:
@@ -680,7 +572,8 @@ TEST_F(ClientFrames, WireFormatSplitFramesAndPushes) {
   RawPeer peer([&](boost::asio::ip::tcp::socket& socket) {
     // Two body-less requests: exactly 12 bytes each, sequence 1 then 2.
     EXPECT_EQ(ReadBytes(socket, 24), std::string("\0\0\0\0\0\0\0\0\x17\0\x01\0"
-                                                  "\0\0\0\0\0\0\0\0\x18\0\x02\0", 24));
+                                                 "\0\0\0\0\0\0\0\0\x18\0\x02\0",
+                                                 24));
     flatbuffers::FlatBufferBuilder push;
     push.Finish(schema::CreateReceiver(push, 7, schema::ReceiverMode::NeverConnect, push.CreateString("rtsp://x")));
     flatbuffers::FlatBufferBuilder incomplete;  // no media URI: the push is dropped
@@ -691,8 +584,8 @@ TEST_F(ClientFrames, WireFormatSplitFramesAndPushes) {
     files.Finish(schema::CreateGetFilesResponse(files, files.CreateVector(list)));
     const std::string empty;
     const std::string bytes = FrameBytes(8019, 0, push) + FrameBytes(8019, 0, incomplete) +
-                              FrameBytes(8019, 0, push, true) + FrameBytes(9999, 0, empty) +
-                              FrameBytes(23, 1, files) + FrameBytes(24, 2, empty);
+                              FrameBytes(8019, 0, push, true) + FrameBytes(9999, 0, empty) + FrameBytes(23, 1, files) +
+                              FrameBytes(24, 2, empty);
     // One byte at a time: every frame is cut at every position, the header included.
     for (char c : bytes) {
       boost::asio::write(socket, boost::asio::buffer(&c, 1));
@@ -740,12 +633,10 @@ TEST_F(ClientFrames, MissingFieldsInvalidElementsAndCompressedErrors) {
     deflated.resize(deflated_size);
     const auto compressed_header =
         MessageHeader(static_cast<std::uint32_t>(deflated.size()), true, true, 23, 6).Serialize();
-    const std::string bytes = FrameBytes(22, 1, no_nonce) + FrameBytes(22, 2, empty_nonce) +
-                              FrameBytes(23, 3, bad_files) + FrameBytes(24, 4, no_receivers) +
-                              FrameBytes(25, 5, no_recordings) +
-                              std::string(reinterpret_cast<const char*>(compressed_header.data()),
-                                          compressed_header.size()) +
-                              deflated;
+    const std::string bytes =
+        FrameBytes(22, 1, no_nonce) + FrameBytes(22, 2, empty_nonce) + FrameBytes(23, 3, bad_files) +
+        FrameBytes(24, 4, no_receivers) + FrameBytes(25, 5, no_recordings) +
+        std::string(reinterpret_cast<const char*>(compressed_header.data()), compressed_header.size()) + deflated;
     boost::asio::write(socket, boost::asio::buffer(bytes));
     replied.get_future().wait();
   });

@@ -8,14 +8,15 @@
 #include <thread>
 #include <vector>
 
-#include <boost/asio/executor_work_guard.hpp>
-#include <boost/asio/io_context.hpp>
 #include <flatbuffers/flatbuffers.h>
 #include <gtest/gtest.h>
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/io_context.hpp>
 
 #include "client/connection/error_response.hpp"
-#include "client/requests/operations.hpp"
 #include "client/connection/registries.hpp"
+#include "client/connection/tests/registry_fixture.hpp"
+#include "client/requests/operations.hpp"
 #include "common_generated.h"
 
 namespace tavorin::client {
@@ -23,52 +24,10 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Stands in for the server client: one io_context driven by the test, the registries, and a tear-down
-// that cancels them the way the client does. Reply time-outs are scaled so that no test waits seconds.
-class FakeOwner : public RegistryOwner, public std::enable_shared_from_this<FakeOwner> {
- public:
-  explicit FakeOwner(boost::asio::io_context& io, std::shared_ptr<lockscope::Mutex> mutex = {})
-      : io_(io), registries_(*this, std::move(mutex)) {}
-  ~FakeOwner() { Destroy(); }
-
-  boost::asio::any_io_executor GetExecutor() override { return io_.get_executor(); }
-  std::weak_ptr<RegistryOwner> GetWeakOwner() override { return weak_from_this(); }
-  void Destroy() override {
-    std::lock_guard lock(registries_.GetMutex());
-    ++destroys_;
-    registries_.CancelAll();
-  }
-  std::chrono::nanoseconds ReplyTimeout(std::int32_t seconds) const override { return perSecond_ * seconds; }
-
-  boost::asio::io_context& io_;
-  ClientRegistries registries_;
-  int destroys_ = 0;
-  std::chrono::nanoseconds perSecond_ = 1h;  // effectively never, unless a test shortens it
-};
-
-struct Outcome {
-  int calls = 0;
-  Error error;
-  std::chrono::nanoseconds elapsed{-1};
-};
-
-template <class X>
-ResponseCallback<X> Record(Outcome& outcome) {
-  return [&outcome](std::chrono::nanoseconds elapsed, const X& response) {
-    ++outcome.calls;
-    outcome.error = response.error;
-    outcome.elapsed = elapsed;
-  };
-}
-
-class RegistryTest : public ::testing::Test {
- protected:
-  boost::asio::io_context io_;
-  // Keeps poll() usable after the io_context ran out of handlers.
-  boost::asio::executor_work_guard<boost::asio::io_context::executor_type> work_ = boost::asio::make_work_guard(io_);
-  std::shared_ptr<FakeOwner> owner_ = std::make_shared<FakeOwner>(io_);
-  ClientRegistries& regs() { return owner_->registries_; }
-};
+using registry_tests::FakeOwner;
+using registry_tests::Outcome;
+using registry_tests::Record;
+using registry_tests::RegistryTest;
 
 TEST_F(RegistryTest, ReplyReachesCallbackThroughTheExecutorOnly) {
   auto& registry = regs().registryGetFiles_;
@@ -229,28 +188,6 @@ TEST_F(RegistryTest, EachRequestKeepsItsOwnDeadline) {
   EXPECT_EQ(owner_->destroys_, 1);
 }
 
-TEST_F(RegistryTest, EveryRegistryCompletesFuturesAndCallbacksOnCancellation) {
-  std::vector<std::future<Error>> futures;
-  std::vector<std::unique_ptr<Outcome>> outcomes;
-  for (const auto& op : kOperations) {
-    const bool routed = regs().ForMessageType(static_cast<std::uint16_t>(op.type), [&](auto& registry) {
-      using X = typename std::decay_t<decltype(registry)>::Response;
-      auto future = registry.AddFuture(regs().NextSequence());
-      futures.push_back(std::async(std::launch::deferred, [f = std::move(future)]() mutable { return f.get().error; }));
-      outcomes.push_back(std::make_unique<Outcome>());
-      registry.AddCallback(regs().NextSequence(), Record<X>(*outcomes.back()));
-    });
-    EXPECT_TRUE(routed) << op.operation;
-  }
-  owner_->Destroy();
-  EXPECT_FALSE(regs().AnyPending());
-  for (std::size_t i = 0; i < kOperationCount; ++i) {
-    EXPECT_EQ(futures[i].get(), Error(10, "Operation cancelled")) << kOperations[i].operation;
-    EXPECT_EQ(outcomes[i]->calls, 1) << kOperations[i].operation;
-    EXPECT_EQ(outcomes[i]->error, Error(10, "Operation cancelled")) << kOperations[i].operation;
-  }
-}
-
 TEST_F(RegistryTest, RegistriesTimeOutAfterTheirOwnTimeouts) {
   owner_->perSecond_ = 1ms;
   struct Case {
@@ -348,9 +285,8 @@ TEST_F(RegistryTest, NumbersCompletedByAnyPathAreFreeAgain) {
   const auto fulfilled = regs().NextSequence();
   regs().registryGetTime_.AddFuture(fulfilled);
   const auto thrown = regs().NextSequence();
-  regs().registryKeepAlive_.AddCallback(thrown, [](std::chrono::nanoseconds, const KEEPALIVERESPONSE&) {
-    throw std::runtime_error("user code failed");
-  });
+  regs().registryKeepAlive_.AddCallback(
+      thrown, [](std::chrono::nanoseconds, const KEEPALIVERESPONSE&) { throw std::runtime_error("user code failed"); });
   const auto cancelled = regs().NextSequence();
   regs().registryGetFiles_.AddFuture(cancelled);
   const auto waiting = regs().NextSequence();
@@ -398,7 +334,8 @@ TEST_F(RegistryTest, PostKeepsTheCallersReplyOrTakesOverATemporary) {
   auto& registry = regs().registryGetFiles_;
   auto first = registry.AddFuture(1);
   auto second = registry.AddFuture(2);
-  const std::vector<File> files{File{7, "/mnt", "/data/a", 1, 2, true, 1, 1}, File{8, "/mnt", "/data/b", 0, 0, false, 0, 0}};
+  const std::vector<File> files{File{7, "/mnt", "/data/a", 1, 2, true, 1, 1},
+                                File{8, "/mnt", "/data/b", 0, 0, false, 0, 0}};
   GETFILESRESPONSE kept(files);
   registry.Post(1, kept);
   EXPECT_EQ(kept.files, files) << "the caller's reply is left as it was";
@@ -462,8 +399,88 @@ TEST_F(RegistryTest, TearDownCancelsInTheTableOrder) {
   regs().registryRemoveRecordingJob_.AddCallback(5, note("RemoveRecordingJob"));
   regs().registryRemoveRecording_.AddCallback(6, note("RemoveRecording"));
   owner_->Destroy();
-  EXPECT_EQ(order, (std::vector<std::string>{"AddFile", "DestroyStream", "DeleteData", "GetFiles",
-                                             "RemoveRecording", "RemoveRecordingJob"}));
+  EXPECT_EQ(order, (std::vector<std::string>{"AddFile", "DestroyStream", "DeleteData", "GetFiles", "RemoveRecording",
+                                             "RemoveRecordingJob"}));
+}
+
+// A reply finds its request without passing the ones that came before it: with the oldest request of
+// the kind never answered and many later ones pipelined and answered, every reply is as cheap as the
+// first (a look-up that walked the history made this run quadratic: hours instead of a second).
+TEST_F(RegistryTest, RepliesDoNotWalkTheHistoryBehindAnUnansweredRequest) {
+  auto& registry = regs().registryGetFiles_;
+  auto never = registry.AddFuture(regs().NextSequence());
+  std::uint16_t answered = 0;
+  std::uint16_t expected = 0;
+  for (int i = 0; i < 100000; ++i) {
+    const auto sequence = regs().NextSequence();
+    registry.AddCallback(
+        sequence, [&answered, sequence](std::chrono::nanoseconds, const GETFILESRESPONSE&) { answered = sequence; });
+    std::lock_guard lock(regs().GetMutex());
+    ASSERT_TRUE(registry.Fulfil(sequence, GETFILESRESPONSE(std::vector<File>{})));
+    ASSERT_EQ(answered, sequence);
+    expected = sequence;
+  }
+  EXPECT_EQ(answered, expected);
+  EXPECT_EQ(registry.Size(), 1u);
+  EXPECT_EQ(never.wait_for(0s), std::future_status::timeout);
+}
+
+// The registry's timer waits only while the registry has a request pending: once the last one has left
+// (answered, cancelled, timed out or torn down), nothing is left for the executor to run.
+TEST_F(RegistryTest, TimerIsDisarmedWhenTheLastRequestLeaves) {
+  work_.reset();
+  struct Case {
+    const char* name;
+    std::function<void()> end;
+  };
+  auto& files = regs().registryGetFiles_;
+  auto& time = regs().registryGetTime_;
+  const Case cases[] = {
+      {"answered",
+       [&] {
+         std::lock_guard lock(regs().GetMutex());
+         files.Fulfil(1, GETFILESRESPONSE(std::vector<File>{}));
+         EXPECT_TRUE(files.TimerArmed()) << "request 2 still waits";
+         files.Fulfil(2, GETFILESRESPONSE(Error(7, "no")));
+       }},
+      {"answered newest first",
+       [&] {
+         std::lock_guard lock(regs().GetMutex());
+         files.Fulfil(2, GETFILESRESPONSE(std::vector<File>{}));
+         files.Fulfil(1, GETFILESRESPONSE(std::vector<File>{}));
+       }},
+      {"error frame",
+       [&] {
+         HandleErrorResponse(files, 1, nullptr, 0);
+         HandleErrorResponse(files, 2, nullptr, 0);
+       }},
+      {"registry cancelled", [&] { files.CancelAll(); }},
+      {"torn down", [&] { owner_->Destroy(); }},
+  };
+  for (const auto& c : cases) {
+    io_.restart();
+    files.AddFuture(1);
+    files.AddCallback(2, [](std::chrono::nanoseconds, const GETFILESRESPONSE&) {});
+    time.AddFuture(3);
+    time.CancelAll();
+    EXPECT_TRUE(files.TimerArmed()) << c.name;
+    EXPECT_FALSE(time.TimerArmed()) << c.name;
+    c.end();
+    io_.poll();  // posted deliveries, and the cancelled wait's handler
+    EXPECT_EQ(files.Size(), 0u) << c.name;
+    EXPECT_FALSE(files.TimerArmed()) << c.name;
+    EXPECT_TRUE(io_.stopped()) << c.name << ": a wait outlived the requests";
+  }
+
+  // A time-out: the tear-down it starts leaves no wait behind in any registry.
+  io_.restart();
+  owner_->perSecond_ = 1ms;
+  files.AddFuture(1);
+  auto other = regs().registryAddFile_.AddFuture(2);
+  io_.run();  // returns once nothing waits any more
+  EXPECT_EQ(owner_->destroys_, 2);
+  EXPECT_EQ(other.get().error.code, kErrorCancelled);
+  EXPECT_FALSE(regs().registryAddFile_.TimerArmed());
 }
 
 std::vector<std::uint8_t> ErrorBody(std::optional<std::int16_t> code, std::optional<std::string> text) {

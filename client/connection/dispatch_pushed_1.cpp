@@ -1,0 +1,6 @@
+// The dispatcher's pushed-message rows, unit 1 of kPushedUnits (see dispatch_rows.hpp).
+#include "client/connection/dispatch_rows.hpp"
+
+static_assert(1 < tavorin::client::kPushedUnits);
+#define TAVORIN_NOTIFICATION(Name, Type, Value, ...) TAVORIN_INSTANTIATE_PUSHED_ROW(Value, 1)
+#include "client/notifications/notifications.def"

@@ -1,0 +1,6 @@
+// The dispatcher's reply rows, unit 1 of kReplyUnits (see dispatch_rows.hpp).
+#include "client/connection/dispatch_rows.hpp"
+
+static_assert(1 < tavorin::client::kReplyUnits);
+#define TAVORIN_OPERATION(Operation, Response, Request, Type, ...) TAVORIN_INSTANTIATE_REPLY_ROW(Type, 1)
+#include "client/requests/operations.def"

@@ -1,0 +1,6 @@
+// The dispatcher's reply rows, unit 4 of kReplyUnits (see dispatch_rows.hpp).
+#include "client/connection/dispatch_rows.hpp"
+
+static_assert(4 < tavorin::client::kReplyUnits);
+#define TAVORIN_OPERATION(Operation, Response, Request, Type, ...) TAVORIN_INSTANTIATE_REPLY_ROW(Type, 4)
+#include "client/requests/operations.def"

@@ -1,0 +1,6 @@
+// Every operation's round trip, unit 2 of kRoundTripUnits (see round_trip.hpp).
+#include <gtest/gtest.h>
+
+#include "client/connection/tests/round_trip.hpp"
+
+TAVORIN_ROUND_TRIP_UNIT(2)
