@@ -1,9 +1,11 @@
 #pragma once
 // Rows of pushed messages for the notification tests: the body as flatc's JSON text for its root table
 // (written by flatc through the schema, never by the table maps that read it), a frame's payload, and
-// the line the notification must write. Threads: any.
+// the line the notification must write. Rows are plain constants (no std::string): a table of a few
+// hundred rows that each construct strings made the test units costly to compile. Threads: any.
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,18 +18,18 @@ namespace tavorin::client {
 
 struct PushRow {
   std::uint16_t type;
-  const char* table;  // the body's root table (a frame's header table); nullptr: no body at all
-  const char* json;   // the table as JSON text
-  std::string line;   // the line the notification writes; "": it must raise nothing
+  const char* table;      // the body's root table (a frame's header table)
+  std::string_view json;  // the table as JSON text; without a table: the body's bytes as they are
+  std::string_view line;  // the line the notification writes; "": it must raise nothing
   // A media frame: the payload behind the table (the body is then length, table, payload).
   std::optional<std::string_view> payload = std::nullopt;
 };
 
 // The bodies of `rows`, in order (empty, with a test failure, when flatc refuses one).
-inline std::vector<std::string> PushBodies(const std::vector<PushRow>& rows) {
+inline std::vector<std::string> PushBodies(std::span<const PushRow> rows) {
   std::vector<testing_support::JsonBody> json;
   for (const auto& row : rows) {
-    if (row.table != nullptr) json.push_back({row.table, row.json});
+    if (row.table != nullptr) json.push_back({row.table, std::string(row.json)});
   }
   std::string error;
   const auto tables = testing_support::FlatcBodies(json, error);
@@ -37,7 +39,7 @@ inline std::vector<std::string> PushBodies(const std::vector<PushRow>& rows) {
   std::size_t next = 0;
   for (const auto& row : rows) {
     if (row.table == nullptr) {
-      bodies.emplace_back();
+      bodies.emplace_back(row.json);
     } else if (row.payload) {
       bodies.push_back(testing_support::FrameBody(tables[next++], std::string(*row.payload)));
     } else {
