@@ -1,48 +1,25 @@
 // Every reply with a payload, decoded from a body that flatc wrote from JSON through the schema, so that
 // the table maps that read a reply are checked against something they did not write themselves. Each
 // row holds the JSON text and the response as the test expects it, written out as a line of text
-// (testing/recording_client.hpp describes the format). The bodies reach the dispatcher as the receive
-// loop hands them over.
+// (testing/recording_client.hpp describes the format).
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdint>
-#include <cstring>
-#include <future>
-#include <mutex>
-#include <sstream>
 #include <string>
-#include <vector>
 
-#include <boost/asio/io_context.hpp>
-
-#include "client/connection/quiet_client.hpp"
-#include "client/requests/message_type.hpp"
-#include "testing/flatc_bodies.hpp"
-#include "testing/recording_client.hpp"
+#include "client/connection/tests/reply_client.hpp"
 
 namespace tavorin::client {
 namespace {
-
-using namespace std::chrono_literals;
-
-template <class T>
-std::string Text(const T& value) {
-  std::ostringstream out;
-  testing_support::recording_detail::Write(out, value);
-  return out.str();
-}
 
 // A response as one line: its name, the error's code and text, then the payload members.
 #define TAVORIN_LINE_NONE(R)
 #define TAVORIN_LINE_SHARED(R)
 #define TAVORIN_LINE_STATE(R)
-#define TAVORIN_LINE_ONE(R, T, M)                                                        \
-  [[maybe_unused]] std::string Line(const R& r) {                                        \
-    return testing_support::NotificationLine(R::kName, r.error.code, r.error.text, r.M); \
-  }
+#define TAVORIN_LINE_ONE(R, T, M) \
+  std::string Line(const R& r) { return testing_support::NotificationLine(R::kName, r.error.code, r.error.text, r.M); }
 #define TAVORIN_LINE_TWO(R, T1, M1, T2, M2)                                                     \
-  [[maybe_unused]] std::string Line(const R& r) {                                               \
+  std::string Line(const R& r) {                                                                \
     return testing_support::NotificationLine(R::kName, r.error.code, r.error.text, r.M1, r.M2); \
   }
 #define TAVORIN_OPERATION(Operation, Response, Request, Type, Timeout, HasBody, Kind, ...) \
@@ -54,105 +31,38 @@ std::string Text(const T& value) {
 #undef TAVORIN_LINE_ONE
 #undef TAVORIN_LINE_TWO
 
-// The state replies: the name and error, then one "member=value" line per member that differs from a
-// default-made reply, so that a row names only what its body sets.
-[[maybe_unused]] std::string Line(const GETSTATERESPONSE& r) {
-  const GETSTATERESPONSE d;
-  std::string out = testing_support::NotificationLine(GETSTATERESPONSE::kName, r.error.code, r.error.text);
-#define TAVORIN_SNAPSHOT_MEMBER(type, name) \
-  if (Text(r.name) != Text(d.name)) out += "\n" #name "=" + Text(r.name);
-#include "client/model/server_state.def"
-  if (Text(r.location) != Text(d.location)) out += "\nlocation=" + Text(r.location);
-  return out;
-}
-[[maybe_unused]] std::string Line(const SUBSCRIBERESPONSE& r) {
-  const SUBSCRIBERESPONSE d;
-  std::string out = testing_support::NotificationLine(SUBSCRIBERESPONSE::kName, r.error.code, r.error.text);
-#define TAVORIN_SNAPSHOT_MEMBER(type, name) \
-  if (Text(r.name) != Text(d.name)) out += "\n" #name "=" + Text(r.name);
-#define TAVORIN_STATE_MEMBER TAVORIN_SNAPSHOT_MEMBER
-#include "client/model/server_state.def"
-  return out;
-}
-
-// A client whose dispatcher the test calls directly, as the receive loop would.
-class DirectClient : public QuietClient {
- public:
-  DirectClient(boost::asio::io_context& io, std::shared_ptr<lockscope::Mutex> mutex)
-      : QuietClient(io, mutex), mutex_(std::move(mutex)) {}
-
-  // The line of the response that a reply of `type` with `body` completes a request with.
-  std::string Reply(std::uint16_t type, const std::string& body) {
-    // 12 bytes past an 8-byte boundary: where the receive buffer puts a body behind its header.
-    std::vector<std::uint64_t> storage(body.size() / 8 + 3);
-    auto* at = reinterpret_cast<std::uint8_t*>(storage.data()) + 12;
-    if (!body.empty()) std::memcpy(at, body.data(), body.size());
-    const std::lock_guard<lockscope::Mutex> lock(*mutex_);
-    const auto sequence = Registries().NextSequence();
-    const auto reply = [&](auto& registry) {
-      auto future = registry.AddFuture(sequence);
-      HandleMessage(false, false, type, sequence, body.empty() ? nullptr : at, body.size());
-      return future.wait_for(0s) == std::future_status::ready ? Line(future.get()) : "not completed";
-    };
-    // Only the kinds with a payload: a case per registry would make this unit several times dearer.
+// The kinds with a payload of one or two members: a case per registry of every kind would make this
+// unit several times dearer to compile.
+class ReplyBodies : public ReplyTest {
+ protected:
+  std::string Reply(std::uint16_t type, const std::string& body) override {
+    const auto line_of = [](const auto& response) { return Line(response); };
     switch (type) {
 #define TAVORIN_REPLY_CASE_NONE(Operation, Type)
 #define TAVORIN_REPLY_CASE_SHARED(Operation, Type)
+#define TAVORIN_REPLY_CASE_STATE(Operation, Type)
 #define TAVORIN_REPLY_CASE_PAYLOAD(Operation, Type) \
   case Type:                                        \
-    return reply(Registries().registry##Operation##_);
+    return client_->Reply(client_->Registries().registry##Operation##_, type, body, line_of);
 #define TAVORIN_REPLY_CASE_ONE TAVORIN_REPLY_CASE_PAYLOAD
 #define TAVORIN_REPLY_CASE_TWO TAVORIN_REPLY_CASE_PAYLOAD
-#define TAVORIN_REPLY_CASE_STATE TAVORIN_REPLY_CASE_PAYLOAD
 #define TAVORIN_OPERATION(Operation, Response, Request, Type, Timeout, HasBody, Kind, ...) \
   TAVORIN_REPLY_CASE_##Kind(Operation, Type)
 #include "client/requests/operations.def"
 #undef TAVORIN_REPLY_CASE_NONE
 #undef TAVORIN_REPLY_CASE_SHARED
+#undef TAVORIN_REPLY_CASE_STATE
 #undef TAVORIN_REPLY_CASE_PAYLOAD
 #undef TAVORIN_REPLY_CASE_ONE
 #undef TAVORIN_REPLY_CASE_TWO
-#undef TAVORIN_REPLY_CASE_STATE
       default:
         return "no reply with a payload has this type";
     }
   }
-
- private:
-  std::shared_ptr<lockscope::Mutex> mutex_;
-};
-
-struct ReplyRow {
-  MessageType type;
-  const char* table;  // the reply's root table
-  const char* json;   // the body, as flatc's JSON text
-  const char* line;   // the response the request completes with
-};
-
-class ReplyBodies : public ::testing::Test {
- protected:
-  ReplyBodies() : client_(std::make_shared<DirectClient>(io_, std::make_shared<lockscope::Mutex>("DirectClient"))) {}
-  ~ReplyBodies() override { client_->Destroy(); }
-
-  void ExpectLines(const std::vector<ReplyRow>& rows) {
-    std::vector<testing_support::JsonBody> json;
-    for (const auto& row : rows) json.push_back({row.table, row.json});
-    std::string error;
-    const auto bodies = testing_support::FlatcBodies(json, error);
-    ASSERT_EQ(error, "");
-    ASSERT_EQ(bodies.size(), rows.size());
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-      EXPECT_EQ(client_->Reply(static_cast<std::uint16_t>(rows[i].type), bodies[i]), rows[i].line)
-          << rows[i].table << " " << rows[i].json;
-    }
-  }
-
-  boost::asio::io_context io_;
-  std::shared_ptr<DirectClient> client_;
 };
 
 TEST_F(ReplyBodies, EveryReplyWithAPayloadReadsItsFields) {
-  ExpectLines({
+  static constexpr ReplyRow kRows[] = {
       {MessageType::GETAUTHENTICATIONNONCE, "GetAuthenticationNonceResponse", R"({"nonce": "n0nce"})",
        R"(GETAUTHENTICATIONNONCERESPONSE(0, "", "n0nce"))"},
       {MessageType::GETFILES, "GetFilesResponse",
@@ -234,11 +144,12 @@ TEST_F(ReplyBodies, EveryReplyWithAPayloadReadsItsFields) {
       {MessageType::SUBSCRIBEUSERDEVICES, "SubscribeUserDevicesResponse",
        R"({"message": [{"token": 31, "text_1": "phone", "number_3": 9223372036854775808}, {"token": 32, "text_2": "tablet"}]})",
        R"(SUBSCRIBEUSERDEVICESRESPONSE(0, "", [{31, "phone", "", 9223372036854775808}, {32, "", "tablet", 0}]))"},
-  });
+  };
+  ExpectLines(kRows);
 }
 
 TEST_F(ReplyBodies, RecordingsReadEveryField) {
-  ExpectLines({
+  static constexpr ReplyRow kRows[] = {
       {MessageType::GETRECORDINGS, "GetRecordingsResponse",
        R"({"recordings": [{"token": 53, "text_1": "t1", "name": "Gate", "location": "loc", "description": "desc",
                            "text_5": "t5", "text_6": "t6", "retention_time": 86400, "adaptive_streaming": true,
@@ -254,82 +165,8 @@ TEST_F(ReplyBodies, RecordingsReadEveryField) {
        R"(GETRECORDINGSRESPONSE(0, "", [{53, "t1", "Gate", "loc", "desc", "t5", "t6", 86400, true, true, 90.5, 1.5, 2.5, [], )"
        R"([{104, "tok", 1, "audio", true, false, false, 9, true, 3, 4, [5, 6], [], [{1, 6, "", 2}], [(7, 8)]}], -, 2, -, -, [], 77, )"
        R"(true, [1.25, 2.25, 3.25], [4.25, 5.25, 6.25]}]))"},
-  });
-}
-
-// The state replies: the leading parameters, and the elements of the lists that lack what they need
-// left out (an empty text is a text, only absent ones count).
-TEST_F(ReplyBodies, StateRepliesReadTheirParametersAndLeaveOutIncompleteElements) {
-  ExpectLines({
-      {MessageType::SUBSCRIBE, "SubscribeResponse",
-       R"({"text_0": "t0", "text_1": "t1", "text_2": "t2", "number_3": -3, "text_4": "t4", "text_5": "t5",
-           "version": {"major": 1, "minor": 2, "build": 3}, "number_7": 7, "text_list_8": ["a"], "text_list_9": [],
-           "onvif_users": [], "groups": [], "users": [], "files": [], "receivers": [], "recordings": [],
-           "server_log_messages": [], "items_33": [{"text_0": "a", "text_1": "b", "number_2": 1}, {"text_0": "c"}, {"text_1": "d"}, {"text_0": "e", "text_1": ""}], "items_37": [{"token": 8, "list_3": [{"list_1": [{"number_1": 9}]}]}, {"token": 7, "text_2": "", "list_3": [{"text_0": "g", "list_1": [{"pair_0": {"number_0": 1, "number_1": 2}, "number_1": 3, "number_2": 4, "number_3": 5, "number_4": 6, "number_5": 7, "number_6": 8}]}], "part_4": {}, "list_5": []}], "items_41": [{"number_1": 5}, {"text_0": "x", "number_1": 2}], "displays": [{"token": 2, "name": "", "text_2": "", "address": ""}, {"token": 1, "name": "", "text_2": "", "address": "", "state": {"status": "Connected", "layouts": []}}], "nodes": [{"token": 5, "item_9": {"number_1": 80}, "items_13": [{"number_1": 6}]}, {"token": 43, "text_1": "n1", "text_2": "n2", "flag_3": true, "flag_5": true, "text_list_7": ["x", "y"], "flag_8": true, "item_9": {"text_0": "addr", "number_1": 80}, "text_10": "t3", "flag_11": true, "item_12": {"text_0": "b", "number_1": 443}, "items_13": [{"text_0": "e1", "number_1": 1}, {"text_0": "e2", "number_1": 2}]}], "schedules": [{"token": 4}, {"token": 3, "text_2": "", "bytes_3": [1, 0]}, {"bytes_3": [0, 1, 255]}]})",
-       "SUBSCRIBERESPONSE(0, \"\")\n"
-       R"(text1="t0")"
-       "\n"
-       R"(text2="t1")"
-       "\n"
-       R"(text3="t2")"
-       "\n"
-       "integer1=-3\n"
-       R"(text4="t4")"
-       "\n"
-       R"(text5="t5")"
-       "\n"
-       R"(version={"1.2.3"})"
-       "\n"
-       "value1=7\n"
-       R"(textList1=["a"])"
-       "\n"
-       R"(stringPairs=[{"a", "b", 1}, {"e", "", 0}])"
-       "\n"
-       // Without its table the MQTT port is 1883, the LDAP port 389, and byteValue2 reads 2.
-       R"(mqtt={"", 1883, "", "", false, ""})"
-       "\n"
-       R"(items8101=[{8, 0, "", [{"", []}], {-, -, -, -, -, -}, []}, )"
-       R"({7, 0, "", [{"g", [{{1, 2}, 3, 4, 5, 6, 7, 8}]}], {-, -, -, -, -, -}, []}])"
-       "\n"
-       R"(textBytes=[{"x", 2}])"
-       "\n"
-       R"(displays=[{1, "", "", "", 0, 0, 0, "Connected", [], 0}])"
-       "\n"
-       "byteValue2=2\n"
-       R"(ldap={false, "", 389, false, "", "", "", "", ""})"
-       "\n"
-       // A node's endpoint without text is the empty endpoint (its number is not kept), and leaves the list.
-       R"(nodes=[{5, "", "", false, false, false, false, [], false, {"", 0}, "", false, {"", 0}, []}, )"
-       R"({43, "n1", "n2", true, false, true, false, ["x", "y"], true, {"addr", 80}, "t3", true, {"b", 443}, )"
-       R"([{"e1", 1}, {"e2", 2}]}])"
-       "\n"
-       // Any nonzero byte is a set entry.
-       R"(schedules=[{3, "", {[1, 0], 0}, false}, {0, "", {[0, 1, 1], 0}, false}])"},
-      {MessageType::GETSTATE, "GetStateResponse",
-       R"({"text_0": "t0", "text_1": "t1", "text_2": "t2", "number_3": -3, "text_4": "t4", "text_5": "t5",
-           "version": {"major": 1, "minor": 2, "build": 3}, "number_7": 7, "text_list_8": ["a"], "text_list_9": [],
-           "onvif_users": [], "groups": [], "users": [], "files": [], "receivers": [], "recordings": [],
-           "server_log_messages": [], "number_17": 17, "lat_long": {"latitude": 51.5, "longitude": -0.25}})",
-       "GETSTATERESPONSE(0, \"\")\n"
-       R"(text1="t0")"
-       "\n"
-       R"(text2="t1")"
-       "\n"
-       R"(text3="t2")"
-       "\n"
-       "integer1=-3\n"
-       R"(text4="t4")"
-       "\n"
-       R"(text5="t5")"
-       "\n"
-       R"(version={"1.2.3"})"
-       "\n"
-       "value1=7\n"
-       R"(textList1=["a"])"
-       "\n"
-       "integer2=17\n"
-       "location={51.5, -0.25}"},
-  });
+  };
+  ExpectLines(kRows);
 }
 
 }  // namespace
