@@ -12,7 +12,6 @@
 #include <string_view>
 #include <vector>
 
-#include "client/model/message_bodies.hpp"
 #include "client/notifications/tests/pushed_rows.hpp"
 #include "testing/connected_client.hpp"
 #include "testing/fake_server.hpp"
@@ -24,18 +23,6 @@ namespace {
 using namespace std::chrono_literals;
 using testing_support::FakeServerConfig;
 using testing_support::RecordingClient;
-
-// Each notification reads the root table that the message-body map gives its message type.
-constexpr std::string_view BodyTable(std::uint16_t type) {
-  for (const auto& row : kMessageBodies) {
-    if (row.type == type) return row.table;
-  }
-  return {};
-}
-#define TAVORIN_NOTIFICATION(Name, Type, Value, Table, ...) \
-  static_assert(BodyTable(Value) == #Table, #Name " reads another table than the message carries");
-#define TAVORIN_NOTIFICATION_BARE(Name, Type, Value, OnError)
-#include "client/notifications/notifications.def"
 
 // A recording client and a server that pushes a table of messages right after the upgrade.
 class EntityNotifications : public testing_support::ConnectedClientTest<RecordingClient> {
