@@ -1,5 +1,5 @@
 # The fake recording server of the server-client tests, benchmarks and demo.
-add_library(testing_fake_server STATIC fake_server.cpp)
+add_library(testing_fake_server STATIC fake_server.cpp fake_server_bodies.cpp)
 target_include_directories(testing_fake_server PUBLIC "${PROJECT_SOURCE_DIR}")
 target_link_libraries(testing_fake_server PUBLIC client testing OpenSSL::SSL ZLIB::ZLIB Threads::Threads)
 
