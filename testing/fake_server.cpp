@@ -9,31 +9,32 @@
 #include <fstream>
 #include <optional>
 
+#include <flatbuffers/flatbuffers.h>
+#include <openssl/ssl.h>
 #include <boost/asio/read.hpp>
 #include <boost/asio/ssl/stream.hpp>
 #include <boost/asio/streambuf.hpp>
 #include <boost/asio/write.hpp>
-#include <flatbuffers/flatbuffers.h>
-#include <openssl/ssl.h>
 
 #include "client/connection/authentication_key.hpp"
 #include "client/connection/message_header.hpp"
-#include "client/requests/operations.hpp"
 #include "client/model/records.hpp"
 #include "client/model/records_replies.hpp"
-#include "client/model/records_stats.hpp"
 #include "client/model/records_state.hpp"
-#include "client/requests/request_bodies.hpp"
+#include "client/model/records_stats.hpp"
 #include "client/model/verify_body.hpp"
+#include "client/requests/operations.hpp"
+#include "client/requests/request_bodies.hpp"
 #include "common_generated.h"
 #include "logs_generated.h"
 #include "notices_generated.h"
 #include "requests_generated.h"
 #include "responses_generated.h"
 #include "settings_generated.h"
-#include "testing/capture_stdout.hpp"
-#include "utility/flatbuffers_access.hpp"
 #include "state_generated.h"
+#include "testing/capture_stdout.hpp"
+#include "testing/fake_server_bodies.hpp"
+#include "utility/flatbuffers_access.hpp"
 
 namespace testing_support {
 
@@ -134,18 +135,6 @@ std::string Deflate(const std::string& body) {
             static_cast<uLong>(body.size()), Z_BEST_SPEED);
   out.resize(size);
   return out;
-}
-
-std::string FilesReplyBody(const std::vector<tavorin::client::File>& list) {
-  flatbuffers::FlatBufferBuilder b;
-  b.Finish(schema::CreateGetFilesResponse(b, b.CreateVector(tavorin::client::BuildList(b, list))));
-  return Finish(b);
-}
-
-std::string RecordingsReplyBody(const std::vector<tavorin::client::Recording>& list) {
-  flatbuffers::FlatBufferBuilder b;
-  b.Finish(schema::CreateGetRecordingsResponse(b, b.CreateVector(tavorin::client::BuildList(b, list))));
-  return Finish(b);
 }
 
 // ---- Sessions --------------------------------------------------------------------------------------
@@ -354,7 +343,8 @@ class FakeServer::Session : public std::enable_shared_from_this<Session> {
           record.numChunks = request->num_chunks();
           record.chunkSize = request->chunk_size();
           record.automount = request->automount();
-          record.numChunksStored = reinterpret_cast<const flatbuffers::Table*>(request)->CheckField(schema::AddFileRequest::VT_NUM_CHUNKS);
+          record.numChunksStored =
+              reinterpret_cast<const flatbuffers::Table*>(request)->CheckField(schema::AddFileRequest::VT_NUM_CHUNKS);
           std::lock_guard lock(server_.mutex_);
           server_.add_files_.push_back(record);
         }
@@ -364,12 +354,10 @@ class FakeServer::Session : public std::enable_shared_from_this<Session> {
         if (files_body_.empty()) files_body_ = FilesReplyBody(config.files);
         return Answer(config.filesReaction, header.type, header.sequence, files_body_);
       case 24: {  // GETRECEIVERS
-        b.Finish(schema::CreateGetReceiversResponse(b, b.CreateVector(tavorin::client::BuildList(b, config.receivers))));
-        return Answer(config.receiversReaction, header.type, header.sequence, Finish(b));
+        return Answer(config.receiversReaction, header.type, header.sequence, ReceiversReplyBody(config.receivers));
       }
       case 25:  // GETRECORDINGS
-        return Answer(config.recordingsReaction, header.type, header.sequence,
-                      RecordingsReplyBody(config.recordings));
+        return Answer(config.recordingsReaction, header.type, header.sequence, RecordingsReplyBody(config.recordings));
       case 26: {  // GETTIME
         b.Finish(schema::CreateGetTimeResponse(b, config.time));
         return Answer(Reaction::Reply, header.type, header.sequence, Finish(b));
@@ -395,15 +383,18 @@ class FakeServer::Session : public std::enable_shared_from_this<Session> {
         return Answer(Reaction::Reply, header.type, header.sequence, Finish(b));
       }
       case 74: {  // ENUMSERIALPORTS
-        b.Finish(schema::CreateEnumSerialPortsResponse(b, b.CreateVector(tavorin::client::BuildList(b, config.serialPorts))));
+        b.Finish(schema::CreateEnumSerialPortsResponse(
+            b, b.CreateVector(tavorin::client::BuildList(b, config.serialPorts))));
         return Answer(Reaction::Reply, header.type, header.sequence, Finish(b));
       }
       case 113: {  // SUBSCRIBEFILESSTATISTICS
-        b.Finish(schema::CreateSubscribeFileStatisticsResponse(b, tavorin::client::BuildRecord(b, config.filesStatistics)));
+        b.Finish(
+            schema::CreateSubscribeFileStatisticsResponse(b, tavorin::client::BuildRecord(b, config.filesStatistics)));
         return Answer(Reaction::Reply, header.type, header.sequence, Finish(b));
       }
       case 39: {  // SUBSCRIBEHARDWARESTATS
-        b.Finish(schema::CreateSubscribeHardwareStatsResponse(b, tavorin::client::BuildRecord(b, config.hardwareStats)));
+        b.Finish(
+            schema::CreateSubscribeHardwareStatsResponse(b, tavorin::client::BuildRecord(b, config.hardwareStats)));
         return Answer(Reaction::Reply, header.type, header.sequence, Finish(b));
       }
       case 82:  // SUBSCRIBEPLUGINLOG
@@ -416,9 +407,9 @@ class FakeServer::Session : public std::enable_shared_from_this<Session> {
         return Answer(config.subscriptionReaction, header.type, header.sequence,
                       ListReply(&schema::CreateSubscribeRecordingJobLogResponse, config.recordingJobLogs));
       case 41:  // SUBSCRIBERECORDINGJOBSOURCETRACKLOG
-        return Answer(config.subscriptionReaction, header.type, header.sequence,
-                      ListReply(&schema::CreateSubscribeRecordingJobSourceTrackLogResponse,
-                                config.recordingJobSourceTrackLogs));
+        return Answer(
+            config.subscriptionReaction, header.type, header.sequence,
+            ListReply(&schema::CreateSubscribeRecordingJobSourceTrackLogResponse, config.recordingJobSourceTrackLogs));
       case 43:  // SUBSCRIBERECORDINGTRACKLOG
         return Answer(config.subscriptionReaction, header.type, header.sequence,
                       ListReply(&schema::CreateSubscribeRecordingTrackLogResponse, config.recordingTrackLogs));
@@ -438,9 +429,7 @@ class FakeServer::Session : public std::enable_shared_from_this<Session> {
       }
       case 58: {  // GETSTATE
         if (!config.stateBody.empty()) return Answer(Reaction::Reply, header.type, header.sequence, config.stateBody);
-        b.Finish(tavorin::client::BuildTable<tavorin::client::GetStateResponseMap<tavorin::client::ServerState>>(
-            b, config.state));
-        return Answer(Reaction::Reply, header.type, header.sequence, Finish(b));
+        return Answer(Reaction::Reply, header.type, header.sequence, GetStateReplyBody(config.state));
       }
       case 20:  // CREATESTREAM
         b.Finish(tavorin::client::BuildRecord(b, config.createStream));

@@ -52,6 +52,27 @@ void WriteSeparated(std::ostream& out, const Items& items, WriteOne write) {
   }
 }
 
+// The members of a record that is no aggregate (so not open to boost::pfr), in declaration order.
+template <class T>
+struct LineMembers;
+template <>
+struct LineMembers<VersionTriple> {
+  static auto Of(const VersionTriple& v) { return std::make_tuple(v.ToString()); }
+};
+template <>
+struct LineMembers<tavorin::client::Location> {
+  static auto Of(const tavorin::client::Location& l) { return std::tie(l.value, l.latlong); }
+};
+template <>
+struct LineMembers<tavorin::client::Recording> {
+  static auto Of(const tavorin::client::Recording& r) {
+    return std::tie(r.token, r.text1, r.name, r.location, r.description, r.text5, r.text6, r.retentiontime,
+                    r.adaptivestreaming, r.relativelocation, r.orientation, r.latitude, r.longitude, r.jobs, r.tracks,
+                    r.activejob, r.recordingtype, r.optional1, r.optional2, r.entries, r.value11, r.flag17, r.vector1,
+                    r.vector2);
+  }
+};
+
 template <class T>
 void Write(std::ostream& out, const T& value) {
   if constexpr (std::is_same_v<T, bool>) {
@@ -84,6 +105,15 @@ void Write(std::ostream& out, const T& value) {
     out << '[';
     WriteSeparated(out, value, [&](const auto& element) { Write(out, std::decay_t<decltype(element)>(element)); });
     out << ']';
+  } else if constexpr (requires { LineMembers<T>::Of(value); }) {
+    out << '{';
+    std::apply(
+        [&](const auto&... members) {
+          bool first = true;
+          ((out << (first ? "" : ", "), first = false, Write(out, members)), ...);
+        },
+        LineMembers<T>::Of(value));
+    out << '}';
   } else {
     out << '{';
     bool first = true;
@@ -180,30 +210,43 @@ class LineRecorder : public tavorin::client::QuietClient {
   std::vector<std::string> lines_;
 };
 
-// One link per notification: overrides it with the parameters of Client's declaration and records it.
-#define TAVORIN_NOTIFICATION(Name, ...)                                                \
-  template <class Base, class Signature = decltype(&tavorin::client::Client::Name)>    \
-  struct Record##Name;                                                                 \
-  template <class Base, class... Parameters>                                           \
-  struct Record##Name<Base, void (tavorin::client::Client::*)(Parameters...)> : Base { \
-    using Base::Base;                                                                  \
-    void Name(Parameters... values) override { this->Record(#Name, values...); }       \
-  };
+// The links of the chain, one per notification: each overrides its notification with the parameters of
+// Client's declaration and records it. LinkAt<N>::Type is the chain up to the N-th notification. The
+// links are instantiated once, in recording_client.cpp: with about 180 of them, doing that in every test
+// unit that uses the client made each unit several times dearer to compile.
+enum RecordingLink : int {
+  kRecordingLinkNone,
+#define TAVORIN_NOTIFICATION(Name, ...) kRecordingLink##Name,
 #include "client/notifications/notifications.def"
-
-template <class Base, template <class> class... Links>
-struct Chain {
-  using Type = Base;
+  kRecordingLinkEnd
 };
-template <class Base, template <class> class First, template <class> class... Rest>
-struct Chain<Base, First, Rest...> {
-  using Type = typename Chain<First<Base>, Rest...>::Type;
+template <int N>
+struct LinkAt;
+template <>
+struct LinkAt<kRecordingLinkNone> {
+  using Type = LineRecorder;
 };
 
-#define TAVORIN_NOTIFICATION(Name, ...) , Record##Name
-using RecordingClientBase = Chain<LineRecorder
+#define TAVORIN_NOTIFICATION(Name, ...)                                                                   \
+  template <class Base, class Signature = decltype(&tavorin::client::Client::Name)>                       \
+  struct Record##Name;                                                                                    \
+  template <class Base, class... Parameters>                                                              \
+  struct Record##Name<Base, void (tavorin::client::Client::*)(Parameters...)> : Base {                    \
+    using Base::Base;                                                                                     \
+    void Name(Parameters... values) override;                                                             \
+  };                                                                                                      \
+  template <class Base, class... Parameters>                                                              \
+  void Record##Name<Base, void (tavorin::client::Client::*)(Parameters...)>::Name(Parameters... values) { \
+    this->Record(#Name, values...);                                                                       \
+  }                                                                                                       \
+  template <>                                                                                             \
+  struct LinkAt<kRecordingLink##Name> {                                                                   \
+    using Type = Record##Name<LinkAt<kRecordingLink##Name - 1>::Type>;                                    \
+  };                                                                                                      \
+  extern template struct Record##Name<LinkAt<kRecordingLink##Name - 1>::Type>;
 #include "client/notifications/notifications.def"
-                                  >::Type;
+
+using RecordingClientBase = LinkAt<kRecordingLinkEnd - 1>::Type;
 
 class RecordingClient : public RecordingClientBase {
  public:
