@@ -19,6 +19,7 @@
 #include "client/model/verify_body.hpp"
 #include "requests_generated.h"
 #include "responses_generated.h"
+#include "testing/flatc_bodies.hpp"
 
 namespace tavorin::client {
 namespace {
@@ -45,12 +46,13 @@ class FlatcCheck : public ::testing::Test {
   }
 
   // flatc -b: JSON under tests/data to a binary body.
-  Bytes FromJson(const std::string& rootType, const std::string& schemaFile, const std::string& json) {
-    const fs::path client(TAVORIN_CLIENT_DIR);
-    EXPECT_EQ(Flatc("-b --root-type tavorin.schema." + rootType + " " + Quote(client / "schema" / schemaFile) + " " +
-                    Quote(client / "model" / "tests" / "data" / (json + ".json"))),
-              0);
-    return Read(dir_ / (json + ".bin"));
+  static Bytes FromJson(const std::string& rootType, const std::string& json) {
+    std::ifstream in(fs::path(TAVORIN_CLIENT_DIR) / "model" / "tests" / "data" / (json + ".json"));
+    std::string error;
+    const std::string body = testing_support::FlatcBody(
+        rootType, {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()}, error);
+    EXPECT_EQ(error, "");
+    return {body.begin(), body.end()};
   }
 
   // flatc --json: our body back to JSON text.
@@ -100,7 +102,7 @@ class FlatcCheck : public ::testing::Test {
 };
 
 TEST_F(FlatcCheck, FilesFromFlatcReadByOurReader) {
-  const Bytes body = FromJson("GetFilesResponse", "responses.fbs", "get_files_response");
+  const Bytes body = FromJson("GetFilesResponse", "get_files_response");
   ASSERT_TRUE(VerifyBody<schema::GetFilesResponse>(body.data(), body.size()));
   std::vector<File> files;
   ASSERT_EQ(ConvertFiles(*flatbuffers::GetRoot<schema::GetFilesResponse>(body.data())->files(), files), Error());
@@ -110,7 +112,7 @@ TEST_F(FlatcCheck, FilesFromFlatcReadByOurReader) {
 }
 
 TEST_F(FlatcCheck, RecordingsFromFlatcReadByOurReader) {
-  const Bytes body = FromJson("GetRecordingsResponse", "responses.fbs", "get_recordings_response");
+  const Bytes body = FromJson("GetRecordingsResponse", "get_recordings_response");
   ASSERT_TRUE(VerifyBody<schema::GetRecordingsResponse>(body.data(), body.size()));
   std::vector<Recording> recordings;
   ASSERT_EQ(ConvertRecordings(*flatbuffers::GetRoot<schema::GetRecordingsResponse>(body.data())->recordings(),
@@ -156,7 +158,7 @@ TEST_F(FlatcCheck, RecordingsFromFlatcReadByOurReader) {
 }
 
 TEST_F(FlatcCheck, ErrorBodyFromFlatc) {
-  const Bytes body = FromJson("ErrorResponse", "common.fbs", "error_response");
+  const Bytes body = FromJson("ErrorResponse", "error_response");
   EXPECT_EQ(ErrorFromErrorBody(body.data(), body.size(), "failed"), Error(3, "Invalid user name or password"));
 }
 
