@@ -28,6 +28,7 @@ struct Service {
   std::optional<XmlElementValue> Capabilities;
   std::optional<OnvifVersion> Version;
 
+  template <class = void>
   static constexpr auto Fields() {
     return std::make_tuple(schema::Bind(schema::element, "Namespace", kSchemaPrefix, &Service::Namespace),
                            schema::Bind(schema::element, "XAddr", kSchemaPrefix, &Service::XAddr),

@@ -38,16 +38,6 @@
 #include <vector>
 
 #include <absl/strings/str_cat.h>
-#include <boost/preprocessor/cat.hpp>
-#include <boost/preprocessor/comparison/equal.hpp>
-#include <boost/preprocessor/control/expr_if.hpp>
-#include <boost/preprocessor/punctuation/comma_if.hpp>
-#include <boost/preprocessor/seq/for_each.hpp>
-#include <boost/preprocessor/seq/for_each_i.hpp>
-#include <boost/preprocessor/seq/size.hpp>
-#include <boost/preprocessor/seq/variadic_seq_to_seq.hpp>
-#include <boost/preprocessor/stringize.hpp>
-#include <boost/preprocessor/tuple/elem.hpp>
 #include <pugixml.hpp>
 
 #include "onvif/schema/xml_element_value.hpp"
@@ -757,20 +747,48 @@ bool EqualFields(const T& a, const T& b) {
 }  // namespace schema
 }  // namespace onvif
 
-// Row access: (spec, member type, member name).
-#define ONVIF_DETAIL_ROW_SPEC(row) BOOST_PP_TUPLE_ELEM(3, 0, row)
-#define ONVIF_DETAIL_ROW_TYPE(row) BOOST_PP_TUPLE_ELEM(3, 1, row)
-#define ONVIF_DETAIL_ROW_NAME(row) BOOST_PP_TUPLE_ELEM(3, 2, row)
+// Row expansion. A row sequence (spec, type, name)(spec, type, name)... is walked by two macros
+// that take turns: each expands one row and names the other, which the next row then invokes; the
+// name left after the last row is pasted with _END into an empty macro. This is much cheaper for
+// the preprocessor than a general loop, and every value header pays for it.
+#define ONVIF_DETAIL_ROWS(...) ONVIF_DETAIL_ROWS_I(__VA_ARGS__)
+#define ONVIF_DETAIL_ROWS_I(...) __VA_ARGS__##_END
+// Drops the comma in front of a list whose items each start with one.
+#define ONVIF_DETAIL_DROP_COMMA(...) ONVIF_DETAIL_DROP_COMMA_I(__VA_ARGS__)
+#define ONVIF_DETAIL_DROP_COMMA_I(empty, ...) __VA_ARGS__
 
-#define ONVIF_DETAIL_MEMBER(r, data, row) ONVIF_DETAIL_ROW_TYPE(row) ONVIF_DETAIL_ROW_NAME(row){};
-#define ONVIF_DETAIL_PARAM(r, data, i, row) \
-  BOOST_PP_COMMA_IF(i) ONVIF_DETAIL_ROW_TYPE(row) BOOST_PP_CAT(ONVIF_DETAIL_ROW_NAME(row), _)
-#define ONVIF_DETAIL_INIT(r, data, i, row) \
-  BOOST_PP_COMMA_IF(i) ONVIF_DETAIL_ROW_NAME(row)(std::move(BOOST_PP_CAT(ONVIF_DETAIL_ROW_NAME(row), _)))
-#define ONVIF_DETAIL_FIELD(r, Type, i, row)                                                                    \
-  BOOST_PP_COMMA_IF(i)::onvif::schema::Bind(::onvif::schema::ONVIF_DETAIL_ROW_SPEC(row),                        \
-                                            BOOST_PP_STRINGIZE(ONVIF_DETAIL_ROW_NAME(row)), Type::kSchemaPrefix, \
-                                            &Type::ONVIF_DETAIL_ROW_NAME(row))
+#define ONVIF_DETAIL_MEMBER_A(spec, type, name) \
+  type name{};                                  \
+  ONVIF_DETAIL_MEMBER_B
+#define ONVIF_DETAIL_MEMBER_B(spec, type, name) \
+  type name{};                                  \
+  ONVIF_DETAIL_MEMBER_A
+#define ONVIF_DETAIL_MEMBER_A_END
+#define ONVIF_DETAIL_MEMBER_B_END
+
+#define ONVIF_DETAIL_PARAM_A(spec, type, name) , type name##_ ONVIF_DETAIL_PARAM_B
+#define ONVIF_DETAIL_PARAM_B(spec, type, name) , type name##_ ONVIF_DETAIL_PARAM_A
+#define ONVIF_DETAIL_PARAM_A_END
+#define ONVIF_DETAIL_PARAM_B_END
+
+#define ONVIF_DETAIL_INIT_A(spec, type, name) , name(std::move(name##_)) ONVIF_DETAIL_INIT_B
+#define ONVIF_DETAIL_INIT_B(spec, type, name) , name(std::move(name##_)) ONVIF_DETAIL_INIT_A
+#define ONVIF_DETAIL_INIT_A_END
+#define ONVIF_DETAIL_INIT_B_END
+
+// One "+ 1" per row: the member count as an expression.
+#define ONVIF_DETAIL_COUNT_A(spec, type, name) +1 ONVIF_DETAIL_COUNT_B
+#define ONVIF_DETAIL_COUNT_B(spec, type, name) +1 ONVIF_DETAIL_COUNT_A
+#define ONVIF_DETAIL_COUNT_A_END
+#define ONVIF_DETAIL_COUNT_B_END
+
+// A field row refers to its type as Self, the template parameter of Fields().
+#define ONVIF_DETAIL_FIELD(spec, name) \
+  , ::onvif::schema::Bind(::onvif::schema::spec, #name, Self::kSchemaPrefix, &Self::name)
+#define ONVIF_DETAIL_FIELD_A(spec, type, name) ONVIF_DETAIL_FIELD(spec, name) ONVIF_DETAIL_FIELD_B
+#define ONVIF_DETAIL_FIELD_B(spec, type, name) ONVIF_DETAIL_FIELD(spec, name) ONVIF_DETAIL_FIELD_A
+#define ONVIF_DETAIL_FIELD_A_END
+#define ONVIF_DETAIL_FIELD_B_END
 
 // Declares the generated operations of a value; ONVIF_SCHEMA_DEFINE(Type) defines them in one of
 // the family's .cpp files, so that the engine's templates are instantiated once per type. Used
@@ -791,13 +809,20 @@ bool EqualFields(const T& a, const T& b) {
     ::onvif::schema::AppendFields(*this, out, name);                                                        \
   }
 
-#define ONVIF_DETAIL_VALUE(Type, Prefix, Seq)                                                                    \
-  Type() = default;                                                                                              \
-  BOOST_PP_EXPR_IF(BOOST_PP_EQUAL(BOOST_PP_SEQ_SIZE(Seq), 1), explicit)                                          \
-  Type(BOOST_PP_SEQ_FOR_EACH_I(ONVIF_DETAIL_PARAM, _, Seq)) : BOOST_PP_SEQ_FOR_EACH_I(ONVIF_DETAIL_INIT, _, Seq) {} \
-  ONVIF_SCHEMA_OPERATIONS(Type, Prefix)                                                                          \
-  BOOST_PP_SEQ_FOR_EACH(ONVIF_DETAIL_MEMBER, _, Seq)                                                             \
-  static constexpr auto Fields() { return std::make_tuple(BOOST_PP_SEQ_FOR_EACH_I(ONVIF_DETAIL_FIELD, Type, Seq)); }
+// Fields() is a template so that its tuple of rows is only instantiated in the units that use it
+// (those with ONVIF_SCHEMA_DEFINE), not in every unit that includes the value's header. A value of
+// one member has an explicit member-wise constructor.
+#define ONVIF_DETAIL_VALUE(Type, Prefix, Rows)                                                     \
+  Type() = default;                                                                                \
+  explicit(0 ONVIF_DETAIL_ROWS(ONVIF_DETAIL_COUNT_A Rows) == 1)                                    \
+      Type(ONVIF_DETAIL_DROP_COMMA(ONVIF_DETAIL_ROWS(ONVIF_DETAIL_PARAM_A Rows)))                  \
+      : ONVIF_DETAIL_DROP_COMMA(ONVIF_DETAIL_ROWS(ONVIF_DETAIL_INIT_A Rows)) {}                    \
+  ONVIF_SCHEMA_OPERATIONS(Type, Prefix)                                                            \
+  ONVIF_DETAIL_ROWS(ONVIF_DETAIL_MEMBER_A Rows)                                                    \
+  template <class Self = Type>                                                                     \
+  static constexpr auto Fields() {                                                                 \
+    return std::make_tuple(ONVIF_DETAIL_DROP_COMMA(ONVIF_DETAIL_ROWS(ONVIF_DETAIL_FIELD_A Rows))); \
+  }
 
 // Declares a schema value inside its struct: `Prefix` is the written prefix of its child elements
 // ("tt:"), `Rows` one (spec, type, Name) row per member in declaration order, for example
@@ -806,7 +831,7 @@ bool EqualFields(const T& a, const T& b) {
 //                        (element, std::optional<bool>, FromDHCP)
 //                        (element, std::optional<std::string>, Name))
 //   };
-#define ONVIF_SCHEMA_VALUE(Type, Prefix, Rows) ONVIF_DETAIL_VALUE(Type, Prefix, BOOST_PP_VARIADIC_SEQ_TO_SEQ(Rows))
+#define ONVIF_SCHEMA_VALUE(Type, Prefix, Rows) ONVIF_DETAIL_VALUE(Type, Prefix, Rows)
 
 // Adds ToElement (the attribute-only form as a generic element) to a value declared above.
 #define ONVIF_SCHEMA_TO_ELEMENT(Type)                                   \
