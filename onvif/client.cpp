@@ -10,6 +10,9 @@
 #include <absl/strings/str_format.h>
 #include <boost/algorithm/string/predicate.hpp>
 #include <boost/algorithm/string/trim.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/regex.hpp>
+#include <boost/uuid/random_generator.hpp>
 #include <boost/uuid/uuid_io.hpp>
 #include <openssl/evp.h>
 
@@ -271,12 +274,20 @@ Client::Request::~Request() {
   if (headerList) curl_slist_free_all(headerList);
 }
 
+struct Client::PollTimer : boost::asio::steady_timer {
+  using boost::asio::steady_timer::steady_timer;
+};
+
+struct Client::Internals {
+  boost::regex multipartRegex_{kMultipartPattern, kRegexFlags};
+  boost::regex parameterRegex_{kParameterPattern, kRegexFlags};
+  boost::regex partContentTypeRegex_{kPartContentTypePattern, kRegexFlags};
+  boost::regex contentIdRegex_{kContentIdPattern, kRegexFlags};
+  boost::uuids::random_generator uuidGenerator_;
+};
+
 Client::Client(std::shared_ptr<lockscope::Mutex> mutex)
-    : mutex_(std::move(mutex)),
-      multipartRegex_(kMultipartPattern, kRegexFlags),
-      parameterRegex_(kParameterPattern, kRegexFlags),
-      partContentTypeRegex_(kPartContentTypePattern, kRegexFlags),
-      contentIdRegex_(kContentIdPattern, kRegexFlags) {}
+    : mutex_(std::move(mutex)), internals_(std::make_unique<Internals>()) {}
 
 Client::~Client() { Client::Destroy(); }
 
@@ -286,7 +297,7 @@ int Client::Init(std::optional<std::int64_t> timeOffset, const sock::ProxyParams
   if (address.empty()) return 1;
   multi_ = curl_multi_init();
   if (!multi_) return 2;
-  if (executor_) timer_ = std::make_shared<boost::asio::steady_timer>(executor_);
+  if (executor_) timer_ = std::make_shared<PollTimer>(executor_);
   if (timeOffset) timeOffset_ = *timeOffset;
   proxyParams_ = proxyParams;
   address_ = address;
@@ -359,9 +370,10 @@ std::string Client::BuildHeader(bool authenticate, bool addressing, const std::s
   std::lock_guard<lockscope::Mutex> lock(*mutex_);
   std::string addressingPart;
   if (addressing) {
-    addressingPart = absl::StrCat("<a:Action s:mustUnderstand=\"1\">", action, "</a:Action><a:MessageID>urn:uuid:",
-                                  boost::uuids::to_string(uuidGenerator_()), "</a:MessageID><a:ReplyTo><a:Address>",
-                                  kAnonymousAddress, "</a:Address></a:ReplyTo>");
+    addressingPart =
+        absl::StrCat("<a:Action s:mustUnderstand=\"1\">", action,
+                     "</a:Action><a:MessageID>urn:uuid:", boost::uuids::to_string(internals_->uuidGenerator_()),
+                     "</a:MessageID><a:ReplyTo><a:Address>", kAnonymousAddress, "</a:Address></a:ReplyTo>");
     for (const XmlElementValue& parameter : referenceParameters) {
       XmlElementValue copy = parameter;
       copy.attributes.emplace_back("a:IsReferenceParameter", "true");
@@ -573,8 +585,9 @@ std::size_t Client::OnHeader(char* data, std::size_t size, std::size_t count, vo
 }
 
 bool Client::SplitReply(const Request& request, std::string& bodyText, AttachmentMap& attachments) const {
-  return SplitMtom({multipartRegex_, parameterRegex_, partContentTypeRegex_, contentIdRegex_}, request.replyHeaders,
-                   request.replyBody, bodyText, attachments);
+  const Internals& in = *internals_;
+  return SplitMtom({in.multipartRegex_, in.parameterRegex_, in.partContentTypeRegex_, in.contentIdRegex_},
+                   request.replyHeaders, request.replyBody, bodyText, attachments);
 }
 
 void Client::CallHandleError(std::int32_t operation, RequestHandle handle, const boost::asio::ip::address& localAddress,

@@ -18,17 +18,18 @@
 
 #include <boost/asio/any_io_executor.hpp>
 #include <boost/asio/ip/address.hpp>
-#include <boost/asio/steady_timer.hpp>
 #include <boost/date_time/posix_time/posix_time_types.hpp>
-#include <boost/regex.hpp>
 #include <boost/signals2/signal.hpp>
-#include <boost/uuid/random_generator.hpp>
 #include <curl/curl.h>
 #include <pugixml.hpp>
 
 #include "lockscope/lockscope.hpp"
 #include "onvif/schema/xml_element_value.hpp"
 #include "sock/proxy_params.hpp"
+
+namespace boost::system {
+class error_code;
+}  // namespace boost::system
 
 namespace onvif {
 
@@ -229,14 +230,14 @@ class Client : public std::enable_shared_from_this<Client> {
 
   std::shared_ptr<lockscope::Mutex> mutex_;
   std::int64_t timeOffset_ = 0;
-  boost::regex multipartRegex_;
-  boost::regex parameterRegex_;
-  boost::regex partContentTypeRegex_;
-  boost::regex contentIdRegex_;
   std::deque<QueuedRequest> queue_;
   std::vector<std::unique_ptr<Request>> requests_;
   boost::asio::any_io_executor executor_;
-  std::shared_ptr<boost::asio::steady_timer> timer_;
+  // The poll timer (a boost::asio::steady_timer) and the reply patterns with the message-id generator
+  // are defined in client.cpp, so that the clients' headers stay light.
+  struct PollTimer;
+  struct Internals;
+  std::shared_ptr<PollTimer> timer_;
   CURLM* multi_ = nullptr;
   std::int32_t maxConcurrent_ = 0;
   std::int32_t active_ = 0;
@@ -246,7 +247,7 @@ class Client : public std::enable_shared_from_this<Client> {
   std::string address_;
   std::string userName_;
   std::string userPassword_;
-  boost::uuids::random_generator uuidGenerator_;
+  std::unique_ptr<Internals> internals_;
   TlsSettings tls_;
 
  private:
