@@ -6,6 +6,8 @@
 #include <absl/strings/str_cat.h>
 #include <absl/strings/str_join.h>
 
+#include "onvif/device/device_signals.hpp"
+
 namespace onvif::device {
 
 namespace {

@@ -19,7 +19,6 @@
 
 #include "onvif/client.hpp"
 #include "onvif/device/device_values.hpp"
-#include "onvif/operation_signal.hpp"
 #include "onvif/operation_table.hpp"
 
 namespace onvif::reply {
@@ -108,11 +107,9 @@ class DeviceClient : public Client {
   void HandleError(std::int32_t operation, RequestHandle handle, const boost::asio::ip::address& localAddress,
                    std::int64_t latencyMs, const std::string& message) override;
 
-  // One signal per operation, in table order.
-  struct Signals {
-#define ONVIF_DEVICE_OPERATION(Name, ...) std::unique_ptr<OperationSignal<Name##Response>> Name;
-#include "onvif/device/operations.def"
-  };
+  // One signal per operation, in table order; defined in device_signals.hpp, which only the
+  // client's own units and the tests that look at the signals include.
+  struct Signals;
 
   // Request bodies. They read no client state; an enumeration without a schema text throws
   // std::runtime_error("Invalid NAME") before anything is sent.
@@ -148,8 +145,3 @@ class DeviceClient : public Client {
 };
 
 }  // namespace onvif::device
-
-namespace onvif {
-#define ONVIF_DEVICE_OPERATION(Name, ...) extern template class OperationSignal<device::Name##Response>;
-#include "onvif/device/operations.def"
-}  // namespace onvif

@@ -5,7 +5,7 @@
 #include <future>
 #include <utility>
 
-#include "onvif/device/device_client.hpp"
+#include "onvif/device/device_signals.hpp"
 #include "onvif/operation_signal_impl.hpp"
 
 #define ONVIF_DEVICE_ENTRY_POINTS(Name, Params, Args)                                                   \

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "onvif/device/device_client.hpp"
+#include "onvif/device/device_signals.hpp"
 #include "onvif/tests/device_samples.hpp"
 #include "onvif/tests/service_test.hpp"
 

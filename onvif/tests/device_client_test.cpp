@@ -7,6 +7,7 @@
 
 #include "onvif/client_thread.hpp"
 #include "onvif/device/device_client.hpp"
+#include "onvif/device/device_signals.hpp"
 #include "onvif/tests/device_samples.hpp"
 #include "onvif/tests/service_test.hpp"
 #include "testing/fake_camera.hpp"
