@@ -1,7 +1,11 @@
 #pragma once
 // The device client's 80 operation signals, one per row of operations.def. Only the client's own
 // units and the tests that look at the signals need them (threading rules: see
-// operation_signal.hpp); the signals are instantiated once, in device_signals_*.cpp.
+// operation_signal.hpp).
+// The signals are instantiated explicitly in device_signals_*.cpp, the only units that see the
+// member definitions (operation_signal_impl.hpp), so no other unit can instantiate them implicitly;
+// extern template declarations here would only add the cost of instantiating all 80 classes in
+// every unit that includes this header.
 #include <memory>
 
 #include "onvif/device/device_client.hpp"
@@ -15,8 +19,3 @@ struct DeviceClient::Signals {
 };
 
 }  // namespace onvif::device
-
-namespace onvif {
-#define ONVIF_DEVICE_OPERATION(Name, ...) extern template class OperationSignal<device::Name##Response>;
-#include "onvif/device/operations.def"
-}  // namespace onvif
