@@ -22,6 +22,7 @@ tavorin_add_test(onvif_media_tests
   SOURCES
     tests/media_values_test.cpp
     media/tests/media_client_test.cpp
+    media/tests/media_operations_test.cpp
     media/tests/media_executor_test.cpp
   LIBS onvif testing testing_fake_camera testing_onvif_media_replies)
 if(TARGET onvif_media_tests)

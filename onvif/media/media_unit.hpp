@@ -1,8 +1,10 @@
 #pragma once
 // Private to the media client's units: selects rows of operations.def by payload shape and request
-// shape, so that each unit (media_unit_*.cpp) instantiates the signals and defines the entry points
-// of a few operations only, which keeps every compile unit small. A unit redefines the selectors of
-// its shapes to ONVIF_MEDIA_UNIT_KEEP and then includes media_unit.inc.
+// shape, so that each unit (media_unit_*.cpp) defines the response classes, instantiates the signals
+// and defines the entry points and reply readers of a few operations only, which keeps every compile
+// unit small. A unit redefines the selectors of its shapes to ONVIF_MEDIA_UNIT_KEEP, includes the
+// schema values that its rows carry or take (onvif/schema/media_values.hpp) if any, and then
+// includes media_unit.inc.
 #include <cstdint>
 #include <functional>
 #include <future>
@@ -10,7 +12,9 @@
 #include <string>
 
 #include "onvif/media/media_bodies.hpp"
-#include "onvif/media/media_client.hpp"
+#include "onvif/media/media_client_class.hpp"
+#include "onvif/media/media_response.hpp"
+#include "onvif/media/media_signals.hpp"
 #include "onvif/operation_signal_impl.hpp"
 
 #define ONVIF_MEDIA_UNIT_KEEP(...) __VA_ARGS__
@@ -83,21 +87,32 @@ inline CommandParams ToService(const std::string& address, std::string body) {
 
 // The four entry points of one operation. The body is built before the signal is looked at, so a
 // writer's exception leaves before anything is sent or registered.
-#define ONVIF_MEDIA_ENTRY_POINTS(Operation, Request)                                                          \
-  std::string MediaClient::Operation##Body(ONVIF_MEDIA_PARAMS_##Request) {                                    \
-    constexpr const char* operation = #Operation;                                                             \
-    return ONVIF_MEDIA_BODY_##Request;                                                                        \
-  }                                                                                                           \
-  void MediaClient::Operation(ONVIF_MEDIA_PARAMS_##Request) {                                                 \
-    CommandParams command = unit::ToService(GetAddress(), Operation##Body(ONVIF_MEDIA_ARGS_##Request));           \
-    Dispatch(signals_, &Signals::Operation, std::move(command));                             \
-  }                                                                                                           \
-  Connection MediaClient::Operation##Callback(ONVIF_MEDIA_PARAMS_C_##Request                                  \
-                                                  std::function<void(const Operation##Response&)> callback) { \
-    CommandParams command = unit::ToService(GetAddress(), Operation##Body(ONVIF_MEDIA_ARGS_##Request));           \
-    return DispatchCallback(signals_, &Signals::Operation, std::move(command), std::move(callback));         \
-  }                                                                                                           \
-  std::future<Operation##Response> MediaClient::Operation##Future(ONVIF_MEDIA_PARAMS_##Request) {             \
-    CommandParams command = unit::ToService(GetAddress(), Operation##Body(ONVIF_MEDIA_ARGS_##Request));           \
-    return DispatchFuture(signals_, &Signals::Operation, std::move(command));                 \
+#define ONVIF_MEDIA_ENTRY_POINTS(Operation, Request)                                                    \
+  std::string MediaClient::Operation##Body(ONVIF_MEDIA_PARAMS_##Request) {                              \
+    constexpr const char* operation = #Operation;                                                       \
+    return ONVIF_MEDIA_BODY_##Request;                                                                  \
+  }                                                                                                     \
+  void MediaClient::Operation(ONVIF_MEDIA_PARAMS_##Request) {                                           \
+    CommandParams command = unit::ToService(GetAddress(), Operation##Body(ONVIF_MEDIA_ARGS_##Request)); \
+    Dispatch(signals_, &Signals::Operation, std::move(command));                                        \
+  }                                                                                                     \
+  Connection MediaClient::Operation##Callback(                                                          \
+      ONVIF_MEDIA_PARAMS_C_##Request std::function<void(const Operation##Response&)> callback) {        \
+    CommandParams command = unit::ToService(GetAddress(), Operation##Body(ONVIF_MEDIA_ARGS_##Request)); \
+    return DispatchCallback(signals_, &Signals::Operation, std::move(command), std::move(callback));    \
+  }                                                                                                     \
+  std::future<Operation##Response> MediaClient::Operation##Future(ONVIF_MEDIA_PARAMS_##Request) {       \
+    CommandParams command = unit::ToService(GetAddress(), Operation##Body(ONVIF_MEDIA_ARGS_##Request)); \
+    return DispatchFuture(signals_, &Signals::Operation, std::move(command));                           \
+  }
+
+// The reply reader of one operation, by payload shape (see media_signals.hpp).
+#define ONVIF_MEDIA_READ_NONE()
+#define ONVIF_MEDIA_READ_ONE(Type, member, Child) , reply::GetElement<Type>(response, #Child)
+#define ONVIF_MEDIA_READ_LIST(Type, member, Child) , reply::GetElements<Type>(response, #Child)
+#define ONVIF_MEDIA_REPLY_READER(Operation, Payload, ...)                                                              \
+  void unit::Reply##Operation(MediaClient::Signals& signals, RequestHandle handle,                                     \
+                              const boost::asio::ip::address& localAddress, std::int64_t latencyMs,                    \
+                              const pugi::xml_node& response) {                                                        \
+    signals.Operation->Signal(handle, localAddress, latencyMs, std::string() ONVIF_MEDIA_READ_##Payload(__VA_ARGS__)); \
   }

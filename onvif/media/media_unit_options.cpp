@@ -1,5 +1,6 @@
 // The option queries, profile creation, the service capabilities and the stream URI.
 #include "onvif/media/media_unit.hpp"
+#include "onvif/schema/media_values.hpp"
 
 #undef ONVIF_MEDIA_IN_UNIT_ONE_OPTIONS
 #define ONVIF_MEDIA_IN_UNIT_ONE_OPTIONS ONVIF_MEDIA_UNIT_KEEP

@@ -797,6 +797,7 @@ bool EqualFields(const T& a, const T& b) {
   Type(BOOST_PP_SEQ_FOR_EACH_I(ONVIF_DETAIL_PARAM, _, Seq)) : BOOST_PP_SEQ_FOR_EACH_I(ONVIF_DETAIL_INIT, _, Seq) {} \
   ONVIF_SCHEMA_OPERATIONS(Type, Prefix)                                                                          \
   BOOST_PP_SEQ_FOR_EACH(ONVIF_DETAIL_MEMBER, _, Seq)                                                             \
+  template <class = void> \
   static constexpr auto Fields() { return std::make_tuple(BOOST_PP_SEQ_FOR_EACH_I(ONVIF_DETAIL_FIELD, Type, Seq)); }
 
 // Declares a schema value inside its struct: `Prefix` is the written prefix of its child elements
