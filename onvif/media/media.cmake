@@ -23,6 +23,9 @@ tavorin_add_test(onvif_media_tests
     tests/media_values_test.cpp
     media/tests/media_client_test.cpp
     media/tests/media_operations_test.cpp
+    media/tests/media_operation_cases_none.cpp
+    media/tests/media_operation_cases_one.cpp
+    media/tests/media_operation_cases_list.cpp
     media/tests/media_executor_test.cpp
   LIBS onvif testing testing_fake_camera testing_onvif_media_replies)
 if(TARGET onvif_media_tests)

@@ -12,7 +12,8 @@
 
 #include <gtest/gtest.h>
 
-#include "onvif/media/media_client.hpp"
+#include "onvif/media/media_client_class.hpp"
+#include "onvif/media/tests/media_reply_children.hpp"
 #include "onvif/tests/test_client.hpp"
 #include "testing/fake_camera.hpp"
 
@@ -20,26 +21,10 @@ namespace onvif::media {
 
 inline constexpr const char* kTrt = "xmlns:trt=\"http://www.onvif.org/ver10/media/wsdl\"";
 
-// The payload children a reply carries: one for a single value, two for a list.
-#define TEST_CHILDREN_NONE() ""
-#define TEST_CHILDREN_ONE(Type, member, Child) "<trt:" #Child " token=\"a\"/>"
-#define TEST_CHILDREN_LIST(Type, member, Child) "<trt:" #Child " token=\"a\"/><trt:" #Child " token=\"b\"/>"
-
-// The payload children of the reply to `operation`; null for an unknown operation.
-inline const char* ReplyChildren(const std::string& operation) {
-  static const std::pair<const char*, const char*> kRows[] = {
-#define ONVIF_MEDIA_OPERATION(Operation, Request, Payload, ...) {#Operation, TEST_CHILDREN_##Payload(__VA_ARGS__)},
-#include "onvif/media/operations.def"
-  };
-  for (const auto& [name, children] : kRows) {
-    if (operation == name) return children;
-  }
-  return nullptr;
-}
-
 // The operation name in a request body: the element after "<s:Body><media:".
 std::string OperationOf(const std::string& body);
 
+// Defined in media_client_test.cpp.
 StreamSetup RtspUnicast();
 
 class MediaClientTest : public ::testing::Test {

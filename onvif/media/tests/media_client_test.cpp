@@ -11,6 +11,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "onvif/media/media_client.hpp"
 #include "onvif/media/media_signals.hpp"
 #include "onvif/media/tests/media_client_fixture.hpp"
 #include "testing/onvif_media_replies.hpp"

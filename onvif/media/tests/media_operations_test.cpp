@@ -1,9 +1,12 @@
 // The media client's table-driven tests, over all 68 rows of operations.def: the operation table
 // (numbers, actions, header flags), every request body checked with the offline schema validator,
 // and the three call styles of every operation against the fake camera.
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,7 +18,7 @@
 
 #include "onvif/media/media_signals.hpp"
 #include "onvif/media/tests/media_client_fixture.hpp"
-#include "testing/onvif_media_replies.hpp"
+#include "onvif/media/tests/media_operation_cases.hpp"
 
 namespace onvif::media {
 namespace {
@@ -23,75 +26,48 @@ namespace {
 using ::testing::HasSubstr;
 using testing_support::CameraRequest;
 
-// The configurations of the sample profile, which carry every member their schema requires.
-template <class T>
-T FromProfile(const char* local) {
-  pugi::xml_document document;
-  EXPECT_TRUE(document.load_string(testing_support::MediaProfileXml(1).c_str()));
-  const pugi::xml_node node =
-      document.find_node([local](const pugi::xml_node& n) { return StripNamespacePrefix(n.name()) == local; });
-  EXPECT_TRUE(node) << local;
-  return T(node);
+// Every row, in table order (byte-wise order of the names).
+std::vector<OperationCase> AllOperations() {
+  std::vector<OperationCase> cases = OperationsWithoutPayload();
+  for (std::vector<OperationCase> (*part)() : {&OperationsWithOneValue, &OperationsWithList}) {
+    std::vector<OperationCase> more = part();
+    std::move(more.begin(), more.end(), std::back_inserter(cases));
+  }
+  std::sort(cases.begin(), cases.end(), [](const OperationCase& a, const OperationCase& b) { return a.name < b.name; });
+  return cases;
 }
 
-// The arguments of each Request shape for the table-driven tests.
-#define TEST_ARGS_NOARGS()
-#define TEST_ARGS_TOKEN(Name) std::string("tok&1")
-#define TEST_ARGS_OPTIONS() std::optional<std::string>("cfg"), std::optional<std::string>("prof")
-#define TEST_ARGS_BINDING() std::string("prof"), std::string("cfg")
-#define TEST_ARGS_CREATE() std::string("Front"), std::optional<std::string>("P9")
-#define TEST_ARGS_SETTER(Type) FromProfile<::onvif::Type>(#Type)
-#define TEST_ARGS_STREAM() RtspUnicast(), std::string("prof")
-#define TEST_ARGS_C_NOARGS()
-#define TEST_ARGS_C_TOKEN(Name) TEST_ARGS_TOKEN(Name),
-#define TEST_ARGS_C_OPTIONS() TEST_ARGS_OPTIONS(),
-#define TEST_ARGS_C_BINDING() TEST_ARGS_BINDING(),
-#define TEST_ARGS_C_CREATE() TEST_ARGS_CREATE(),
-#define TEST_ARGS_C_SETTER(Type) TEST_ARGS_SETTER(Type),
-#define TEST_ARGS_C_STREAM() TEST_ARGS_STREAM(),
-
-// How many payload values a response holds, by payload shape; -1 for none.
-#define TEST_COUNT_NONE() -1
-#define TEST_COUNT_ONE(Type, member, Child) (response.member ? 1 : 0)
-#define TEST_COUNT_LIST(Type, member, Child) static_cast<int>(response.member.size())
-
-// The case hooks are plain function pointers (the lambdas capture nothing), so that each row
-// instantiates only what its own response type needs.
-struct OperationCase {
-  std::string name;
-  std::string body;
-  std::string children;
-  int expected;  // payload values a reply with `children` gives; -1 without payload
-  // The future style: a poll that gives the message and payload count once the future is ready.
-  using Poll = std::function<std::optional<std::pair<std::string, int>>()>;
-  Poll (*future)(MediaClient&);
-  void (*callback)(MediaClient&, std::function<void(const std::string&, int)>);
-  void (*fireAndForget)(MediaClient&);
+// What the table test reads of one signal, taken by one small function per row.
+struct SignalSettings {
+  const char* name;
+  std::int32_t operation;
+  std::string action;
+  bool authenticate;
+  bool addressing;
+  std::shared_ptr<Client> client;
+  std::size_t pending;
 };
 
-std::vector<OperationCase> AllOperations() {
-  std::vector<OperationCase> cases;
-#define ONVIF_MEDIA_OPERATION(Operation, Request, Payload, ...)                                                  \
-  cases.push_back(OperationCase{                                                                                 \
-      #Operation, MediaClient::Operation##Body(TEST_ARGS_##Request), TEST_CHILDREN_##Payload(__VA_ARGS__),       \
-      std::string(TEST_CHILDREN_##Payload(__VA_ARGS__)).empty() ? -1 : (std::string(#Payload) == "ONE" ? 1 : 2), \
-      [](MediaClient& client) -> OperationCase::Poll {                                                           \
-        auto future =                                                                                            \
-            std::make_shared<std::future<Operation##Response>>(client.Operation##Future(TEST_ARGS_##Request));   \
-        return [future]() -> std::optional<std::pair<std::string, int>> {                                        \
-          if (future->wait_for(std::chrono::seconds(0)) != std::future_status::ready) return std::nullopt;       \
-          const Operation##Response response = future->get();                                                    \
-          return std::make_pair(response.message, TEST_COUNT_##Payload(__VA_ARGS__));                            \
-        };                                                                                                       \
-      },                                                                                                         \
-      [](MediaClient& client, std::function<void(const std::string&, int)> done) {                               \
-        client.Operation##Callback(TEST_ARGS_C_##Request[done](const Operation##Response& response) {            \
-          done(response.message, TEST_COUNT_##Payload(__VA_ARGS__));                                             \
-        });                                                                                                      \
-      },                                                                                                         \
-      [](MediaClient& client) { client.Operation(TEST_ARGS_##Request); }});
+template <class T>
+SignalSettings SettingsOf(const char* name, const OperationSignal<T>& signal) {
+  return SignalSettings{name,
+                        signal.operation(),
+                        signal.action(),
+                        signal.authenticate(),
+                        signal.addressing(),
+                        signal.client(),
+                        signal.PendingFutures() + signal.PendingCallbacks()};
+}
+
+std::vector<SignalSettings> AllSignalSettings(const MediaClient::Signals& signals) {
+  static constexpr SignalSettings (*kRows[])(const MediaClient::Signals&) = {
+#define ONVIF_MEDIA_OPERATION(Operation, Request, Payload, ...) \
+  [](const MediaClient::Signals& s) { return SettingsOf(#Operation, *s.Operation); },
 #include "onvif/media/operations.def"
-  return cases;
+  };
+  std::vector<SignalSettings> settings;
+  for (SignalSettings (*row)(const MediaClient::Signals&) : kRows) settings.push_back(row(signals));
+  return settings;
 }
 
 TEST_F(MediaClientTest, OperationTableNumbersActionsAndFlags) {
@@ -108,14 +84,14 @@ TEST_F(MediaClientTest, OperationTableNumbersActionsAndFlags) {
   const MediaClient::Signals* signals = client_->GetSignals();
   ASSERT_NE(signals, nullptr);
   int count = 0;
-#define ONVIF_MEDIA_OPERATION(Operation, Request, Payload, ...)                                 \
-  EXPECT_EQ(signals->Operation->operation(), count++) << #Operation;                            \
-  EXPECT_EQ(signals->Operation->action(), "http://www.onvif.org/ver10/media/wsdl/" #Operation); \
-  EXPECT_TRUE(signals->Operation->authenticate());                                              \
-  EXPECT_FALSE(signals->Operation->addressing());                                               \
-  EXPECT_EQ(signals->Operation->client(), client_);                                             \
-  EXPECT_EQ(signals->Operation->PendingFutures() + signals->Operation->PendingCallbacks(), 0u);
-#include "onvif/media/operations.def"
+  for (const SignalSettings& signal : AllSignalSettings(*signals)) {
+    EXPECT_EQ(signal.operation, count++) << signal.name;
+    EXPECT_EQ(signal.action, std::string("http://www.onvif.org/ver10/media/wsdl/") + signal.name);
+    EXPECT_TRUE(signal.authenticate);
+    EXPECT_FALSE(signal.addressing);
+    EXPECT_EQ(signal.client, client_);
+    EXPECT_EQ(signal.pending, 0u);
+  }
   EXPECT_EQ(count, 68);
 }
 
@@ -161,7 +137,7 @@ TEST_F(MediaClientTest, EveryOperationInAllThreeCallStyles) {
     c.callback(*client_, [called](const std::string& message, int count) { called->emplace(message, count); });
     c.fireAndForget(*client_);
     ASSERT_TRUE(Pump([&] {
-      if (!fromFuture) fromFuture = poll();
+      if (!fromFuture) fromFuture = poll->Poll();
       return fromFuture && *called && camera_.RequestCount() == before + 3;
     }));
     EXPECT_EQ(fromFuture->first, "");
