@@ -16,7 +16,8 @@ target_sources(onvif PRIVATE
   media/media_unit_get_token.cpp
   media/media_unit_options.cpp
   media/media_unit_lists.cpp
-  media/media_unit_lists_token.cpp)
+  media/media_unit_lists_token.cpp
+  media/media_unit_sources_profiles.cpp)
 
 tavorin_add_test(onvif_media_tests
   SOURCES

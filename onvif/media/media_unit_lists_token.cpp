@@ -3,5 +3,5 @@
 #include "onvif/schema/media_values.hpp"
 
 #undef ONVIF_MEDIA_IN_UNIT_LIST_TOKEN
-#define ONVIF_MEDIA_IN_UNIT_LIST_TOKEN ONVIF_MEDIA_UNIT_KEEP
+#define ONVIF_MEDIA_IN_UNIT_LIST_TOKEN(...) ONVIF_MEDIA_UNIT_KEEP
 #include "onvif/media/media_unit.inc"
