@@ -2,10 +2,9 @@
 // Private to the media client's units: selects rows of operations.def by payload shape and request
 // shape, so that each unit (media_unit_*.cpp) defines the response classes, instantiates the signals
 // and defines the entry points and reply readers of a few operations only, which keeps every compile
-// unit small. A unit redefines the selectors of its shapes (function-like, taking the payload columns)
-// to give ONVIF_MEDIA_UNIT_KEEP, includes the
-// schema values that its rows carry or take (onvif/schema/media_values.hpp) if any, and then
-// includes media_unit.inc.
+// unit small. A unit redefines the selectors of its shapes (function-like, taking the payload
+// columns) to give ONVIF_MEDIA_UNIT_KEEP, includes the schema values that its rows carry or take
+// (onvif/schema/media_values.hpp) if any, and then includes media_unit.inc.
 #include <cstdint>
 #include <functional>
 #include <future>
