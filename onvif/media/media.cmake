@@ -16,12 +16,17 @@ target_sources(onvif PRIVATE
   media/media_unit_get_token.cpp
   media/media_unit_options.cpp
   media/media_unit_lists.cpp
-  media/media_unit_lists_token.cpp)
+  media/media_unit_lists_token.cpp
+  media/media_unit_sources_profiles.cpp)
 
 tavorin_add_test(onvif_media_tests
   SOURCES
     tests/media_values_test.cpp
     media/tests/media_client_test.cpp
+    media/tests/media_operations_test.cpp
+    media/tests/media_operation_cases_none.cpp
+    media/tests/media_operation_cases_one.cpp
+    media/tests/media_operation_cases_list.cpp
     media/tests/media_executor_test.cpp
   LIBS onvif testing testing_fake_camera testing_onvif_media_replies)
 if(TARGET onvif_media_tests)

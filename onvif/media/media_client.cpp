@@ -1,4 +1,4 @@
-#include "onvif/media/media_client.hpp"
+#include "onvif/media/media_client_class.hpp"
 
 #include <algorithm>
 #include <array>
@@ -7,7 +7,8 @@
 
 #include <absl/strings/str_cat.h>
 
-#include "onvif/operation_signal.hpp"
+#include "onvif/media/media_signals.hpp"
+#include "onvif/operation_table.hpp"
 
 namespace onvif::media {
 namespace {
@@ -43,9 +44,9 @@ int MediaClient::Init(std::optional<std::int64_t> timeOffset, const sock::ProxyP
   // Throws std::bad_weak_ptr, before anything changes, when no shared_ptr owns the client.
   const std::shared_ptr<Client> self = shared_from_this();
   auto signals = std::make_unique<Signals>();
-#define ONVIF_MEDIA_OPERATION(Operation, Request, Payload, ...)                                      \
-  signals->Operation = std::make_unique<OperationSignal<Operation##Response>>(                     \
-      self, static_cast<std::int32_t>(MediaOperation::Operation), true,                             \
+#define ONVIF_MEDIA_OPERATION(Operation, Request, Payload, ...)                \
+  signals->Operation = std::make_unique<OperationSignal<Operation##Response>>( \
+      self, static_cast<std::int32_t>(MediaOperation::Operation), true,        \
       absl::StrCat(kMediaNamespace, "/", #Operation), false);
 #include "onvif/media/operations.def"
   // A holder left by an Init without Destroy is torn down first, so that none of its requests is
@@ -74,13 +75,6 @@ void MediaClient::Destroy() {
 #include "onvif/media/operations.def"
 }
 
-#define ONVIF_MEDIA_SIGNAL_NONE(Operation)                                                         \
-  signals_->Operation->Signal(handle, localAddress, latencyMs, std::string());
-#define ONVIF_MEDIA_SIGNAL_ONE(Operation, Type, member, Child) \
-  signals_->Operation->Signal(handle, localAddress, latencyMs, std::string(), reply::GetElement<Type>(response, #Child));
-#define ONVIF_MEDIA_SIGNAL_LIST(Operation, Type, member, Child) \
-  signals_->Operation->Signal(handle, localAddress, latencyMs, std::string(), reply::GetElements<Type>(response, #Child));
-
 void MediaClient::HandleResponse(std::int32_t operation, RequestHandle handle,
                                  const boost::asio::ip::address& localAddress, std::int64_t latencyMs,
                                  const pugi::xml_document& document, const AttachmentMap& /*attachments*/) {
@@ -93,25 +87,22 @@ void MediaClient::HandleResponse(std::int32_t operation, RequestHandle handle,
     return;
   }
   switch (static_cast<MediaOperation>(operation)) {
-#define ONVIF_MEDIA_OPERATION(Operation, Request, Payload, ...)            \
-  case MediaOperation::Operation:                                         \
-    ONVIF_MEDIA_SIGNAL_##Payload(Operation __VA_OPT__(, ) __VA_ARGS__) break;
+#define ONVIF_MEDIA_OPERATION(Operation, Request, Payload, ...)                   \
+  case MediaOperation::Operation:                                                 \
+    unit::Reply##Operation(*signals_, handle, localAddress, latencyMs, response); \
+    break;
 #include "onvif/media/operations.def"
   }
 }
-
-#undef ONVIF_MEDIA_SIGNAL_NONE
-#undef ONVIF_MEDIA_SIGNAL_ONE
-#undef ONVIF_MEDIA_SIGNAL_LIST
 
 void MediaClient::HandleError(std::int32_t operation, RequestHandle handle,
                               const boost::asio::ip::address& localAddress, std::int64_t latencyMs,
                               const std::string& message) {
   if (!signals_ || operation < 0 || operation >= kMediaOperationCount) return;
   switch (static_cast<MediaOperation>(operation)) {
-#define ONVIF_MEDIA_OPERATION(Operation, Request, Payload, ...) \
-  case MediaOperation::Operation:                              \
-    signals_->Operation->Signal(handle, localAddress, latencyMs, message);  \
+#define ONVIF_MEDIA_OPERATION(Operation, Request, Payload, ...)            \
+  case MediaOperation::Operation:                                          \
+    signals_->Operation->Signal(handle, localAddress, latencyMs, message); \
     break;
 #include "onvif/media/operations.def"
   }

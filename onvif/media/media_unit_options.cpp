@@ -1,12 +1,7 @@
-// The option queries, profile creation, the service capabilities and the stream URI.
+// The option queries.
 #include "onvif/media/media_unit.hpp"
+#include "onvif/schema/media_values.hpp"
 
 #undef ONVIF_MEDIA_IN_UNIT_ONE_OPTIONS
-#define ONVIF_MEDIA_IN_UNIT_ONE_OPTIONS ONVIF_MEDIA_UNIT_KEEP
-#undef ONVIF_MEDIA_IN_UNIT_ONE_CREATE
-#define ONVIF_MEDIA_IN_UNIT_ONE_CREATE ONVIF_MEDIA_UNIT_KEEP
-#undef ONVIF_MEDIA_IN_UNIT_ONE_NOARGS
-#define ONVIF_MEDIA_IN_UNIT_ONE_NOARGS ONVIF_MEDIA_UNIT_KEEP
-#undef ONVIF_MEDIA_IN_UNIT_ONE_STREAM
-#define ONVIF_MEDIA_IN_UNIT_ONE_STREAM ONVIF_MEDIA_UNIT_KEEP
+#define ONVIF_MEDIA_IN_UNIT_ONE_OPTIONS(...) ONVIF_MEDIA_UNIT_KEEP
 #include "onvif/media/media_unit.inc"

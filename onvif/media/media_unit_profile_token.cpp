@@ -2,5 +2,5 @@
 #include "onvif/media/media_unit.hpp"
 
 #undef ONVIF_MEDIA_IN_UNIT_NONE_TOKEN
-#define ONVIF_MEDIA_IN_UNIT_NONE_TOKEN ONVIF_MEDIA_UNIT_KEEP
+#define ONVIF_MEDIA_IN_UNIT_NONE_TOKEN(...) ONVIF_MEDIA_UNIT_KEEP
 #include "onvif/media/media_unit.inc"

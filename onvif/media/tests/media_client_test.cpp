@@ -1,56 +1,38 @@
-// The media client against the fake camera: the operation table (numbers, actions, header flags),
-// every request body checked with the offline schema validator, the three call styles of all 68
-// operations, reply dispatch (missing elements, empty and nested payloads), and teardown.
+// The media client against the fake camera: request body shapes, replies with full payloads, reply
+// dispatch (missing elements, empty and nested payloads), error dispatch, teardown and lifecycle.
+// The table-driven tests over all operations are in media_operations_test.cpp.
 #include <algorithm>
 #include <chrono>
-#include <filesystem>
-#include <regex>
 #include <stdexcept>
-#include <thread>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "onvif/media/media_client.hpp"
-#include "onvif/tests/test_client.hpp"
-#include "testing/fake_camera.hpp"
+#include "onvif/media/media_signals.hpp"
+#include "onvif/media/tests/media_client_fixture.hpp"
 #include "testing/onvif_media_replies.hpp"
 
 namespace onvif::media {
-namespace {
 
-using onvif_test::NewMutex;
-using testing_support::CameraReply;
-using testing_support::CameraRequest;
-using testing_support::FakeCamera;
-using ::testing::HasSubstr;
-
-class LibCurl : public ::testing::Environment {
- public:
-  void SetUp() override { ASSERT_EQ(onvif::Init(), 0); }
-  void TearDown() override { onvif::Destroy(); }
-};
-const auto* const kLibCurl = ::testing::AddGlobalTestEnvironment(new LibCurl);
-
-constexpr const char* kTrt = "xmlns:trt=\"http://www.onvif.org/ver10/media/wsdl\"";
-
-// The operation name in a request body: the element after "<s:Body><media:".
+// The first "<media:" followed by letters and then ' ', '/' or '>', scanned by hand rather than
+// with std::regex, which is costly to compile.
 std::string OperationOf(const std::string& body) {
-  static const std::regex pattern("<media:([A-Za-z]+)[ />]");
-  std::smatch match;
-  return std::regex_search(body, match, pattern) ? match[1].str() : std::string();
-}
-
-// The configurations of the sample profile, which carry every member their schema requires.
-template <class T>
-T FromProfile(const char* local) {
-  pugi::xml_document document;
-  EXPECT_TRUE(document.load_string(testing_support::MediaProfileXml(1).c_str()));
-  const pugi::xml_node node = document.find_node([local](const pugi::xml_node& n) {
-    return StripNamespacePrefix(n.name()) == local;
-  });
-  EXPECT_TRUE(node) << local;
-  return T(node);
+  constexpr std::string_view kOpen = "<media:";
+  for (std::size_t at = body.find(kOpen); at != std::string::npos; at = body.find(kOpen, at + 1)) {
+    const std::size_t begin = at + kOpen.size();
+    std::size_t end = begin;
+    while (end < body.size() && ((body[end] >= 'A' && body[end] <= 'Z') || (body[end] >= 'a' && body[end] <= 'z'))) {
+      ++end;
+    }
+    if (end > begin && end < body.size() && (body[end] == ' ' || body[end] == '/' || body[end] == '>')) {
+      return body.substr(begin, end - begin);
+    }
+  }
+  return std::string();
 }
 
 StreamSetup RtspUnicast() {
@@ -61,166 +43,20 @@ StreamSetup RtspUnicast() {
   return setup;
 }
 
-// The arguments of each Request shape for the table-driven tests.
-#define TEST_ARGS_NOARGS()
-#define TEST_ARGS_TOKEN(Name) std::string("tok&1")
-#define TEST_ARGS_OPTIONS() std::optional<std::string>("cfg"), std::optional<std::string>("prof")
-#define TEST_ARGS_BINDING() std::string("prof"), std::string("cfg")
-#define TEST_ARGS_CREATE() std::string("Front"), std::optional<std::string>("P9")
-#define TEST_ARGS_SETTER(Type) FromProfile<Type>(#Type + sizeof("::onvif::") - 1)
-#define TEST_ARGS_STREAM() RtspUnicast(), std::string("prof")
-#define TEST_ARGS_C_NOARGS()
-#define TEST_ARGS_C_TOKEN(Name) TEST_ARGS_TOKEN(Name),
-#define TEST_ARGS_C_OPTIONS() TEST_ARGS_OPTIONS(),
-#define TEST_ARGS_C_BINDING() TEST_ARGS_BINDING(),
-#define TEST_ARGS_C_CREATE() TEST_ARGS_CREATE(),
-#define TEST_ARGS_C_SETTER(Type) TEST_ARGS_SETTER(Type),
-#define TEST_ARGS_C_STREAM() TEST_ARGS_STREAM(),
+namespace {
 
-// How many payload values a response holds, by payload shape; -1 for none.
-#define TEST_COUNT_NONE() -1
-#define TEST_COUNT_ONE(Type, member, Child) (response.member ? 1 : 0)
-#define TEST_COUNT_LIST(Type, member, Child) static_cast<int>(response.member.size())
-// The payload children a reply carries: one for a single value, two for a list.
-#define TEST_CHILDREN_NONE() ""
-#define TEST_CHILDREN_ONE(Type, member, Child) "<trt:" #Child " token=\"a\"/>"
-#define TEST_CHILDREN_LIST(Type, member, Child) "<trt:" #Child " token=\"a\"/><trt:" #Child " token=\"b\"/>"
+using onvif_test::NewMutex;
+using ::testing::HasSubstr;
+using testing_support::CameraReply;
+using testing_support::CameraRequest;
+using testing_support::FakeCamera;
 
-struct OperationCase {
-  std::string name;
-  std::string body;
-  std::string children;
-  int expected;  // payload values a reply with `children` gives; -1 without payload
-  // The future style: a poll that gives the message and payload count once the future is ready.
-  std::function<std::function<std::optional<std::pair<std::string, int>>()>(MediaClient&)> future;
-  std::function<void(MediaClient&, std::function<void(const std::string&, int)>)> callback;
-  std::function<void(MediaClient&)> fireAndForget;
+class LibCurl : public ::testing::Environment {
+ public:
+  void SetUp() override { ASSERT_EQ(onvif::Init(), 0); }
+  void TearDown() override { onvif::Destroy(); }
 };
-
-std::vector<OperationCase> AllOperations() {
-  std::vector<OperationCase> cases;
-#define ONVIF_MEDIA_OPERATION(Operation, Request, Payload, ...)                                               \
-  cases.push_back(OperationCase{                                                                             \
-      #Operation, MediaClient::Operation##Body(TEST_ARGS_##Request), TEST_CHILDREN_##Payload(__VA_ARGS__),     \
-      std::string(TEST_CHILDREN_##Payload(__VA_ARGS__)).empty()                                                \
-          ? -1                                                                                               \
-          : (std::string(#Payload) == "ONE" ? 1 : 2),                                                        \
-      [](MediaClient& client) {                                                                              \
-        auto future = std::make_shared<std::future<Operation##Response>>(client.Operation##Future(TEST_ARGS_##Request)); \
-        return [future]() -> std::optional<std::pair<std::string, int>> {                                    \
-          if (future->wait_for(std::chrono::seconds(0)) != std::future_status::ready) return std::nullopt;   \
-          const Operation##Response response = future->get();                                                \
-          return std::make_pair(response.message, TEST_COUNT_##Payload(__VA_ARGS__));                        \
-        };                                                                                                   \
-      },                                                                                                     \
-      [](MediaClient& client, std::function<void(const std::string&, int)> done) {                           \
-        client.Operation##Callback(TEST_ARGS_C_##Request[done](const Operation##Response& response) {        \
-          done(response.message, TEST_COUNT_##Payload(__VA_ARGS__));                                         \
-        });                                                                                                  \
-      },                                                                                                     \
-      [](MediaClient& client) { client.Operation(TEST_ARGS_##Request); }});
-#include "onvif/media/operations.def"
-  return cases;
-}
-
-class MediaClientTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_EQ(camera_.Start(), "");
-    camera_.SetHandler([](const CameraRequest& request) { return Reply(request); });
-  }
-  void TearDown() override { client_->Destroy(); }
-
-  // The reply of the operation in `request`: its response element with the payload children of
-  // its table row, or an empty body for an unknown request.
-  static CameraReply Reply(const CameraRequest& request) {
-    static const std::vector<OperationCase> cases = AllOperations();
-    const std::string operation = OperationOf(request.body);
-    for (const OperationCase& c : cases) {
-      if (c.name == operation) {
-        return FakeCamera::Soap("<trt:" + operation + "Response " + kTrt + ">" + c.children + "</trt:" + operation +
-                                "Response>");
-      }
-    }
-    return FakeCamera::Soap("");
-  }
-
-  void InitClient(const std::string& user = "") {
-    ASSERT_EQ(client_->Init(std::nullopt, sock::ProxyParams(), camera_.Url("/onvif/media_service"), user, "secret", 0,
-                            false, false),
-              0);
-  }
-
-  // Runs Update on this thread until `ready` holds or 10 s pass.
-  bool Pump(const std::function<bool()>& ready) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!ready()) {
-      if (std::chrono::steady_clock::now() > end) return false;
-      client_->Update();
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-  }
-  template <class R>
-  R Await(std::future<R>& future) {
-    EXPECT_TRUE(Pump([&] { return future.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
-    return future.get();
-  }
-
-  FakeCamera camera_;
-  std::shared_ptr<MediaClient> client_ = std::make_shared<MediaClient>(NewMutex());
-};
-
-TEST_F(MediaClientTest, OperationTableNumbersActionsAndFlags) {
-  EXPECT_EQ(static_cast<int>(MediaOperation::GetAudioDecoderConfiguration), 11);
-  EXPECT_EQ(static_cast<int>(MediaOperation::GetAudioDecoderConfigurationOptions), 12);
-  EXPECT_EQ(static_cast<int>(MediaOperation::GetAudioDecoderConfigurations), 13);
-  EXPECT_EQ(static_cast<int>(MediaOperation::GetProfiles), 36);
-  EXPECT_EQ(static_cast<int>(MediaOperation::GetVideoSourceConfiguration), 44);
-  EXPECT_EQ(static_cast<int>(MediaOperation::GetVideoSources), 48);
-  EXPECT_EQ(kMediaOperationCount, 68);
-
-  EXPECT_EQ(client_->GetSignals(), nullptr);
-  InitClient();
-  const MediaClient::Signals* signals = client_->GetSignals();
-  ASSERT_NE(signals, nullptr);
-  int count = 0;
-#define ONVIF_MEDIA_OPERATION(Operation, Request, Payload, ...)                                         \
-  EXPECT_EQ(signals->Operation->operation(), count++) << #Operation;                                  \
-  EXPECT_EQ(signals->Operation->action(), "http://www.onvif.org/ver10/media/wsdl/" #Operation);       \
-  EXPECT_TRUE(signals->Operation->authenticate());                                                    \
-  EXPECT_FALSE(signals->Operation->addressing());                                                     \
-  EXPECT_EQ(signals->Operation->client(), client_);                                                    \
-  EXPECT_EQ(signals->Operation->PendingFutures() + signals->Operation->PendingCallbacks(), 0u);
-#include "onvif/media/operations.def"
-  EXPECT_EQ(count, 68);
-}
-
-TEST_F(MediaClientTest, EveryRequestBodyIsSchemaValid) {
-  ASSERT_TRUE(std::filesystem::exists(onvif_test::ValidatorPath()))
-      << "missing " << onvif_test::ValidatorPath() << ": the shared/ folder must sit beside the repository";
-  // One file per operation, named after it; the validator runs three at a time.
-  std::vector<std::string> files;
-  std::string list;
-  for (const OperationCase& c : AllOperations()) {
-    files.push_back(onvif_test::WriteTempFile(client_->BuildEnvelope(false, false, "", {}, "", c.body),
-                                              "_" + c.name + ".xml"));
-    list += files.back() + "\n";
-  }
-  const std::string listPath = onvif_test::WriteTempFile(list, ".txt");
-  int status = 0;
-  // The schema set is derived once for all 68 runs (the validator's ONVIF_SCHEMA switch).
-  const std::string shared = std::filesystem::path(onvif_test::ValidatorPath()).parent_path().string();
-  const std::string invalid = onvif_test::RunCommand(
-      "dir=$(mktemp -d) && python3 '" + shared + "/tools/derive.py' \"$dir\" >/dev/null && ONVIF_SCHEMA=\"$dir/all.xsd\" "
-      "xargs -P 3 -I{} sh -c \"'" + onvif_test::ValidatorPath() + "' '{}' >/dev/null 2>&1 || basename '{}'\" < '" +
-          listPath + "'; rm -rf \"$dir\"",
-      status);
-  for (const std::string& path : files) std::filesystem::remove(path);
-  std::filesystem::remove(listPath);
-  EXPECT_EQ(files.size(), 68u);
-  EXPECT_EQ(invalid, "") << "bodies the schema rejects";
-}
+const auto* const kLibCurl = ::testing::AddGlobalTestEnvironment(new LibCurl);
 
 TEST_F(MediaClientTest, BodyShapes) {
   EXPECT_EQ(MediaClient::GetProfilesBody(), "<s:Body><media:GetProfiles/></s:Body>");
@@ -262,38 +98,6 @@ TEST_F(MediaClientTest, BodyShapes) {
             "<s:Body><media:GetStreamUri><media:StreamSetup><tt:Stream>RTP-Unicast</tt:Stream><tt:Transport>"
             "<tt:Protocol>RTSP</tt:Protocol></tt:Transport></media:StreamSetup><media:ProfileToken>P"
             "</media:ProfileToken></media:GetStreamUri></s:Body>");
-}
-
-// Every operation in all three call styles through the fake camera: the request carries its action
-// and the WS-Security header and no WS-Addressing header, and the reply's payload arrives.
-TEST_F(MediaClientTest, EveryOperationInAllThreeCallStyles) {
-  InitClient("operator");
-  const std::vector<OperationCase> cases = AllOperations();
-  for (const OperationCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    const std::size_t before = camera_.RequestCount();
-    const auto poll = c.future(*client_);
-    std::optional<std::pair<std::string, int>> fromFuture;
-    const auto called = std::make_shared<std::optional<std::pair<std::string, int>>>();
-    c.callback(*client_, [called](const std::string& message, int count) { called->emplace(message, count); });
-    c.fireAndForget(*client_);
-    ASSERT_TRUE(Pump([&] {
-      if (!fromFuture) fromFuture = poll();
-      return fromFuture && *called && camera_.RequestCount() == before + 3;
-    }));
-    EXPECT_EQ(fromFuture->first, "");
-    EXPECT_EQ(fromFuture->second, c.expected);
-    EXPECT_EQ((*called)->first, "");
-    EXPECT_EQ((*called)->second, c.expected);
-    const std::vector<CameraRequest> requests = camera_.Requests();
-    for (std::size_t i = before; i < requests.size(); ++i) {
-      EXPECT_EQ(OperationOf(requests[i].body), c.name);
-      EXPECT_THAT(requests[i].Header("Content-Type"),
-                  HasSubstr("action=\"http://www.onvif.org/ver10/media/wsdl/" + c.name + "\""));
-      EXPECT_THAT(requests[i].body, HasSubstr("UsernameToken"));
-      EXPECT_EQ(requests[i].body.find("MessageID"), std::string::npos);
-    }
-  }
 }
 
 TEST_F(MediaClientTest, CommandLineQueriesReadFullReplies) {
@@ -367,8 +171,9 @@ TEST_F(MediaClientTest, ReplyDispatch) {
   EXPECT_EQ(emptyResponse.message, "");
   EXPECT_FALSE(emptyResponse.configuration_);
 
-  camera_.QueueReply(FakeCamera::Soap("<GetStreamUriResponse><MediaUri><Uri>first</Uri></MediaUri><MediaUri>"
-                                      "<Uri>second</Uri></MediaUri></GetStreamUriResponse>"));
+  camera_.QueueReply(
+      FakeCamera::Soap("<GetStreamUriResponse><MediaUri><Uri>first</Uri></MediaUri><MediaUri>"
+                       "<Uri>second</Uri></MediaUri></GetStreamUriResponse>"));
   auto uri = client_->GetStreamUriFuture(RtspUnicast(), "P");
   const auto uriResponse = Await(uri);
   ASSERT_TRUE(uriResponse.mediauri_);
