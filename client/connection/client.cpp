@@ -11,10 +11,16 @@
 #include <boost/asio/bind_executor.hpp>
 #include <boost/asio/dispatch.hpp>
 #include <boost/asio/ip/address.hpp>
+#include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/read.hpp>
+#include <boost/asio/ssl/context.hpp>
 #include <boost/asio/ssl/host_name_verification.hpp>
+#include <boost/asio/ssl/stream.hpp>
+#include <boost/asio/streambuf.hpp>
 #include <boost/asio/write.hpp>
 #include <boost/system/errc.hpp>
+
+#include "sock/tcp_socket.hpp"
 
 namespace tavorin::client {
 namespace {
@@ -63,6 +69,18 @@ std::vector<std::string> SplitLines(const std::string& text) {
 
 }  // namespace
 
+struct Client::TlsStream : boost::asio::ssl::stream<boost::asio::ip::tcp::socket&> {
+  using stream::stream;
+};
+
+// What the receive loop reads next, and into which part of the read buffer.
+struct Client::NextRead {
+  std::shared_ptr<sock::TcpSocket> socket;
+  std::shared_ptr<TlsStream> stream;
+  boost::asio::mutable_buffer space;
+  std::size_t wanted;
+};
+
 // What one Connect carries through its steps.
 struct Client::ConnectAttempt {
   std::shared_ptr<sock::TcpSocket> socket;
@@ -80,14 +98,15 @@ Client::Client(boost::asio::io_context& io_context, const std::shared_ptr<locksc
       mutex_(OwnMutexIfNone(mutex)),
       strand_(boost::asio::make_strand(io_context.get_executor())),
       socket_(std::make_shared<sock::TcpSocket>(boost::asio::any_io_executor(strand_))),
-      tls_context_(boost::asio::ssl::context::tls_client),
+      tls_context_(std::make_unique<boost::asio::ssl::context>(boost::asio::ssl::context::tls_client)),
+      read_buffer_(std::make_unique<boost::asio::streambuf>()),
       registries_(owner_, mutex_),
       write_buffer_(std::make_shared<Buffer>(kBufferDecay)) {
-  SSL_CTX_set_options(tls_context_.native_handle(), SSL_OP_ALL | SSL_OP_NO_COMPRESSION);
+  SSL_CTX_set_options(tls_context_->native_handle(), SSL_OP_ALL | SSL_OP_NO_COMPRESSION);
   // Verified by default against the system's trust store; ConfigureTls may name a file instead.
   boost::system::error_code ignored;
-  tls_context_.set_default_verify_paths(ignored);
-  tls_context_.set_verify_mode(boost::asio::ssl::verify_peer, ignored);
+  tls_context_->set_default_verify_paths(ignored);
+  tls_context_->set_verify_mode(boost::asio::ssl::verify_peer, ignored);
   inflate_stream_.zalloc = Z_NULL;
   inflate_stream_.zfree = Z_NULL;
   inflate_stream_.opaque = Z_NULL;
@@ -115,9 +134,9 @@ Error Client::ConfigureTls(const TlsSettings& settings) {
     SSL_CTX_set_options(context.native_handle(), SSL_OP_ALL | SSL_OP_NO_COMPRESSION);
     context.load_verify_file(settings.trustFile, error);
     if (error) return Error(1, "Cannot load trust file " + settings.trustFile + ": " + error.message());
-    tls_context_ = std::move(context);
+    *tls_context_ = std::move(context);
   }
-  tls_context_.set_verify_mode(settings.verify ? boost::asio::ssl::verify_peer : boost::asio::ssl::verify_none, error);
+  tls_context_->set_verify_mode(settings.verify ? boost::asio::ssl::verify_peer : boost::asio::ssl::verify_none, error);
   tls_settings_ = settings;
   return Error();
 }
@@ -201,9 +220,9 @@ void Client::HandleConnect(const boost::system::error_code& error, const std::sh
       if (current) {
         // Tunnel bytes that came with a proxy's reply are the first bytes of the frame stream.
         const std::string early = attempt->socket->TakeBufferedInput();
-        auto space = read_buffer_.prepare(early.size());
+        auto space = read_buffer_->prepare(early.size());
         std::memcpy(space.data(), early.data(), early.size());
-        read_buffer_.commit(early.size());
+        read_buffer_->commit(early.size());
         transport_ready_ = true;
         StartWriteIfReady();
         HandleRead(boost::system::error_code(), 0, attempt->socket);
@@ -224,7 +243,7 @@ void Client::HandleConnect(const boost::system::error_code& error, const std::sh
   {
     Lock lock(*mutex_);
     auto socket = attempt->socket;
-    attempt->stream = std::shared_ptr<TlsStream>(new TlsStream(socket->Socket(), tls_context_),
+    attempt->stream = std::shared_ptr<TlsStream>(new TlsStream(socket->Socket(), *tls_context_),
                                                  [socket](TlsStream* stream) { delete stream; });
   }
   if (attempt->verify) {
@@ -270,7 +289,7 @@ void Client::ReadUpgradeReply(const std::shared_ptr<ConnectAttempt>& attempt) {
   boost::asio::mutable_buffer space;
   {
     Lock lock(*mutex_);
-    space = read_buffer_.prepare(4096);
+    space = read_buffer_->prepare(4096);
   }
   attempt->stream->async_read_some(
       space,
@@ -292,8 +311,8 @@ void Client::HandleUpgradeRead(const boost::system::error_code& error, std::size
     if (!IsCurrent(attempt->socket)) {
       failure = boost::asio::error::operation_aborted;
     } else {
-      read_buffer_.commit(bytes);
-      const std::string_view data(static_cast<const char*>(read_buffer_.data().data()), read_buffer_.size());
+      read_buffer_->commit(bytes);
+      const std::string_view data(static_cast<const char*>(read_buffer_->data().data()), read_buffer_->size());
       const auto end = data.find(kHeaderEnd);
       if (end != std::string_view::npos && end + kHeaderEnd.size() <= kUpgradeReplyLimit) {
         header_length = end + kHeaderEnd.size();
@@ -317,9 +336,9 @@ void Client::HandleUpgradeResponse(std::size_t header_length, const std::shared_
   std::string header;
   {
     Lock lock(*mutex_);
-    if (IsCurrent(attempt->socket) && read_buffer_.size() >= header_length) {
-      header.assign(static_cast<const char*>(read_buffer_.data().data()), header_length);
-      read_buffer_.consume(header_length);
+    if (IsCurrent(attempt->socket) && read_buffer_->size() >= header_length) {
+      header.assign(static_cast<const char*>(read_buffer_->data().data()), header_length);
+      read_buffer_->consume(header_length);
     }
   }
   if (header.empty()) {
@@ -358,12 +377,14 @@ void Client::HandleUpgradeResponse(std::size_t header_length, const std::shared_
 // The read is started after the client mutex is released: starting it may already decrypt a TLS record
 // that arrived, and requests issued meanwhile should not wait for that. The socket, the stream and the
 // read buffer belong to the strand, on which all of this runs.
+void Client::DiscardReadBuffer() { read_buffer_->consume(read_buffer_->size()); }
+
 Client::NextRead Client::ReadMore(std::size_t missing) {
   // A large frame is read to its end by one composed read: TLS hands over at most one record (16 KiB)
   // per read, and a completion per record would take the strand and the mutex each time. The space is
   // capped, so that a header announcing a huge body reserves memory only as the body arrives.
   const std::size_t wanted = std::clamp<std::size_t>(missing, 1, kLargestRead);
-  return NextRead{socket_, tls_stream_, read_buffer_.prepare(std::max(wanted, kReadSize)), wanted};
+  return NextRead{socket_, tls_stream_, read_buffer_->prepare(std::max(wanted, kReadSize)), wanted};
 }
 
 void Client::StartRead(const NextRead& next) {
@@ -401,10 +422,10 @@ std::optional<Client::NextRead> Client::ReceiveFrames(ReceiveLock& lock, const b
     OnDisconnected();
     return std::nullopt;
   }
-  read_buffer_.commit(bytes);
+  read_buffer_->commit(bytes);
   while (socket_->Socket().is_open() && IsCurrent(socket)) {
-    if (read_buffer_.size() < MessageHeader::kSize) return ReadMore(0);
-    const auto* data = static_cast<const std::uint8_t*>(read_buffer_.data().data());
+    if (read_buffer_->size() < MessageHeader::kSize) return ReadMore(0);
+    const auto* data = static_cast<const std::uint8_t*>(read_buffer_->data().data());
     const MessageHeader header = MessageHeader::Parse(data);
     if (header.length > kBodyLimit) {
       boost::system::error_code ignored;
@@ -414,7 +435,7 @@ std::optional<Client::NextRead> Client::ReceiveFrames(ReceiveLock& lock, const b
       return std::nullopt;
     }
     const std::size_t frame = MessageHeader::kSize + header.length;
-    if (read_buffer_.size() < frame) return ReadMore(frame - read_buffer_.size());
+    if (read_buffer_->size() < frame) return ReadMore(frame - read_buffer_->size());
     OnFrame(header.Type(), static_cast<std::uint32_t>(frame));
     if (!IsCurrent(socket)) break;  // torn down from the notification
     DispatchMessage(header.IsError(), header.IsCompressed(), header.Type(), header.sequence,
@@ -422,7 +443,7 @@ std::optional<Client::NextRead> Client::ReceiveFrames(ReceiveLock& lock, const b
     // A tear-down from inside the frame has already emptied the buffer (when run on this strand). One
     // from another thread (while a reply was converted unlocked) ends the loop: the rest of the buffer
     // belongs to a connection that is gone, and the tear-down's own discard empties it.
-    read_buffer_.consume(std::min(frame, read_buffer_.size()));
+    read_buffer_->consume(std::min(frame, read_buffer_->size()));
   }
   return std::nullopt;
 }

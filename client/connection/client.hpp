@@ -24,29 +24,35 @@
 #include <zlib.h>
 
 #include <flatbuffers/flatbuffers.h>
+#include <boost/asio/basic_streambuf_fwd.hpp>
 #include <boost/asio/io_context.hpp>
-#include <boost/asio/ip/tcp.hpp>
-#include <boost/asio/ssl/context.hpp>
-#include <boost/asio/ssl/stream.hpp>
 #include <boost/asio/strand.hpp>
-#include <boost/asio/streambuf.hpp>
 #include <boost/system/error_code.hpp>
 
 #include "client/connection/connection_block.hpp"
 #include "client/connection/message_header.hpp"
 #include "client/connection/registries.hpp"
 #include "client/connection/registry.hpp"
+#include "client/model/elements.hpp"
 #include "client/model/error.hpp"
 #include "client/model/responses.hpp"
 #include "client/notifications/notification_records.hpp"
 #include "client/preprocessor.hpp"
 #include "client/requests/message_type.hpp"
 #include "client/requests/operations.hpp"
-#include "client/requests/request_bodies.hpp"
 #include "lockscope/lockscope.hpp"
 #include "sock/proxy_params.hpp"
-#include "sock/tcp_socket.hpp"
 #include "utility/elastic_vector.hpp"
+#include "utility/version_triple.hpp"
+
+// The socket and TLS layers stay inside client.cpp, so that an includer does not parse them.
+namespace boost::asio::ssl {
+class context;
+}  // namespace boost::asio::ssl
+namespace sock {
+class ConnectionBlock;
+class TcpSocket;
+}  // namespace sock
 
 namespace tavorin::client {
 
@@ -87,7 +93,6 @@ struct TlsSettings {
 class Client : public std::enable_shared_from_this<Client> {
  public:
   using ConnectCompletion = std::function<void(const boost::system::error_code&)>;
-  using TlsStream = boost::asio::ssl::stream<boost::asio::ip::tcp::socket&>;
 
   static constexpr std::size_t kReadSize = 65536;
   static constexpr std::size_t kLargestRead = 4194304;
@@ -145,14 +150,12 @@ class Client : public std::enable_shared_from_this<Client> {
 
   // The request operations: Op(arguments) returns a future of the response; Op(arguments, callback)
   // calls the callback once with the elapsed time and the response, and returns the request's handle.
-#define TAVORIN_REQUEST(Op, Params, Args)                                                                           \
-  std::future<OperationResponse<Row(OperationRow::Op).type>> Op Params {                                            \
-    return IssueFuture<Row(OperationRow::Op).type> Args;                                                            \
-  }                                                                                                                 \
-  std::weak_ptr<ConnectionBlock> Op TAVORIN_PP_APPEND(                                                              \
-      (const ResponseCallback<OperationResponse<Row(OperationRow::Op).type>>& callback), TAVORIN_PP_STRIP Params) { \
-    return IssueCallback<Row(OperationRow::Op).type> TAVORIN_PP_PREPEND((callback), TAVORIN_PP_STRIP Args);         \
-  }
+  // Defined in client_requests.cpp, so that an includer compiles neither the request bodies nor the
+  // registries behind them.
+#define TAVORIN_REQUEST(Op, Params, Args)                               \
+  std::future<OperationResponse<Row(OperationRow::Op).type>> Op Params; \
+  std::weak_ptr<ConnectionBlock> Op TAVORIN_PP_APPEND(                  \
+      (const ResponseCallback<OperationResponse<Row(OperationRow::Op).type>>& callback), TAVORIN_PP_STRIP Params);
 #include "client/requests/requests.def"
 
  protected:
@@ -173,6 +176,7 @@ class Client : public std::enable_shared_from_this<Client> {
 
  private:
   struct ConnectAttempt;
+  struct TlsStream;  // the TLS stream over the connection's socket
 
   // The registries' view of the client: its io context, a weak reference that shares the client's
   // ownership, the tear-down after a time-out and the reply time-outs.
@@ -196,40 +200,15 @@ class Client : public std::enable_shared_from_this<Client> {
 
   // Requests. Every request is registered, also one issued from a callback that a tear-down runs: the
   // tear-down cancels it when its registry comes later in the cancellation order, the next one otherwise.
+  // Defined in client_requests.cpp, the only unit that instantiates them.
   template <MessageType T, class... A>
-  std::future<OperationResponse<T>> IssueFuture(const A&... args) {
-    Lock lock(*mutex_);
-    const std::uint16_t sequence = SendRequest<T>(args...);
-    return Operation<T>::Registry(registries_).AddFuture(sequence);
-  }
-
+  std::future<OperationResponse<T>> IssueFuture(const A&... args);
   template <MessageType T, class... A>
   std::weak_ptr<ConnectionBlock> IssueCallback(const ResponseCallback<OperationResponse<T>>& callback,
-                                               const A&... args) {
-    Lock lock(*mutex_);
-    const std::uint16_t sequence = SendRequest<T>(args...);
-    return Operation<T>::Registry(registries_).AddCallback(sequence, callback);
-  }
-
+                                               const A&... args);
   // Builds the frame of one request into the pending buffer and returns its sequence number.
   template <MessageType T, class... A>
-  std::uint16_t SendRequest(const A&... args) {
-    if constexpr (Operation<T>::kHasBody) {
-      builder_.Clear();
-      builder_.Finish(BuildBody(RequestTag<T>{}, builder_, args...));
-      const std::uint16_t sequence = registries_.NextSequence();
-      const auto header =
-          MessageHeader(builder_.GetSize(), false, false, static_cast<std::uint16_t>(T), sequence).Serialize();
-      Send(header.data(), header.size(), builder_.GetBufferPointer(), builder_.GetSize());
-      return sequence;
-    } else {
-      static_assert(sizeof...(A) == 0, "a request without a body takes no arguments");
-      const std::uint16_t sequence = registries_.NextSequence();
-      const auto header = MessageHeader(0, false, false, static_cast<std::uint16_t>(T), sequence).Serialize();
-      Send(header.data(), header.size(), nullptr, 0);
-      return sequence;
-    }
-  }
+  std::uint16_t SendRequest(const A&... args);
 
   // Sending frames.
   void Send(const void* first, std::size_t firstLength, const void* second, std::size_t secondLength);
@@ -250,12 +229,7 @@ class Client : public std::enable_shared_from_this<Client> {
 
   // Receiving frames. HandleRead takes the mutex for ReceiveFrames, which dispatches every complete
   // frame and says what to read next; the read starts once the mutex is released.
-  struct NextRead {
-    std::shared_ptr<sock::TcpSocket> socket;
-    std::shared_ptr<TlsStream> stream;
-    boost::asio::mutable_buffer space;
-    std::size_t wanted;
-  };
+  struct NextRead;
   // The next read; `missing` is the number of bytes the frame in the buffer still lacks (0: unknown).
   NextRead ReadMore(std::size_t missing);
   void StartRead(const NextRead& next);
@@ -263,7 +237,7 @@ class Client : public std::enable_shared_from_this<Client> {
                   const std::shared_ptr<sock::TcpSocket>& socket);
   std::optional<NextRead> ReceiveFrames(ReceiveLock& lock, const boost::system::error_code& error, std::size_t bytes,
                                         const std::shared_ptr<sock::TcpSocket>& socket);
-  void DiscardReadBuffer() { read_buffer_.consume(read_buffer_.size()); }
+  void DiscardReadBuffer();
 
   // Dispatching. `lock`, when given, is the receive loop's lock: a reply body is converted with it
   // released (see Unlocked).
@@ -276,7 +250,8 @@ class Client : public std::enable_shared_from_this<Client> {
   auto Unlocked(ReceiveLock* lock, Convert&& convert) -> std::optional<decltype(convert())>;
   bool DispatchPushed(bool error, std::uint16_t type, const std::uint8_t* body, std::uint64_t length);
   // The dispatcher's rows, one per message type: a reply of the request kind of type Key, a pushed
-  // message of type Key. Defined in dispatch_rows.hpp and instantiated in the dispatch_*.cpp units.
+  // message of type Key. Defined in dispatch_replies.hpp and dispatch_pushed.hpp and instantiated in the
+  // dispatch_*.cpp units.
   template <std::uint32_t Key>
   void DispatchReply(bool error, std::uint16_t sequence, const std::uint8_t* body, std::uint64_t length,
                      ReceiveLock* lock);
@@ -292,10 +267,10 @@ class Client : public std::enable_shared_from_this<Client> {
   std::shared_ptr<lockscope::Mutex> mutex_;
   boost::asio::strand<boost::asio::io_context::executor_type> strand_;
   std::shared_ptr<sock::TcpSocket> socket_;
-  boost::asio::ssl::context tls_context_;
+  std::unique_ptr<boost::asio::ssl::context> tls_context_;
   TlsSettings tls_settings_;
   std::shared_ptr<TlsStream> tls_stream_;
-  boost::asio::streambuf read_buffer_;
+  std::unique_ptr<boost::asio::basic_streambuf<>> read_buffer_;  // a boost::asio::streambuf
   // Frames wait in pending_buffer_ until the connection can carry them.
   bool transport_ready_ = false;
   // Counts the tear-downs, so that a conversion done without the mutex can tell that one happened.

@@ -1,5 +1,5 @@
 // The dispatcher's pushed-message rows, unit 0 of kPushedUnits (see dispatch_rows.hpp).
-#include "client/connection/dispatch_rows.hpp"
+#include "client/connection/dispatch_pushed.hpp"
 
 static_assert(0 < tavorin::client::kPushedUnits);
 #define TAVORIN_NOTIFICATION(Name, Type, Value, ...) TAVORIN_INSTANTIATE_PUSHED_ROW(Value, 0)

@@ -1,5 +1,5 @@
 // The dispatcher's reply rows, unit 0 of kReplyUnits (see dispatch_rows.hpp).
-#include "client/connection/dispatch_rows.hpp"
+#include "client/connection/dispatch_replies.hpp"
 
 static_assert(0 < tavorin::client::kReplyUnits);
 #define TAVORIN_OPERATION(Operation, Response, Request, Type, ...) TAVORIN_INSTANTIATE_REPLY_ROW(Type, 0)

@@ -1,7 +1,8 @@
 // The frame dispatcher: inflates a compressed body and routes the frame by its message type to its row
-// (dispatch_rows.hpp): the reply of the request kind that waits for it, or a pushed message. Every
-// length is the number of bytes present: the receive loop hands over exactly the frame's body, the
-// inflater exactly what it produced, and the verifier checks every offset against that length.
+// (dispatch_replies.hpp, dispatch_pushed.hpp): the reply of the request kind that waits for it, or a
+// pushed message. Every length is the number of bytes present: the receive loop hands over exactly the
+// frame's body, the inflater exactly what it produced, and the verifier checks every offset against
+// that length.
 #include <climits>
 #include <cstdint>
 #include <cstring>

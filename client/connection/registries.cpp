@@ -13,13 +13,25 @@ std::shared_ptr<lockscope::Mutex> OwnMutexIfNone(std::shared_ptr<lockscope::Mute
 }
 }  // namespace
 
+// The registries in the order of the operation table, which is also their order of destruction
+// (reverse) when the client goes.
+struct ClientRegistries::Storage {
+#define TAVORIN_OPERATION(Operation, Response, ...) ResponseRegistry<Response> registry##Operation##_;
+#include "client/requests/operations.def"
+};
+
 ClientRegistries::ClientRegistries(RegistryOwner& owner, std::shared_ptr<lockscope::Mutex> mutex)
-    : mutex_(OwnMutexIfNone(std::move(mutex)))
-#define TAVORIN_OPERATION(Operation, Response, Request, Type, Timeout, ...) \
-  , registry##Operation##_(Timeout, owner, mutex_, &pending_)
+    : mutex_(OwnMutexIfNone(std::move(mutex))),
+      storage_(new Storage{
+#define TAVORIN_OPERATION(Operation, Response, Request, Type, Timeout, ...) {Timeout, owner, mutex_, &pending_},
+#include "client/requests/operations.def"
+      })
+#define TAVORIN_OPERATION(Operation, ...) , registry##Operation##_(storage_->registry##Operation##_)
 #include "client/requests/operations.def"
 {
 }
+
+ClientRegistries::~ClientRegistries() = default;
 
 std::uint16_t ClientRegistries::NextSequence() {
   std::lock_guard lock(*mutex_);
@@ -54,9 +66,9 @@ std::size_t ClientRegistries::GetNumControlStreamRequests() const {
 
 void ClientRegistries::CancelRegistry(int index) {
   switch (index) {
-#define TAVORIN_OPERATION(Operation, ...)   \
+#define TAVORIN_OPERATION(Operation, ...)  \
   case RowNumber(OperationRow::Operation): \
-    registry##Operation##_.CancelAll();         \
+    registry##Operation##_.CancelAll();    \
     break;
 #include "client/requests/operations.def"
     default:

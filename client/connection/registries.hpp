@@ -16,6 +16,7 @@ class ClientRegistries {
  public:
   // Without a mutex from the owner, the client makes its own: registries are never used unlocked.
   ClientRegistries(RegistryOwner& owner, std::shared_ptr<lockscope::Mutex> mutex);
+  ~ClientRegistries();
   ClientRegistries(const ClientRegistries&) = delete;
   ClientRegistries& operator=(const ClientRegistries&) = delete;
 
@@ -41,8 +42,8 @@ class ClientRegistries {
   bool ForMessageType(std::uint16_t type, F&& f) {
     switch (type) {
 #define TAVORIN_OPERATION(Operation, Response, Request, Type, ...) \
-  case Type:                                                             \
-    f(registry##Operation##_);                                           \
+  case Type:                                                       \
+    f(registry##Operation##_);                                     \
     return true;
 #include "client/requests/operations.def"
       default:
@@ -51,12 +52,18 @@ class ClientRegistries {
   }
 
  private:
+  struct Storage;
+
   std::shared_ptr<lockscope::Mutex> mutex_;  // declared first: outlives every registry
   std::uint16_t sequence_ = 0;
   PendingSequences pending_;  // kept by the registries, which it outlives
+  // The registries themselves, defined in registries.cpp: a unit that includes this header instantiates
+  // the class of only the registries it uses.
+  std::unique_ptr<Storage> storage_;
 
  public:
-#define TAVORIN_OPERATION(Operation, Response, ...) ResponseRegistry<Response> registry##Operation##_;
+  // Each registry by the name of its operation (it lives in storage_).
+#define TAVORIN_OPERATION(Operation, Response, ...) ResponseRegistry<Response>& registry##Operation##_;
 #include "client/requests/operations.def"
 };
 

@@ -9,7 +9,7 @@
 // RegistryCore is everything that does not depend on the response type (the order, the deadlines and
 // the one timer that watches them, the sequence bookkeeping) and is compiled once. ResponseRegistry<X>
 // adds a pool of completion records and is instantiated per response struct in the
-// registry_instances_*.cpp files.
+// registry_instances_*.cpp files; a unit instantiates the class of only the registries it touches.
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -209,10 +209,8 @@ class ResponseRegistry : public RegistryCore {
 // Reports a user callback that threw; the request it belonged to is complete all the same.
 void ReportCallbackFailure(std::string_view response, const char* what) noexcept;
 
-#define TAVORIN_EXTERN_REGISTRY(R) extern template class ResponseRegistry<R>;
-#define TAVORIN_PLAIN_RESPONSE(R) TAVORIN_EXTERN_REGISTRY(R)
-#define TAVORIN_PAYLOAD_RESPONSE(R) TAVORIN_EXTERN_REGISTRY(R)
-#include "client/model/response_structs.def"
-#undef TAVORIN_EXTERN_REGISTRY
+// The members of ResponseRegistry<X> are defined only in registry_impl.hpp, which only the instance units
+// include, so no other unit can instantiate them and no `extern template` is declared here: it would make
+// every includer instantiate the class of every response struct.
 
 }  // namespace tavorin::client

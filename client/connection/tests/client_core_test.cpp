@@ -17,8 +17,8 @@
 #include "client/connection/client.hpp"
 #include "client/connection/quiet_client.hpp"
 #include "client/connection/tests/client_core_fixture.hpp"
-#include "client/notifications/notification_maps.hpp"
 #include "common_generated.h"
+#include "notices_generated.h"
 #include "receiver_generated.h"
 #include "responses_generated.h"
 #include "state_generated.h"
@@ -309,18 +309,16 @@ TEST_F(ClientCore, FramesThatCameWithTheUpgradeReplyAreDispatchedAtOnce) {
 
 // Each removal message raises its own notification; a body that is no table raises nothing.
 TEST_F(ClientCore, RemovalMessagesRaiseTheirNotifications) {
-  auto removal = []<class Table>(const Table*) {
+  // Every removal table holds only its token, in field 0.
+  auto removal = [](auto create) {
     flatbuffers::FlatBufferBuilder b;
-    b.Finish(BuildTable<RemovedTokenMap<Table>>(b, RemovedToken{42}));
+    b.Finish(create(b, 42));
     return std::string(reinterpret_cast<const char*>(b.GetBufferPointer()), b.GetSize());
   };
   FakeServerConfig config;
-  config.pushes = {{8003, removal(static_cast<const schema::FileRemoved*>(nullptr))},
-                   {8009, removal(static_cast<const schema::GroupRemoved*>(nullptr))},
-                   {8018, removal(static_cast<const schema::OnvifUserRemoved*>(nullptr))},
-                   {8020, std::string("\xff\xff\xff\x7f bad", 8)},
-                   {8020, removal(static_cast<const schema::ReceiverRemoved*>(nullptr))},
-                   {8047, removal(static_cast<const schema::UserRemoved*>(nullptr))}};
+  config.pushes = {{8003, removal(schema::CreateFileRemoved)},      {8009, removal(schema::CreateGroupRemoved)},
+                   {8018, removal(schema::CreateOnvifUserRemoved)}, {8020, std::string("\xff\xff\xff\x7f bad", 8)},
+                   {8020, removal(schema::CreateReceiverRemoved)},  {8047, removal(schema::CreateUserRemoved)}};
   StartServer(config);
   ASSERT_FALSE(Connect());
   EXPECT_EQ(Get(client_->GetAuthenticationNonce()).error.code, 0);  // the pushes came before its reply
