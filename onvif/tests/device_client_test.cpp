@@ -1,66 +1,14 @@
-// The device service client, driven from its operation table: every operation's error branch and
-// reply branch; the call styles through the fake camera for each reply shape; the parsing of sample
-// replies; MTOM both ways; failures and teardown. (The signal settings and the bodies are checked in
+// The device service client: the error switch; the call styles through the fake camera for each reply shape; the
+// parsing of sample replies; MTOM both ways; failures and teardown. (The signal settings and the bodies are checked in
 // device_bodies_test.cpp.)
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "onvif/client_thread.hpp"
-#include "onvif/device/device_client.hpp"
 #include "onvif/device/device_signals.hpp"
-#include "onvif/tests/device_samples.hpp"
-#include "onvif/tests/service_test.hpp"
-#include "testing/fake_camera.hpp"
+#include "onvif/tests/device_client_fixture.hpp"
 
 namespace onvif_test {
 namespace {
-
-using onvif::device::DeviceClient;
-using onvif::device::DeviceOperation;
-using testing_support::CameraReply;
-using testing_support::CameraRequest;
-using testing_support::FakeCamera;
-using testing_support::WsseCheck;
-using ::testing::HasSubstr;
-
-constexpr const char* kDeviceNamespace = "http://www.onvif.org/ver10/device/wsdl/";
-
-class DeviceTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    FakeCamera::Options options;
-    options.username = "admin";
-    options.password = "secret";
-    camera_ = std::make_unique<FakeCamera>(options);
-    ASSERT_EQ(camera_->Start(), "");
-    ASSERT_EQ(thread_.Init(std::nullopt, sock::ProxyParams(), camera_->Url(), "admin", "secret"), 0);
-  }
-  DeviceClient* client() { return thread_.client_.get(); }
-
-  std::unique_ptr<FakeCamera> camera_;
-  onvif::ClientThread<DeviceClient> thread_{NewMutex()};
-};
-
-// Every number reaches its own signal through the error switch and, with a reply that lacks its
-// element, through the reply parser with the row's fixed text; numbers outside 0 to 79 reach none.
-TEST_F(DeviceTest, EveryOperationHasItsErrorAndReplyBranch) {
-  camera_->SetHandler([](const CameraRequest&) { return FakeCamera::Soap("<tds:Unrelated/>"); });
-  std::vector<std::string> messages;
-#define ONVIF_DEVICE_OPERATION(Name, Authenticate, Element, Reported, Shape, Params, Args, Fields)               \
-  {                                                                                                           \
-    auto future = CallWithSamples(&DeviceClient::Name##Future, client());                                    \
-    ASSERT_EQ(future.wait_for(std::chrono::seconds(20)), std::future_status::ready) << #Name;                  \
-    const auto response = future.get();                                                                         \
-    EXPECT_EQ(response.message, "/Envelope/Body/" #Reported " element not found");                             \
-    messages.push_back(response.message);                                                                       \
-  }
-#include "onvif/device/operations.def"
-  EXPECT_EQ(messages[25], "/Envelope/Body/GetEndpointReference element not found");
-  EXPECT_EQ(messages[17], "/Envelope/Body/GetDiscoveryModeResponse/DiscoveryMode element not found");
-  EXPECT_EQ(messages[34], "/Envelope/Body/GetRemoteDiscoveryModeResponse/RemoteDiscoveryMode element not found");
-  EXPECT_EQ(messages[21], "/Envelope/Body/GetDot11StatusResponse element not found");
-  EXPECT_EQ(camera_->RequestCount(), 80u);
-}
 
 TEST(DeviceTable, ErrorSwitchGoesByNumber) {
   // Reads the handles of the requests in flight, in the order they were sent.
@@ -115,7 +63,6 @@ TEST_F(DeviceTest, EnumerationWithoutTextThrowsFromEveryStyleAndSendsNothing) {
   EXPECT_EQ(camera_->RequestCount(), 0u);
 }
 
-
 class DeviceStyleTest : public DeviceTest, public ::testing::WithParamInterface<Style> {};
 
 // One operation of each reply shape, in every call style: several texts, a list, a flag, a text
@@ -125,28 +72,33 @@ TEST_P(DeviceStyleTest, EachReplyShapeArrivesInEveryCallStyle) {
   camera_->SetHandler([](const CameraRequest& request) {
     const std::string& body = request.body;
     if (body.find("GetDeviceInformation/>") != std::string::npos) {
-      return FakeCamera::Soap("<tds:GetDeviceInformationResponse><tds:Model>M</tds:Model><tds:SerialNumber/>"
-                              "</tds:GetDeviceInformationResponse>");
+      return FakeCamera::Soap(
+          "<tds:GetDeviceInformationResponse><tds:Model>M</tds:Model><tds:SerialNumber/>"
+          "</tds:GetDeviceInformationResponse>");
     }
     if (body.find("GetScopes/>") != std::string::npos) {
-      return FakeCamera::Soap("<GetScopesResponse xmlns=\"urn:other\"><Scopes><ScopeDef>Fixed</ScopeDef><ScopeItem>"
-                              "onvif://www.onvif.org/name/Front%20Door</ScopeItem></Scopes><Scopes><ScopeDef>Fixed"
-                              "</ScopeDef><ScopeItem>onvif://www.onvif.org/name/B</ScopeItem></Scopes><x><Scopes/></x>"
-                              "</GetScopesResponse>");
+      return FakeCamera::Soap(
+          "<GetScopesResponse xmlns=\"urn:other\"><Scopes><ScopeDef>Fixed</ScopeDef><ScopeItem>"
+          "onvif://www.onvif.org/name/Front%20Door</ScopeItem></Scopes><Scopes><ScopeDef>Fixed"
+          "</ScopeDef><ScopeItem>onvif://www.onvif.org/name/B</ScopeItem></Scopes><x><Scopes/></x>"
+          "</GetScopesResponse>");
     }
     if (body.find("SetNetworkInterfaces>") != std::string::npos) {
-      return FakeCamera::Soap("<tds:SetNetworkInterfacesResponse><tds:RebootNeeded>true</tds:RebootNeeded>"
-                              "</tds:SetNetworkInterfacesResponse>");
+      return FakeCamera::Soap(
+          "<tds:SetNetworkInterfacesResponse><tds:RebootNeeded>true</tds:RebootNeeded>"
+          "</tds:SetNetworkInterfacesResponse>");
     }
     if (body.find("AddScopes>") != std::string::npos) return FakeCamera::Soap("<tds:AddScopesResponse/>");
     if (body.find("GetSystemDateAndTime/>") != std::string::npos) {
-      return FakeCamera::Soap("<tds:GetSystemDateAndTimeResponse><tds:SystemDateAndTime><tt:DateTimeType>NTP"
-                              "</tt:DateTimeType><tt:DaylightSavings>false</tt:DaylightSavings></tds:SystemDateAndTime>"
-                              "</tds:GetSystemDateAndTimeResponse>");
+      return FakeCamera::Soap(
+          "<tds:GetSystemDateAndTimeResponse><tds:SystemDateAndTime><tt:DateTimeType>NTP"
+          "</tt:DateTimeType><tt:DaylightSavings>false</tt:DaylightSavings></tds:SystemDateAndTime>"
+          "</tds:GetSystemDateAndTimeResponse>");
     }
     if (body.find("GetDiscoveryMode/>") != std::string::npos) {
-      return FakeCamera::Soap("<tds:GetDiscoveryModeResponse><tds:DiscoveryMode>nondiscoverable</tds:DiscoveryMode>"
-                              "</tds:GetDiscoveryModeResponse>");
+      return FakeCamera::Soap(
+          "<tds:GetDiscoveryModeResponse><tds:DiscoveryMode>nondiscoverable</tds:DiscoveryMode>"
+          "</tds:GetDiscoveryModeResponse>");
     }
     if (body.find("GetSystemBackup/>") != std::string::npos) {
       return FakeCamera::Mtom(
@@ -158,7 +110,8 @@ TEST_P(DeviceStyleTest, EachReplyShapeArrivesInEveryCallStyle) {
           {{"a", "first"}, {"ab", "second"}});
     }
     if (body.find("RestoreSystem>") != std::string::npos) return FakeCamera::Soap("<tds:RestoreSystemResponse/>");
-    return FakeCamera::Soap("<tds:SystemRebootResponse><tds:Message>Rebooting</tds:Message></tds:SystemRebootResponse>");
+    return FakeCamera::Soap(
+        "<tds:SystemRebootResponse><tds:Message>Rebooting</tds:Message></tds:SystemRebootResponse>");
   });
 
   const auto information =
@@ -172,9 +125,11 @@ TEST_P(DeviceStyleTest, EachReplyShapeArrivesInEveryCallStyle) {
       Issue<onvif::device::GetSystemDateAndTimeResponse>(style, ONVIF_TEST_STYLES(client(), GetSystemDateAndTime));
   const auto discovery =
       Issue<onvif::device::GetDiscoveryModeResponse>(style, ONVIF_TEST_STYLES(client(), GetDiscoveryMode));
-  const auto backup = Issue<onvif::device::GetSystemBackupResponse>(style, ONVIF_TEST_STYLES(client(), GetSystemBackup));
+  const auto backup =
+      Issue<onvif::device::GetSystemBackupResponse>(style, ONVIF_TEST_STYLES(client(), GetSystemBackup));
   const auto restored = Issue<onvif::device::RestoreSystemResponse>(
-      style, ONVIF_TEST_STYLES(client(), RestoreSystem, std::vector<onvif::BackupFile>{BackupWithHref("cid : part1", "xyz")}));
+      style,
+      ONVIF_TEST_STYLES(client(), RestoreSystem, std::vector<onvif::BackupFile>{BackupWithHref("cid : part1", "xyz")}));
   const auto reboot = Issue<onvif::device::SystemRebootResponse>(style, ONVIF_TEST_STYLES(client(), SystemReboot));
 
   ASSERT_TRUE(camera_->WaitForRequests(9, std::chrono::seconds(20)));
@@ -189,8 +144,9 @@ TEST_P(DeviceStyleTest, EachReplyShapeArrivesInEveryCallStyle) {
     EXPECT_EQ(request.body.find("<a:Action"), std::string::npos);
     EXPECT_THAT(request.Header("Content-Type"), HasSubstr("action=\"" + std::string(kDeviceNamespace)));
   }
-  const auto restore = std::find_if(requests.begin(), requests.end(),
-                                    [](const CameraRequest& r) { return r.body.find("RestoreSystem>") != std::string::npos; });
+  const auto restore = std::find_if(requests.begin(), requests.end(), [](const CameraRequest& r) {
+    return r.body.find("RestoreSystem>") != std::string::npos;
+  });
   ASSERT_NE(restore, requests.end());
   EXPECT_THAT(restore->Header("Content-Type"), HasSubstr("multipart/related"));
   EXPECT_THAT(restore->body, HasSubstr("Content-ID: <part1>"));
