@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <sstream>
@@ -24,6 +25,7 @@
 #include <utility>
 #include <vector>
 
+#include <boost/asio/io_context.hpp>
 #include <boost/pfr.hpp>
 
 #include "client/connection/quiet_client.hpp"
@@ -248,9 +250,12 @@ struct LinkAt<kRecordingLinkNone> {
 
 using RecordingClientBase = LinkAt<kRecordingLinkEnd - 1>::Type;
 
+// Made and destroyed in recording_client.cpp: constructing the chain resolves the inherited
+// constructor and defines the destructor of every link, which took a test unit most of a minute.
 class RecordingClient : public RecordingClientBase {
  public:
-  using RecordingClientBase::RecordingClientBase;
+  RecordingClient(boost::asio::io_context& io_context, const std::shared_ptr<lockscope::Mutex>& mutex);
+  ~RecordingClient() override;
 };
 
 }  // namespace testing_support
