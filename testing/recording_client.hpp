@@ -234,9 +234,13 @@ struct LinkAt<kRecordingLinkNone> {
   struct Record##Name;                                                                                    \
   template <class Base, class... Parameters>                                                              \
   struct Record##Name<Base, void (tavorin::client::Client::*)(Parameters...)> : Base {                    \
-    using Base::Base;                                                                                     \
+    Record##Name(boost::asio::io_context& io_context, const std::shared_ptr<lockscope::Mutex>& mutex)     \
+        : Base(io_context, mutex) {}                                                                      \
+    ~Record##Name() override;                                                                             \
     void Name(Parameters... values) override;                                                             \
   };                                                                                                      \
+  template <class Base, class... Parameters>                                                              \
+  Record##Name<Base, void (tavorin::client::Client::*)(Parameters...)>::~Record##Name() = default;        \
   template <class Base, class... Parameters>                                                              \
   void Record##Name<Base, void (tavorin::client::Client::*)(Parameters...)>::Name(Parameters... values) { \
     this->Record(#Name, values...);                                                                       \
@@ -250,8 +254,9 @@ struct LinkAt<kRecordingLinkNone> {
 
 using RecordingClientBase = LinkAt<kRecordingLinkEnd - 1>::Type;
 
-// Made and destroyed in recording_client.cpp: constructing the chain resolves the inherited
-// constructor and defines the destructor of every link, which took a test unit most of a minute.
+// Made and destroyed in recording_client.cpp: constructing and destroying the chain of links took a
+// test unit most of a minute. The links' own constructors and destructors are not inherited or implicit
+// for the same reason: as members of the links they are compiled with them, once.
 class RecordingClient : public RecordingClientBase {
  public:
   RecordingClient(boost::asio::io_context& io_context, const std::shared_ptr<lockscope::Mutex>& mutex);
