@@ -512,13 +512,6 @@ class FakeServer::Session : public std::enable_shared_from_this<Session> {
 
 // ---- Server ----------------------------------------------------------------------------------------
 
-FakeServerConfig::FakeServerConfig() = default;
-FakeServerConfig::FakeServerConfig(const FakeServerConfig&) = default;
-FakeServerConfig::FakeServerConfig(FakeServerConfig&&) = default;
-FakeServerConfig& FakeServerConfig::operator=(const FakeServerConfig&) = default;
-FakeServerConfig& FakeServerConfig::operator=(FakeServerConfig&&) = default;
-FakeServerConfig::~FakeServerConfig() = default;
-
 FakeServer::FakeServer(FakeServerConfig config) : config_(std::move(config)), acceptor_(io_) {}
 
 FakeServer::~FakeServer() { Stop(); }

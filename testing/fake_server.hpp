@@ -65,7 +65,7 @@ enum class UpgradeMode {
 };
 
 struct FakeServerConfig {
-  // Defined in fake_server.cpp: with the sample values below, making, copying and destroying a
+  // Defined in fake_server_bodies.cpp: with the sample values below, making, copying and destroying a
   // configuration instantiates the copies of most record lists, which every test unit would compile.
   FakeServerConfig();
   FakeServerConfig(const FakeServerConfig&);
