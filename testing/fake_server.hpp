@@ -65,6 +65,15 @@ enum class UpgradeMode {
 };
 
 struct FakeServerConfig {
+  // Defined in fake_server_bodies.cpp: with the sample values below, making, copying and destroying a
+  // configuration instantiates the copies of most record lists, which every test unit would compile.
+  FakeServerConfig();
+  FakeServerConfig(const FakeServerConfig&);
+  FakeServerConfig(FakeServerConfig&&);
+  FakeServerConfig& operator=(const FakeServerConfig&);
+  FakeServerConfig& operator=(FakeServerConfig&&);
+  ~FakeServerConfig();
+
   std::string address = "127.0.0.1";  // the loopback address to listen on ("::1" for IPv6)
   bool tls = true;
   std::string certFile;

@@ -42,4 +42,11 @@ std::string RecordingsReplyBody(const std::vector<tavorin::client::Recording>& l
   return Finish(b);
 }
 
+FakeServerConfig::FakeServerConfig() = default;
+FakeServerConfig::FakeServerConfig(const FakeServerConfig&) = default;
+FakeServerConfig::FakeServerConfig(FakeServerConfig&&) = default;
+FakeServerConfig& FakeServerConfig::operator=(const FakeServerConfig&) = default;
+FakeServerConfig& FakeServerConfig::operator=(FakeServerConfig&&) = default;
+FakeServerConfig::~FakeServerConfig() = default;
+
 }  // namespace testing_support

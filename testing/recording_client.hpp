@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <sstream>
@@ -24,6 +25,7 @@
 #include <utility>
 #include <vector>
 
+#include <boost/asio/io_context.hpp>
 #include <boost/pfr.hpp>
 
 #include "client/connection/quiet_client.hpp"
@@ -232,9 +234,13 @@ struct LinkAt<kRecordingLinkNone> {
   struct Record##Name;                                                                                    \
   template <class Base, class... Parameters>                                                              \
   struct Record##Name<Base, void (tavorin::client::Client::*)(Parameters...)> : Base {                    \
-    using Base::Base;                                                                                     \
+    Record##Name(boost::asio::io_context& io_context, const std::shared_ptr<lockscope::Mutex>& mutex)     \
+        : Base(io_context, mutex) {}                                                                      \
+    ~Record##Name() override;                                                                             \
     void Name(Parameters... values) override;                                                             \
   };                                                                                                      \
+  template <class Base, class... Parameters>                                                              \
+  Record##Name<Base, void (tavorin::client::Client::*)(Parameters...)>::~Record##Name() = default;        \
   template <class Base, class... Parameters>                                                              \
   void Record##Name<Base, void (tavorin::client::Client::*)(Parameters...)>::Name(Parameters... values) { \
     this->Record(#Name, values...);                                                                       \
@@ -248,9 +254,13 @@ struct LinkAt<kRecordingLinkNone> {
 
 using RecordingClientBase = LinkAt<kRecordingLinkEnd - 1>::Type;
 
+// Made and destroyed in recording_client.cpp: constructing and destroying the chain of links took a
+// test unit most of a minute. The links' own constructors and destructors are not inherited or implicit
+// for the same reason: as members of the links they are compiled with them, once.
 class RecordingClient : public RecordingClientBase {
  public:
-  using RecordingClientBase::RecordingClientBase;
+  RecordingClient(boost::asio::io_context& io_context, const std::shared_ptr<lockscope::Mutex>& mutex);
+  ~RecordingClient() override;
 };
 
 }  // namespace testing_support

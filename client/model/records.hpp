@@ -25,7 +25,7 @@ struct StructCodec<UlongPair, schema::UlongPair> {
 template <Presence kTextPresence>
 constexpr auto FileFields() {
   using Table = schema::File;
-  return std::tuple{
+  return FieldList{
       Field(Table::VT_TOKEN, &Table::token, &File::token),
       Field(Table::VT_PATH, &Table::path, &File::path, kTextPresence),
       Field(Table::VT_MOUNT_POINT, &Table::mount_point, &File::mountpoint, kTextPresence),
@@ -56,7 +56,7 @@ struct TableMap<Receiver> {
   using Native = Receiver;
   using Table = schema::Receiver;
   static constexpr const char* kName = "Receiver";
-  static constexpr auto kFields = std::tuple{
+  static constexpr auto kFields = FieldList{
       Field(Table::VT_TOKEN, &Table::token, &Receiver::token),
       Field(Table::VT_MODE, &Table::mode, &Receiver::mode),
       Field(Table::VT_MEDIA_URI, &Table::media_uri, &Receiver::mediauri, kRequired),
@@ -73,7 +73,7 @@ struct ReceiverChangedMap {
   using Native = Receiver;
   using Table = schema::ReceiverChanged;
   static constexpr const char* kName = "ReceiverChanged";
-  static constexpr auto kFields = std::tuple{
+  static constexpr auto kFields = FieldList{
       Field(Table::VT_TOKEN, &Table::token, &Receiver::token),
       Field(Table::VT_MODE, &Table::mode, &Receiver::mode),
       Field(Table::VT_MEDIA_URI, &Table::media_uri, &Receiver::mediauri),
@@ -89,7 +89,7 @@ struct ReceiverChangedMap {
 template <Presence kTextPresence>
 constexpr auto LogMessageFields() {
   using Table = schema::LogMessage;
-  return std::tuple{
+  return FieldList{
       Field(Table::VT_NUMBER, &Table::number, &LogMessage::time),
       Field(Table::VT_KIND, &Table::kind, &LogMessage::level),
       Field(Table::VT_TEXT, &Table::text, &LogMessage::message, kTextPresence),
@@ -123,7 +123,7 @@ struct TableMap<CodecIndex> {
   using Native = CodecIndex;
   using Table = schema::CodecEntry;
   static constexpr const char* kName = "CodecEntry";
-  static constexpr auto kFields = std::tuple{
+  static constexpr auto kFields = FieldList{
       Field(Table::VT_ID, &Table::id, &CodecIndex::id),
       Field(Table::VT_CODEC, &Table::codec, &CodecIndex::codec),
       Field(Table::VT_PARAMETERS, &Table::parameters, &CodecIndex::parameters),
@@ -142,7 +142,7 @@ struct TableMap<RecordingTrack> {
   static std::uint64_t LastPairSecond(const RecordingTrack& t) {
     return t.pairlist2.empty() ? 0 : t.pairlist2.back().second;
   }
-  static constexpr auto kFields = std::tuple{
+  static constexpr auto kFields = FieldList{
       Field(Table::VT_ID, &Table::id, &RecordingTrack::id),
       Field(Table::VT_TOKEN, &Table::token, &RecordingTrack::token),
       Field(Table::VT_TRACK_TYPE, &Table::track_type, &RecordingTrack::tracktype),
@@ -172,7 +172,7 @@ struct TableMap<RecordingJobSourceTrack> {
   using Native = RecordingJobSourceTrack;
   using Table = schema::RecordingJobSourceTrack;
   static constexpr const char* kName = "RecordingJobSourceTrack";
-  static constexpr auto kFields = std::tuple{
+  static constexpr auto kFields = FieldList{
       Field(Table::VT_TOKEN, &Table::token, &RecordingJobSourceTrack::token),
       Field(Table::VT_TRACK_ID, &Table::track_id, &RecordingJobSourceTrack::recordingtrackid),
       Field(Table::VT_PARAMETERS, &Table::parameters, &RecordingJobSourceTrack::parameters),
@@ -187,7 +187,7 @@ struct TableMap<RecordingJobSource> {
   using Native = RecordingJobSource;
   using Table = schema::RecordingJobSource;
   static constexpr const char* kName = "RecordingJobSource";
-  static constexpr auto kFields = std::tuple{
+  static constexpr auto kFields = FieldList{
       Field(Table::VT_TOKEN, &Table::token, &RecordingJobSource::token),
       Field(Table::VT_SOURCE_TYPE, &Table::source_type, &RecordingJobSource::type),
       Field(Table::VT_RECEIVER_TOKEN, &Table::receiver_token, &RecordingJobSource::receiver),
@@ -201,7 +201,7 @@ struct TableMap<RecordingJob> {
   using Native = RecordingJob;
   using Table = schema::RecordingJob;
   static constexpr const char* kName = "RecordingJob";
-  static constexpr auto kFields = std::tuple{
+  static constexpr auto kFields = FieldList{
       Field(Table::VT_TOKEN, &Table::token, &RecordingJob::token),
       Field(Table::VT_NAME, &Table::name, &RecordingJob::name),
       Field(Table::VT_ENABLED, &Table::enabled, &RecordingJob::enabled),
@@ -244,7 +244,7 @@ struct TableMap<Recording> {
   template <std::size_t I>
   static constexpr auto Vector2 = Computed<float>([](const Recording& r) { return r.vector2[I]; },
                                                   [](Recording& r, float v) { r.vector2[I] = v; });
-  static constexpr auto kFields = std::tuple{
+  static constexpr auto kFields = FieldList{
       Field(Table::VT_TOKEN, &Table::token, &Recording::token),
       Field(Table::VT_TEXT_1, &Table::text_1, &Recording::text1, kRequired),
       Field(Table::VT_NAME, &Table::name, &Recording::name, kRequired),

@@ -26,7 +26,7 @@ struct LayoutViewMap {
   using Native = LayoutView;
   using Table = schema::LayoutViewItem;
   static constexpr const char* kName = "LayoutViewItem";
-  static constexpr auto kFields = std::tuple{
+  static constexpr auto kFields = FieldList{
       Field(Table::VT_NUMBER_0, &Table::number_0, &LayoutView::token),
       Field(Table::VT_NUMBER_1, &Table::number_1, &LayoutView::number2),
       Field(Table::VT_NUMBER_2, &Table::number_2, &LayoutView::number3),
@@ -41,7 +41,7 @@ struct TableMap<LayoutWindow> {
   using Native = LayoutWindow;
   using Table = schema::LayoutView;
   static constexpr const char* kName = "LayoutView";
-  static constexpr auto kFields = std::tuple{
+  static constexpr auto kFields = FieldList{
       Field(Table::VT_NUMBER_0, &Table::number_0, &LayoutWindow::token),
       Field(Table::VT_FLAG_1, &Table::flag_1, &LayoutWindow::flag1),
       Field(Table::VT_FLAG_2, &Table::flag_2, &LayoutWindow::flag2),
@@ -66,7 +66,7 @@ struct TableMap<Layout> {
   using Native = Layout;
   using Table = schema::Layout;
   static constexpr const char* kName = "Layout";
-  static constexpr auto kFields = std::tuple{
+  static constexpr auto kFields = FieldList{
       Field(Table::VT_TOKEN, &Table::token, &Layout::token),
       Field(Table::VT_NAME, &Table::name, &Layout::name),
       Field(Table::VT_VIEWS, &Table::views, &Layout::windows),
@@ -80,7 +80,7 @@ struct MapMessageMap {
   using Native = Map;
   using Table = T;
   static constexpr const char* kName = "Map message";
-  static constexpr auto kFields = std::tuple{
+  static constexpr auto kFields = FieldList{
       Field(T::VT_TOKEN, &T::token, &Map::token),
       Field(T::VT_TEXT_1, &T::text_1, &Map::text1),
       Field(T::VT_TEXT_2, &T::text_2, &Map::text2),
@@ -97,7 +97,7 @@ struct TableMap<NodeAddress> {
   using Native = NodeAddress;
   using Table = schema::NodeItem;
   static constexpr const char* kName = "NodeItem";
-  static constexpr auto kFields = std::tuple{
+  static constexpr auto kFields = FieldList{
       Field(Table::VT_TEXT_0, &Table::text_0, &NodeAddress::text),
       Field(Table::VT_NUMBER_1, &Table::number_1, &NodeAddress::number),
   };
@@ -109,7 +109,7 @@ struct TableMap<Node> {
   using Native = Node;
   using Table = schema::Node;
   static constexpr const char* kName = "Node";
-  static constexpr auto kFields = std::tuple{
+  static constexpr auto kFields = FieldList{
       Field(Table::VT_TOKEN, &Table::token, &Node::token),
       Field(Table::VT_TEXT_1, &Table::text_1, &Node::text1),
       Field(Table::VT_TEXT_2, &Table::text_2, &Node::text2),
@@ -134,7 +134,7 @@ struct TableMap<Ldap> {
   using Native = Ldap;
   using Table = schema::LDAPSettings;
   static constexpr const char* kName = "LDAPSettings";
-  static constexpr auto kFields = std::tuple{
+  static constexpr auto kFields = FieldList{
       Field(Table::VT_FLAG_0, &Table::flag_0, &Ldap::flag1),
       Field(Table::VT_TEXT_1, &Table::text_1, &Ldap::text1),
       Field(Table::VT_NUMBER_2, &Table::number_2, &Ldap::port),
@@ -152,7 +152,7 @@ struct TableMap<Mqtt> {
   using Native = Mqtt;
   using Table = schema::MQTTSettings;
   static constexpr const char* kName = "MQTTSettings";
-  static constexpr auto kFields = std::tuple{
+  static constexpr auto kFields = FieldList{
       Field(Table::VT_TEXT_0, &Table::text_0, &Mqtt::text1),
       Field(Table::VT_NUMBER_1, &Table::number_1, &Mqtt::port),
       Field(Table::VT_TEXT_2, &Table::text_2, &Mqtt::text2),
@@ -167,7 +167,7 @@ struct TableMap<Mqtt> {
 // Plugin and PluginAdded share ids and names.
 template <class T>
 constexpr auto PluginFields() {
-  return std::tuple{
+  return FieldList{
       Field(T::VT_TOKEN, &T::token, &Plugin::token),
       Field(T::VT_TEXT_1, &T::text_1, &Plugin::text1),
       Field(T::VT_FLAG_2, &T::flag_2, &Plugin::flag),
@@ -191,7 +191,7 @@ struct TableMap<RtmpOutput> {
   using Native = RtmpOutput;
   using Table = schema::RtmpOutput;
   static constexpr const char* kName = "RtmpOutput";
-  static constexpr auto kFields = std::tuple{
+  static constexpr auto kFields = FieldList{
       Field(Table::VT_TOKEN, &Table::token, &RtmpOutput::token),
       Field(Table::VT_TEXT_1, &Table::text_1, &RtmpOutput::text1),
       Field(Table::VT_NUMBER_2, &Table::number_2, &RtmpOutput::value),
@@ -208,7 +208,7 @@ struct TableMap<SmtpServer> {
   using Native = SmtpServer;
   using Table = schema::SmtpServer;
   static constexpr const char* kName = "SmtpServer";
-  static constexpr auto kFields = std::tuple{
+  static constexpr auto kFields = FieldList{
       Field(Table::VT_TOKEN, &Table::token, &SmtpServer::token),
       Field(Table::VT_TEXT_2, &Table::text_2, &SmtpServer::text1),
       Field(Table::VT_TEXT_3, &Table::text_3, &SmtpServer::text2),
@@ -227,7 +227,7 @@ struct TableMap<Bookmark> {
   using Native = Bookmark;
   using Table = schema::Bookmark;
   static constexpr const char* kName = "Bookmark";
-  static constexpr auto kFields = std::tuple{
+  static constexpr auto kFields = FieldList{
       Field(Table::VT_ID, &Table::id, &Bookmark::token),
       Field(Table::VT_TITLE, &Table::title, &Bookmark::text1),
       Field(Table::VT_RECORDING_TOKENS, &Table::recording_tokens, &Bookmark::list1),
@@ -244,7 +244,7 @@ struct TableMap<Clip> {
   using Native = Clip;
   using Table = schema::Clip;
   static constexpr const char* kName = "Clip";
-  static constexpr auto kFields = std::tuple{
+  static constexpr auto kFields = FieldList{
       Field(Table::VT_TOKEN, &Table::token, &Clip::token),
       Field(Table::VT_NAME, &Table::name, &Clip::text1),
       Field(Table::VT_RECORDING_TOKENS, &Table::recording_tokens, &Clip::list),
@@ -263,7 +263,7 @@ struct TableMap<IOName> {
   using Native = IOName;
   using Table = schema::ServerMessage8128ItemEntry;
   static constexpr const char* kName = "ServerMessage8128ItemEntry";
-  static constexpr auto kFields = std::tuple{
+  static constexpr auto kFields = FieldList{
       Field(Table::VT_NUMBER_0, &Table::number_0, &IOName::number),
       Field(Table::VT_TEXT_1, &Table::text_1, &IOName::text),
   };
@@ -275,7 +275,7 @@ struct IOPortMap {
   using Native = IOPort;
   using Table = T;
   static constexpr const char* kName = "IO port";
-  static constexpr auto kFields = std::tuple{
+  static constexpr auto kFields = FieldList{
       Field(T::VT_NUMBER_0, &T::number_0, &IOPort::number),
       Field(T::VT_STATE, &T::state, &IOPort::kind),
       Field(T::VT_FLAG_2, &T::flag_2, &IOPort::flag1),
@@ -288,7 +288,7 @@ struct TableMap<IO> {
   using Native = IO;
   using Table = schema::ServerMessage8128Item;
   static constexpr const char* kName = "ServerMessage8128Item";
-  static constexpr auto kFields = std::tuple{
+  static constexpr auto kFields = FieldList{
       Field(Table::VT_NAME, &Table::name, &IO::text),
       Field(Table::VT_LIST_1, &Table::list_1, &IO::names),
       Field(Table::VT_INPUTS, &Table::inputs, With<IOPortMap<schema::ServerMessage8128ItemInput>>(&IO::ports1)),

@@ -2,7 +2,6 @@
 // Record maps of the replies whose payload is more than one member of the root table: the reader fills
 // the response struct from the whole table, the builder gives the peers in the tests the same table.
 // Declarations only; no state, any thread.
-#include <tuple>
 
 #include "client/model/records.hpp"
 #include "client/model/responses.hpp"
@@ -18,7 +17,7 @@ struct TableMap<CREATESTREAMRESPONSE> {
   using Table = schema::CreateStreamResponse;
   static constexpr const char* kName = "CreateStreamResponse";
   static Native Blank() { return Native(Error()); }
-  static constexpr auto kFields = std::tuple{
+  static constexpr auto kFields = FieldList{
       Field(Table::VT_TOKEN, &Table::token, &Native::token),
       Field(Table::VT_CODECS, &Table::codecs, &Native::codecIndices),
   };
@@ -31,7 +30,7 @@ struct TableMap<GETCHILDFOLDERSRESPONSE> {
   using Table = schema::GetChildFoldersResponse;
   static constexpr const char* kName = "GetChildFoldersResponse";
   static Native Blank() { return Native(Error()); }
-  static constexpr auto kFields = std::tuple{
+  static constexpr auto kFields = FieldList{
       Field(Table::VT_CHILD_FOLDERS, &Table::child_folders, &Native::textList1),
       Field(Table::VT_CHILD_FILES, &Table::child_files, &Native::textList2),
   };

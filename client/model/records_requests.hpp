@@ -3,7 +3,6 @@
 // setting onto either request's source table, and the byte-per-flag vector of a schedule. Declarations
 // and stateless inline functions; any thread, each call on the caller's builder.
 #include <cstdint>
-#include <tuple>
 #include <vector>
 
 #include <flatbuffers/flatbuffers.h>
@@ -19,7 +18,7 @@ struct RecordingJobSourceSettingMap {
   using Native = RecordingJobSourceSetting;
   using Table = T;
   static constexpr const char* kName = "RecordingJobSourceSetting";
-  static constexpr auto kFields = std::tuple{
+  static constexpr auto kFields = FieldList{
       Field(T::VT_NUMBER_0, &T::number_0, &RecordingJobSourceSetting::numberA),
       Field(T::VT_BYTE_1, &T::byte_1, &RecordingJobSourceSetting::byteA),
       Field(T::VT_TEXTS_2, &T::texts_2, &RecordingJobSourceSetting::textsA),

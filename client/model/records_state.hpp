@@ -5,7 +5,6 @@
 // only; no state, any thread.
 #include <cstdint>
 #include <optional>
-#include <tuple>
 
 #include "client/model/records.hpp"
 #include "client/model/records_objects.hpp"
@@ -60,7 +59,7 @@ struct TableMap<Location> {
   using Table = schema::Location;
   static constexpr const char* kName = "Location";
   static Location Blank() { return Location(0); }
-  static constexpr auto kFields = std::tuple{
+  static constexpr auto kFields = FieldList{
       Field(Table::VT_TIME, &Table::time, &Location::value),
       Field(Table::VT_LAT_LONG, &Table::lat_long, &Location::latlong),
   };
@@ -73,7 +72,7 @@ struct TableMap<DisplayPane> {
   using Native = DisplayPane;
   using Table = schema::DisplayPane;
   static constexpr const char* kName = "DisplayPane";
-  static constexpr auto kFields = std::tuple{
+  static constexpr auto kFields = FieldList{
       Field(Table::VT_TOKEN, &Table::token, &DisplayPane::token),
       Field(Table::VT_NUMBER_1, &Table::number_1, &DisplayPane::number1),
       Field(Table::VT_NUMBER_2, &Table::number_2, &DisplayPane::number2),
@@ -92,7 +91,7 @@ struct TableMap<DisplayLayout> {
   using Native = DisplayLayout;
   using Table = schema::DisplayLayout;
   static constexpr const char* kName = "DisplayLayout";
-  static constexpr auto kFields = std::tuple{
+  static constexpr auto kFields = FieldList{
       Field(Table::VT_TOKEN, &Table::token, &DisplayLayout::token),
       Field(Table::VT_NUMBER_1, &Table::number_1, &DisplayLayout::number1),
       Field(Table::VT_NUMBER_2, &Table::number_2, &DisplayLayout::number2),
@@ -105,7 +104,7 @@ struct DisplayStateOfDisplayMap {
   using Native = Display;
   using Table = schema::DisplayState;
   static constexpr const char* kName = "DisplayState";
-  static constexpr auto kFields = std::tuple{
+  static constexpr auto kFields = FieldList{
       Field(Table::VT_NUMBER_0, &Table::number_0, &Display::value2),
       Field(Table::VT_STATE, &Table::state, &Display::number),
       Field(Table::VT_STATUS, &Table::status, &Display::text4),
@@ -119,7 +118,7 @@ struct TableMap<Display> {
   using Native = Display;
   using Table = schema::Display;
   static constexpr const char* kName = "Display";
-  static constexpr auto kFields = std::tuple{
+  static constexpr auto kFields = FieldList{
       Field(Table::VT_TOKEN, &Table::token, &Display::token),
       Field(Table::VT_NAME, &Table::name, &Display::text1),
       Field(Table::VT_TEXT_2, &Table::text_2, &Display::text2),
@@ -137,7 +136,7 @@ struct TokenTextMap {
   using Native = TokenText;
   using Table = T;
   static constexpr const char* kName = "EventAction entry";
-  static constexpr auto kFields = std::tuple{
+  static constexpr auto kFields = FieldList{
       Field(T::VT_TOKEN, &T::token, &TokenText::token),
       Field(T::VT_TEXT_1, &T::text_1, &TokenText::text),
   };
@@ -147,7 +146,7 @@ struct TokenNumberTextMap {  // token, number, text in field order
   using Native = TokenNumberText;
   using Table = T;
   static constexpr const char* kName = "EventAction entry";
-  static constexpr auto kFields = std::tuple{
+  static constexpr auto kFields = FieldList{
       Field(T::VT_NUMBER_0, &T::number_0, &TokenNumberText::token),
       Field(T::VT_NUMBER_1, &T::number_1, &TokenNumberText::number),
       Field(T::VT_PARAMETERS, &T::parameters, &TokenNumberText::text),
@@ -158,7 +157,7 @@ struct TextNumberTextMap {
   using Native = TextNumberText;
   using Table = T;
   static constexpr const char* kName = "EventAction entry";
-  static constexpr auto kFields = std::tuple{
+  static constexpr auto kFields = FieldList{
       Field(T::VT_TEXT_0, &T::text_0, &TextNumberText::text1),
       Field(T::VT_NUMBER_1, &T::number_1, &TextNumberText::number),
       Field(T::VT_TEXT_2, &T::text_2, &TextNumberText::text2),
@@ -169,7 +168,7 @@ struct InputEntry4Map {
   using Native = TokenNumberText;
   using Table = schema::EventActionListAEntry4;
   static constexpr const char* kName = "EventAction entry";
-  static constexpr auto kFields = std::tuple{
+  static constexpr auto kFields = FieldList{
       Field(Table::VT_NUMBER_0, &Table::number_0, &TokenNumberText::number),
       Field(Table::VT_TEXT_1, &Table::text_1, &TokenNumberText::text),
       Field(Table::VT_NUMBER_2, &Table::number_2, &TokenNumberText::token),
@@ -183,7 +182,7 @@ struct TableMap<EventActionInput> {
   using Native = EventActionInput;
   using Table = schema::EventActionListA;
   static constexpr const char* kName = "EventActionListA";
-  static constexpr auto kFields = std::tuple{
+  static constexpr auto kFields = FieldList{
       Field(Table::VT_TYPE, &Table::type, &EventActionInput::type),
       Field(Table::VT_LIST_1, &Table::list_1, With<InputEntry4Map>(&EventActionInput::list2)),
       Field(Table::VT_LIST_2, &Table::list_2,
@@ -205,7 +204,7 @@ struct TableMap<EventActionOutput> {
   using Native = EventActionOutput;
   using Table = schema::EventActionListB;
   static constexpr const char* kName = "EventActionListB";
-  static constexpr auto kFields = std::tuple{
+  static constexpr auto kFields = FieldList{
       Field(Table::VT_TYPE, &Table::type, &EventActionOutput::type),
       Field(Table::VT_PARAMETERS, &Table::parameters, &EventActionOutput::text),
       Field(Table::VT_USERS, &Table::users, &EventActionOutput::list1),
@@ -226,7 +225,7 @@ struct TableMap<EventAction> {
   using Native = EventAction;
   using Table = schema::EventAction;
   static constexpr const char* kName = "EventAction";
-  static constexpr auto kFields = std::tuple{
+  static constexpr auto kFields = FieldList{
       Field(Table::VT_TOKEN, &Table::token, &EventAction::token),
       Field(Table::VT_NAME, &Table::name, &EventAction::name),
       Field(Table::VT_INPUTS, &Table::inputs, &EventAction::inputs),
@@ -242,7 +241,7 @@ struct TableMap<NodeRecordings> {
   using Native = NodeRecordings;
   using Table = schema::SubscribeItem58;
   static constexpr const char* kName = "SubscribeItem58";
-  static constexpr auto kFields = std::tuple{
+  static constexpr auto kFields = FieldList{
       Field(Table::VT_TOKEN, &Table::token, &NodeRecordings::token),
       Field(Table::VT_TEXT_1, &Table::text_1, &NodeRecordings::text1),
       Field(Table::VT_TEXT_2, &Table::text_2, &NodeRecordings::text2),
@@ -270,7 +269,7 @@ struct TableMap<Schedule> {
     s.entries.values.reserve(bytes.size());
     for (const auto b : bytes) s.entries.values.push_back(b != 0 ? 1 : 0);
   }
-  static constexpr auto kFields = std::tuple{
+  static constexpr auto kFields = FieldList{
       Field(Table::VT_TOKEN, &Table::token, &Schedule::token),
       Field(Table::VT_TEXT_2, &Table::text_2, &Schedule::name),
       Field(Table::VT_BYTES_3, &Table::bytes_3, Computed<std::vector<std::uint8_t>>(&EntryBytes, &SetEntries)),
@@ -283,7 +282,7 @@ struct TableMap<MediaProfile> {
   using Native = MediaProfile;
   using Table = schema::SubscribeItem38;
   static constexpr const char* kName = "SubscribeItem38";
-  static constexpr auto kFields = std::tuple{
+  static constexpr auto kFields = FieldList{
       Field(Table::VT_TEXT_0, &Table::text_0, &MediaProfile::text1),
       Field(Table::VT_TEXT_1, &Table::text_1, &MediaProfile::text2),
       Field(Table::VT_NUMBER_2, &Table::number_2, &MediaProfile::value1),
@@ -296,7 +295,7 @@ struct TableMap<ShellyDeviceInput> {
   using Native = ShellyDeviceInput;
   using Table = schema::ServerMessage8133ItemPair;
   static constexpr const char* kName = "ServerMessage8133ItemPair";
-  static constexpr auto kFields = std::tuple{
+  static constexpr auto kFields = FieldList{
       Field(Table::VT_NUMBER_0, &Table::number_0, &ShellyDeviceInput::number),
       Field(Table::VT_BYTE_1, &Table::byte_1, &ShellyDeviceInput::flag),
   };
@@ -307,7 +306,7 @@ struct TableMap<ShellyDeviceOutput> {
   using Native = ShellyDeviceOutput;
   using Table = schema::ServerMessage8133Entry;
   static constexpr const char* kName = "ServerMessage8133Entry";
-  static constexpr auto kFields = std::tuple{
+  static constexpr auto kFields = FieldList{
       Field(Table::VT_NUMBER_0, &Table::number_0, &ShellyDeviceOutput::number),
       Field(Table::VT_FLAG_1, &Table::flag_1, &ShellyDeviceOutput::flag),
       Field(Table::VT_VALUE_2, &Table::value_2, &ShellyDeviceOutput::value),
@@ -322,7 +321,7 @@ struct TableMap<ShellyDevice> {
   using Table = schema::ServerMessage8133Item;
   static constexpr const char* kName = "ServerMessage8133Item";
   static bool Keep(const ShellyDevice& device) { return !device.text1.empty(); }
-  static constexpr auto kFields = std::tuple{
+  static constexpr auto kFields = FieldList{
       Field(Table::VT_TOKEN, &Table::token, &ShellyDevice::token),
       Field(Table::VT_TEXT_1, &Table::text_1, &ShellyDevice::text1),
       Field(Table::VT_TEXT_2, &Table::text_2, &ShellyDevice::text2),
@@ -347,7 +346,7 @@ struct TableMap<SpatialItem> {
   template <std::size_t I>
   static constexpr auto V2 = Computed<float>([](const SpatialItem& s) { return s.vector2[I]; },
                                              [](SpatialItem& s, float v) { s.vector2[I] = v; });
-  static constexpr auto kFields = std::tuple{
+  static constexpr auto kFields = FieldList{
       Field(Table::VT_TOKEN, &Table::token, &SpatialItem::token),
       Field(Table::VT_FLAG_1, &Table::flag_1, &SpatialItem::flag),
       Field(Table::VT_TEXT_2, &Table::text_2, &SpatialItem::name),
@@ -366,7 +365,7 @@ struct TableMap<TypedString> {
   using Native = TypedString;
   using Table = schema::SubscribeItem68;
   static constexpr const char* kName = "SubscribeItem68";
-  static constexpr auto kFields = std::tuple{
+  static constexpr auto kFields = FieldList{
       Field(Table::VT_NUMBER_0, &Table::number_0, &TypedString::type),
       Field(Table::VT_TEXT_1, &Table::text_1, &TypedString::text),
   };
@@ -377,7 +376,7 @@ struct TableMap<NumberedStrings> {
   using Native = NumberedStrings;
   using Table = schema::SubscribeItem48;
   static constexpr const char* kName = "SubscribeItem48";
-  static constexpr auto kFields = std::tuple{
+  static constexpr auto kFields = FieldList{
       Field(Table::VT_NUMBER_0, &Table::number_0, &NumberedStrings::number1),
       Field(Table::VT_NUMBER_1, &Table::number_1, &NumberedStrings::number2),
       Field(Table::VT_NUMBER_2, &Table::number_2, &NumberedStrings::number3),
@@ -394,7 +393,7 @@ struct TableMap<StringPair> {
   using Table = schema::SubscribeItem33;
   static constexpr const char* kName = "SubscribeItem33";
   static constexpr bool kSkipIncomplete = true;
-  static constexpr auto kFields = std::tuple{
+  static constexpr auto kFields = FieldList{
       Field(Table::VT_TEXT_0, &Table::text_0, &StringPair::text1, kRequired),
       Field(Table::VT_TEXT_1, &Table::text_1, &StringPair::text2, kRequired),
       Field(Table::VT_NUMBER_2, &Table::number_2, &StringPair::flag),
@@ -406,7 +405,7 @@ struct TableMap<ByteIntTriple> {
   using Native = ByteIntTriple;
   using Table = schema::SubscribeItem49;
   static constexpr const char* kName = "SubscribeItem49";
-  static constexpr auto kFields = std::tuple{
+  static constexpr auto kFields = FieldList{
       Field(Table::VT_BYTE_0, &Table::byte_0, &ByteIntTriple::flag),
       Field(Table::VT_NUMBER_1, &Table::number_1, &ByteIntTriple::number1),
       Field(Table::VT_NUMBER_2, &Table::number_2, &ByteIntTriple::number2),
@@ -419,7 +418,7 @@ struct StateEntryAMap {
   using Table = schema::StateEntryA;
   static constexpr const char* kName = "StateEntryA";
   static constexpr bool kSkipIncomplete = true;
-  static constexpr auto kFields = std::tuple{
+  static constexpr auto kFields = FieldList{
       Field(Table::VT_TOKEN, &Table::token, &Map::token),
       Field(Table::VT_TEXT_1, &Table::text_1, &Map::text1, kRequired),
       Field(Table::VT_TEXT_2, &Table::text_2, &Map::text2, kRequired),
@@ -434,7 +433,7 @@ struct TableMap<ValueTextItem> {
   using Native = ValueTextItem;
   using Table = schema::StateEntryB;
   static constexpr const char* kName = "StateEntryB";
-  static constexpr auto kFields = std::tuple{
+  static constexpr auto kFields = FieldList{
       Field(Table::VT_TOKEN, &Table::token, &ValueTextItem::value1),
       Field(Table::VT_NUMBER_1, &Table::number_1, &ValueTextItem::value2),
       Field(Table::VT_NUMBER_2, &Table::number_2, &ValueTextItem::value3),
@@ -452,7 +451,7 @@ struct TableMap<Item8101Pair> {
   using Native = Item8101Pair;
   using Table = schema::Pair32;
   static constexpr const char* kName = "Pair32";
-  static constexpr auto kFields = std::tuple{
+  static constexpr auto kFields = FieldList{
       Field(Table::VT_NUMBER_0, &Table::number_0, &Item8101Pair::number1),
       Field(Table::VT_NUMBER_1, &Table::number_1, &Item8101Pair::number2),
   };
@@ -465,7 +464,7 @@ struct TableMap<Item8101Entry> {
   using Table = schema::SubscribeItem37AA;
   static constexpr const char* kName = "SubscribeItem37AA";
   static constexpr bool kSkipIncomplete = true;
-  static constexpr auto kFields = std::tuple{
+  static constexpr auto kFields = FieldList{
       Field(Table::VT_PAIR_0, &Table::pair_0, &Item8101Entry::pair, kRequired),
       Field(Table::VT_NUMBER_1, &Table::number_1, &Item8101Entry::number1),
       Field(Table::VT_NUMBER_2, &Table::number_2, &Item8101Entry::number2),
@@ -481,7 +480,7 @@ struct TableMap<Item8101Group> {
   using Native = Item8101Group;
   using Table = schema::SubscribeItem37A;
   static constexpr const char* kName = "SubscribeItem37A";
-  static constexpr auto kFields = std::tuple{
+  static constexpr auto kFields = FieldList{
       Field(Table::VT_TEXT_0, &Table::text_0, &Item8101Group::name),
       Field(Table::VT_LIST_1, &Table::list_1, &Item8101Group::entries),
   };
@@ -492,7 +491,7 @@ struct TableMap<Item8101Options> {
   using Native = Item8101Options;
   using Table = schema::SubscribeItem37BA;
   static constexpr const char* kName = "SubscribeItem37BA";
-  static constexpr auto kFields = std::tuple{
+  static constexpr auto kFields = FieldList{
       Field(Table::VT_BYTE_0, &Table::byte_0, &Item8101Options::byte1),
       Field(Table::VT_BYTES_1, &Table::bytes_1, &Item8101Options::list1),
       Field(Table::VT_BYTE_2, &Table::byte_2, &Item8101Options::byte2),
@@ -510,7 +509,7 @@ struct TableMap<Item8101Triple> {
   using Native = Item8101Triple;
   using Table = schema::Triple32;
   static constexpr const char* kName = "Triple32";
-  static constexpr auto kFields = std::tuple{
+  static constexpr auto kFields = FieldList{
       Field(Table::VT_NUMBER_0, &Table::number_0, &Item8101Triple::number1),
       Field(Table::VT_NUMBER_1, &Table::number_1, &Item8101Triple::number2),
       Field(Table::VT_NUMBER_2, &Table::number_2, &Item8101Triple::number3),
@@ -522,7 +521,7 @@ struct TableMap<Item8101Settings> {
   using Native = Item8101Settings;
   using Table = schema::SubscribeItem37B;
   static constexpr const char* kName = "SubscribeItem37B";
-  static constexpr auto kFields = std::tuple{
+  static constexpr auto kFields = FieldList{
       Field(Table::VT_PART_0, &Table::part_0, &Item8101Settings::options1),
       Field(Table::VT_TRIPLE_1, &Table::triple_1, &Item8101Settings::triple1),
       Field(Table::VT_PART_2, &Table::part_2, &Item8101Settings::options2),
@@ -537,7 +536,7 @@ struct TableMap<Item8101Bytes> {
   using Native = Item8101Bytes;
   using Table = schema::SubscribeItem37CA;
   static constexpr const char* kName = "SubscribeItem37CA";
-  static constexpr auto kFields = std::tuple{
+  static constexpr auto kFields = FieldList{
       Field(Table::VT_BYTE_0, &Table::byte_0, &Item8101Bytes::byte1),
       Field(Table::VT_BYTE_1, &Table::byte_1, &Item8101Bytes::byte2),
       Field(Table::VT_BYTE_2, &Table::byte_2, &Item8101Bytes::byte3),
@@ -550,7 +549,7 @@ struct TableMap<Item8101Number> {
   using Native = Item8101Number;
   using Table = schema::Single32;
   static constexpr const char* kName = "Single32";
-  static constexpr auto kFields = std::tuple{
+  static constexpr auto kFields = FieldList{
       Field(Table::VT_NUMBER_0, &Table::number_0, &Item8101Number::number),
   };
 };
@@ -560,7 +559,7 @@ struct TableMap<Item8101Record> {
   using Native = Item8101Record;
   using Table = schema::SubscribeItem37C;
   static constexpr const char* kName = "SubscribeItem37C";
-  static constexpr auto kFields = std::tuple{
+  static constexpr auto kFields = FieldList{
       Field(Table::VT_TOKEN, &Table::token, &Item8101Record::token),
       Field(Table::VT_TEXT_1, &Table::text_1, &Item8101Record::name),
       Field(Table::VT_NUMBER_2, &Table::number_2, &Item8101Record::number1),
@@ -578,7 +577,7 @@ struct TableMap<Item8101> {
   using Native = Item8101;
   using Table = schema::SubscribeItem37;
   static constexpr const char* kName = "SubscribeItem37";
-  static constexpr auto kFields = std::tuple{
+  static constexpr auto kFields = FieldList{
       Field(Table::VT_TOKEN, &Table::token, &Item8101::token),
       Field(Table::VT_NUMBER_1, &Table::number_1, &Item8101::kind),
       Field(Table::VT_TEXT_2, &Table::text_2, &Item8101::name),
@@ -600,11 +599,11 @@ struct SkipWithoutMap {
   using Table = typename TableMap<Record>::Table;
   static constexpr const char* kName = TableMap<Record>::kName;
   static constexpr bool kSkipIncomplete = true;
-  static constexpr auto kFields = std::apply(
-      [](const auto&... field) {
-        return std::tuple{Field(field.vt, field.accessor, field.access, field.vt == kVt ? kRequired : field.presence)...};
-      },
-      TableMap<Record>::kFields);
+  static constexpr auto kFields = []<std::size_t... I>(std::index_sequence<I...>) {
+    constexpr const auto& fields = TableMap<Record>::kFields;
+    return FieldList{Field(FieldAt<I>(fields).vt, FieldAt<I>(fields).accessor, FieldAt<I>(fields).access,
+                           FieldAt<I>(fields).vt == kVt ? kRequired : FieldAt<I>(fields).presence)...};
+  }(std::make_index_sequence<std::decay_t<decltype(TableMap<Record>::kFields)>::kSize>());
 };
 // A display without its state, a schedule without its entries.
 using StateDisplayMap = SkipWithoutMap<Display, schema::Display::VT_STATE>;
@@ -617,7 +616,7 @@ struct TableMap<TextByte> {
   using Table = schema::SubscribeItem41;
   static constexpr const char* kName = "SubscribeItem41";
   static constexpr bool kSkipIncomplete = true;
-  static constexpr auto kFields = std::tuple{
+  static constexpr auto kFields = FieldList{
       Field(Table::VT_TEXT_0, &Table::text_0, &TextByte::text, kRequired),
       Field(Table::VT_NUMBER_1, &Table::number_1, &TextByte::value),
   };
@@ -630,7 +629,7 @@ struct StateEndpointMap {
   using Table = schema::NodeItem;
   static constexpr const char* kName = "NodeItem";
   static constexpr bool kSkipIncomplete = true;
-  static constexpr auto kFields = std::tuple{
+  static constexpr auto kFields = FieldList{
       Field(Table::VT_TEXT_0, &Table::text_0, &NodeAddress::text, kRequired),
       Field(Table::VT_NUMBER_1, &Table::number_1, &NodeAddress::number),
   };
@@ -663,7 +662,7 @@ struct StateLogMessageMap {
 // The members both state replies carry, in field order, under the same field names.
 template <class Table, class State>
 constexpr auto SnapshotFields() {
-  return std::tuple{
+  return FieldList{
       Field(Table::VT_TEXT_0, &Table::text_0, &State::text1),
       Field(Table::VT_TEXT_1, &Table::text_1, &State::text2),
       Field(Table::VT_TEXT_2, &Table::text_2, &State::text3),
@@ -695,7 +694,7 @@ struct GetStateResponseMap {
   using Native = State;
   using Table = schema::GetStateResponse;
   static constexpr const char* kName = "GetStateResponse";
-  static constexpr auto kFields = std::tuple_cat(SnapshotFields<Table, State>(), std::tuple{
+  static constexpr auto kFields = ConcatFields(SnapshotFields<Table, State>(), FieldList{
       Field(Table::VT_LAYOUTS, &Table::layouts, &State::layouts),
       Field(Table::VT_LAT_LONG, &Table::lat_long, &State::location),
   });
@@ -708,7 +707,7 @@ struct SubscribeResponseMap {
   using Native = State;
   using Table = schema::SubscribeResponse;
   static constexpr const char* kName = "SubscribeResponse";
-  static constexpr auto kFields = std::tuple_cat(SnapshotFields<Table, State>(), std::tuple{
+  static constexpr auto kFields = ConcatFields(SnapshotFields<Table, State>(), FieldList{
       Field(Table::VT_NUMBER_20, &Table::number_20, &State::integer3),
       Field(Table::VT_NUMBER_21, &Table::number_21, &State::integer4),
       Field(Table::VT_NUMBER_22, &Table::number_22, &State::integer5),

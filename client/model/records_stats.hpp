@@ -15,7 +15,7 @@ struct TableMap<SerialPort> {
   using Native = SerialPort;
   using Table = schema::SerialPort;
   static constexpr const char* kName = "SerialPort";
-  static constexpr auto kFields = std::tuple{
+  static constexpr auto kFields = FieldList{
       Field(Table::VT_TEXT_0, &Table::text_0, &SerialPort::text1),
       Field(Table::VT_TEXT_1, &Table::text_1, &SerialPort::text2),
   };
@@ -28,7 +28,7 @@ struct TableMap<Folder> {
   using Table = schema::RootFolder;
   static constexpr const char* kName = "RootFolder";
   static constexpr bool kSkipIncomplete = true;
-  static constexpr auto kFields = std::tuple{
+  static constexpr auto kFields = FieldList{
       Field(Table::VT_TEXT_0, &Table::text_0, &Folder::path, kRequired),
       Field(Table::VT_NUMBER_1, &Table::number_1, &Folder::value),
   };
@@ -39,7 +39,7 @@ struct TableMap<ObjectTrackStatistics> {
   using Native = ObjectTrackStatistics;
   using Table = schema::ObjectTrackStatistics;
   static constexpr const char* kName = "ObjectTrackStatistics";
-  static constexpr auto kFields = std::tuple{
+  static constexpr auto kFields = FieldList{
       Field(Table::VT_NUMBER_0, &Table::number_0, &ObjectTrackStatistics::kind),
       Field(Table::VT_NUMBER_1, &Table::number_1, &ObjectTrackStatistics::value1),
       Field(Table::VT_NUMBER_2, &Table::number_2, &ObjectTrackStatistics::value2),
@@ -52,7 +52,7 @@ struct TableMap<FileStatistics> {
   using Native = FileStatistics;
   using Table = schema::FileStatisticsEntry;
   static constexpr const char* kName = "FileStatisticsEntry";
-  static constexpr auto kFields = std::tuple{
+  static constexpr auto kFields = FieldList{
       Field(Table::VT_NUMBER_0, &Table::number_0, &FileStatistics::token),
       Field(Table::VT_NUMBER_1, &Table::number_1, &FileStatistics::value1),
       Field(Table::VT_NUMBER_2, &Table::number_2, &FileStatistics::value2),
@@ -65,7 +65,7 @@ struct TableMap<FilesStatistics> {
   using Native = FilesStatistics;
   using Table = schema::FileStatistics;
   static constexpr const char* kName = "FileStatistics";
-  static constexpr auto kFields = std::tuple{
+  static constexpr auto kFields = FieldList{
       Field(Table::VT_TIME, &Table::time, &FilesStatistics::time),
       Field(Table::VT_FILES, &Table::files, &FilesStatistics::files, kRequired),
   };
@@ -78,7 +78,7 @@ struct TableMap<RecordingJobLog> {
   using Native = RecordingJobLog;
   using Table = schema::RecordingJobLog;
   static constexpr const char* kName = "RecordingJobLog";
-  static constexpr auto kFields = std::tuple{
+  static constexpr auto kFields = FieldList{
       Field(Table::VT_JOB_TOKEN, &Table::job_token, &RecordingJobLog::token),
       Field(Table::VT_MESSAGE, &Table::message, With<ReplyLogMessageMap>(&RecordingJobLog::messages)),
   };
@@ -90,7 +90,7 @@ struct TableMap<RecordingJobSourceTrackLog> {
   using Table = schema::RecordingJobSourceTrackLog;
   using Log = RecordingJobSourceTrackLog;
   static constexpr const char* kName = "RecordingJobSourceTrackLog";
-  static constexpr auto kFields = std::tuple{
+  static constexpr auto kFields = FieldList{
       Field(Table::VT_JOB_TOKEN, &Table::job_token,
             Computed<std::uint64_t>([](const Log& l) { return l.key.recordingJobToken; },
                                     [](Log& l, std::uint64_t v) { l.key.recordingJobToken = v; })),
@@ -109,7 +109,7 @@ struct TableMap<RecordingTrackLog> {
   using Native = RecordingTrackLog;
   using Table = schema::RecordingTrackLog;
   static constexpr const char* kName = "RecordingTrackLog";
-  static constexpr auto kFields = std::tuple{
+  static constexpr auto kFields = FieldList{
       Field(Table::VT_TRACK_ID, &Table::track_id, &RecordingTrackLog::trackid),
       Field(Table::VT_MESSAGE, &Table::message, With<ReplyLogMessageMap>(&RecordingTrackLog::messages)),
   };
@@ -122,7 +122,7 @@ struct TableMap<HardwareStatsSample> {
   using Native = HardwareStatsSample;
   using Table = schema::HardwareStatsEntryAItem;
   static constexpr const char* kName = "HardwareStatsEntryAItem";
-  static constexpr auto kFields = std::tuple{
+  static constexpr auto kFields = FieldList{
       Field(Table::VT_NUMBER_0, &Table::number_0, &HardwareStatsSample::number),
       Field(Table::VT_NUMBER_1, &Table::number_1, &HardwareStatsSample::byte1),
       Field(Table::VT_NUMBER_2, &Table::number_2, &HardwareStatsSample::byte2),
@@ -140,7 +140,7 @@ struct TableMap<HardwareStatsDevice> {
   using Table = schema::HardwareStatsEntryA;
   static constexpr const char* kName = "HardwareStatsEntryA";
   static constexpr bool kSkipIncomplete = true;
-  static constexpr auto kFields = std::tuple{
+  static constexpr auto kFields = FieldList{
       Field(Table::VT_TEXT_0, &Table::text_0, &HardwareStatsDevice::text2, kRequired),
       Field(Table::VT_VALUE_1, &Table::value_1, &HardwareStatsDevice::value1),
       Field(Table::VT_VALUE_2, &Table::value_2, &HardwareStatsDevice::value2),
@@ -158,7 +158,7 @@ struct TableMap<HardwareStatsEntry> {
   using Table = schema::HardwareStatsEntryB;
   static constexpr const char* kName = "HardwareStatsEntryB";
   static constexpr bool kSkipIncomplete = true;
-  static constexpr auto kFields = std::tuple{
+  static constexpr auto kFields = FieldList{
       Field(Table::VT_TEXT_0, &Table::text_0, &HardwareStatsEntry::text1, kRequired),
       Field(Table::VT_NAME, &Table::name, &HardwareStatsEntry::text2, kRequired),
       Field(Table::VT_NUMBER_2, &Table::number_2, &HardwareStatsEntry::number1),
@@ -174,7 +174,7 @@ struct TableMap<HardwareStats> {
   using Native = HardwareStats;
   using Table = schema::HardwareStats;
   static constexpr const char* kName = "HardwareStats";
-  static constexpr auto kFields = std::tuple{
+  static constexpr auto kFields = FieldList{
       Field(Table::VT_NUMBER_0, &Table::number_0, &HardwareStats::value1),
       Field(Table::VT_ENTRIES_1, &Table::entries_1, &HardwareStats::devices),
       Field(Table::VT_VALUE_2, &Table::value_2, &HardwareStats::floatValue),

@@ -11,7 +11,7 @@ namespace tavorin::client {
 // fields 15, 13, 10, 2, 3, 12, 6, 11, 7, 8, 9 and 4; the eight after the list fields 16 to 23.
 template <class T, Presence kListPresence>
 constexpr auto GroupFields() {
-  return std::tuple{
+  return FieldList{
       Field(T::VT_TOKEN, &T::token, &Group::token),
       Field(T::VT_NAME, &T::name, &Group::name, kRequired),
       Field(T::VT_FLAG_2, &T::flag_2, &Group::flag4),
@@ -62,7 +62,7 @@ struct GroupChangedMap {
 
 template <class T, Presence kNamePresence>
 constexpr auto OnvifUserFields() {
-  return std::tuple{
+  return FieldList{
       Field(T::VT_TOKEN, &T::token, &OnvifUser::token),
       Field(T::VT_NAME, &T::name, &OnvifUser::username, kNamePresence),
       Field(T::VT_USER_LEVEL, &T::user_level, &OnvifUser::userlevel),
@@ -97,7 +97,7 @@ struct TableMap<User> {
   using Native = User;
   using Table = schema::User;
   static constexpr const char* kName = "User";
-  static constexpr auto kFields = std::tuple{
+  static constexpr auto kFields = FieldList{
       Field(Table::VT_TOKEN, &Table::token, &User::token),
       Field(Table::VT_NAME, &Table::name, &User::username, kRequired),
       Field(Table::VT_NUMBER_2, &Table::number_2, &User::group),
@@ -109,7 +109,7 @@ struct UserAddedMap {
   using Native = User;
   using Table = schema::UserAdded;
   static constexpr const char* kName = "UserAdded";
-  static constexpr auto kFields = std::tuple{
+  static constexpr auto kFields = FieldList{
       Field(Table::VT_TOKEN, &Table::token, &User::token),
       Field(Table::VT_NAME, &Table::name, &User::username, kRequired),
       Field(Table::VT_NUMBER_3, &Table::number_3, &User::group),
@@ -121,7 +121,7 @@ struct UserChangedMap {
   using Native = User;
   using Table = schema::UserChanged;
   static constexpr const char* kName = "UserChanged";
-  static constexpr auto kFields = std::tuple{
+  static constexpr auto kFields = FieldList{
       Field(Table::VT_TOKEN, &Table::token, &User::token),
       Field(Table::VT_NUMBER_1, &Table::number_1, &User::group),
       Field(Table::VT_NUMBERS_2, &Table::numbers_2, &User::list),
@@ -133,7 +133,7 @@ struct TableMap<UserDevice> {
   using Native = UserDevice;
   using Table = schema::UserDevice;
   static constexpr const char* kName = "UserDevice";
-  static constexpr auto kFields = std::tuple{
+  static constexpr auto kFields = FieldList{
       Field(Table::VT_TOKEN, &Table::token, &UserDevice::token),
       Field(Table::VT_TEXT_1, &Table::text_1, &UserDevice::text1),
       Field(Table::VT_TEXT_2, &Table::text_2, &UserDevice::text2),
@@ -147,7 +147,7 @@ struct UserDeviceMessageMap {
   using Native = UserDevice;
   using Table = T;
   static constexpr const char* kName = "UserDevice message";
-  static constexpr auto kFields = std::tuple{Field(T::VT_USER_DEVICE, &T::user_device, kWhole, kRequired)};
+  static constexpr auto kFields = FieldList{Field(T::VT_USER_DEVICE, &T::user_device, kWhole, kRequired)};
 };
 using UserDeviceAddedMap = UserDeviceMessageMap<schema::UserDeviceAdded>;
 using UserDeviceChangedMap = UserDeviceMessageMap<schema::UserDeviceChanged>;

@@ -21,8 +21,9 @@ namespace tavorin::client {
 #define TAVORIN_STATE_DECLARE(type, name) type name{};
 #define TAVORIN_STATE_PARAMETER(type, name) const type& name,
 #define TAVORIN_STATE_LAST_PARAMETER(type, name) const type& name
-#define TAVORIN_STATE_INIT(type, name) name(name),
-#define TAVORIN_STATE_LAST_INIT(type, name) name(name)
+
+// The member-wise constructors are defined in server_state.cpp: their member initialisers copy every
+// list type of the state, which every includer would otherwise instantiate.
 
 // Members 2 to 22 and the position of GETSTATERESPONSE.
 struct StateSnapshot {
@@ -30,12 +31,7 @@ struct StateSnapshot {
   StateSnapshot(
 #define TAVORIN_SNAPSHOT_MEMBER TAVORIN_STATE_PARAMETER
 #include "client/model/server_state.def"
-      const std::optional<LatLong>& location)
-      :
-#define TAVORIN_SNAPSHOT_MEMBER TAVORIN_STATE_INIT
-#include "client/model/server_state.def"
-        location(location) {
-  }
+      const std::optional<LatLong>& location);
 
 #define TAVORIN_SNAPSHOT_MEMBER TAVORIN_STATE_DECLARE
 #include "client/model/server_state.def"
@@ -50,14 +46,7 @@ struct ServerState {
 #define TAVORIN_STATE_MEMBER TAVORIN_STATE_PARAMETER
 #define TAVORIN_STATE_LAST TAVORIN_STATE_LAST_PARAMETER
 #include "client/model/server_state.def"
-      )
-      :
-#define TAVORIN_SNAPSHOT_MEMBER TAVORIN_STATE_INIT
-#define TAVORIN_STATE_MEMBER TAVORIN_STATE_INIT
-#define TAVORIN_STATE_LAST TAVORIN_STATE_LAST_INIT
-#include "client/model/server_state.def"
-  {
-  }
+      );
 
   // Writes the whole state as the body of a SUBSCRIBE reply: clears `fbb`, builds one SubscribeResponse
   // table and finishes the buffer with it as root (no identifier, no size prefix).
@@ -75,12 +64,7 @@ struct GETSTATERESPONSE {
   GETSTATERESPONSE(
 #define TAVORIN_SNAPSHOT_MEMBER TAVORIN_STATE_PARAMETER
 #include "client/model/server_state.def"
-      const std::optional<LatLong>& location)
-      :
-#define TAVORIN_SNAPSHOT_MEMBER TAVORIN_STATE_INIT
-#include "client/model/server_state.def"
-        location(location) {
-  }
+      const std::optional<LatLong>& location);
 
   Error error;
 #define TAVORIN_SNAPSHOT_MEMBER TAVORIN_STATE_DECLARE
@@ -98,14 +82,7 @@ struct SUBSCRIBERESPONSE {
 #define TAVORIN_STATE_MEMBER TAVORIN_STATE_PARAMETER
 #define TAVORIN_STATE_LAST TAVORIN_STATE_LAST_PARAMETER
 #include "client/model/server_state.def"
-      )
-      : error(),
-#define TAVORIN_SNAPSHOT_MEMBER TAVORIN_STATE_INIT
-#define TAVORIN_STATE_MEMBER TAVORIN_STATE_INIT
-#define TAVORIN_STATE_LAST TAVORIN_STATE_LAST_INIT
-#include "client/model/server_state.def"
-  {
-  }
+      );
 
   Error error;
 #define TAVORIN_SNAPSHOT_MEMBER TAVORIN_STATE_DECLARE
@@ -116,7 +93,5 @@ struct SUBSCRIBERESPONSE {
 #undef TAVORIN_STATE_DECLARE
 #undef TAVORIN_STATE_PARAMETER
 #undef TAVORIN_STATE_LAST_PARAMETER
-#undef TAVORIN_STATE_INIT
-#undef TAVORIN_STATE_LAST_INIT
 
 }  // namespace tavorin::client

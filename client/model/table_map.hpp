@@ -39,7 +39,7 @@ namespace tavorin::client {
 // Specialised once per native record (Native -> its usual table). Further maps of the same record onto
 // other tables are plain structs of the same shape, passed to ReadTable/BuildTable explicitly. Members:
 //   using Native, using Table; static constexpr const char* kName (names the record in failures);
-//   static constexpr auto kFields = std::tuple{Field(...), ...} in ascending field id;
+//   static constexpr auto kFields = FieldList{Field(...), ...} in ascending field id;
 //   optionally static void AfterRead(const Table&, Native&) for a rule that spans several fields, and
 //   static bool Valid(const Native&) for a condition on the values read (false fails the read),
 //   static bool Keep(const Native&) for a list element that the reader drops (false: left out),
@@ -97,6 +97,48 @@ template <class Table, class Wire, class Access>
 constexpr FieldMap<Table, Wire, Access> Field(flatbuffers::voffset_t vt, Wire (Table::*accessor)() const, Access access,
                                               Presence presence = Presence::kOptional) {
   return {vt, accessor, access, presence};
+}
+
+// A record's fields in ascending id order. A flat aggregate of its fields instead of a std::tuple: every
+// includer builds the field lists of the records it sees while parsing the maps, and a std::tuple's
+// deduction and constructors cost several times what the fields themselves do.
+template <std::size_t I, class F>
+struct FieldSlot {
+  F field;
+};
+
+namespace table_map_detail {
+template <class Indices, class... F>
+struct FieldListBase;
+template <std::size_t... I, class... F>
+struct FieldListBase<std::index_sequence<I...>, F...> : FieldSlot<I, F>... {
+  constexpr explicit FieldListBase(const F&... fields) : FieldSlot<I, F>{fields}... {}
+};
+}  // namespace table_map_detail
+
+template <class... F>
+struct FieldList : table_map_detail::FieldListBase<std::index_sequence_for<F...>, F...> {
+  static constexpr std::size_t kSize = sizeof...(F);
+  constexpr FieldList(const F&... fields)  // NOLINT(google-explicit-constructor): the list's own syntax
+      : table_map_detail::FieldListBase<std::index_sequence_for<F...>, F...>(fields...) {}
+};
+template <class... F>
+FieldList(F...) -> FieldList<F...>;
+
+// The I-th field of a list, and its type.
+template <std::size_t I, class F>
+constexpr const F& FieldAt(const FieldSlot<I, F>& slot) {
+  return slot.field;
+}
+template <std::size_t I, class List>
+using FieldTypeAt = std::remove_cvref_t<decltype(FieldAt<I>(std::declval<const List&>()))>;
+
+// The fields of `a`, then those of `b`.
+template <class... A, class... B>
+constexpr FieldList<A..., B...> ConcatFields(const FieldList<A...>& a, const FieldList<B...>& b) {
+  return [&]<std::size_t... I, std::size_t... J>(std::index_sequence<I...>, std::index_sequence<J...>) {
+    return FieldList<A..., B...>(FieldAt<I>(a)..., FieldAt<J>(b)...);
+  }(std::index_sequence_for<A...>(), std::index_sequence_for<B...>());
 }
 
 // Conversion between a native element and a FlatBuffers struct of another type. The default covers a
@@ -373,7 +415,7 @@ void AssignTexts(List& target, const flatbuffers::Vector<flatbuffers::Offset<fla
 // the accessor call inlines instead of going through a member function pointer.
 template <class Map, std::size_t I, class Native>
 const char* ReadField(const typename Map::Table& table, Native& native) {
-  static constexpr const auto& field = std::get<I>(Map::kFields);
+  static constexpr const auto& field = FieldAt<I>(Map::kFields);
   using F = std::remove_cvref_t<decltype(field)>;
   using Wire = typename F::WireType;
   using Access = std::remove_cv_t<decltype(field.access)>;
@@ -583,7 +625,7 @@ void AddField(const F& field, flatbuffers::FlatBufferBuilder& fbb, const Native&
 
 template <class Fields, std::size_t... I>
 constexpr bool AscendingIds(const Fields& fields, std::index_sequence<I...>) {
-  const flatbuffers::voffset_t ids[] = {std::get<I>(fields).vt..., 0};
+  const flatbuffers::voffset_t ids[] = {FieldAt<I>(fields).vt..., 0};
   for (std::size_t i = 1; i < sizeof...(I); ++i) {
     if (ids[i] <= ids[i - 1]) return false;
   }
@@ -595,7 +637,7 @@ constexpr bool AscendingIds(const Fields& fields, std::index_sequence<I...>) {
 template <class Map>
 const char* ReadTable(const typename Map::Table& table, typename Map::Native& out) {
   using namespace table_map_detail;
-  constexpr std::size_t kCount = std::tuple_size_v<std::decay_t<decltype(Map::kFields)>>;
+  constexpr std::size_t kCount = std::decay_t<decltype(Map::kFields)>::kSize;
   const char* missing = nullptr;
   [&]<std::size_t... I>(std::index_sequence<I...>) {
     ((missing = missing ? missing : ReadField<Map, I>(table, out)), ...);
@@ -612,19 +654,19 @@ template <class Map>
 flatbuffers::Offset<typename Map::Table> BuildTable(flatbuffers::FlatBufferBuilder& fbb, const typename Map::Native& native) {
   using namespace table_map_detail;
   constexpr auto& fields = Map::kFields;
-  constexpr std::size_t kCount = std::tuple_size_v<std::decay_t<decltype(fields)>>;
+  constexpr std::size_t kCount = std::decay_t<decltype(fields)>::kSize;
   static_assert(AscendingIds(fields, std::make_index_sequence<kCount>()), "fields must be declared in id order");
   std::array<std::vector<flatbuffers::uoffset_t>, kCount> elements;
   std::array<flatbuffers::uoffset_t, kCount> parts{};
   flatbuffers::uoffset_t table = 0;
   [&]<std::size_t... I>(std::index_sequence<I...>) {
-    (BuildElements(std::get<I>(fields), fbb, native, elements[I]), ...);
+    (BuildElements(FieldAt<I>(fields), fbb, native, elements[I]), ...);
     // Parts in descending field order: a comma fold over the reversed index list.
-    ((parts[kCount - 1 - I] = BuildPart(std::get<kCount - 1 - I>(fields), fbb, native, elements[kCount - 1 - I])), ...);
+    ((parts[kCount - 1 - I] = BuildPart(FieldAt<kCount - 1 - I>(fields), fbb, native, elements[kCount - 1 - I])), ...);
     const auto start = fbb.StartTable();
     for ([[maybe_unused]] const std::size_t size : {8, 4, 2, 1}) {  // unused by a table without fields
-      (((SizeClass<typename std::tuple_element_t<kCount - 1 - I, std::decay_t<decltype(fields)>>::WireType>() == size)
-            ? AddField(std::get<kCount - 1 - I>(fields), fbb, native, parts[kCount - 1 - I])
+      (((SizeClass<typename FieldTypeAt<kCount - 1 - I, std::decay_t<decltype(fields)>>::WireType>() == size)
+            ? AddField(FieldAt<kCount - 1 - I>(fields), fbb, native, parts[kCount - 1 - I])
             : void()),
        ...);
     }

@@ -8,7 +8,6 @@
 #include <optional>
 #include <span>
 #include <string>
-#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -50,7 +49,7 @@ struct RemovedTokenMap {
   using Native = RemovedToken;
   using Table = RemovalTable;
   static constexpr const char* kName = "Removed";
-  static constexpr auto kFields = std::tuple{Field(kFirstField, kToken, &RemovedToken::token)};
+  static constexpr auto kFields = FieldList{Field(kFirstField, kToken, &RemovedToken::token)};
 };
 
 // A body whose field 0 holds one whole record, read by RecordMap; a body without it raises nothing.
@@ -59,7 +58,7 @@ struct RecordMessageMap {
   using Native = typename RecordMap::Native;
   using Table = T;
   static constexpr const char* kName = "Record message";
-  static constexpr auto kFields = std::tuple{Field(kFirstField, kRecord, With<RecordMap>(kWhole), kRequired)};
+  static constexpr auto kFields = FieldList{Field(kFirstField, kRecord, With<RecordMap>(kWhole), kRequired)};
 };
 template <class T, auto kRecord, class Native>
 using RecordOf = RecordMessageMap<T, kRecord, TableMap<Native>>;
@@ -79,10 +78,10 @@ struct StateChangeMap {
   using Table = T;
   static constexpr const char* kName = "State change";
   static constexpr auto kFields = [] {
-    const auto common = std::tuple{Field(T::VT_TOKEN, &T::token, &StateChange::token),
-                                   Field(T::VT_STATE, &T::state, &StateChange::state)};
+    const auto common = FieldList{Field(T::VT_TOKEN, &T::token, &StateChange::token),
+                                  Field(T::VT_STATE, &T::state, &StateChange::state)};
     if constexpr (requires { T::VT_STATUS; }) {
-      return std::tuple_cat(common, std::tuple{Field(T::VT_STATUS, &T::status, &StateChange::status)});
+      return ConcatFields(common, FieldList{Field(T::VT_STATUS, &T::status, &StateChange::status)});
     } else {
       return common;
     }
@@ -101,7 +100,7 @@ struct PluginChangedMap {
   using Native = Plugin;
   using Table = schema::PluginChanged;
   static constexpr const char* kName = "PluginChanged";
-  static constexpr auto kFields = std::tuple{
+  static constexpr auto kFields = FieldList{
       Field(Table::VT_TOKEN, &Table::token, &Plugin::token),
       Field(Table::VT_FLAG_1, &Table::flag_1, &Plugin::flag),
       Field(Table::VT_TEXT_2, &Table::text_2, &Plugin::text2),
@@ -124,7 +123,7 @@ struct OnvifUserChangeMap {
   using Native = OnvifUserChange;
   using Table = schema::OnvifUserChanged;
   static constexpr const char* kName = "OnvifUserChanged";
-  static constexpr auto kFields = std::tuple{
+  static constexpr auto kFields = FieldList{
       Field(Table::VT_TOKEN, &Table::token, &OnvifUserChange::token),
       Field(Table::VT_NAME, &Table::name, &OnvifUserChange::username),
       Field(Table::VT_USER_LEVEL, &Table::user_level, &OnvifUserChange::userlevel),
@@ -151,7 +150,7 @@ struct TokensMap {
   using Table = T;
   static constexpr const char* kName = "Tokens";
   static constexpr auto kFields = []<std::size_t... I>(std::index_sequence<I...>) {
-    return std::tuple{Field(FieldEntry(I), kAccessors, kTokenMembers[I])...};
+    return FieldList{Field(FieldEntry(I), kAccessors, kTokenMembers[I])...};
   }
   (std::index_sequence_for<decltype(kAccessors)...>());
 };
@@ -197,7 +196,7 @@ struct RecordingNoticeMap {
   using Native = RecordingNotice;
   using Table = T;
   static constexpr const char* kName = "Recording message";
-  static constexpr auto kFields = std::tuple{
+  static constexpr auto kFields = FieldList{
       Field(T::VT_TOKEN, &T::token, &RecordingNotice::token),
       Field(T::VT_TEXT_1, &T::text_1, &RecordingNotice::text1),
       Field(T::VT_NAME, &T::name, &RecordingNotice::name),
@@ -232,7 +231,7 @@ struct RecordingJobNoticeMap {
   using Table = T;
   static constexpr const char* kName = "RecordingJob message";
   static constexpr auto kFields = [] {
-    const auto common = std::tuple{
+    const auto common = FieldList{
         Field(T::VT_RECORDING_TOKEN, &T::recording_token, &RecordingJobNotice::recording),
         Field(T::VT_TOKEN, &T::token, &RecordingJobNotice::token),
         Field(T::VT_NAME, &T::name, &RecordingJobNotice::name),
@@ -240,7 +239,7 @@ struct RecordingJobNoticeMap {
         Field(T::VT_PRIORITY, &T::priority, &RecordingJobNotice::priority),
     };
     if constexpr (requires { T::VT_BYTE_5; }) {
-      return std::tuple_cat(common, std::tuple{Field(T::VT_BYTE_5, &T::byte_5, &RecordingJobNotice::byte5)});
+      return ConcatFields(common, FieldList{Field(T::VT_BYTE_5, &T::byte_5, &RecordingJobNotice::byte5)});
     } else {
       return common;
     }
@@ -269,7 +268,7 @@ struct VideoFrameHeader {
 // The fields 0 to 7 that the video and analytics kinds share.
 template <class T>
 constexpr auto VideoFrameFields() {
-  return std::tuple{
+  return FieldList{
       Field(T::VT_NUMBER_0, &T::number_0, &VideoFrameHeader::number0),
       Field(T::VT_NUMBER_1, &T::number_1, &VideoFrameHeader::number1),
       Field(T::VT_NUMBER_2, &T::number_2, &VideoFrameHeader::number2),
@@ -286,7 +285,7 @@ struct H264FrameMap {
   using Table = schema::H264Frame;
   static constexpr const char* kName = "H264Frame";
   static constexpr auto kFields =
-      std::tuple_cat(VideoFrameFields<Table>(), std::tuple{Field(Table::VT_LIST_8, &Table::list_8, &Native::values)});
+      ConcatFields(VideoFrameFields<Table>(), FieldList{Field(Table::VT_LIST_8, &Table::list_8, &Native::values)});
 };
 
 struct H265FrameMap {
@@ -294,8 +293,8 @@ struct H265FrameMap {
   using Table = schema::H265Frame;
   static constexpr const char* kName = "H265Frame";
   static constexpr auto kFields =
-      std::tuple_cat(VideoFrameFields<Table>(), std::tuple{Field(Table::VT_FLAG_8, &Table::flag_8, &Native::flag8),
-                                                           Field(Table::VT_LIST_9, &Table::list_9, &Native::values)});
+      ConcatFields(VideoFrameFields<Table>(), FieldList{Field(Table::VT_FLAG_8, &Table::flag_8, &Native::flag8),
+                                                        Field(Table::VT_LIST_9, &Table::list_9, &Native::values)});
 };
 
 struct Mpeg4FrameMap {
@@ -312,7 +311,7 @@ struct AnalyticsFrameMap {
   using Table = T;
   static constexpr const char* kName = "AnalyticsFrame";
   static constexpr auto kFields =
-      std::tuple_cat(VideoFrameFields<Table>(), std::tuple{Field(T::VT_NUMBER_8, &T::number_8, &Native::format)});
+      ConcatFields(VideoFrameFields<Table>(), FieldList{Field(T::VT_NUMBER_8, &T::number_8, &Native::format)});
 };
 
 // PCMU, G726, PCMA, WHISPER and AUDIOCLASSIFICATION.
@@ -330,7 +329,7 @@ struct AudioFrameHeader {
 // The fields 0 to 6 that the audio kinds and JPEG share (Native: their header record).
 template <class T, class Native = AudioFrameHeader>
 constexpr auto AudioFrameFields() {
-  return std::tuple{
+  return FieldList{
       Field(T::VT_NUMBER_0, &T::number_0, &Native::number0),
       Field(T::VT_NUMBER_1, &T::number_1, &Native::number1),
       Field(T::VT_NUMBER_2, &T::number_2, &Native::number2),
@@ -355,7 +354,7 @@ struct ClassifiedAudioFrameMap {
   using Table = T;
   static constexpr const char* kName = "ClassifiedAudioFrame";
   static constexpr auto kFields =
-      std::tuple_cat(AudioFrameFields<Table>(), std::tuple{Field(T::VT_NUMBER_7, &T::number_7, &Native::format)});
+      ConcatFields(AudioFrameFields<Table>(), FieldList{Field(T::VT_NUMBER_7, &T::number_7, &Native::format)});
 };
 
 struct JpegFrameHeader {
@@ -380,7 +379,7 @@ struct JpegFrameMap {
   using Native = JpegFrameHeader;
   using Table = schema::JpegFrame;
   static constexpr const char* kName = "JpegFrame";
-  static constexpr auto kFields = std::tuple_cat(AudioFrameFields<Table, Native>(), std::tuple{
+  static constexpr auto kFields = ConcatFields(AudioFrameFields<Table, Native>(), FieldList{
       Field(Table::VT_NUMBER_7, &Table::number_7, &Native::number7),
       Field(Table::VT_NUMBER_8, &Table::number_8, &Native::number8),
       Field(Table::VT_BYTE_9, &Table::byte_9, &Native::byte9),
@@ -417,7 +416,7 @@ struct RecordingLogMessageMap {
   using Native = KeyedLogMessage;
   using Table = schema::RecordingLogMessage;
   static constexpr const char* kName = "RecordingLogMessage";
-  static constexpr auto kFields = std::tuple{
+  static constexpr auto kFields = FieldList{
       Field(Table::VT_TOKEN, &Table::token, &Native::key0),
       Field(Table::VT_MESSAGE, &Table::message, &Native::message, kRequired),
   };
@@ -427,7 +426,7 @@ struct RecordingJobLogMessageMap {
   using Native = KeyedLogMessage;
   using Table = schema::RecordingJobLogMessage;
   static constexpr const char* kName = "RecordingJobLogMessage";
-  static constexpr auto kFields = std::tuple{
+  static constexpr auto kFields = FieldList{
       Field(Table::VT_RECORDING_TOKEN, &Table::recording_token, &Native::key0),
       Field(Table::VT_TOKEN, &Table::token, &Native::key1),
       Field(Table::VT_MESSAGE, &Table::message, &Native::message, kRequired),
@@ -438,7 +437,7 @@ struct RecordingJobSourceTrackLogMessageMap {
   using Native = KeyedLogMessage;
   using Table = schema::RecordingJobSourceTrackLogMessage;
   static constexpr const char* kName = "RecordingJobSourceTrackLogMessage";
-  static constexpr auto kFields = std::tuple{
+  static constexpr auto kFields = FieldList{
       Field(Table::VT_RECORDING_TOKEN, &Table::recording_token, &Native::key0),
       Field(Table::VT_JOB_TOKEN, &Table::job_token, &Native::key1),
       Field(Table::VT_SOURCE_TOKEN, &Table::source_token, &Native::key2),
@@ -451,7 +450,7 @@ struct RecordingTrackLogMessageMap {
   using Native = KeyedLogMessage;
   using Table = schema::RecordingTrackLogMessage;
   static constexpr const char* kName = "RecordingTrackLogMessage";
-  static constexpr auto kFields = std::tuple{
+  static constexpr auto kFields = FieldList{
       Field(Table::VT_RECORDING_TOKEN, &Table::recording_token, &Native::key0),
       Field(Table::VT_ID, &Table::id, &Native::track),
       Field(Table::VT_MESSAGE, &Table::message, &Native::message, kRequired),
@@ -462,7 +461,7 @@ struct PluginLogMessageMap {
   using Native = KeyedLogMessage;
   using Table = schema::PluginLogMessage;
   static constexpr const char* kName = "PluginLogMessage";
-  static constexpr auto kFields = std::tuple{
+  static constexpr auto kFields = FieldList{
       Field(Table::VT_TOKEN, &Table::token, &Native::key0),
       Field(Table::VT_MESSAGE, &Table::message, &Native::message, kRequired),
   };
@@ -475,7 +474,7 @@ struct HardwareStatsEntryNoticeMap {
   using Table = schema::HardwareStatsEntryB;
   static constexpr const char* kName = "HardwareStatsEntryB";
   static constexpr bool kSkipIncomplete = true;
-  static constexpr auto kFields = std::tuple{
+  static constexpr auto kFields = FieldList{
       Field(Table::VT_TEXT_0, &Table::text_0, &Native::text1, kRequired),
       Field(Table::VT_NAME, &Table::name, &Native::text2),
       Field(Table::VT_NUMBER_2, &Table::number_2, &Native::number1),
@@ -490,7 +489,7 @@ struct HardwareStatsNoticeMap {
   using Native = HardwareStats;
   using Table = schema::HardwareStats;
   static constexpr const char* kName = "HardwareStats";
-  static constexpr auto kFields = std::tuple{
+  static constexpr auto kFields = FieldList{
       Field(Table::VT_NUMBER_0, &Table::number_0, &Native::value1),
       Field(Table::VT_ENTRIES_1, &Table::entries_1, &Native::devices),
       Field(Table::VT_VALUE_2, &Table::value_2, &Native::floatValue),
@@ -505,7 +504,7 @@ struct FilesStatisticsNoticeMap {
   using Native = FilesStatistics;
   using Table = schema::FileStatistics;
   static constexpr const char* kName = "FileStatistics";
-  static constexpr auto kFields = std::tuple{
+  static constexpr auto kFields = FieldList{
       Field(Table::VT_TIME, &Table::time, &Native::time),
       Field(Table::VT_FILES, &Table::files, &Native::files),
   };
@@ -521,7 +520,7 @@ struct SearchEndMap {
   using Native = SearchEnd;
   using Table = T;
   static constexpr const char* kName = "SearchEnd";
-  static constexpr auto kFields = std::tuple{
+  static constexpr auto kFields = FieldList{
       Field(T::VT_TOKEN, &T::token, &Native::token),
       Field(T::VT_NUMBER_1, &T::number_1, &Native::number),
   };
@@ -537,7 +536,7 @@ struct SearchProgressMap {
   using Native = SearchProgress;
   using Table = T;
   static constexpr const char* kName = "SearchProgress";
-  static constexpr auto kFields = std::tuple{
+  static constexpr auto kFields = FieldList{
       Field(T::VT_TOKEN, &T::token, &Native::token),
       Field(T::VT_PROGRESS, &T::progress, &Native::progress),
   };
@@ -552,7 +551,7 @@ struct MotionResultMap {
   using Native = MotionResult;
   using Table = schema::FindMotionResult;
   static constexpr const char* kName = "FindMotionResult";
-  static constexpr auto kFields = std::tuple{
+  static constexpr auto kFields = FieldList{
       Field(Table::VT_TOKEN, &Table::token, &Native::token),
       Field(Table::VT_START, &Table::start, &Native::start),
       Field(Table::VT_END, &Table::end, &Native::end),
@@ -575,7 +574,7 @@ struct ObjectResultMap {
   using Native = ObjectResult;
   using Table = schema::FindObjectResult;
   static constexpr const char* kName = "FindObjectResult";
-  static constexpr auto kFields = std::tuple{
+  static constexpr auto kFields = FieldList{
       Field(Table::VT_TOKEN, &Table::token, &Native::token),
       Field(Table::VT_START, &Table::start, &Native::start),
       Field(Table::VT_END, &Table::end, &Native::end),
@@ -597,7 +596,7 @@ struct DiscoveryHelloMap {
   using Native = DiscoveryHelloNotice;
   using Table = schema::DiscoveryHello;
   static constexpr const char* kName = "DiscoveryHello";
-  static constexpr auto kFields = std::tuple{
+  static constexpr auto kFields = FieldList{
       Field(Table::VT_ADDRESSES, &Table::addresses, &Native::addresses, kRequired),
       Field(Table::VT_SCOPES, &Table::scopes, &Native::scopes),
   };
@@ -612,7 +611,7 @@ struct TextNoticeMap {
   using Native = TextNotice;
   using Table = T;
   static constexpr const char* kName = "TextNotice";
-  static constexpr auto kFields = std::tuple{Field(T::VT_TEXT_0, &T::text_0, &Native::text, P)};
+  static constexpr auto kFields = FieldList{Field(T::VT_TEXT_0, &T::text_0, &Native::text, P)};
 };
 using ServerMessage8100Map = TextNoticeMap<schema::ServerMessage8100, Presence::kRequired>;
 using ServerMessage8117Map = TextNoticeMap<schema::ServerMessage8117, Presence::kRequired>;
@@ -620,7 +619,7 @@ struct ServerMessage8089Map {
   using Native = TextNotice;
   using Table = schema::ServerMessage8089;
   static constexpr const char* kName = "ServerMessage8089";
-  static constexpr auto kFields = std::tuple{Field(Table::VT_ID, &Table::id, &Native::text, kRequired)};
+  static constexpr auto kFields = FieldList{Field(Table::VT_ID, &Table::id, &Native::text, kRequired)};
 };
 
 struct TextListNotice {
@@ -630,7 +629,7 @@ struct ServerMessage8076Map {
   using Native = TextListNotice;
   using Table = schema::ServerMessage8076;
   static constexpr const char* kName = "ServerMessage8076";
-  static constexpr auto kFields = std::tuple{Field(Table::VT_TEXT_LIST_0, &Table::text_list_0, &Native::texts)};
+  static constexpr auto kFields = FieldList{Field(Table::VT_TEXT_LIST_0, &Table::text_list_0, &Native::texts)};
 };
 
 // One signed 64-bit number in field 0 (8075, 8134).
@@ -642,7 +641,7 @@ struct NumberNoticeMap {
   using Native = NumberNotice;
   using Table = T;
   static constexpr const char* kName = "NumberNotice";
-  static constexpr auto kFields = std::tuple{Field(T::VT_NUMBER_0, &T::number_0, &Native::number)};
+  static constexpr auto kFields = FieldList{Field(T::VT_NUMBER_0, &T::number_0, &Native::number)};
 };
 
 struct ServerMessage8000Notice {
@@ -654,7 +653,7 @@ struct ServerMessage8000Map {
   using Native = ServerMessage8000Notice;
   using Table = schema::ServerMessage8000;
   static constexpr const char* kName = "ServerMessage8000";
-  static constexpr auto kFields = std::tuple{
+  static constexpr auto kFields = FieldList{
       Field(Table::VT_TOKEN, &Table::token, &Native::token),
       Field(Table::VT_NUMBER_1, &Table::number_1, &Native::number1),
       Field(Table::VT_NUMBER_2, &Table::number_2, &Native::number2),
@@ -669,7 +668,7 @@ struct ServerMessage8015Map {
   using Native = CodecIndexNotice;
   using Table = schema::ServerMessage8015;
   static constexpr const char* kName = "ServerMessage8015";
-  static constexpr auto kFields = std::tuple{
+  static constexpr auto kFields = FieldList{
       Field(Table::VT_NUMBER_0, &Table::number_0, &Native::number),
       Field(Table::VT_CODEC_ENTRY, &Table::codec_entry, &Native::codec, kRequired),
   };
@@ -684,7 +683,7 @@ struct ServerMessage8022Map {
   using Native = ActiveJobNotice;
   using Table = schema::ServerMessage8022;
   static constexpr const char* kName = "ServerMessage8022";
-  static constexpr auto kFields = std::tuple{
+  static constexpr auto kFields = FieldList{
       Field(Table::VT_TOKEN, &Table::token, &Native::token),
       Field(Table::VT_ACTIVE_JOB, &Table::active_job, &Native::job),
   };
@@ -700,7 +699,7 @@ struct ServerMessage8042Map {
   using Native = TrackSpanNotice;
   using Table = schema::ServerMessage8042;
   static constexpr const char* kName = "ServerMessage8042";
-  static constexpr auto kFields = std::tuple{
+  static constexpr auto kFields = FieldList{
       Field(Table::VT_NUMBER_0, &Table::number_0, &Native::number),
       Field(Table::VT_TRACK_ID, &Table::track_id, &Native::track),
       Field(Table::VT_START, &Table::start, &Native::start),
@@ -721,7 +720,7 @@ struct ServerMessage8044Map {
   using Native = BlocksNotice;
   using Table = schema::ServerMessage8044;
   static constexpr const char* kName = "ServerMessage8044";
-  static constexpr auto kFields = std::tuple{
+  static constexpr auto kFields = FieldList{
       Field(Table::VT_TOKEN, &Table::token, &Native::token),
       Field(Table::VT_NUMBER_1, &Table::number_1, &Native::number),
       Field(Table::VT_BLOCKS_2, &Table::blocks_2, &Native::blocks, kRequired),
@@ -734,7 +733,7 @@ struct ValueTextItemNoticeMap {
   using Native = ValueTextItem;
   using Table = T;
   static constexpr const char* kName = "ValueTextItem";
-  static constexpr auto kFields = std::tuple{
+  static constexpr auto kFields = FieldList{
       Field(T::VT_TOKEN, &T::token, &Native::value1),       Field(T::VT_NUMBER_1, &T::number_1, &Native::value2),
       Field(T::VT_NUMBER_2, &T::number_2, &Native::value3), Field(T::VT_NUMBER_3, &T::number_3, &Native::value4),
       Field(T::VT_TEXT_4, &T::text_4, &Native::text1),      Field(T::VT_TEXT_5, &T::text_5, &Native::text2),
@@ -751,7 +750,7 @@ struct TableMap<ServerMessage8067Value> {
   using Native = ServerMessage8067Value;
   using Table = schema::ServerMessage8067Pair;
   static constexpr const char* kName = "ServerMessage8067Pair";
-  static constexpr auto kFields = std::tuple{
+  static constexpr auto kFields = FieldList{
       Field(Table::VT_NUMBER_0, &Table::number_0, &Native::number),
       Field(Table::VT_NUMBER_1, &Table::number_1, &Native::value),
   };
@@ -761,7 +760,7 @@ struct TableMap<ServerMessage8067Entry> {
   using Native = ServerMessage8067Entry;
   using Table = schema::ServerMessage8067Entry;
   static constexpr const char* kName = "ServerMessage8067Entry";
-  static constexpr auto kFields = std::tuple{
+  static constexpr auto kFields = FieldList{
       Field(Table::VT_NUMBER_0, &Table::number_0, &Native::token),
       Field(Table::VT_PAIRS_1, &Table::pairs_1, &Native::values),
   };
@@ -770,7 +769,7 @@ struct ServerMessage8067Map {
   using Native = ServerMessage8067Notice;
   using Table = schema::ServerMessage8067;
   static constexpr const char* kName = "ServerMessage8067";
-  static constexpr auto kFields = std::tuple{
+  static constexpr auto kFields = FieldList{
       Field(Table::VT_NUMBER_0, &Table::number_0, &Native::token),
       Field(Table::VT_ENTRIES_1, &Table::entries_1, &Native::entries),
   };
@@ -787,7 +786,7 @@ struct StateTextNoticeMap {
   using Native = StateTextNotice;
   using Table = T;
   static constexpr const char* kName = "StateTextNotice";
-  static constexpr auto kFields = std::tuple{
+  static constexpr auto kFields = FieldList{
       Field(T::VT_STATE, &T::state, &Native::state),
       Field(T::VT_MESSAGE, &T::message, &Native::message),
   };
@@ -796,7 +795,7 @@ struct ServerMessage8074Map {
   using Native = StateTextNotice;
   using Table = schema::ServerMessage8074;
   static constexpr const char* kName = "ServerMessage8074";
-  static constexpr auto kFields = std::tuple{
+  static constexpr auto kFields = FieldList{
       Field(Table::VT_TIME, &Table::time, &Native::time),
       Field(Table::VT_STATE, &Table::state, &Native::state),
       Field(Table::VT_MESSAGE, &Table::message, &Native::message),
@@ -817,7 +816,7 @@ struct TableMap<ServerMessage8077Item> {
   using Native = ServerMessage8077Item;
   using Table = schema::ServerMessage8077Item;
   static constexpr const char* kName = "ServerMessage8077Item";
-  static constexpr auto kFields = std::tuple{
+  static constexpr auto kFields = FieldList{
       Field(Table::VT_NUMBER_0, &Table::number_0, &Native::number0),
       Field(Table::VT_NUMBER_1, &Table::number_1, &Native::number1),
       Field(Table::VT_VALUE_2, &Table::value_2, &Native::value2),
@@ -840,7 +839,7 @@ struct ServerMessage8077Map {
   using Native = ServerMessage8077Notice;
   using Table = T;
   static constexpr const char* kName = "ServerMessage8077";
-  static constexpr auto kFields = std::tuple{
+  static constexpr auto kFields = FieldList{
       Field(T::VT_NUMBER_0, &T::number_0, &Native::number0), Field(T::VT_NUMBER_1, &T::number_1, &Native::number1),
       Field(T::VT_NUMBER_2, &T::number_2, &Native::number2), Field(T::VT_ITEM_3, &T::item_3, &Native::item, kRequired),
       Field(T::VT_NUMBER_4, &T::number_4, &Native::number4),
@@ -860,7 +859,7 @@ struct ServerMessage8079Map {
   using Native = ServerMessage8079Notice;
   using Table = schema::ServerMessage8079;
   static constexpr const char* kName = "ServerMessage8079";
-  static constexpr auto kFields = std::tuple{
+  static constexpr auto kFields = FieldList{
       Field(Table::VT_NUMBER_0, &Table::number_0, &Native::number0),
       Field(Table::VT_NUMBER_1, &Table::number_1, &Native::number1),
       Field(Table::VT_NUMBER_2, &Table::number_2, &Native::number2),
@@ -877,7 +876,7 @@ struct StringPairNoticeMap {
   using Native = StringPair;
   using Table = T;
   static constexpr const char* kName = "StringPair";
-  static constexpr auto kFields = std::tuple{
+  static constexpr auto kFields = FieldList{
       Field(T::VT_ID, &T::id, &Native::text1, kRequired),
       Field(T::VT_TEXT_1, &T::text_1, &Native::text2, kRequired),
       Field(T::VT_NUMBER_2, &T::number_2, &Native::flag),
@@ -888,7 +887,7 @@ struct ServerMessage8098Map {
   using Native = MediaProfile;
   using Table = schema::ServerMessage8098;
   static constexpr const char* kName = "ServerMessage8098";
-  static constexpr auto kFields = std::tuple{
+  static constexpr auto kFields = FieldList{
       Field(Table::VT_TEXT_0, &Table::text_0, &Native::text1, kRequired),
       Field(Table::VT_TEXT_1, &Table::text_1, &Native::text2, kRequired),
       Field(Table::VT_NUMBER_2, &Table::number_2, &Native::value1),
@@ -900,7 +899,7 @@ struct ServerMessage8099Map {
   using Native = StringPair;
   using Table = schema::ServerMessage8099;
   static constexpr const char* kName = "ServerMessage8099";
-  static constexpr auto kFields = std::tuple{
+  static constexpr auto kFields = FieldList{
       Field(Table::VT_TEXT_0, &Table::text_0, &Native::text1),
       Field(Table::VT_TEXT_1, &Table::text_1, &Native::text2),
   };
@@ -911,7 +910,7 @@ struct ServerMessage8101Map {
   using Native = Item8101Record;
   using Table = schema::ServerMessage8101;
   static constexpr const char* kName = "ServerMessage8101";
-  static constexpr auto kFields = std::tuple{
+  static constexpr auto kFields = FieldList{
       Field(Table::VT_TOKEN, &Table::token, &Native::token),
       Field(Table::VT_TEXT_1, &Table::text_1, &Native::name, kRequired),
       Field(Table::VT_NUMBER_2, &Table::number_2, &Native::number1),
@@ -933,7 +932,7 @@ struct ServerMessage8104Map {
   using Native = Int32Notice;
   using Table = schema::ServerMessage8104;
   static constexpr const char* kName = "ServerMessage8104";
-  static constexpr auto kFields = std::tuple{Field(Table::VT_NUMBER_0, &Table::number_0, &Native::number)};
+  static constexpr auto kFields = FieldList{Field(Table::VT_NUMBER_0, &Table::number_0, &Native::number)};
 };
 
 struct FlagNotice {
@@ -943,20 +942,20 @@ struct ServerMessage8110Map {
   using Native = FlagNotice;
   using Table = schema::ServerMessage8110;
   static constexpr const char* kName = "ServerMessage8110";
-  static constexpr auto kFields = std::tuple{Field(Table::VT_FLAG_0, &Table::flag_0, &Native::flag)};
+  static constexpr auto kFields = FieldList{Field(Table::VT_FLAG_0, &Table::flag_0, &Native::flag)};
 };
 struct ServerMessage8127Map {
   using Native = FlagNotice;
   using Table = schema::ServerMessage8127;
   static constexpr const char* kName = "ServerMessage8127";
-  static constexpr auto kFields = std::tuple{Field(Table::VT_ENABLED, &Table::enabled, &Native::flag)};
+  static constexpr auto kFields = FieldList{Field(Table::VT_ENABLED, &Table::enabled, &Native::flag)};
 };
 
 struct ServerMessage8112Map {
   using Native = ByteIntTriple;
   using Table = schema::ServerMessage8112;
   static constexpr const char* kName = "ServerMessage8112";
-  static constexpr auto kFields = std::tuple{
+  static constexpr auto kFields = FieldList{
       Field(Table::VT_NUMBER_0, &Table::number_0, &Native::flag),
       Field(Table::VT_NUMBER_1, &Table::number_1, &Native::number1),
       Field(Table::VT_NUMBER_2, &Table::number_2, &Native::number2),
@@ -973,7 +972,7 @@ struct ServerMessage8116Map {
   using Native = ServerMessage8116Notice;
   using Table = schema::ServerMessage8116;
   static constexpr const char* kName = "ServerMessage8116";
-  static constexpr auto kFields = std::tuple{
+  static constexpr auto kFields = FieldList{
       Field(Table::VT_TEXT_0, &Table::text_0, &Native::text),
       Field(Table::VT_ENABLED, &Table::enabled, &Native::enabled),
       Field(Table::VT_STATE, &Table::state, &Native::state),
@@ -986,7 +985,7 @@ struct ServerMessage8120Map {
   using Native = NodeRecordings;
   using Table = schema::ServerMessage8120;
   static constexpr const char* kName = "ServerMessage8120";
-  static constexpr auto kFields = std::tuple{
+  static constexpr auto kFields = FieldList{
       Field(Table::VT_TOKEN, &Table::token, &Native::token),
       Field(Table::VT_TEXT_1, &Table::text_1, &Native::text1),
       Field(Table::VT_TEXT_2, &Table::text_2, &Native::text2),
@@ -1004,7 +1003,7 @@ struct ServerMessage8122Map {
   using Native = ServerMessage8122Notice;
   using Table = schema::ServerMessage8122;
   static constexpr const char* kName = "ServerMessage8122";
-  static constexpr auto kFields = std::tuple{
+  static constexpr auto kFields = FieldList{
       Field(Table::VT_TOKEN, &Table::token, &Native::token),
       Field(Table::VT_NUMBER_1, &Table::number_1, &Native::number),
       Field(Table::VT_STATUS, &Table::status, &Native::status),
@@ -1022,7 +1021,7 @@ struct ServerMessage8124Map {
   using Native = ServerMessage8124Notice;
   using Table = schema::ServerMessage8124;
   static constexpr const char* kName = "ServerMessage8124";
-  static constexpr auto kFields = std::tuple{
+  static constexpr auto kFields = FieldList{
       Field(Table::VT_NUMBER_0, &Table::number_0, &Native::number0),
       Field(Table::VT_TEXT_1, &Table::text_1, &Native::text),
       Field(Table::VT_BYTES_2, &Table::bytes_2, &Native::bytes),
@@ -1038,7 +1037,7 @@ struct ServerMessage8126Map {
   using Native = ShortListNotice;
   using Table = schema::ServerMessage8126;
   static constexpr const char* kName = "ServerMessage8126";
-  static constexpr auto kFields = std::tuple{Field(Table::VT_LIST_0, &Table::list_0, &Native::values)};
+  static constexpr auto kFields = FieldList{Field(Table::VT_LIST_0, &Table::list_0, &Native::values)};
 };
 
 struct IOListNotice {
@@ -1048,14 +1047,14 @@ struct ServerMessage8128Map {
   using Native = IOListNotice;
   using Table = schema::ServerMessage8128;
   static constexpr const char* kName = "ServerMessage8128";
-  static constexpr auto kFields = std::tuple{Field(Table::VT_ITEMS_0, &Table::items_0, &Native::items)};
+  static constexpr auto kFields = FieldList{Field(Table::VT_ITEMS_0, &Table::items_0, &Native::items)};
 };
 
 struct ServerMessage8129Map {
   using Native = TypedString;
   using Table = schema::ServerMessage8129;
   static constexpr const char* kName = "ServerMessage8129";
-  static constexpr auto kFields = std::tuple{
+  static constexpr auto kFields = FieldList{
       Field(Table::VT_STATE, &Table::state, &Native::type),
       Field(Table::VT_MESSAGE, &Table::message, &Native::text),
   };
@@ -1072,7 +1071,7 @@ struct TextNumberFlagNoticeMap {
   using Native = TextNumberFlagNotice;
   using Table = T;
   static constexpr const char* kName = "TextNumberFlagNotice";
-  static constexpr auto kFields = std::tuple{
+  static constexpr auto kFields = FieldList{
       Field(T::VT_TEXT_0, &T::text_0, &Native::text),
       Field(T::VT_NUMBER_1, &T::number_1, &Native::number),
       Field(T::VT_FLAG_2, &T::flag_2, &Native::flag),
@@ -1084,7 +1083,7 @@ struct ShellyDeviceNoticeMap {
   using Native = ShellyDevice;
   using Table = schema::ServerMessage8133Item;
   static constexpr const char* kName = "ServerMessage8133Item";
-  static constexpr auto kFields = std::tuple{
+  static constexpr auto kFields = FieldList{
       Field(Table::VT_TOKEN, &Table::token, &Native::token),
       Field(Table::VT_TEXT_1, &Table::text_1, &Native::text1, kRequired),
       Field(Table::VT_TEXT_2, &Table::text_2, &Native::text2),
@@ -1100,7 +1099,7 @@ struct ServerMessage8133Map {
   using Table = schema::ServerMessage8133;
   static constexpr const char* kName = "ServerMessage8133";
   static constexpr auto kFields =
-      std::tuple{Field(Table::VT_ENTRY_0, &Table::entry_0, With<ShellyDeviceNoticeMap>(kWhole), kRequired)};
+      FieldList{Field(Table::VT_ENTRY_0, &Table::entry_0, With<ShellyDeviceNoticeMap>(kWhole), kRequired)};
 };
 
 // 8135 and 8136.
@@ -1113,7 +1112,7 @@ struct ServerMessage8135Map {
   using Native = NumberIndexFlagNotice;
   using Table = schema::ServerMessage8135;
   static constexpr const char* kName = "ServerMessage8135";
-  static constexpr auto kFields = std::tuple{
+  static constexpr auto kFields = FieldList{
       Field(Table::VT_NUMBER_0, &Table::number_0, &Native::number),
       Field(Table::VT_FLAG_1, &Table::flag_1, &Native::flag),
   };
@@ -1122,7 +1121,7 @@ struct ServerMessage8136Map {
   using Native = NumberIndexFlagNotice;
   using Table = schema::ServerMessage8136;
   static constexpr const char* kName = "ServerMessage8136";
-  static constexpr auto kFields = std::tuple{
+  static constexpr auto kFields = FieldList{
       Field(Table::VT_NUMBER_0, &Table::number_0, &Native::number),
       Field(Table::VT_INDEX, &Table::index, &Native::index),
       Field(Table::VT_FLAG_2, &Table::flag_2, &Native::flag),
@@ -1147,7 +1146,7 @@ struct ServerMessage8137Map {
   using Native = ServerMessage8137Notice;
   using Table = schema::ServerMessage8137;
   static constexpr const char* kName = "ServerMessage8137";
-  static constexpr auto kFields = std::tuple{
+  static constexpr auto kFields = FieldList{
       Field(Table::VT_NUMBER_0, &Table::number_0, &Native::number0),
       Field(Table::VT_NUMBER_1, &Table::number_1, &Native::number1),
       Field(Table::VT_BYTE_2, &Table::byte_2, &Native::flag2),
@@ -1165,7 +1164,7 @@ struct ServerMessage8148Map {
   using Native = ServerMessage8148Notice;
   using Table = schema::ServerMessage8148;
   static constexpr const char* kName = "ServerMessage8148";
-  static constexpr auto kFields = std::tuple{
+  static constexpr auto kFields = FieldList{
       Field(Table::VT_SCHEDULE_TOKEN, &Table::schedule_token, &Native::scheduleToken),
       Field(Table::VT_NODE_TOKEN, &Table::node_token, &Native::nodeToken),
       Field(Table::VT_FLAG_2, &Table::flag_2, &Native::flag),
@@ -1187,7 +1186,7 @@ struct SourceTrackNotice {
 
 template <class T>
 constexpr auto SourceTrackKeyFields() {
-  return std::tuple{
+  return FieldList{
       Field(T::VT_RECORDING_TOKEN, &T::recording_token, &SourceTrackNotice::recording),
       Field(T::VT_JOB_TOKEN, &T::job_token, &SourceTrackNotice::job),
       Field(T::VT_SOURCE_TOKEN, &T::source_token, &SourceTrackNotice::source),
@@ -1199,9 +1198,9 @@ struct SourceTrackAddedMap {
   using Native = SourceTrackNotice;
   using Table = schema::RecordingJobSourceTrackAdded;
   static constexpr const char* kName = "RecordingJobSourceTrackAdded";
-  static constexpr auto kFields = std::tuple_cat(
+  static constexpr auto kFields = ConcatFields(
       SourceTrackKeyFields<Table>(),
-      std::tuple{
+      FieldList{
           Field(Table::VT_TRACK_ID, &Table::track_id, &SourceTrackNotice::trackid),
           Field(Table::VT_PARAMETERS, &Table::parameters, &SourceTrackNotice::parameters),
           Field(Table::VT_STATE, &Table::state, &SourceTrackNotice::state),
@@ -1214,17 +1213,17 @@ struct SourceTrackActiveParametersMap {
   using Native = SourceTrackNotice;
   using Table = schema::RecordingJobSourceTrackActiveParametersChanged;
   static constexpr const char* kName = "RecordingJobSourceTrackActiveParametersChanged";
-  static constexpr auto kFields = std::tuple_cat(
+  static constexpr auto kFields = ConcatFields(
       SourceTrackKeyFields<Table>(),
-      std::tuple{Field(Table::VT_ACTIVE_PARAMETERS, &Table::active_parameters, &SourceTrackNotice::activeparameters)});
+      FieldList{Field(Table::VT_ACTIVE_PARAMETERS, &Table::active_parameters, &SourceTrackNotice::activeparameters)});
 };
 
 struct SourceTrackStateMap {
   using Native = SourceTrackNotice;
   using Table = schema::RecordingJobSourceTrackStateChanged;
   static constexpr const char* kName = "RecordingJobSourceTrackStateChanged";
-  static constexpr auto kFields = std::tuple_cat(
-      SourceTrackKeyFields<Table>(), std::tuple{
+  static constexpr auto kFields = ConcatFields(
+      SourceTrackKeyFields<Table>(), FieldList{
                                          Field(Table::VT_NUMBER_4, &Table::number_4, &SourceTrackNotice::value),
                                          Field(Table::VT_STATE, &Table::state, &SourceTrackNotice::state),
                                          Field(Table::VT_ERROR, &Table::error, &SourceTrackNotice::error),
@@ -1261,7 +1260,7 @@ struct TrackNoticeMap {
   static constexpr const char* kName = "Track message";
   static std::uint64_t LastFirst(const TrackNotice& t) { return t.pairs.empty() ? 0 : t.pairs.back().first; }
   static std::uint64_t LastSecond(const TrackNotice& t) { return t.pairs.empty() ? 0 : t.pairs.back().second; }
-  static constexpr auto kFields = std::tuple{
+  static constexpr auto kFields = FieldList{
       Field(T::VT_RECORDING_TOKEN, &T::recording_token, &TrackNotice::recording),
       Field(T::VT_ID, &T::id, &TrackNotice::id),
       Field(T::VT_TOKEN, &T::token, &TrackNotice::token),
@@ -1290,7 +1289,7 @@ struct TrackRemovedMap {
   using Native = TrackNotice;
   using Table = schema::TrackRemoved;
   static constexpr const char* kName = "TrackRemoved";
-  static constexpr auto kFields = std::tuple{
+  static constexpr auto kFields = FieldList{
       Field(Table::VT_RECORDING_TOKEN, &Table::recording_token, &TrackNotice::recording),
       Field(Table::VT_ID, &Table::id, &TrackNotice::id),
       Field(Table::VT_NODE_TOKEN, &Table::node_token, &TrackNotice::value),
@@ -1313,13 +1312,13 @@ struct CodecNoticeMap {
   using Table = T;
   static constexpr const char* kName = "Codec message";
   static constexpr auto kFields = [] {
-    const auto key = std::tuple{
+    const auto key = FieldList{
         Field(T::VT_RECORDING_TOKEN, &T::recording_token, &CodecNotice::recording),
         Field(T::VT_TRACK_ID, &T::track_id, &CodecNotice::trackid),
         Field(T::VT_CODEC_ID, &T::codec_id, &CodecNotice::id),
     };
     if constexpr (kWholeCodec) {
-      return std::tuple_cat(key, std::tuple{
+      return ConcatFields(key, FieldList{
                                      Field(T::VT_CODEC, &T::codec, &CodecNotice::codec),
                                      Field(T::VT_PARAMETERS, &T::parameters, &CodecNotice::parameters),
                                      Field(T::VT_NUMBER_5, &T::number_5, &CodecNotice::value),
@@ -1338,7 +1337,7 @@ struct DisplayNoticeMap {
   using Native = Display;
   using Table = T;
   static constexpr const char* kName = "Display message";
-  static constexpr auto kFields = std::tuple{
+  static constexpr auto kFields = FieldList{
       Field(T::VT_TOKEN, &T::token, &Display::token),
       Field(T::VT_NAME, &T::name, &Display::text1, kRequired),
       Field(T::VT_TEXT_2, &T::text_2, &Display::text2, kRequired),
@@ -1361,7 +1360,7 @@ struct DisplayPaneChangedMap {
   using Native = DisplayPaneNotice;
   using Table = schema::DisplayPaneChanged;
   static constexpr const char* kName = "DisplayPaneChanged";
-  static constexpr auto kFields = std::tuple{
+  static constexpr auto kFields = FieldList{
       Field(Table::VT_DISPLAY_TOKEN, &Table::display_token, &DisplayPaneNotice::display),
       Field(Table::VT_LAYOUT_TOKEN, &Table::layout_token, &DisplayPaneNotice::layout),
       Field(Table::VT_PANE_TOKEN, &Table::pane_token, &DisplayPaneNotice::pane),
@@ -1380,7 +1379,7 @@ struct DisplayStateChangedMap {
   using Native = Display;
   using Table = schema::DisplayStateChanged;
   static constexpr const char* kName = "DisplayStateChanged";
-  static constexpr auto kFields = std::tuple{
+  static constexpr auto kFields = FieldList{
       Field(Table::VT_TOKEN, &Table::token, &Display::token),
       Field(Table::VT_STATE, &Table::state, With<DisplayStateOfDisplayMap>(kWhole)),
   };
@@ -1395,7 +1394,7 @@ struct LayoutNameChangedMap {
   using Native = TokenText;
   using Table = schema::LayoutNameChanged;
   static constexpr const char* kName = "LayoutNameChanged";
-  static constexpr auto kFields = std::tuple{
+  static constexpr auto kFields = FieldList{
       Field(Table::VT_TOKEN, &Table::token, &TokenText::token),
       Field(Table::VT_NAME, &Table::name, &TokenText::text),
   };
@@ -1405,7 +1404,7 @@ struct NameChangedMap {
   using Native = TokenText;
   using Table = schema::NameChanged;
   static constexpr const char* kName = "NameChanged";
-  static constexpr auto kFields = std::tuple{Field(Table::VT_NAME, &Table::name, &TokenText::text)};
+  static constexpr auto kFields = FieldList{Field(Table::VT_NAME, &Table::name, &TokenText::text)};
 };
 
 // The server's location: a time and, when the body has them, the two coordinates.
@@ -1418,7 +1417,7 @@ struct LocationChangedMap {
   using Native = LocationNotice;
   using Table = schema::LocationChanged;
   static constexpr const char* kName = "LocationChanged";
-  static constexpr auto kFields = std::tuple{
+  static constexpr auto kFields = FieldList{
       Field(Table::VT_TIME, &Table::time, &LocationNotice::time),
       Field(Table::VT_LAT_LONG, &Table::lat_long, &LocationNotice::latlong),
   };
@@ -1436,7 +1435,7 @@ struct GuiOrderEntryMap {
   using Native = UlongPair;
   using Table = schema::GuiOrderEntry;
   static constexpr const char* kName = "GuiOrderEntry";
-  static constexpr auto kFields = std::tuple{
+  static constexpr auto kFields = FieldList{
       Field(Table::VT_TOKEN, &Table::token, &UlongPair::first),
       Field(Table::VT_ORDER, &Table::order, &UlongPair::second),
   };
@@ -1446,7 +1445,7 @@ struct GuiOrderChangedMap {
   using Native = GuiOrder;
   using Table = schema::GuiOrderChanged;
   static constexpr const char* kName = "GuiOrderChanged";
-  static constexpr auto kFields = std::tuple{
+  static constexpr auto kFields = FieldList{
       Field(Table::VT_LIST_0, &Table::list_0, With<GuiOrderEntryMap>(&GuiOrder::list0)),
       Field(Table::VT_LIST_1, &Table::list_1, With<GuiOrderEntryMap>(&GuiOrder::list1)),
       Field(Table::VT_LIST_2, &Table::list_2, With<GuiOrderEntryMap>(&GuiOrder::list2)),
@@ -1470,7 +1469,7 @@ struct ScheduleNoticeMap {
   using Native = ScheduleNotice;
   using Table = schema::Schedule;
   static constexpr const char* kName = "Schedule";
-  static constexpr auto kFields = std::tuple{
+  static constexpr auto kFields = FieldList{
       Field(Table::VT_TOKEN, &Table::token, &ScheduleNotice::token),
       Field(Table::VT_NUMBER_1, &Table::number_1, &ScheduleNotice::value),
       Field(Table::VT_TEXT_2, &Table::text_2, &ScheduleNotice::name),
@@ -1488,7 +1487,7 @@ struct SmtpServerNoticeMap {
   using Native = SmtpServerNotice;
   using Table = schema::SmtpServer;
   static constexpr const char* kName = "SmtpServer";
-  static constexpr auto kFields = std::tuple{
+  static constexpr auto kFields = FieldList{
       Field(Table::VT_TOKEN, &Table::token, &SmtpServerNotice::token),
       Field(Table::VT_NUMBER_1, &Table::number_1, &SmtpServerNotice::value),
       Field(Table::VT_TEXT_2, &Table::text_2, &SmtpServerNotice::text1),
