@@ -125,6 +125,6 @@ inline CommandParams ToService(const std::string& address, std::string body) {
 #define ONVIF_MEDIA_REPLY_READER(Operation, Payload, ...)                                                              \
   void unit::Reply##Operation(MediaClient::Signals& signals, RequestHandle handle,                                     \
                               const boost::asio::ip::address& localAddress, std::int64_t latencyMs,                    \
-                              const pugi::xml_node& response) {                                                        \
+                              [[maybe_unused]] const pugi::xml_node& response) {                                       \
     signals.Operation->Signal(handle, localAddress, latencyMs, std::string() ONVIF_MEDIA_READ_##Payload(__VA_ARGS__)); \
   }

@@ -70,24 +70,25 @@ class FuturePoll final : public PendingFuture {
 #define TEST_COUNT_LIST(Type, member, Child) static_cast<int>(response.member.size())
 
 // Defines `OperationCase Case##Operation()` for one row.
-#define TEST_OPERATION_CASE(Operation, Request, Payload, ...)                                                      \
-  OperationCase Case##Operation() {                                                                                \
-    return OperationCase{                                                                                          \
-        #Operation,                                                                                                \
-        MediaClient::Operation##Body(TEST_ARGS_##Request),                                                         \
-        TEST_CHILDREN_##Payload(__VA_ARGS__),                                                                      \
-        std::string(TEST_CHILDREN_##Payload(__VA_ARGS__)).empty() ? -1 : (std::string(#Payload) == "ONE" ? 1 : 2), \
-        [](MediaClient& client) -> std::unique_ptr<PendingFuture> {                                                \
-          return std::make_unique<FuturePoll<Operation##Response>>(                                                \
-              client.Operation##Future(TEST_ARGS_##Request),                                                       \
-              [](const Operation##Response& response) { return TEST_COUNT_##Payload(__VA_ARGS__); });              \
-        },                                                                                                         \
-        [](MediaClient& client, std::function<void(const std::string&, int)> done) {                               \
-          client.Operation##Callback(TEST_ARGS_C_##Request[done](const Operation##Response& response) {            \
-            done(response.message, TEST_COUNT_##Payload(__VA_ARGS__));                                             \
-          });                                                                                                      \
-        },                                                                                                         \
-        [](MediaClient& client) { client.Operation(TEST_ARGS_##Request); }};                                       \
+#define TEST_OPERATION_CASE(Operation, Request, Payload, ...)                                                          \
+  OperationCase Case##Operation() {                                                                                    \
+    return OperationCase{                                                                                              \
+        #Operation,                                                                                                    \
+        MediaClient::Operation##Body(TEST_ARGS_##Request),                                                             \
+        TEST_CHILDREN_##Payload(__VA_ARGS__),                                                                          \
+        std::string(TEST_CHILDREN_##Payload(__VA_ARGS__)).empty() ? -1 : (std::string(#Payload) == "ONE" ? 1 : 2),     \
+        [](MediaClient& client) -> std::unique_ptr<PendingFuture> {                                                    \
+          return std::make_unique<FuturePoll<Operation##Response>>(                                                    \
+              client.Operation##Future(TEST_ARGS_##Request),                                                           \
+              []([[maybe_unused]] const Operation##Response& response) { return TEST_COUNT_##Payload(__VA_ARGS__); }); \
+        },                                                                                                             \
+        [](MediaClient& client, std::function<void(const std::string&, int)> done) {                                   \
+          client.Operation##Callback(                                                                                  \
+              TEST_ARGS_C_##Request[done]([[maybe_unused]] const Operation##Response& response) {                      \
+                done(response.message, TEST_COUNT_##Payload(__VA_ARGS__));                                             \
+              });                                                                                                      \
+        },                                                                                                             \
+        [](MediaClient& client) { client.Operation(TEST_ARGS_##Request); }};                                           \
   }
 
 }  // namespace onvif::media
