@@ -36,9 +36,9 @@ void BM_CamprobeGetProfilesVsCurl(benchmark::State& state) {
   }
   testing_support::AnswerAsSampleCamera(script, camera.Url("/onvif/Subscription?Idx=1"));
   script.Attach(camera);
-  const std::vector<std::string> camprobe = {CAMPROBE_PATH,      "--address", "127.0.0.1:" + std::to_string(camera.Port()),
-                                             "--username",       "admin",     "--password",
-                                             "secret",           "--GetProfiles"};
+  const std::vector<std::string> camprobe = {
+      CAMPROBE_PATH, "--address",    "127.0.0.1:" + std::to_string(camera.Port()), "--username", "admin", "--password",
+      "secret",      "--GetProfiles"};
   bool ok = true;
   Seconds(camprobe, ok);
   const auto requests = camera.Requests();
@@ -54,9 +54,10 @@ void BM_CamprobeGetProfilesVsCurl(benchmark::State& state) {
     const std::string file = (dir / ("envelope" + std::to_string(i) + ".xml")).string();
     std::ofstream(file, std::ios::binary) << requests[i].body;
     if (i > 0) curl.push_back("--next");
-    for (const std::string& arg : {std::string("-sf"), std::string("-o"), std::string("/dev/null"), std::string("-H"),
-                                   "Content-Type: " + requests[i].Header("Content-Type"), std::string("--data-binary"),
-                                   "@" + file, "http://127.0.0.1:" + std::to_string(camera.Port()) + requests[i].target}) {
+    for (const std::string& arg :
+         {std::string("-sf"), std::string("-o"), std::string("/dev/null"), std::string("-H"),
+          "Content-Type: " + requests[i].Header("Content-Type"), std::string("--data-binary"), "@" + file,
+          "http://127.0.0.1:" + std::to_string(camera.Port()) + requests[i].target}) {
       curl.push_back(arg);
     }
   }

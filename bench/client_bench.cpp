@@ -28,12 +28,12 @@
 
 #include "client/connection/client.hpp"
 #include "client/connection/message_header.hpp"
+#include "client/connection/quiet_client.hpp"
 #include "client/model/verify_body.hpp"
 #include "responses_generated.h"
 #include "testing/capture_stdout.hpp"
 #include "testing/client_loop.hpp"
 #include "testing/fake_server.hpp"
-#include "client/connection/quiet_client.hpp"
 
 namespace {
 
@@ -101,9 +101,9 @@ class PrebuiltPeer {
           if (in.size() < MessageHeader::kSize + request.length) break;
           in.consume(MessageHeader::kSize + request.length);
           const std::string& body = bodies_.at(request.Type());
-          const auto reply = MessageHeader(static_cast<std::uint32_t>(body.size()), false, false, request.Type(),
-                                           request.sequence)
-                                 .Serialize();
+          const auto reply =
+              MessageHeader(static_cast<std::uint32_t>(body.size()), false, false, request.Type(), request.sequence)
+                  .Serialize();
           out.append(reinterpret_cast<const char*>(reply.data()), reply.size());
           out += body;
         }

@@ -46,8 +46,7 @@ std::vector<std::uint8_t> FileListingBody(std::size_t target) {
 std::vector<std::uint8_t> Deflate(const std::vector<std::uint8_t>& body) {
   uLongf length = compressBound(static_cast<uLong>(body.size()));
   std::vector<std::uint8_t> packed(length);
-  if (compress2(packed.data(), &length, body.data(), static_cast<uLong>(body.size()), Z_DEFAULT_COMPRESSION) !=
-      Z_OK) {
+  if (compress2(packed.data(), &length, body.data(), static_cast<uLong>(body.size()), Z_DEFAULT_COMPRESSION) != Z_OK) {
     return {};
   }
   packed.resize(length);

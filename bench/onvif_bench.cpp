@@ -67,15 +67,16 @@ void BM_ParseReply200KiB(benchmark::State& state) {
              "</tt:Name><tt:VideoEncoderConfiguration><tt:Encoding>H264</tt:Encoding><tt:Resolution><tt:Width>1920"
              "</tt:Width><tt:Height>1080</tt:Height></tt:Resolution></tt:VideoEncoderConfiguration></tt:Profile>";
   }
-  const std::string envelope = testing_support::FakeCamera::Envelope("<trt:GetProfilesResponse>" + items +
-                                                                     "</trt:GetProfilesResponse>");
+  const std::string envelope =
+      testing_support::FakeCamera::Envelope("<trt:GetProfilesResponse>" + items + "</trt:GetProfilesResponse>");
   const bool mtom = state.range(0) != 0;
   const testing_support::CameraReply reply =
       mtom ? testing_support::FakeCamera::Mtom(envelope, {{"a@cam", std::string(1024, 'x')}})
            : testing_support::FakeCamera::Soap("");
   const std::string& bodyText = mtom ? reply.body : envelope;
   const onvif::ByteVector body(bodyText.begin(), bodyText.end());
-  const std::vector<std::string> headers = {"HTTP/1.1 200 OK\r\n", "Content-Type: " + reply.contentType + "\r\n", "\r\n"};
+  const std::vector<std::string> headers = {"HTTP/1.1 200 OK\r\n", "Content-Type: " + reply.contentType + "\r\n",
+                                            "\r\n"};
   for (auto _ : state) {
     std::string text;
     onvif::AttachmentMap attachments;

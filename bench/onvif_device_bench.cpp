@@ -76,8 +76,9 @@ void BM_CurlMultiFloor(benchmark::State& state) {
                             onvif::device::DeviceClient::GetDeviceInformationBody());
   const std::string url = camera.camera->Url();
   curl_slist* headers = curl_slist_append(
-      nullptr, "Content-Type: application/soap+xml; charset=utf-8; action=\"http://www.onvif.org/ver10/device/wsdl/"
-               "GetDeviceInformation\"");
+      nullptr,
+      "Content-Type: application/soap+xml; charset=utf-8; action=\"http://www.onvif.org/ver10/device/wsdl/"
+      "GetDeviceInformation\"");
   headers = curl_slist_append(headers, "Expect:");
   CURLM* multi = curl_multi_init();
   int failures = 0;

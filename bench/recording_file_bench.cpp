@@ -5,10 +5,10 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
-#include <memory>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -164,12 +164,16 @@ void BM_FloorReadVerifyIndexAndFrames(benchmark::State& state) {
           }
         };
         using namespace file::schema;
-        each(recording->video_tracks(), [](const Track& t) { return t.h264_frames(); }, std::type_identity<H264Frame>{});
-        each(recording->audio_tracks(), [](const Track& t) { return t.pcmu_frames(); }, std::type_identity<PCMUFrame>{});
-        each(recording->metadata_tracks(), [](const Track& t) { return t.metadata_frames(); },
-             std::type_identity<MetadataFrame>{});
-        each(recording->objectdetector_tracks(), [](const Track& t) { return t.objectdetector_frames(); },
-             std::type_identity<ObjectDetectorFrame>{});
+        each(
+            recording->video_tracks(), [](const Track& t) { return t.h264_frames(); }, std::type_identity<H264Frame>{});
+        each(
+            recording->audio_tracks(), [](const Track& t) { return t.pcmu_frames(); }, std::type_identity<PCMUFrame>{});
+        each(
+            recording->metadata_tracks(), [](const Track& t) { return t.metadata_frames(); },
+            std::type_identity<MetadataFrame>{});
+        each(
+            recording->objectdetector_tracks(), [](const Track& t) { return t.objectdetector_frames(); },
+            std::type_identity<ObjectDetectorFrame>{});
       }
     }
     if (verified != kFrames) state.SkipWithError("frames do not verify");

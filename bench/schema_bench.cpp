@@ -7,11 +7,11 @@
 #include <vector>
 
 #include <benchmark/benchmark.h>
-#include <boost/asio/io_context.hpp>
 #include <flatbuffers/flatbuffers.h>
+#include <boost/asio/io_context.hpp>
 
-#include "client/model/convert.hpp"
 #include "client/connection/registries.hpp"
+#include "client/model/convert.hpp"
 #include "client/model/verify_body.hpp"
 #include "responses_generated.h"
 
@@ -41,10 +41,10 @@ std::vector<std::uint8_t> RecordingsReply(int recordings, int tracksPerRecording
     const auto trackVector = b.CreateVector(tracks);
     const auto jobs = b.CreateVector(&job, 1);
     const schema::LatLong position(51.5, -0.1);
-    list.push_back(schema::CreateRecording(
-        b, static_cast<std::uint64_t>(r), b.CreateString("t1"), b.CreateString("Recording " + std::to_string(r)),
-        b.CreateString("Site"), b.CreateString("A camera"), 0, b.CreateString("t6"), 86400, jobs, trackVector,
-        nullptr, 0, false, false, 0.0, &position));
+    list.push_back(schema::CreateRecording(b, static_cast<std::uint64_t>(r), b.CreateString("t1"),
+                                           b.CreateString("Recording " + std::to_string(r)), b.CreateString("Site"),
+                                           b.CreateString("A camera"), 0, b.CreateString("t6"), 86400, jobs,
+                                           trackVector, nullptr, 0, false, false, 0.0, &position));
   }
   b.Finish(schema::CreateGetRecordingsResponse(b, b.CreateVector(list)));
   return {b.GetBufferPointer(), b.GetBufferPointer() + b.GetSize()};

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include <benchmark/benchmark.h>
-#include <boost/asio/io_context.hpp>
 #include <flatbuffers/flatbuffers.h>
+#include <boost/asio/io_context.hpp>
 
 #include "client/connection/quiet_client.hpp"
 #include "client/model/records_state.hpp"
@@ -48,8 +48,10 @@ const client::ServerState& Sample() {
     }
     for (std::uint64_t i = 0; i < 100; ++i) s.users.push_back({i + 1, "user-" + std::to_string(i), i % 20 + 1, {1, 2}});
     for (std::uint64_t i = 0; i < 200; ++i) {
-      s.files.push_back({i + 1, "/mnt/" + std::to_string(i), "/data/" + std::to_string(i) + ".tvn", 64, 1 << 20, true, 1, 1});
-      s.receivers.push_back({i + 1, 1, "rtsp://10.0.0." + std::to_string(i) + "/stream", false, "", "", {"a=1", "b=2"}, 0});
+      s.files.push_back(
+          {i + 1, "/mnt/" + std::to_string(i), "/data/" + std::to_string(i) + ".tvn", 64, 1 << 20, true, 1, 1});
+      s.receivers.push_back(
+          {i + 1, 1, "rtsp://10.0.0." + std::to_string(i) + "/stream", false, "", "", {"a=1", "b=2"}, 0});
     }
     s.recordings = testing_support::SampleRecordings(1000);
     for (std::uint64_t i = 0; i < 500; ++i) s.serverLogMessages.push_back({i, 2, "log line " + std::to_string(i)});

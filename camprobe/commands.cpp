@@ -66,8 +66,7 @@ int RunGetVideoSourceConfiguration(const Context& context) {
     context.command_line.PrintDescription();
     return static_cast<int>(ExitCode::kVideoSourceConfigurationTokenEmpty);
   }
-  return Complete(context.media.GetVideoSourceConfigurationFuture(token),
-                  ExitCode::kGetVideoSourceConfigurationFailed,
+  return Complete(context.media.GetVideoSourceConfigurationFuture(token), ExitCode::kGetVideoSourceConfigurationFailed,
                   [](const onvif::media::GetVideoSourceConfigurationResponse& response) {
                     if (!response.configuration_) return;
                     for (const auto& line : VideoSourceConfigurationLines(*response.configuration_)) {
@@ -82,7 +81,8 @@ int RunSetNetworkInterfaces(const Context& context) {
     context.command_line.PrintDescription();
     return static_cast<int>(ExitCode::kNetworkInterfaceTokenEmpty);
   }
-  const onvif::IPv4NetworkInterfaceSetConfiguration ipv4(std::nullopt, {}, context.command_line.Flag("ipv4dhcpenabled"));
+  const onvif::IPv4NetworkInterfaceSetConfiguration ipv4(std::nullopt, {},
+                                                         context.command_line.Flag("ipv4dhcpenabled"));
   const onvif::NetworkInterfaceSetConfiguration configuration(std::nullopt, std::nullopt, std::nullopt, ipv4,
                                                               std::nullopt, {});
   // RebootNeeded is not shown.

@@ -52,7 +52,8 @@ steady_clock::time_point RenewalDeadline(std::int64_t lifetime_ms) {
 }  // namespace
 
 int RunPullMessages(const Context& context) {
-  const auto subscription = context.event.CreatePullPointSubscriptionFuture(std::nullopt, std::nullopt, std::nullopt).get();
+  const auto subscription =
+      context.event.CreatePullPointSubscriptionFuture(std::nullopt, std::nullopt, std::nullopt).get();
   if (!subscription.message.empty()) {
     return Exit(ExitCode::kCreatePullPointSubscriptionFailed, subscription.message);
   }
@@ -88,8 +89,8 @@ int RunPullMessages(const Context& context) {
     }
     if (steady_clock::now() >= deadline) {
       // The outstanding pull carries on meanwhile on the event client's thread.
-      const auto renewal = context.event.RenewFuture(reference.ReferenceParameters.children, reference.Address,
-                                                     kRenewTermination).get();
+      const auto renewal =
+          context.event.RenewFuture(reference.ReferenceParameters.children, reference.Address, kRenewTermination).get();
       if (!renewal.message.empty()) return Exit(ExitCode::kRenewFailed, renewal.message);
       const auto renewed_ms = LifetimeMs(renewal.CurrentTime, renewal.TerminationTime);
       if (!renewed_ms) return Exit(ExitCode::kRenewTimesInvalid);

@@ -28,9 +28,9 @@ ONVIF_ENUM(FUZZMODE, FuzzMode, (OFF, "OFF")(ON, "ON", "Enabled")(AUTO, "AUTO"))
 
 struct FuzzInner {
   ONVIF_SCHEMA_VALUE(FuzzInner, "tt:",
-                     (attribute.Named("token"), std::optional<std::string>, Token)
-                     (attribute.Named("width"), std::optional<int>, Width)
-                     (attribute.IntList(), std::vector<int>, sizes))
+                     (attribute.Named("token"), std::optional<std::string>,
+                      Token)(attribute.Named("width"), std::optional<int>, Width)(attribute.IntList(), std::vector<int>,
+                                                                                  sizes))
 };
 
 // Every member kind of the engine: text, number and enumeration elements, single and repeated, nested
@@ -38,30 +38,26 @@ struct FuzzInner {
 // and attributes.
 struct FuzzValue {
   ONVIF_SCHEMA_VALUE(FuzzValue, "tt:",
-                     (element, std::optional<std::string>, Name)
-                     (element, std::optional<bool>, Enabled)
-                     (element, std::optional<int>, Port)
-                     (element.Widened(), std::optional<std::int64_t>, Hour)
-                     (element, std::optional<unsigned>, Count)
-                     (element, std::optional<float>, Level)
-                     (element, std::optional<std::int64_t>, Big)
-                     (element, std::optional<FUZZMODE>, Mode)
-                     (element, std::vector<std::string>, Item)
-                     (element, std::vector<FUZZMODE>, Modes)
-                     (element, std::optional<FuzzInner>, Inner)
-                     (element, std::vector<FuzzInner>, Inners)
-                     (element, std::optional<Duration>, Timeout)
-                     (element, std::vector<Duration>, Timeouts)
-                     (element, std::optional<Bytes>, Data)
-                     (element, std::optional<DateTime>, When)
-                     (element, std::optional<TimeZone>, Zone)
-                     (element, std::vector<XmlElementValue>, Any)
-                     (element.InExtension(), std::optional<bool>, Deep)
-                     (element.InExtension(2).IntList(), std::vector<int>, Numbers)
-                     (attribute.Words(), std::optional<std::vector<std::string>>, words)
-                     (attribute, std::optional<std::string>, id)
-                     (attribute, std::optional<FUZZMODE>, mode)
-                     (attribute, std::optional<bool>, flag))
+                     (element, std::optional<std::string>,
+                      Name)(element, std::optional<bool>, Enabled)(element, std::optional<int>,
+                                                                   Port)(element.Widened(), std::optional<std::int64_t>,
+                                                                         Hour)(element, std::optional<unsigned>, Count)(
+                         element, std::optional<float>, Level)(element, std::optional<std::int64_t>,
+                                                               Big)(element, std::optional<FUZZMODE>,
+                                                                    Mode)(element, std::vector<std::string>,
+                                                                          Item)(element, std::vector<FUZZMODE>, Modes)(
+                         element, std::optional<FuzzInner>, Inner)(element, std::vector<FuzzInner>,
+                                                                   Inners)(element, std::optional<Duration>, Timeout)(
+                         element, std::vector<Duration>, Timeouts)(element, std::optional<Bytes>,
+                                                                   Data)(element, std::optional<DateTime>,
+                                                                         When)(element, std::optional<TimeZone>, Zone)(
+                         element, std::vector<XmlElementValue>,
+                         Any)(element.InExtension(), std::optional<bool>,
+                              Deep)(element.InExtension(2).IntList(), std::vector<int>,
+                                    Numbers)(attribute.Words(), std::optional<std::vector<std::string>>,
+                                             words)(attribute, std::optional<std::string>,
+                                                    id)(attribute, std::optional<FUZZMODE>,
+                                                        mode)(attribute, std::optional<bool>, flag))
 };
 
 ONVIF_SCHEMA_DEFINE(FuzzInner)

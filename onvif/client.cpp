@@ -8,13 +8,13 @@
 
 #include <absl/strings/str_cat.h>
 #include <absl/strings/str_format.h>
+#include <openssl/evp.h>
 #include <boost/algorithm/string/predicate.hpp>
 #include <boost/algorithm/string/trim.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/regex.hpp>
 #include <boost/uuid/random_generator.hpp>
 #include <boost/uuid/uuid_io.hpp>
-#include <openssl/evp.h>
 
 #include "utility/encoding.hpp"
 #include "utility/random.hpp"
@@ -234,7 +234,8 @@ std::string HttpErrorMessage(long status, const std::string& bodyText) {
   pugi::xml_document document;
   if (document.load_string(bodyText.c_str())) message = FaultReason(document);
   if (message.empty()) {
-    message = bodyText.empty() ? absl::StrCat("HTTP error ", status) : absl::StrCat("HTTP error ", status, ":\n", bodyText);
+    message =
+        bodyText.empty() ? absl::StrCat("HTTP error ", status) : absl::StrCat("HTTP error ", status, ":\n", bodyText);
   }
   return message;
 }
@@ -480,11 +481,10 @@ RequestHandle Client::StartRequest(std::unique_ptr<Request> request, const Comma
     }
   } else {
     const std::string boundary = utility::GenerateRandomString(40);
-    std::string message = absl::StrCat(
-        "\r\n--", boundary, "\r\n",
-        "Content-ID: <soap@soap>\r\nContent-Type: application/xop+xml; charset=UTF-8; "
-        "type=\"application/soap+xml\"\r\n\r\n",
-        envelope_of());
+    std::string message = absl::StrCat("\r\n--", boundary, "\r\n",
+                                       "Content-ID: <soap@soap>\r\nContent-Type: application/xop+xml; charset=UTF-8; "
+                                       "type=\"application/soap+xml\"\r\n\r\n",
+                                       envelope_of());
     for (const auto& [contentId, content] : command.attachments) {
       absl::StrAppend(&message, "\r\n--", boundary, "\r\n", "Content-ID: <", contentId,
                       ">\r\nContent-Transfer-Encoding: binary\r\nContent-Type: application/octet-stream\r\n\r\n");
@@ -701,7 +701,8 @@ void Client::Deliver(std::unique_ptr<Request> request, CURLcode result, bool& st
     if (!ec) localAddress = parsed;
   }
   const std::int64_t latency =
-      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - request->started).count();
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - request->started)
+          .count();
   try {
     latencySignal_(boost::posix_time::milliseconds(latency));
   } catch (const std::exception& e) {
@@ -724,9 +725,9 @@ void Client::Interpret(const Request& request, CURLcode result, const boost::asi
   CURL* easy = request.easy;
   const std::int32_t operation = request.operation;
   if (result != CURLE_OK) {
-    const std::string message =
-        request.tooLarge ? absl::StrCat("Reply larger than ", kMaxReplyBytes / (1024 * 1024), " MiB")
-                          : std::string(curl_easy_strerror(result));
+    const std::string message = request.tooLarge
+                                    ? absl::StrCat("Reply larger than ", kMaxReplyBytes / (1024 * 1024), " MiB")
+                                    : std::string(curl_easy_strerror(result));
     CallHandleError(operation, easy, localAddress, latency, message);
     return;
   }

@@ -16,11 +16,11 @@
 #include <string>
 #include <vector>
 
+#include <curl/curl.h>
 #include <boost/asio/any_io_executor.hpp>
 #include <boost/asio/ip/address.hpp>
 #include <boost/date_time/posix_time/posix_time_types.hpp>
 #include <boost/signals2/signal.hpp>
-#include <curl/curl.h>
 #include <pugixml.hpp>
 
 #include "lockscope/lockscope.hpp"
@@ -138,9 +138,9 @@ class Client : public std::enable_shared_from_this<Client> {
   // Drops every request without delivering anything and returns to the constructed state. Safe
   // beside a Wait on another thread: the wait is woken and has ended before the multi handle goes.
   virtual void Destroy();
-  virtual void HandleResponse(std::int32_t operation, RequestHandle handle, const boost::asio::ip::address& localAddress,
-                              std::int64_t latencyMs, const pugi::xml_document& document,
-                              const AttachmentMap& attachments) = 0;
+  virtual void HandleResponse(std::int32_t operation, RequestHandle handle,
+                              const boost::asio::ip::address& localAddress, std::int64_t latencyMs,
+                              const pugi::xml_document& document, const AttachmentMap& attachments) = 0;
   // Drives libcurl and delivers finished requests. 0 normal pass; 1 not initialised or a response
   // code could not be read; 2 curl_multi_perform failed; 3 a finished request's record was unreadable.
   virtual int Update();
@@ -210,8 +210,9 @@ class Client : public std::enable_shared_from_this<Client> {
   void Dispatch(const std::unique_ptr<Holder>& holder, std::unique_ptr<OperationSignal<T>> Holder::*signal,
                 CommandParams command);
   template <class T, class Holder>
-  Connection DispatchCallback(const std::unique_ptr<Holder>& holder, std::unique_ptr<OperationSignal<T>> Holder::*signal,
-                              CommandParams command, std::function<void(const T&)> callback);
+  Connection DispatchCallback(const std::unique_ptr<Holder>& holder,
+                              std::unique_ptr<OperationSignal<T>> Holder::*signal, CommandParams command,
+                              std::function<void(const T&)> callback);
   template <class T, class Holder>
   std::future<T> DispatchFuture(const std::unique_ptr<Holder>& holder,
                                 std::unique_ptr<OperationSignal<T>> Holder::*signal, CommandParams command);

@@ -23,7 +23,8 @@ namespace onvif {
 template <class ClientType>
 class ClientThread {
  public:
-  explicit ClientThread(std::shared_ptr<lockscope::Mutex> mutex) : client_(std::make_shared<ClientType>(std::move(mutex))) {}
+  explicit ClientThread(std::shared_ptr<lockscope::Mutex> mutex)
+      : client_(std::make_shared<ClientType>(std::move(mutex))) {}
   ClientThread(const ClientThread&) = delete;
   ClientThread& operator=(const ClientThread&) = delete;
 

@@ -148,7 +148,7 @@ std::future<T> Client::DispatchFuture(const std::unique_ptr<Holder>& holder,
   {
     std::lock_guard<lockscope::Mutex> lock(*mutex_);
     if (holder) {
-        return ((*holder).*signal)->CreateFuture(std::move(command));
+      return ((*holder).*signal)->CreateFuture(std::move(command));
     }
   }
   std::promise<T> promise;

@@ -56,34 +56,35 @@
 #define ONVIF_FIELD_READ(Kind, Type, Member) , ::onvif::reply::Read##Kind<Type>(reply, #Member)
 
 // The data constructor, only for a response with fields.
-#define ONVIF_RESPONSE_DATA_CTOR(Class, Base, ...)                                                          \
-  __VA_OPT__(Class(std::shared_ptr<::onvif::Client> client, const boost::asio::ip::address& localendpoint, \
-                   std::int64_t latency, const std::string& message                                        \
-                       ONVIF_PP_FOR_EACH(ONVIF_FIELD_PARAM, __VA_ARGS__))                                   \
-             : Base(std::move(client), localendpoint, latency, message)                                    \
-                   ONVIF_PP_FOR_EACH(ONVIF_FIELD_INIT, __VA_ARGS__) {})
+#define ONVIF_RESPONSE_DATA_CTOR(Class, Base, ...)                                                                     \
+  __VA_OPT__(Class(std::shared_ptr<::onvif::Client> client, const boost::asio::ip::address& localendpoint,             \
+                   std::int64_t latency, const std::string& message ONVIF_PP_FOR_EACH(ONVIF_FIELD_PARAM, __VA_ARGS__)) \
+             : Base(std::move(client), localendpoint, latency, message)                                                \
+                 ONVIF_PP_FOR_EACH(ONVIF_FIELD_INIT, __VA_ARGS__){})
 
 // One response class: the error form, the data form (when there are fields), a virtual destructor
 // and the data members in field order.
-#define ONVIF_RESPONSE_CLASS(Class, Base, Fields)                                                           \
-  class Class : public Base {                                                                               \
-   public:                                                                                                  \
-    Class(std::shared_ptr<::onvif::Client> client, const boost::asio::ip::address& localendpoint,          \
-          std::int64_t latency, const std::string& message)                                                 \
-        : Base(std::move(client), localendpoint, latency, message) {}                                       \
-    ONVIF_PP_APPLY(ONVIF_RESPONSE_DATA_CTOR, Class, Base, ONVIF_PP_UNPAREN Fields)                          \
-    Class(const Class&) = default;                                                                          \
-    Class& operator=(const Class&) = default;                                                               \
-    virtual ~Class() = default;                                                                             \
-    ONVIF_PP_APPLY(ONVIF_PP_FOR_EACH, ONVIF_FIELD_MEMBER, ONVIF_PP_UNPAREN Fields)                          \
+#define ONVIF_RESPONSE_CLASS(Class, Base, Fields)                                                 \
+  class Class : public Base {                                                                     \
+   public:                                                                                        \
+    Class(std::shared_ptr<::onvif::Client> client, const boost::asio::ip::address& localendpoint, \
+          std::int64_t latency, const std::string& message)                                       \
+        : Base(std::move(client), localendpoint, latency, message) {}                             \
+    ONVIF_PP_APPLY(ONVIF_RESPONSE_DATA_CTOR, Class, Base, ONVIF_PP_UNPAREN Fields)                \
+    Class(const Class&) = default;                                                                \
+    Class& operator=(const Class&) = default;                                                     \
+    virtual ~Class() = default;                                                                   \
+    ONVIF_PP_APPLY(ONVIF_PP_FOR_EACH, ONVIF_FIELD_MEMBER, ONVIF_PP_UNPAREN Fields)                \
   };
 
 // The parser's arguments after the message: one reader call per field, each with a leading comma.
 #define ONVIF_RESPONSE_READS(Fields) ONVIF_PP_APPLY(ONVIF_PP_FOR_EACH, ONVIF_FIELD_READ, ONVIF_PP_UNPAREN Fields)
 
 // The parameter list of the callback style: the operation's parameters, then the callback.
-#define ONVIF_CALLBACK_PARAMS_I(Response, ...) (__VA_ARGS__ __VA_OPT__(, ) std::function<void(const Response&)> callback)
-#define ONVIF_CALLBACK_PARAMS(Response, Params) ONVIF_PP_APPLY(ONVIF_CALLBACK_PARAMS_I, Response, ONVIF_PP_UNPAREN Params)
+#define ONVIF_CALLBACK_PARAMS_I(Response, ...) \
+  (__VA_ARGS__ __VA_OPT__(, ) std::function<void(const Response&)> callback)
+#define ONVIF_CALLBACK_PARAMS(Response, Params) \
+  ONVIF_PP_APPLY(ONVIF_CALLBACK_PARAMS_I, Response, ONVIF_PP_UNPAREN Params)
 
 namespace onvif {
 

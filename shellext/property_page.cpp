@@ -101,8 +101,7 @@ void AddDevice(HWND window, HWND tree, HTREEITEM file_item, const file::DEVICE& 
       ShowStatus(window, "FAILED to add recording item item");
       continue;
     }
-    if (!recording.location.empty() &&
-        InsertItem(tree, recording_item, "Location: " + recording.location) == nullptr) {
+    if (!recording.location.empty() && InsertItem(tree, recording_item, "Location: " + recording.location) == nullptr) {
       ShowStatus(window, "FAILED to add recording location item item");
       continue;
     }

@@ -23,9 +23,9 @@ inline constexpr platform::CLSID CLSID_TavorinShellExtension{
     0x6F0C3A52, 0x9D41, 0x4E7B, {0xB2, 0xC8, 0x5A, 0x1E, 0x0D, 0x7F, 0x3B, 0x64}};
 
 // Resources of the library.
-inline constexpr int IDR_TAVORINSHELL = 101;       // registry script
-inline constexpr int IDD_PROPERTYPAGE = 107;       // the page's dialog
-inline constexpr int IDS_PROJNAME = 100;           // "Tavorin"
+inline constexpr int IDR_TAVORINSHELL = 101;  // registry script
+inline constexpr int IDD_PROPERTYPAGE = 107;  // the page's dialog
+inline constexpr int IDS_PROJNAME = 100;      // "Tavorin"
 inline constexpr int IDC_TREE = 209;
 inline constexpr int IDC_STATUS = 210;
 inline constexpr platform::UINT WM_FILESREAD = platform::WM_USER + 1;  // the worker's one message

@@ -20,8 +20,21 @@ bool IsSpace(char c) { return c == ' ' || c == '\t'; }
 bool IsTokenChar(char c) {
   if (std::isalnum(static_cast<unsigned char>(c))) return true;
   switch (c) {
-    case '!': case '#': case '$': case '%': case '&': case '\'': case '*': case '+': case '-':
-    case '.': case '^': case '_': case '`': case '|': case '~':
+    case '!':
+    case '#':
+    case '$':
+    case '%':
+    case '&':
+    case '\'':
+    case '*':
+    case '+':
+    case '-':
+    case '.':
+    case '^':
+    case '_':
+    case '`':
+    case '|':
+    case '~':
       return true;
     default:
       return false;
@@ -146,17 +159,17 @@ std::string EscapeQuoted(std::string_view text) {
 }
 
 std::string BuildDigestAuthorization(const DigestChallenge& challenge, const std::string& method,
-                                     const std::string& uri, const std::string& username,
-                                     const std::string& password, const std::string& cnonce) {
+                                     const std::string& uri, const std::string& username, const std::string& password,
+                                     const std::string& cnonce) {
   static const std::string kNonceCount = "00000001";
   const std::string ha1 = utility::Md5Hex(username + ":" + challenge.realm + ":" + password);
   const std::string ha2 = utility::Md5Hex(method + ":" + uri);
-  const std::string response = utility::Md5Hex(ha1 + ":" + challenge.nonce + ":" + kNonceCount + ":" + cnonce +
-                                               ":" + challenge.qop + ":" + ha2);
-  std::string value = "Digest realm=\"" + EscapeQuoted(challenge.realm) + "\", qop=" + challenge.qop +
-                      ", nonce=\"" + EscapeQuoted(challenge.nonce) + "\", response=\"" + response +
-                      "\", username=\"" + EscapeQuoted(username) + "\", uri=\"" + EscapeQuoted(uri) +
-                      "\", nc=" + kNonceCount + ", cnonce=\"" + EscapeQuoted(cnonce) + "\"";
+  const std::string response =
+      utility::Md5Hex(ha1 + ":" + challenge.nonce + ":" + kNonceCount + ":" + cnonce + ":" + challenge.qop + ":" + ha2);
+  std::string value = "Digest realm=\"" + EscapeQuoted(challenge.realm) + "\", qop=" + challenge.qop + ", nonce=\"" +
+                      EscapeQuoted(challenge.nonce) + "\", response=\"" + response + "\", username=\"" +
+                      EscapeQuoted(username) + "\", uri=\"" + EscapeQuoted(uri) + "\", nc=" + kNonceCount +
+                      ", cnonce=\"" + EscapeQuoted(cnonce) + "\"";
   if (challenge.opaque) value += ", opaque=\"" + EscapeQuoted(*challenge.opaque) + "\"";
   if (challenge.algorithm) value += ", algorithm=" + *challenge.algorithm;
   return value;

@@ -13,7 +13,7 @@ namespace sock {
 struct DigestChallenge {
   std::string realm;
   std::string nonce;
-  std::string qop;  // always "auth": the only protection this client offers
+  std::string qop;                       // always "auth": the only protection this client offers
   std::optional<std::string> opaque;     // echoed unchanged when the proxy sent it
   std::optional<std::string> algorithm;  // echoed unchanged when the proxy sent it ("MD5" in any case)
 };
@@ -29,8 +29,8 @@ boost::system::error_code ParseDigestChallenge(std::string_view value, DigestCha
 // cnonce="..", then opaque=".." and algorithm=.. when the challenge carried them. Quoted values are
 // escaped (backslash before '"' and '\').
 std::string BuildDigestAuthorization(const DigestChallenge& challenge, const std::string& method,
-                                     const std::string& uri, const std::string& username,
-                                     const std::string& password, const std::string& cnonce);
+                                     const std::string& uri, const std::string& username, const std::string& password,
+                                     const std::string& cnonce);
 
 // The text between the quotes of a quoted-string holding `text`.
 std::string EscapeQuoted(std::string_view text);

@@ -120,9 +120,9 @@ void TcpSocket::AnswerChallenge(const std::shared_ptr<HttpExchange>& ex) {
 
   const std::string cnonce = utility::GenerateRandomString(kClientNonceLength);
   ex->request = MakeConnectRequest(ex->target, ex->params);
-  ex->request.set(http::field::proxy_authorization,
-                  BuildDigestAuthorization(challenge, "CONNECT", ex->target, ex->params.username,
-                                           ex->params.password, cnonce));
+  ex->request.set(
+      http::field::proxy_authorization,
+      BuildDigestAuthorization(challenge, "CONNECT", ex->target, ex->params.username, ex->params.password, cnonce));
   ex->second.emplace();
   ex->second->skip(true);
   http::async_write(socket_, ex->request, [self = shared_from_this(), ex](const error_code& e, std::size_t) {

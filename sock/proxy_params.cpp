@@ -10,8 +10,8 @@ namespace sock {
 
 ProxyParams::ProxyParams() : type_(PROXYTYPE_NONE), port_(0), remotedns_(false) {}
 
-ProxyParams::ProxyParams(PROXYTYPE type, std::string hostname, std::uint16_t port, bool remotedns,
-                         std::string username, std::string password)
+ProxyParams::ProxyParams(PROXYTYPE type, std::string hostname, std::uint16_t port, bool remotedns, std::string username,
+                         std::string password)
     : type_(type),
       hostname_(std::move(hostname)),
       port_(port),

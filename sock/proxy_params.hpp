@@ -16,8 +16,8 @@ enum PROXYTYPE : std::int32_t {
 class ProxyParams {
  public:
   ProxyParams();
-  ProxyParams(PROXYTYPE type, std::string hostname, std::uint16_t port, bool remotedns,
-              std::string username, std::string password);
+  ProxyParams(PROXYTYPE type, std::string hostname, std::uint16_t port, bool remotedns, std::string username,
+              std::string password);
   virtual ~ProxyParams();
 
   ProxyParams(const ProxyParams&) = default;
@@ -37,7 +37,7 @@ class ProxyParams {
   PROXYTYPE type_;
   std::string hostname_;  // a name, an IPv4 text or an IPv6 text (with or without brackets)
   std::uint16_t port_;
-  bool remotedns_;  // SOCKS5 only: the proxy resolves destination names
+  bool remotedns_;        // SOCKS5 only: the proxy resolves destination names
   std::string username_;  // empty means none
   std::string password_;  // empty means none
 };

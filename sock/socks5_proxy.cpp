@@ -71,9 +71,9 @@ DESTADDRESS CandidateFor(const boost::asio::ip::address& address, std::uint16_t 
 
 }  // namespace
 
-void TcpSocket::ConnectViaSocks5(const std::string& proxyhostname, std::uint16_t proxyport,
-                                 const std::string& hostname, std::uint16_t port, bool remotedns,
-                                 const std::string& username, const std::string& password, Socks5Callback callback,
+void TcpSocket::ConnectViaSocks5(const std::string& proxyhostname, std::uint16_t proxyport, const std::string& hostname,
+                                 std::uint16_t port, bool remotedns, const std::string& username,
+                                 const std::string& password, Socks5Callback callback,
                                  std::shared_ptr<ConnectionBlock> gate) {
   auto ex = std::make_shared<Socks5Exchange>();
   ex->credentials.username = username;
@@ -123,10 +123,9 @@ void TcpSocket::HandleDestinationResolve(const error_code& error, const Endpoint
 
 void TcpSocket::ResolveSocksProxy(const std::shared_ptr<Socks5Exchange>& ex) {
   // The proxy host is always resolved, an IP literal or "localhost" included.
-  ResolveAndConnect(ex->proxyhostname, ex->proxyport, ex->gate, ex->proxy,
-                    [self = shared_from_this(), ex](const error_code& error) {
-                      self->HandleSocksProxyConnect(error, ex);
-                    });
+  ResolveAndConnect(
+      ex->proxyhostname, ex->proxyport, ex->gate, ex->proxy,
+      [self = shared_from_this(), ex](const error_code& error) { self->HandleSocksProxyConnect(error, ex); });
 }
 
 void TcpSocket::HandleSocksProxyConnect(const error_code& error, const std::shared_ptr<Socks5Exchange>& ex) {
@@ -136,18 +135,16 @@ void TcpSocket::HandleSocksProxyConnect(const error_code& error, const std::shar
 
 void TcpSocket::SocksWrite(const std::shared_ptr<Socks5Exchange>& ex, std::size_t length,
                            void (TcpSocket::*next)(const error_code&, const std::shared_ptr<Socks5Exchange>&)) {
-  boost::asio::async_write(socket_, boost::asio::buffer(ex->buffer.data(), length),
-                           [self = shared_from_this(), ex, next](const error_code& error, std::size_t) {
-                             ((*self).*next)(error, ex);
-                           });
+  boost::asio::async_write(
+      socket_, boost::asio::buffer(ex->buffer.data(), length),
+      [self = shared_from_this(), ex, next](const error_code& error, std::size_t) { ((*self).*next)(error, ex); });
 }
 
 void TcpSocket::SocksRead(const std::shared_ptr<Socks5Exchange>& ex, std::size_t offset, std::size_t length,
                           void (TcpSocket::*next)(const error_code&, const std::shared_ptr<Socks5Exchange>&)) {
-  boost::asio::async_read(socket_, boost::asio::buffer(ex->buffer.data() + offset, length),
-                          [self = shared_from_this(), ex, next](const error_code& error, std::size_t) {
-                            ((*self).*next)(error, ex);
-                          });
+  boost::asio::async_read(
+      socket_, boost::asio::buffer(ex->buffer.data() + offset, length),
+      [self = shared_from_this(), ex, next](const error_code& error, std::size_t) { ((*self).*next)(error, ex); });
 }
 
 void TcpSocket::SendSocks5Greeting(const std::shared_ptr<Socks5Exchange>& ex) {
@@ -230,10 +227,9 @@ void TcpSocket::HandleConnectReply(const error_code& error, const std::shared_pt
   if (head[1] != 0) {
     if (ex->candidates.empty()) return ex->callback(ReplyError(head[1]), std::string(), 0);
     // Next candidate: a fresh connection to the proxy address that just answered.
-    return ConnectEndpointAt(ex->proxy, ex->proxy->position, ex->gate,
-                             [self = shared_from_this(), ex](const error_code& e) {
-                               self->HandleSocksProxyConnect(e, ex);
-                             });
+    return ConnectEndpointAt(
+        ex->proxy, ex->proxy->position, ex->gate,
+        [self = shared_from_this(), ex](const error_code& e) { self->HandleSocksProxyConnect(e, ex); });
   }
   if (head[2] != 0) return ex->callback(make_error_code(errc::protocol_error), std::string(), 0);
   ex->reply_type = head[3];

@@ -61,8 +61,8 @@ void TcpSocket::Post(StepHandler done, const error_code& error) {
 
 // --- The shared connect path -------------------------------------------------------------------------
 
-void TcpSocket::ConnectToHost(const std::string& host, std::uint16_t port,
-                              const std::shared_ptr<ConnectionBlock>& gate, StepHandler done) {
+void TcpSocket::ConnectToHost(const std::string& host, std::uint16_t port, const std::shared_ptr<ConnectionBlock>& gate,
+                              StepHandler done) {
   std::optional<boost::asio::ip::address> literal;
   if (host == "localhost") {
     literal = boost::asio::ip::address_v4::loopback();
@@ -99,9 +99,8 @@ void TcpSocket::Resolve(const std::string& host, std::uint16_t port, ResolveDone
       });
 }
 
-void TcpSocket::ResolveAndConnect(const std::string& host, std::uint16_t port,
-                                  std::shared_ptr<ConnectionBlock> gate, std::shared_ptr<EndpointList> list,
-                                  StepHandler done) {
+void TcpSocket::ResolveAndConnect(const std::string& host, std::uint16_t port, std::shared_ptr<ConnectionBlock> gate,
+                                  std::shared_ptr<EndpointList> list, StepHandler done) {
   Resolve(host, port,
           [self = shared_from_this(), gate = std::move(gate), list = std::move(list), done = std::move(done)](
               const error_code& error, Endpoints endpoints) {
@@ -126,10 +125,9 @@ void TcpSocket::ConnectEndpointAt(const std::shared_ptr<EndpointList>& list, std
   error_code ignored;
   socket_.close(ignored);
   OpenWithNoDelay(list->endpoints[index]);
-  socket_.async_connect(list->endpoints[index], [self = shared_from_this(), list, gate = std::move(gate),
-                                                 done = std::move(done)](const error_code& error) {
-    self->HandleConnect(error, list, gate, done);
-  });
+  socket_.async_connect(list->endpoints[index],
+                        [self = shared_from_this(), list, gate = std::move(gate), done = std::move(done)](
+                            const error_code& error) { self->HandleConnect(error, list, gate, done); });
 }
 
 void TcpSocket::HandleConnect(const error_code& error, const std::shared_ptr<EndpointList>& list,
@@ -148,22 +146,20 @@ void TcpSocket::HandleEndpointConnect(const error_code& error, const StepHandler
 
 // --- The direct path and the entry points ------------------------------------------------------------
 
-void TcpSocket::ConnectDirect(const std::string& hostname, std::uint16_t port,
-                              std::shared_ptr<ConnectionBlock> block, ConnectCallback callback) {
+void TcpSocket::ConnectDirect(const std::string& hostname, std::uint16_t port, std::shared_ptr<ConnectionBlock> block,
+                              ConnectCallback callback) {
   auto gate = block;
   ConnectToHost(hostname, port, gate,
-                [self = shared_from_this(), block = std::move(block), callback = std::move(callback)](
-                    const error_code& error) { self->Finish(block, callback, error); });
+                [self = shared_from_this(), block = std::move(block),
+                 callback = std::move(callback)](const error_code& error) { self->Finish(block, callback, error); });
 }
 
 std::shared_ptr<ConnectionBlock> Connect(const std::shared_ptr<TcpSocket>& socket, const ProxyParams& proxy,
-                                         const std::string& hostname, std::uint16_t port,
-                                         ConnectCallback callback) {
+                                         const std::string& hostname, std::uint16_t port, ConnectCallback callback) {
   auto block = std::make_shared<ConnectionBlock>(true);
   if (!proxy.IsValid()) {
     boost::asio::post(socket->Socket().get_executor(), [socket, block, callback = std::move(callback)] {
-      socket->Finish(block, callback,
-                     boost::system::errc::make_error_code(boost::system::errc::invalid_argument));
+      socket->Finish(block, callback, boost::system::errc::make_error_code(boost::system::errc::invalid_argument));
     });
     return block;
   }
@@ -179,8 +175,9 @@ std::shared_ptr<ConnectionBlock> Connect(const std::shared_ptr<TcpSocket>& socke
     case PROXYTYPE_SOCKS5:
       socket->ConnectViaSocks5(
           proxy.hostname_, proxy.port_, hostname, port, proxy.remotedns_, proxy.username_, proxy.password_,
-          [socket, block, callback = std::move(callback)](const error_code& error, const std::string&,
-                                                          std::uint16_t) { socket->Finish(block, callback, error); },
+          [socket, block, callback = std::move(callback)](const error_code& error, const std::string&, std::uint16_t) {
+            socket->Finish(block, callback, error);
+          },
           block);
       break;
     default:

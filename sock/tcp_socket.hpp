@@ -45,12 +45,10 @@ class ConnectionBlock {
   lockscope::Mutex mutex_;  // guards pending_ and the call of the callback
 };
 
-using ConnectCallback =
-    std::function<void(const boost::system::error_code&, const std::shared_ptr<ConnectionBlock>&)>;
+using ConnectCallback = std::function<void(const boost::system::error_code&, const std::shared_ptr<ConnectionBlock>&)>;
 using HttpProxyCallback = std::function<void(const boost::system::error_code&)>;
 // Error, the address the proxy reports as bound, and its port.
-using Socks5Callback =
-    std::function<void(const boost::system::error_code&, const std::string&, std::uint16_t)>;
+using Socks5Callback = std::function<void(const boost::system::error_code&, const std::string&, std::uint16_t)>;
 
 struct HTTPPARAMS {
   std::string proxyhostname;
@@ -106,9 +104,8 @@ class TcpSocket : public std::enable_shared_from_this<TcpSocket> {
                            std::uint16_t port, const std::string& username, const std::string& password,
                            HttpProxyCallback callback, std::shared_ptr<ConnectionBlock> gate = nullptr);
   void ConnectViaSocks5(const std::string& proxyhostname, std::uint16_t proxyport, const std::string& hostname,
-                        std::uint16_t port, bool remotedns, const std::string& username,
-                        const std::string& password, Socks5Callback callback,
-                        std::shared_ptr<ConnectionBlock> gate = nullptr);
+                        std::uint16_t port, bool remotedns, const std::string& username, const std::string& password,
+                        Socks5Callback callback, std::shared_ptr<ConnectionBlock> gate = nullptr);
 
   // The direct path: "localhost" means 127.0.0.1, an IP literal is connected at once, anything else
   // is resolved and its addresses tried in order.
@@ -178,8 +175,7 @@ class TcpSocket : public std::enable_shared_from_this<TcpSocket> {
 // `hostname`:`port`, directly or through the proxy in `proxy`. Never calls `callback` itself: every
 // result, an immediate refusal included, arrives later on a thread running the socket's io context.
 std::shared_ptr<ConnectionBlock> Connect(const std::shared_ptr<TcpSocket>& socket, const ProxyParams& proxy,
-                                         const std::string& hostname, std::uint16_t port,
-                                         ConnectCallback callback);
+                                         const std::string& hostname, std::uint16_t port, ConnectCallback callback);
 
 // Marks the attempt done so that its callback never runs; operations in flight are not stopped.
 void CancelConnect(const std::weak_ptr<ConnectionBlock>& block);

@@ -19,11 +19,11 @@ std::string_view Name(const std::array<std::string_view, N>& names, unsigned lon
 
 constexpr std::array<std::string_view, 4> kFileStates{"Unmounted", "Mounted", "Mounting", "Unmounting"};
 constexpr std::array<std::string_view, 2> kMonitorStates{"Unavailable", "Available"};
-constexpr std::array<std::string_view, 7> kTrackTypes{"Video",         "Audio",   "Metadata",           "ObjectDetector",
-                                                      "CoralDetector", "Whisper", "AudioClassification"};
-constexpr std::array<std::string_view, 12> kCodecs{"METADATA", "MJPEG",         "MPEG4",   "H264",
-                                                   "H265",     "OBJECTDETECTOR", "PCMU",    "G726_32",
-                                                   "CORALDETECTOR", "WHISPER",  "PCMA",    "AUDIOCLASSIFICATION"};
+constexpr std::array<std::string_view, 7> kTrackTypes{
+    "Video", "Audio", "Metadata", "ObjectDetector", "CoralDetector", "Whisper", "AudioClassification"};
+constexpr std::array<std::string_view, 12> kCodecs{"METADATA",      "MJPEG",          "MPEG4", "H264",
+                                                   "H265",          "OBJECTDETECTOR", "PCMU",  "G726_32",
+                                                   "CORALDETECTOR", "WHISPER",        "PCMA",  "AUDIOCLASSIFICATION"};
 constexpr std::array<std::string_view, 8> kRecordingTypes{"Unknown",   "RTSP",  "ONVIF", "Milesight",
                                                           "Hikvision", "Media", "RTMP",  "FILE"};
 constexpr std::array<std::string_view, 3> kReceiverModes{"AutoConnect", "AlwaysConnect", "NeverConnect"};
@@ -64,12 +64,13 @@ std::string RecordingText(const Recording& r, const std::vector<File>& files, co
   for (const auto& t : r.tracks) {
     out += "\n  Id: " + std::to_string(static_cast<std::uint32_t>(t.id)) + "\n  Token: " + t.token + "\n  TrackType: ";
     out += Name(kTrackTypes, t.tracktype);
-    out += "\n  Description: " + t.description + "\n  FixedFiles: " + Flag(t.fixedfiles) +
-           "\n  DigitalSignatures: " + Flag(t.digitalsignatures) + "\n  Encrypt: " + Flag(t.encrypt) +
-           "\n  FlushFrequency: " + std::to_string(static_cast<std::uint32_t>(t.flushfrequency)) +
-           "\n  RecordOnEvent: " + Flag(t.recordonevent) + "\n  PreEventTimeRecordOnEvent: " +
-           std::to_string(static_cast<std::uint32_t>(t.preeventtimerecordonevent)) +
-           "\n  PostEventTimeRecordOnEvent: " + std::to_string(static_cast<std::uint32_t>(t.posteventtimerecordonevent));
+    out +=
+        "\n  Description: " + t.description + "\n  FixedFiles: " + Flag(t.fixedfiles) +
+        "\n  DigitalSignatures: " + Flag(t.digitalsignatures) + "\n  Encrypt: " + Flag(t.encrypt) +
+        "\n  FlushFrequency: " + std::to_string(static_cast<std::uint32_t>(t.flushfrequency)) +
+        "\n  RecordOnEvent: " + Flag(t.recordonevent) +
+        "\n  PreEventTimeRecordOnEvent: " + std::to_string(static_cast<std::uint32_t>(t.preeventtimerecordonevent)) +
+        "\n  PostEventTimeRecordOnEvent: " + std::to_string(static_cast<std::uint32_t>(t.posteventtimerecordonevent));
     out += "\n  Files:";
     for (const auto token : t.files) {
       out += "\n    Token: " + std::to_string(token);
@@ -95,8 +96,8 @@ std::string RecordingText(const Recording& r, const std::vector<File>& files, co
       out += "\n    ReceiverToken: " + std::to_string(s.receiver);
       for (const auto& receiver : receivers) {
         if (receiver.token == s.receiver) {
-          out += "\n    ReceiverMediaURI: " + receiver.mediauri + "\n    ReceiverAutocreated: " +
-                 Flag(receiver.autocreated) + "\n    ReceiverMode: ";
+          out += "\n    ReceiverMediaURI: " + receiver.mediauri +
+                 "\n    ReceiverAutocreated: " + Flag(receiver.autocreated) + "\n    ReceiverMode: ";
           out += Name(kReceiverModes, receiver.mode);
           out += "\n    ReceiverParameters: " + Joined(receiver.parameters);
           break;
@@ -107,7 +108,8 @@ std::string RecordingText(const Recording& r, const std::vector<File>& files, co
       out += "\n    SourceTracks:";
       for (const auto& st : s.tracks) {
         out += "\n      Token: " + std::to_string(st.token) +
-               "\n      TrackId: " + std::to_string(static_cast<std::uint32_t>(st.recordingtrackid)) + "\n      State: ";
+               "\n      TrackId: " + std::to_string(static_cast<std::uint32_t>(st.recordingtrackid)) +
+               "\n      State: ";
         out += Name(kSourceTrackStates, st.state);
         out += "\n      Error: " + st.error + "\n      Parameters: " + Joined(st.parameters) +
                "\n      ActiveParameters: " + Joined(st.activeparameters);

@@ -81,7 +81,8 @@ std::string XsDateTime(const boost::posix_time::ptime& time);
 // SubscriptionReference when the address is empty), and the times when not empty.
 std::string Subscription(const std::string& address, const std::string& currentTime,
                          const std::string& terminationTime);
-inline constexpr const char* kReferenceParameter = "<dom0:SubscriptionId xmlns:dom0=\"urn:fakecam\">17</dom0:SubscriptionId>";
+inline constexpr const char* kReferenceParameter =
+    "<dom0:SubscriptionId xmlns:dom0=\"urn:fakecam\">17</dom0:SubscriptionId>";
 // PullMessagesResponse with the times and the notification messages (whole wsnt:NotificationMessage
 // elements).
 std::string PullMessages(const std::string& currentTime, const std::string& terminationTime,
@@ -101,7 +102,5 @@ void AnswerAsSampleCamera(CameraScript& script, const std::string& subscriptionA
                           std::chrono::milliseconds clockBehind = {},
                           std::chrono::milliseconds pullWait = std::chrono::milliseconds(1000));
 
-namespace camera_reply {
-
-}  // namespace camera_reply
+namespace camera_reply {}  // namespace camera_reply
 }  // namespace testing_support

@@ -7,11 +7,11 @@
 #include <cstdio>
 #include <ctime>
 
+#include <openssl/evp.h>
 #include <boost/algorithm/string/predicate.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
-#include <openssl/evp.h>
 #include <pugixml.hpp>
 
 namespace testing_support {
@@ -95,8 +95,8 @@ std::optional<std::int64_t> ParseCreatedMs(const std::string& text) {
   int year, month, day, hour, minute, second, millis;
   char z = 0;
   int consumed = 0;
-  if (std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d.%3d%c%n", &year, &month, &day, &hour, &minute, &second, &millis,
-                  &z, &consumed) != 8 ||
+  if (std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d.%3d%c%n", &year, &month, &day, &hour, &minute, &second,
+                  &millis, &z, &consumed) != 8 ||
       z != 'Z' || static_cast<std::size_t>(consumed) != text.size() || text.size() != 24) {
     return std::nullopt;
   }
@@ -114,12 +114,18 @@ std::optional<std::int64_t> ParseCreatedMs(const std::string& text) {
 
 const char* ToString(WsseCheck check) {
   switch (check) {
-    case WsseCheck::kAbsent: return "absent";
-    case WsseCheck::kValid: return "valid";
-    case WsseCheck::kBadUser: return "bad user";
-    case WsseCheck::kBadDigest: return "bad digest";
-    case WsseCheck::kBadCreated: return "bad Created";
-    case WsseCheck::kMalformed: return "malformed";
+    case WsseCheck::kAbsent:
+      return "absent";
+    case WsseCheck::kValid:
+      return "valid";
+    case WsseCheck::kBadUser:
+      return "bad user";
+    case WsseCheck::kBadDigest:
+      return "bad digest";
+    case WsseCheck::kBadCreated:
+      return "bad Created";
+    case WsseCheck::kMalformed:
+      return "malformed";
   }
   return "?";
 }
@@ -316,7 +322,8 @@ void FakeCamera::CheckWsse(CameraRequest& request) const {
   }
   const auto createdMs = ParseCreatedMs(created);
   const std::int64_t cameraNow =
-      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count() -
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+          .count() -
       options_.clockBehind.count();
   if (!createdMs || std::llabs(*createdMs - cameraNow) > options_.createdTolerance.count()) {
     request.wsse = WsseCheck::kBadCreated;
@@ -348,11 +355,11 @@ void FakeCamera::Serve(int fd) {
     if (options_.httpAuth != HttpAuth::kNone && !CheckHttpAuth(request)) {
       request.challenged = true;
       reply = HttpError(401, "");
-      reply.headers.emplace_back("WWW-Authenticate",
-                                 options_.httpAuth == HttpAuth::kBasicOnly
-                                     ? "Basic realm=\"" + options_.realm + "\""
-                                     : "Digest realm=\"" + options_.realm + "\", qop=\"auth\", nonce=\"" +
-                                           digestNonce_ + "\", algorithm=MD5");
+      reply.headers.emplace_back(
+          "WWW-Authenticate",
+          options_.httpAuth == HttpAuth::kBasicOnly
+              ? "Basic realm=\"" + options_.realm + "\""
+              : "Digest realm=\"" + options_.realm + "\", qop=\"auth\", nonce=\"" + digestNonce_ + "\", algorithm=MD5");
     } else {
       CheckWsse(request);
       if (options_.requireWsse && request.wsse != WsseCheck::kValid) {
@@ -412,10 +419,11 @@ CameraReply FakeCamera::Soap(const std::string& body, int status) {
 }
 
 CameraReply FakeCamera::Fault12(const std::string& reason, int status) {
-  return Soap("<env:Fault><env:Code><env:Value>env:Sender</env:Value><env:Subcode><env:Value>ter:NotAuthorized"
-              "</env:Value></env:Subcode></env:Code><env:Reason><env:Text xml:lang=\"en\">" +
-                  reason + "</env:Text></env:Reason></env:Fault>",
-              status);
+  return Soap(
+      "<env:Fault><env:Code><env:Value>env:Sender</env:Value><env:Subcode><env:Value>ter:NotAuthorized"
+      "</env:Value></env:Subcode></env:Code><env:Reason><env:Text xml:lang=\"en\">" +
+          reason + "</env:Text></env:Reason></env:Fault>",
+      status);
 }
 
 CameraReply FakeCamera::Fault11(const std::string& faultString, int status) {
@@ -453,16 +461,18 @@ CameraReply FakeCamera::Silence() {
 CameraReply FakeCamera::Mtom(const std::string& envelope, const std::vector<std::pair<std::string, std::string>>& parts,
                              const std::string& boundary, bool quoteBoundary) {
   CameraReply reply;
-  reply.contentType = "multipart/related; type=\"application/xop+xml\"; start=\"<rootpart@fakecam>\"; "
-                      "start-info=\"application/soap+xml\"; boundary=" +
-                      (quoteBoundary ? "\"" + boundary + "\"" : boundary);
+  reply.contentType =
+      "multipart/related; type=\"application/xop+xml\"; start=\"<rootpart@fakecam>\"; "
+      "start-info=\"application/soap+xml\"; boundary=" +
+      (quoteBoundary ? "\"" + boundary + "\"" : boundary);
   std::string body = "--" + boundary +
                      "\r\nContent-Type: application/xop+xml; charset=UTF-8; type=\"application/soap+xml\"\r\n"
                      "Content-Transfer-Encoding: binary\r\nContent-ID: <rootpart@fakecam>\r\n\r\n" +
                      envelope;
   for (const auto& [id, data] : parts) {
-    body += "\r\n--" + boundary + "\r\nContent-Type: application/octet-stream\r\nContent-Transfer-Encoding: binary\r\n" +
-            "Content-ID: <" + id + ">\r\n\r\n" + data;
+    body += "\r\n--" + boundary +
+            "\r\nContent-Type: application/octet-stream\r\nContent-Transfer-Encoding: binary\r\n" + "Content-ID: <" +
+            id + ">\r\n\r\n" + data;
   }
   body += "\r\n--" + boundary + "--\r\n";
   reply.body = body;

@@ -22,12 +22,12 @@
 namespace testing_support {
 
 enum class WsseCheck {
-  kAbsent,     // no Security header in the envelope
-  kValid,      // user, digest and Created all good
-  kBadUser,    // another user name
-  kBadDigest,  // the digest does not match nonce + Created + password
-  kBadCreated, // Created is malformed or too far from the camera's clock
-  kMalformed,  // the body is no XML or the token lacks a part
+  kAbsent,      // no Security header in the envelope
+  kValid,       // user, digest and Created all good
+  kBadUser,     // another user name
+  kBadDigest,   // the digest does not match nonce + Created + password
+  kBadCreated,  // Created is malformed or too far from the camera's clock
+  kMalformed,   // the body is no XML or the token lacks a part
 };
 const char* ToString(WsseCheck check);
 
@@ -61,7 +61,7 @@ class FakeCamera {
   struct Options {
     std::string username;  // WS-Security (and HTTP authentication) credentials
     std::string password;
-    bool requireWsse = false;  // answer a request without a valid token with a SOAP fault, status 400
+    bool requireWsse = false;                  // answer a request without a valid token with a SOAP fault, status 400
     std::chrono::milliseconds clockBehind{0};  // the camera's clock is this much behind the local clock
     // Wide enough for a slow, busy test machine, still far below the clock offsets the tests use.
     std::chrono::milliseconds createdTolerance{30000};

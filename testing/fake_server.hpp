@@ -105,8 +105,8 @@ struct FakeServerConfig {
   std::vector<tavorin::client::File> files;
   std::vector<tavorin::client::Receiver> receivers;
   std::vector<tavorin::client::Recording> recordings;
-  std::uint64_t time = 1765670400123456ull;                      // the GETTIME reply
-  std::uint64_t deviceIdentifier = 0x0123456789abcdefull;  // the GETDEVICEIDENTIFIER reply
+  std::uint64_t time = 1765670400123456ull;                     // the GETTIME reply
+  std::uint64_t deviceIdentifier = 0x0123456789abcdefull;       // the GETDEVICEIDENTIFIER reply
   std::vector<std::uint8_t> backup = {0x50, 0x4b, 0x00, 0xff};  // the GETBACKUP reply
   // What the ADDRECORDING, ADDRECORDINGJOB and ADDTRACK replies name as the new object.
   std::uint64_t addedRecordingToken = 0x8000000000000011ull;
@@ -116,8 +116,9 @@ struct FakeServerConfig {
   std::vector<tavorin::client::SerialPort> serialPorts = {{"/dev/ttyS0", "Serial 0"}, {"/dev/ttyUSB1", ""}};
   tavorin::client::FilesStatistics filesStatistics = {1765670400, {{7, 1u << 31, 5}, {9, 0, 1}}};
   tavorin::client::HardwareStats hardwareStats = {
-      3, {{"gpu0", "GPU", 0.5, 1.5, 99.25, 1, {{4, 1, 2, 3, 5000000000ull}}}}, 0.75, 11, 12,
-      {{"eth0", "Ethernet", 1, 2, 3, 4, 5}}};
+      3,    {{"gpu0", "GPU", 0.5, 1.5, 99.25, 1, {{4, 1, 2, 3, 5000000000ull}}}},
+      0.75, 11,
+      12,   {{"eth0", "Ethernet", 1, 2, 3, 4, 5}}};
   // The stream, search, snapshot, statistics, location and folder replies: values beyond 32 bits, a
   // location without position, a zero byte, an empty text.
   tavorin::client::CREATESTREAMRESPONSE createStream{0x1122334455667788ull,

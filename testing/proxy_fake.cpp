@@ -6,8 +6,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <algorithm>
+#include <chrono>
 #include <map>
 
 namespace testing_support {
@@ -193,8 +193,7 @@ void EchoServer::Run() {
     if (::poll(entries.data(), entries.size(), kSliceMs) <= 0) continue;
     for (const pollfd& entry : entries) {
       if ((entry.revents & (POLLIN | POLLHUP | POLLERR)) == 0) continue;
-      const bool is_listener =
-          std::find(listeners_.begin(), listeners_.end(), entry.fd) != listeners_.end();
+      const bool is_listener = std::find(listeners_.begin(), listeners_.end(), entry.fd) != listeners_.end();
       if (is_listener) {
         const int fd = ::accept(entry.fd, nullptr, nullptr);
         if (fd < 0) continue;

@@ -5,8 +5,8 @@
 #include <stdexcept>
 #include <type_traits>
 
-#include <boost/endian/conversion.hpp>
 #include <openssl/evp.h>
+#include <boost/endian/conversion.hpp>
 
 #include "recording_file_generated.h"
 #include "shellext/file/format.hpp"
@@ -38,10 +38,10 @@ FrameBuffer BuildFrame(FlatBufferBuilder& fbb, const FrameSpec& f) {
   Offset<flatbuffers::Vector<std::uint8_t>> extradata, payload, q1, q2;
   Offset<flatbuffers::Vector<std::uint32_t>> values;
   if (!f.extradata.empty()) extradata = fbb.CreateVector(f.extradata);
-  if constexpr (requires(Builder& b) { b.add_values(values); }) {
+  if constexpr (requires(Builder & b) { b.add_values(values); }) {
     if (!f.values.empty()) values = fbb.CreateVector(f.values);
   }
-  if constexpr (requires(Builder& b) { b.add_quanttable1(q1); }) {
+  if constexpr (requires(Builder & b) { b.add_quanttable1(q1); }) {
     if (f.quanttable1) q1 = fbb.CreateVector(*f.quanttable1);
     if (f.quanttable2) q2 = fbb.CreateVector(*f.quanttable2);
   }
@@ -164,7 +164,7 @@ class Writer {
     if (!token.IsNull()) b.add_token(token);
     if (!description.IsNull()) b.add_description(description);
     if (t.codecindices) b.add_codecindices(codecs);
-#define TAVORIN_FRAME_LIST(tracks, frames, Table, Header, code) \
+#define TAVORIN_FRAME_LIST(tracks, frames, Table, Header, code)           \
   if (!lists[static_cast<std::size_t>(file::FrameList::frames)].IsNull()) \
     b.add_##frames(lists[static_cast<std::size_t>(file::FrameList::frames)]);
 #include "shellext/file/frame_lists.def"
@@ -185,7 +185,7 @@ class Writer {
     b.add_token(r.token);
     if (!name.IsNull()) b.add_name(name);
     if (!location.IsNull()) b.add_location(location);
-#define TAVORIN_TRACK_LIST(list_, code)                          \
+#define TAVORIN_TRACK_LIST(list_, code)                           \
   if (r.tracks[static_cast<std::size_t>(file::TrackList::list_)]) \
     b.add_##list_(lists[static_cast<std::size_t>(file::TrackList::list_)]);
 #include "shellext/file/frame_lists.def"
@@ -223,8 +223,8 @@ std::vector<std::uint8_t> Encrypt(const std::string& passphrase, const std::vect
   unsigned char key[32];
   unsigned char unused_iv[16];
   if (EVP_BytesToKey(EVP_aes_256_cbc(), EVP_sha256(), nullptr,
-                     reinterpret_cast<const unsigned char*>(passphrase.data()), static_cast<int>(passphrase.size()),
-                     1, key, unused_iv) != 32) {
+                     reinterpret_cast<const unsigned char*>(passphrase.data()), static_cast<int>(passphrase.size()), 1,
+                     key, unused_iv) != 32) {
     throw std::runtime_error("EVP_BytesToKey failed");
   }
   std::vector<std::uint8_t> input = plaintext;

@@ -18,12 +18,12 @@ struct FrameSpec {
   file::FrameList list = file::FrameList::h264_frames;  // the track's frame list that points to the frame
   std::uint64_t codecindex = 0;
   std::uint64_t time = 0;
-  bool keyframe = false;  // H.264, H.265, MPEG-4
+  bool keyframe = false;                // H.264, H.265, MPEG-4
   std::vector<std::uint8_t> extradata;  // left out when empty
   std::vector<std::uint8_t> payload;
   bool omit_payload = false;
-  std::vector<std::uint32_t> values;  // H.264, H.265; left out when empty
-  bool flag = false;                  // H.265
+  std::vector<std::uint32_t> values;     // H.264, H.265; left out when empty
+  bool flag = false;                     // H.265
   std::optional<std::uint16_t> format;   // metadata and detector kinds
   std::optional<std::uint16_t> param16;  // JPEG
   std::uint32_t param32 = 0;
@@ -61,7 +61,7 @@ struct RecordingSpec {
   std::optional<std::string> name;
   std::optional<std::string> location;
   std::array<std::optional<std::vector<TrackSpec>>, file::kTrackListCount> tracks;  // nullopt: list left out
-  std::vector<TrackSpec>& Tracks(file::TrackList list);  // makes the list present
+  std::vector<TrackSpec>& Tracks(file::TrackList list);                             // makes the list present
 };
 
 struct DeviceSpec {
@@ -79,14 +79,14 @@ struct FileSpec {
   std::uint64_t frame_gap = 0;  // filler bytes written before every frame buffer
 
   // Deliberate faults.
-  std::optional<std::uint64_t> magic;                    // instead of the right magic
-  std::optional<std::uint64_t> check_value;              // instead of the format's check value
-  bool bad_padding = false;                              // ciphertext whose padding does not check out
-  std::optional<std::vector<std::uint8_t>> index_buffer; // instead of the index built from `devices`
-  std::optional<std::vector<std::uint8_t>> plaintext;    // encrypted as the whole plaintext (check value included)
-  std::optional<std::vector<std::uint8_t>> index_block;  // stored as the index block as it is
-  std::optional<std::uint64_t> index_length;             // trailer value instead of the block's length
-  std::uint64_t truncate = 0;                            // bytes cut off the end of the file
+  std::optional<std::uint64_t> magic;                     // instead of the right magic
+  std::optional<std::uint64_t> check_value;               // instead of the format's check value
+  bool bad_padding = false;                               // ciphertext whose padding does not check out
+  std::optional<std::vector<std::uint8_t>> index_buffer;  // instead of the index built from `devices`
+  std::optional<std::vector<std::uint8_t>> plaintext;     // encrypted as the whole plaintext (check value included)
+  std::optional<std::vector<std::uint8_t>> index_block;   // stored as the index block as it is
+  std::optional<std::uint64_t> index_length;              // trailer value instead of the block's length
+  std::uint64_t truncate = 0;                             // bytes cut off the end of the file
 };
 
 struct WrittenFrame {

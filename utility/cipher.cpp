@@ -54,8 +54,7 @@ int Aes256CbcDecrypt(const std::uint8_t* key, const std::uint8_t* iv, const void
   // valid (non-null) for an empty input and OpenSSL never writes past the vector.
   out.resize(static_cast<std::size_t>(length) + kBlockSize);
   int update_length = 0;
-  if (EVP_DecryptUpdate(ctx.get(), out.data(), &update_length, static_cast<const unsigned char*>(data), length) !=
-      1) {
+  if (EVP_DecryptUpdate(ctx.get(), out.data(), &update_length, static_cast<const unsigned char*>(data), length) != 1) {
     out.resize(static_cast<std::size_t>(length));
     return 3;
   }
@@ -68,14 +67,13 @@ int Aes256CbcDecrypt(const std::uint8_t* key, const std::uint8_t* iv, const void
   return 0;
 }
 
-int Aes256CbcEncrypt(const std::uint8_t* key, const std::uint8_t* iv, const void* part1, int length1,
-                     const void* part2, int length2, const void* part3, int length3,
-                     std::vector<std::uint8_t>& out) {
+int Aes256CbcEncrypt(const std::uint8_t* key, const std::uint8_t* iv, const void* part1, int length1, const void* part2,
+                     int length2, const void* part3, int length3, std::vector<std::uint8_t>& out) {
   if (length1 < 0 || length2 < 0 || length3 < 0) return 1;
   // The summed length is computed in 64 bits; one OpenSSL update takes at most INT_MAX bytes each, but the
   // total plaintext may exceed that.
-  const std::size_t total = static_cast<std::size_t>(length1) + static_cast<std::size_t>(length2) +
-                            static_cast<std::size_t>(length3);
+  const std::size_t total =
+      static_cast<std::size_t>(length1) + static_cast<std::size_t>(length2) + static_cast<std::size_t>(length3);
   CipherCtx ctx(EVP_CIPHER_CTX_new());
   if (!ctx) return 1;
   const EVP_CIPHER* cipher = FetchedAes256Cbc();
@@ -90,15 +88,15 @@ int Aes256CbcEncrypt(const std::uint8_t* key, const std::uint8_t* iv, const void
   }
   written += static_cast<std::size_t>(chunk);
   if (part2 != nullptr) {
-    if (EVP_EncryptUpdate(ctx.get(), out.data() + written, &chunk, static_cast<const unsigned char*>(part2),
-                          length2) != 1) {
+    if (EVP_EncryptUpdate(ctx.get(), out.data() + written, &chunk, static_cast<const unsigned char*>(part2), length2) !=
+        1) {
       return 4;
     }
     written += static_cast<std::size_t>(chunk);
   }
   if (part3 != nullptr) {
-    if (EVP_EncryptUpdate(ctx.get(), out.data() + written, &chunk, static_cast<const unsigned char*>(part3),
-                          length3) != 1) {
+    if (EVP_EncryptUpdate(ctx.get(), out.data() + written, &chunk, static_cast<const unsigned char*>(part3), length3) !=
+        1) {
       return 5;
     }
     written += static_cast<std::size_t>(chunk);

@@ -14,9 +14,8 @@ std::pair<std::int32_t, Aes256Key> DeriveAes256Key(const std::string& pass_phras
 
 int Aes256CbcDecrypt(const std::uint8_t* key, const std::uint8_t* iv, const void* data, int length,
                      std::vector<std::uint8_t>& out);
-int Aes256CbcEncrypt(const std::uint8_t* key, const std::uint8_t* iv, const void* part1, int length1,
-                     const void* part2, int length2, const void* part3, int length3,
-                     std::vector<std::uint8_t>& out);
+int Aes256CbcEncrypt(const std::uint8_t* key, const std::uint8_t* iv, const void* part1, int length1, const void* part2,
+                     int length2, const void* part3, int length3, std::vector<std::uint8_t>& out);
 
 [[noreturn]] void OpenSslFatal();
 

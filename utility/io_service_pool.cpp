@@ -17,7 +17,8 @@ namespace utility {
 namespace {
 
 // Runs one step of a worker or of the shutdown, reporting on standard error (standard output carries
-// the program's results) instead of ending the process when a user handler or hook throws. Returns false when something was thrown, so that loops can resume.
+// the program's results) instead of ending the process when a user handler or hook throws. Returns false when something
+// was thrown, so that loops can resume.
 template <typename Step>
 bool RunReported(const char* what, Step&& step) {
   try {
@@ -92,9 +93,7 @@ IoServicePool::IoServicePool(std::size_t num_io_services, std::size_t threads_pe
   }
 }
 
-IoServicePool::~IoServicePool() {
-  Destroy();
-}
+IoServicePool::~IoServicePool() { Destroy(); }
 
 boost::asio::io_context& IoServicePool::GetIoService() {
   std::lock_guard<std::mutex> lock(mutex_);

@@ -31,11 +31,19 @@ namespace utility {
 namespace {
 
 const std::array<std::string, 13>& OperatingSystemTexts() {
-  static const std::array<std::string, 13> texts{
-      "Windows 10",          "Windows 8",           "Windows 7",           "Windows Vista",
-      "Windows XP",          "Windows 2000",        "Unknown Windows",     "Windows Home Server",
-      "Windows Server 2016", "Windows Server 2012", "Windows Server 2008", "Windows Server 2003",
-      "Linux"};
+  static const std::array<std::string, 13> texts{"Windows 10",
+                                                 "Windows 8",
+                                                 "Windows 7",
+                                                 "Windows Vista",
+                                                 "Windows XP",
+                                                 "Windows 2000",
+                                                 "Unknown Windows",
+                                                 "Windows Home Server",
+                                                 "Windows Server 2016",
+                                                 "Windows Server 2012",
+                                                 "Windows Server 2008",
+                                                 "Windows Server 2003",
+                                                 "Linux"};
   return texts;
 }
 
@@ -172,7 +180,9 @@ std::optional<OPERATINGSYSTEM> ToOperatingSystem(int value) {
   return static_cast<OPERATINGSYSTEM>(value);
 }
 
-bool IsWindows(OPERATINGSYSTEM os) { return os >= OPERATINGSYSTEM_WINDOWS10 && os <= OPERATINGSYSTEM_WINDOWSSERVER2003; }
+bool IsWindows(OPERATINGSYSTEM os) {
+  return os >= OPERATINGSYSTEM_WINDOWS10 && os <= OPERATINGSYSTEM_WINDOWSSERVER2003;
+}
 bool IsLinux(OPERATINGSYSTEM os) { return os == OPERATINGSYSTEM_LINUX; }
 bool ReturnFalse() { return false; }
 
@@ -253,8 +263,8 @@ std::pair<int, std::vector<NETWORKADDRESS>> GetNetworkAddresses(bool exclude_lin
 std::string PrefixLengthToNetmask(unsigned prefix_length) {
   if (prefix_length > 32) return {};
   const std::uint32_t mask = MaskOfPrefix(prefix_length);
-  return std::to_string(mask >> 24) + "." + std::to_string(mask >> 16 & 0xFF) + "." +
-         std::to_string(mask >> 8 & 0xFF) + "." + std::to_string(mask & 0xFF);
+  return std::to_string(mask >> 24) + "." + std::to_string(mask >> 16 & 0xFF) + "." + std::to_string(mask >> 8 & 0xFF) +
+         "." + std::to_string(mask & 0xFF);
 }
 
 int NetmaskToPrefixLength(std::uint32_t netmask) {

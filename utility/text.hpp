@@ -29,15 +29,15 @@ std::wstring ToWide(const std::string& text);
 std::string ToIso8601(std::int64_t time);
 
 // Append characters to the end of buf; values outside their range append nothing.
-void AppendDigit(int value, std::vector<char>& buf);       // 0..9
-void AppendTwoDigits(int value, std::vector<char>& buf);   // 0..61, leading zero
-void AppendThreeDigits(int value, std::vector<char>& buf); // 0..999, leading zeros
-void AppendFourDigits(int value, std::vector<char>& buf);  // 0..9999, leading zeros
-void AppendNumber(int value, std::vector<char>& buf);      // 0..9999, no leading zeros
+void AppendDigit(int value, std::vector<char>& buf);        // 0..9
+void AppendTwoDigits(int value, std::vector<char>& buf);    // 0..61, leading zero
+void AppendThreeDigits(int value, std::vector<char>& buf);  // 0..999, leading zeros
+void AppendFourDigits(int value, std::vector<char>& buf);   // 0..9999, leading zeros
+void AppendNumber(int value, std::vector<char>& buf);       // 0..9999, no leading zeros
 
 float ClampFloat(float value, float low, float high);
 double ClampDouble(double value, double low, double high);
-std::uint64_t Factorial(std::uint32_t n);                            // wraps beyond 20!
+std::uint64_t Factorial(std::uint32_t n);                           // wraps beyond 20!
 std::uint64_t FactorialQuotient(std::uint32_t k, std::uint32_t n);  // n! / k!, 1 when k >= n
 std::uint64_t RoundUp(std::uint64_t value, std::uint64_t multiple);
 std::uint64_t RoundDownToPage(std::uint64_t value);  // 4096-byte pages

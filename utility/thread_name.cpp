@@ -31,8 +31,6 @@ void SetThreadName(std::string name) {
   current_thread_name = std::move(name);
 }
 
-std::string GetThreadName() {
-  return current_thread_name;
-}
+std::string GetThreadName() { return current_thread_name; }
 
 }  // namespace utility

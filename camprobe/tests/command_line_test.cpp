@@ -60,23 +60,28 @@ TEST(CamprobeCommandLine, ExitCodesOfTheCommandLine) {
       {{"--address", "cam", "--proxyport", "65536"}, 1, "the argument ('65536') for option '--proxyport' is invalid\n"},
       {{"--address", "cam", "--proxyport", "ten"}, 1, "the argument ('ten') for option '--proxyport' is invalid\n"},
       {{"--address", "cam", "--proxyport", "-1"}, 1, "the argument ('-1') for option '--proxyport' is invalid\n"},
-      {{"--address", "cam", "--proxyport", "-65535"}, 1,
+      {{"--address", "cam", "--proxyport", "-65535"},
+       1,
        "the argument ('-65535') for option '--proxyport' is invalid\n"},
       {{"--address", "cam", "--proxyremotedns"}, 1, "the required argument for option '--proxyremotedns' is missing\n"},
-      {{"--address", "cam", "--ipv4dhcpenabled", "maybe"}, 1,
+      {{"--address", "cam", "--ipv4dhcpenabled", "maybe"},
+       1,
        "the argument ('maybe') for option '--ipv4dhcpenabled' is invalid. Valid choices are 'on|off', 'yes|no', "
        "'1|0' and 'true|false'\n"},
-      {{"--address", "cam", "--GetVideoSourceConfiguration"}, 1,
+      {{"--address", "cam", "--GetVideoSourceConfiguration"},
+       1,
        "the required argument for option '--GetVideoSourceConfiguration' is missing\n"},
       {{"--address", "cam", "--address", "cam"}, 1, "option '--address' cannot be specified more than once\n"},
-      {{"--address", "cam", "--proxy", "x"}, 1,
+      {{"--address", "cam", "--proxy", "x"},
+       1,
        "option '--proxy' is ambiguous and matches '--proxyhostname', '--proxypassword', '--proxyport', "
        "'--proxyremotedns', '--proxytype', and '--proxyusername'\n"},
       {{"--address", "cam", "--proxytype", "socks4"}, 2, "Invalid proxy type\n"},
       {{"--addr", "cam", "--proxyt=Socks4"}, 2, "Invalid proxy type\n"},  // abbreviations are accepted
       {{"--address", "cam", "--proxytype", "http"}, 3, "Invalid proxy parameters\n"},
       {{"--address", "cam", "--proxytype", "SOCKS5", "--proxyhostname", "127.0.0.1"}, 3, "Invalid proxy parameters\n"},
-      {{"--address", "cam", "--proxytype", "socks5", "--proxyhostname", "h", "--proxyport", "0"}, 3,
+      {{"--address", "cam", "--proxytype", "socks5", "--proxyhostname", "h", "--proxyport", "0"},
+       3,
        "Invalid proxy parameters\n"},
       {{"--address", "cam", "--proxytype", "HTTP", "--proxyport", "3128"}, 3, "Invalid proxy parameters\n"},
       {{"--address", "cam"}, std::nullopt, ""},
@@ -97,11 +102,25 @@ TEST(CamprobeCommandLine, HelpListsTheOptionsInOrderWithoutDefaults) {
   const std::string help = Help();
   ASSERT_EQ(help.rfind("Allowed options:\n", 0), 0u) << help;
   EXPECT_EQ(help.substr(help.size() - 2), "\n\n");
-  const char* const names[] = {"--help", "--address", "--proxytype", "--proxyhostname", "--proxyport",
-                               "--proxyremotedns", "--proxyusername", "--proxypassword", "--username", "--password",
-                               "--GetNetworkInterfaces", "--GetProfiles", "--GetSystemDateAndTime",
-                               "--GetVideoSources", "--GetVideoSourceConfiguration", "--SetNetworkInterfaces",
-                               "--PullMessages", "--ipv4dhcpenabled", "--SystemReboot"};
+  const char* const names[] = {"--help",
+                               "--address",
+                               "--proxytype",
+                               "--proxyhostname",
+                               "--proxyport",
+                               "--proxyremotedns",
+                               "--proxyusername",
+                               "--proxypassword",
+                               "--username",
+                               "--password",
+                               "--GetNetworkInterfaces",
+                               "--GetProfiles",
+                               "--GetSystemDateAndTime",
+                               "--GetVideoSources",
+                               "--GetVideoSourceConfiguration",
+                               "--SetNetworkInterfaces",
+                               "--PullMessages",
+                               "--ipv4dhcpenabled",
+                               "--SystemReboot"};
   std::size_t at = 0;
   for (const char* name : names) {
     const auto found = help.find(std::string("  ") + name + " ", at);
@@ -119,9 +138,28 @@ TEST(CamprobeCommandLine, HelpListsTheOptionsInOrderWithoutDefaults) {
 
 TEST(CamprobeCommandLine, ValuesTheCommandsRead) {
   camprobe::CommandLine command_line;
-  ASSERT_EQ(Parse({"--address", "cam:8080", "--proxytype", "socks5", "--proxyhostname", "p", "--proxyport", "1080",
-                   "--proxyremotedns", "yes", "--proxyusername", "pu", "--proxypassword", "pp", "--username", "u",
-                   "--password", "", "--SetNetworkInterfaces", "eth0", "--ipv4dhcpenabled=off", "--GetProfiles"},
+  ASSERT_EQ(Parse({"--address",
+                   "cam:8080",
+                   "--proxytype",
+                   "socks5",
+                   "--proxyhostname",
+                   "p",
+                   "--proxyport",
+                   "1080",
+                   "--proxyremotedns",
+                   "yes",
+                   "--proxyusername",
+                   "pu",
+                   "--proxypassword",
+                   "pp",
+                   "--username",
+                   "u",
+                   "--password",
+                   "",
+                   "--SetNetworkInterfaces",
+                   "eth0",
+                   "--ipv4dhcpenabled=off",
+                   "--GetProfiles"},
                   command_line)
                 .code,
             std::nullopt);
@@ -131,8 +169,7 @@ TEST(CamprobeCommandLine, ValuesTheCommandsRead) {
   EXPECT_EQ(settings.password, "");
   const auto proxy = command_line.Proxy();
   ASSERT_TRUE(std::holds_alternative<sock::ProxyParams>(proxy));
-  EXPECT_EQ(std::get<sock::ProxyParams>(proxy),
-            sock::ProxyParams(sock::PROXYTYPE_SOCKS5, "p", 1080, true, "pu", "pp"));
+  EXPECT_EQ(std::get<sock::ProxyParams>(proxy), sock::ProxyParams(sock::PROXYTYPE_SOCKS5, "p", 1080, true, "pu", "pp"));
   EXPECT_TRUE(command_line.Has("GetProfiles"));
   EXPECT_FALSE(command_line.Has("GetVideoSources"));
   EXPECT_EQ(command_line.Token("SetNetworkInterfaces"), "eth0");

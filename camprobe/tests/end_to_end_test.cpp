@@ -9,9 +9,9 @@
 #include <fstream>
 #include <map>
 #include <memory>
-#include <thread>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <boost/date_time/posix_time/posix_time.hpp>
@@ -66,10 +66,12 @@ TEST(CamprobeEndToEnd, CommandLineFailuresEndBeforeAnyNetworkWork) {
       {{"--help", "--address", address, "--GetProfiles", "--proxytype", "socks4"}, help, 0},
       {{"--GetProfiles"}, "the option '--address' is required but missing\n", 1},
       {{"--address", address, "--GetProfiles", "--proxyport", "ten"},
-       "the argument ('ten') for option '--proxyport' is invalid\n", 1},
+       "the argument ('ten') for option '--proxyport' is invalid\n",
+       1},
       {{"--address", address, "--GetProfiles", "--proxytype", "socks4"}, "Invalid proxy type\n", 2},
       {{"--address", address, "--GetProfiles", "--proxytype", "socks5", "--proxyhostname", "127.0.0.1"},
-       "Invalid proxy parameters\n", 3},
+       "Invalid proxy parameters\n",
+       3},
   };
   for (const auto& c : cases) {
     std::string joined;
@@ -151,7 +153,12 @@ TEST_F(CamprobeCamera, DeviceAndMediaCommands) {
        10,
        {"GetNetworkInterfaces"}},
       {"profiles", {"--GetProfiles"}, {}, "Profile_1\nProfile_2\n", 0, {"GetProfiles"}},
-      {"no profiles", {"--GetProfiles"}, {{"GetProfiles", FakeCamera::Soap(reply::Profiles({}))}}, "", 0, {"GetProfiles"}},
+      {"no profiles",
+       {"--GetProfiles"},
+       {{"GetProfiles", FakeCamera::Soap(reply::Profiles({}))}},
+       "",
+       0,
+       {"GetProfiles"}},
       {"profiles with a gap",
        {"--GetProfiles"},
        {{"GetProfiles", FakeCamera::Soap(reply::Profiles({"b", "", "a"}))}},
@@ -203,7 +210,11 @@ TEST_F(CamprobeCamera, DeviceAndMediaCommands) {
        "",
        0,
        {"GetVideoSourceConfiguration"}},
-      {"unknown configuration", {"--GetVideoSourceConfiguration", "nope"}, {}, "No such configuration\n", 14,
+      {"unknown configuration",
+       {"--GetVideoSourceConfiguration", "nope"},
+       {},
+       "No such configuration\n",
+       14,
        {"GetVideoSourceConfiguration"}},
       {"configuration empty token", {"--GetVideoSourceConfiguration", ""}, {}, help, 13, {}},
       {"set interfaces", {"--SetNetworkInterfaces", "eth0"}, {}, "", 0, {"SetNetworkInterfaces"}},
@@ -441,9 +452,8 @@ TEST_F(CamprobeEvents, RenewsAtNineTenthsOfTheGrantedLifetime) {
   script().Then("CreatePullPointSubscription", SubscriptionFor(2));
   script().Then("Renew", RenewFor(1));
   script().On("Renew", RenewFor(3));
-  const ProgramRun run = Run({"--PullMessages"}, StopWhen([&](const std::string&) {
-                               return script().Count("Renew") >= 2;
-                             }));
+  const ProgramRun run =
+      Run({"--PullMessages"}, StopWhen([&](const std::string&) { return script().Count("Renew") >= 2; }));
   EXPECT_TRUE(run.stopped) << run.out << run.err;
   const auto subscribed = script().Arrivals("CreatePullPointSubscription").at(0);
   const auto renewals = script().Arrivals("Renew");
@@ -465,9 +475,8 @@ TEST_F(CamprobeEvents, ALifetimeOfZeroRenewsAtOnceAgain) {
   const auto now = reply::XsDateTime(pt::second_clock::universal_time());
   script().Then("CreatePullPointSubscription", Subscription(now, now, camera_->Url(kSubscriptionPath)));
   script().On("Renew", FakeCamera::Soap(reply::Renew(now, now)));
-  const ProgramRun run = Run({"--PullMessages"}, StopWhen([&](const std::string&) {
-                               return script().Count("Renew") >= 4;
-                             }));
+  const ProgramRun run =
+      Run({"--PullMessages"}, StopWhen([&](const std::string&) { return script().Count("Renew") >= 4; }));
   EXPECT_TRUE(run.stopped) << run.out << run.err;
   EXPECT_EQ(script().Count("CreatePullPointSubscription"), 1);
 }
@@ -476,9 +485,8 @@ TEST_F(CamprobeEvents, AFarTerminationTimeNeverRenews) {
   script().Then("CreatePullPointSubscription",
                 Subscription("2024-01-01T00:00:00Z", "9999-12-31T23:59:59Z", camera_->Url(kSubscriptionPath)));
   script().On("PullMessages", Pulled({}));
-  const ProgramRun run = Run({"--PullMessages"}, StopWhen([&](const std::string&) {
-                               return script().Count("PullMessages") >= 3;
-                             }));
+  const ProgramRun run =
+      Run({"--PullMessages"}, StopWhen([&](const std::string&) { return script().Count("PullMessages") >= 3; }));
   EXPECT_TRUE(run.stopped) << run.out << run.err;
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(script().Count("Renew"), 0);
@@ -514,10 +522,7 @@ TEST_F(CamprobeEvents, Failures) {
        {{"CreatePullPointSubscription", Subscription(now, now, "")}},
        "CreatePullPointSubscription SubscriptionReference not initialised\n",
        18},
-      {"pull refused",
-       {{"PullMessages", FakeCamera::Fault12("Invalid subscription")}},
-       "Invalid subscription\n",
-       19},
+      {"pull refused", {{"PullMessages", FakeCamera::Fault12("Invalid subscription")}}, "Invalid subscription\n", 19},
       {"pull HTTP error", {{"PullMessages", FakeCamera::HttpError(500, "")}}, "HTTP error 500\n", 19},
       {"renew refused",
        {{"CreatePullPointSubscription", Subscription(now, now, address)},
@@ -551,9 +556,9 @@ TEST_F(CamprobeCamera, ThroughSquidWithDigestAuthentication) {
   options.password = "proxy pass";
   options.allowed_ports = {camera_->Port()};
   ASSERT_EQ(squid.Start(options), "");
-  const std::vector<std::string> proxy = {"--proxytype", "http", "--proxyhostname", "127.0.0.1", "--proxyport",
-                                          std::to_string(squid.Port()), "--proxyusername", "proxyuser",
-                                          "--proxypassword", "proxy pass"};
+  const std::vector<std::string> proxy = {
+      "--proxytype",     "http",      "--proxyhostname", "127.0.0.1", "--proxyport", std::to_string(squid.Port()),
+      "--proxyusername", "proxyuser", "--proxypassword", "proxy pass"};
   auto args = proxy;
   args.push_back("--GetProfiles");
   ExpectRun(Run(args), "Profile_1\nProfile_2\n", 0);
@@ -594,7 +599,9 @@ TEST_F(CamprobeCamera, EveryRequestBodyIsValid) {
   }());
   const ProgramRun run = Run({"--PullMessages"}, [&] {
     ProgramLimits limits;
-    limits.stopWhen = [&](const std::string&) { return script().Count("Renew") >= 1 && script().Count("PullMessages") >= 1; };
+    limits.stopWhen = [&](const std::string&) {
+      return script().Count("Renew") >= 1 && script().Count("PullMessages") >= 1;
+    };
     return limits;
   }());
   EXPECT_TRUE(run.stopped) << run.out << run.err;
@@ -615,9 +622,9 @@ TEST_F(CamprobeCamera, EveryRequestBodyIsValid) {
     EXPECT_EQ(pclose(pipe), 0) << operation << ": " << verdict << "\n" << request.body;
     std::filesystem::remove(path);
   }
-  for (const char* operation : {"GetSystemDateAndTime", "GetNetworkInterfaces", "GetProfiles", "GetVideoSources",
-                                "GetVideoSourceConfiguration", "SetNetworkInterfaces", "SystemReboot",
-                                "CreatePullPointSubscription", "PullMessages", "Renew"}) {
+  for (const char* operation :
+       {"GetSystemDateAndTime", "GetNetworkInterfaces", "GetProfiles", "GetVideoSources", "GetVideoSourceConfiguration",
+        "SetNetworkInterfaces", "SystemReboot", "CreatePullPointSubscription", "PullMessages", "Renew"}) {
     EXPECT_GT(checked[operation], 0) << operation;
   }
 }

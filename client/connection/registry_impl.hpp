@@ -4,13 +4,13 @@
 // RegistryCore (registry.cpp), compiled once.
 #include <cstddef>
 #include <exception>
-#include <type_traits>
 #include <mutex>
+#include <type_traits>
 #include <utility>
 
 #include "client/connection/error_response.hpp"
-#include "client/requests/operations.hpp"
 #include "client/connection/registry.hpp"
+#include "client/requests/operations.hpp"
 
 namespace tavorin::client {
 
@@ -150,6 +150,6 @@ using InstanceInUnit = std::conditional_t<ResponseRow<X>() % Units == Unit, X, S
 namespace tavorin::client {
 inline constexpr std::size_t kRegistryUnits = 6;
 }
-#define TAVORIN_INSTANTIATE_REGISTRY(R, Unit) \
-  template class tavorin::client::ResponseRegistry<   \
+#define TAVORIN_INSTANTIATE_REGISTRY(R, Unit)       \
+  template class tavorin::client::ResponseRegistry< \
       tavorin::client::InstanceInUnit<tavorin::client::R, Unit, tavorin::client::kRegistryUnits>>;

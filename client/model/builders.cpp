@@ -33,18 +33,16 @@ std::vector<flatbuffers::Offset<schema::ServerMessage8128Item>> BuildIoItemList(
 // The map of a row: its own where it names one, else the record's usual map.
 #define TAVORIN_LIST_BUILDER_MAP(Record, ...) TAVORIN_LIST_BUILDER_FIRST(__VA_ARGS__ __VA_OPT__(, ) TableMap<Record>)
 #define TAVORIN_LIST_BUILDER_FIRST(First, ...) First
-#define TAVORIN_DEFINE_LIST_BUILDER(Record, Table, ...)                                              \
-  std::vector<flatbuffers::Offset<schema::Table>> Build##Table##List(const std::vector<Record>& list, \
-                                                                      flatbuffers::FlatBufferBuilder& builder) { \
-    return BuildTableList<TAVORIN_LIST_BUILDER_MAP(Record __VA_OPT__(, ) __VA_ARGS__)>(builder, list);  \
+#define TAVORIN_DEFINE_LIST_BUILDER(Record, Table, ...)                                                         \
+  std::vector<flatbuffers::Offset<schema::Table>> Build##Table##List(const std::vector<Record>& list,           \
+                                                                     flatbuffers::FlatBufferBuilder& builder) { \
+    return BuildTableList<TAVORIN_LIST_BUILDER_MAP(Record __VA_OPT__(, ) __VA_ARGS__)>(builder, list);          \
   }
 TAVORIN_LIST_BUILDERS(TAVORIN_DEFINE_LIST_BUILDER)
 #undef TAVORIN_DEFINE_LIST_BUILDER
 #undef TAVORIN_LIST_BUILDER_MAP
 #undef TAVORIN_LIST_BUILDER_FIRST
 
-std::vector<std::string> SplitLogMessageText(const LogMessage& message) {
-  return absl::StrSplit(message.message, ';');
-}
+std::vector<std::string> SplitLogMessageText(const LogMessage& message) { return absl::StrSplit(message.message, ';'); }
 
 }  // namespace tavorin::client

@@ -297,7 +297,6 @@ struct ObjectTrackStatistics {
   std::int64_t value3 = 0;
 };
 
-
 struct HardwareStatsSample {
   std::uint16_t number = 0;
   std::uint8_t byte1 = 0;
@@ -340,8 +339,8 @@ struct HardwareStats {
 struct User {
   std::uint64_t token = 0;
   std::string username;
-  std::uint64_t group = 0;            // token of the user's Group
-  std::vector<std::uint64_t> list;    // compares in order
+  std::uint64_t group = 0;          // token of the user's Group
+  std::vector<std::uint64_t> list;  // compares in order
   bool operator==(const User&) const = default;
 };
 

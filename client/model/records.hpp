@@ -138,7 +138,9 @@ struct TableMap<RecordingTrack> {
   using Native = RecordingTrack;
   using Table = schema::RecordingTrack;
   static constexpr const char* kName = "RecordingTrack";
-  static std::uint64_t LastPairFirst(const RecordingTrack& t) { return t.pairlist2.empty() ? 0 : t.pairlist2.back().first; }
+  static std::uint64_t LastPairFirst(const RecordingTrack& t) {
+    return t.pairlist2.empty() ? 0 : t.pairlist2.back().first;
+  }
   static std::uint64_t LastPairSecond(const RecordingTrack& t) {
     return t.pairlist2.empty() ? 0 : t.pairlist2.back().second;
   }
@@ -217,19 +219,17 @@ inline std::optional<schema::LatLong> PositionOf(const std::optional<double>& la
   return latitude && longitude ? std::optional(schema::LatLong(*latitude, *longitude)) : std::nullopt;
 }
 template <class Native>
-inline constexpr auto kPosition = Computed<std::optional<schema::LatLong>>(
-    [](const Native& r) { return PositionOf(r.latitude, r.longitude); },
-    [](Native& r, std::optional<schema::LatLong> v) {
-      r.latitude = v ? std::optional(v->latitude()) : std::nullopt;
-      r.longitude = v ? std::optional(v->longitude()) : std::nullopt;
-    });
+inline constexpr auto kPosition =
+    Computed<std::optional<schema::LatLong>>([](const Native& r) { return PositionOf(r.latitude, r.longitude); },
+                                             [](Native& r, std::optional<schema::LatLong> v) {
+                                               r.latitude = v ? std::optional(v->latitude()) : std::nullopt;
+                                               r.longitude = v ? std::optional(v->longitude()) : std::nullopt;
+                                             });
 // An active job travels as a job reference, present exactly when the record has one.
 template <class Native>
 inline constexpr auto kActiveJob = Computed<std::optional<schema::JobRef>>(
     [](const Native& r) { return r.activejob ? std::optional(schema::JobRef(*r.activejob)) : std::nullopt; },
-    [](Native& r, std::optional<schema::JobRef> v) {
-      r.activejob = v ? std::optional(v->token()) : std::nullopt;
-    });
+    [](Native& r, std::optional<schema::JobRef> v) { r.activejob = v ? std::optional(v->token()) : std::nullopt; });
 
 // Field 10 is present exactly when the recording has an active job; field 15 only when both coordinates
 // are known. Fields 18 to 23 are the two float triples. Field 24 is never written.

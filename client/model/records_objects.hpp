@@ -17,8 +17,10 @@ namespace tavorin::client {
 // read it as 0.
 template <bool kWithField5>
 constexpr auto LayoutViewNumber1() {
-  if constexpr (kWithField5) return &LayoutView::number1;
-  else return Computed<std::int32_t>([](const LayoutView&) { return std::int32_t{0}; });
+  if constexpr (kWithField5)
+    return &LayoutView::number1;
+  else
+    return Computed<std::int32_t>([](const LayoutView&) { return std::int32_t{0}; });
 }
 
 template <bool kWithField5>
@@ -135,14 +137,10 @@ struct TableMap<Ldap> {
   using Table = schema::LDAPSettings;
   static constexpr const char* kName = "LDAPSettings";
   static constexpr auto kFields = FieldList{
-      Field(Table::VT_FLAG_0, &Table::flag_0, &Ldap::flag1),
-      Field(Table::VT_TEXT_1, &Table::text_1, &Ldap::text1),
-      Field(Table::VT_NUMBER_2, &Table::number_2, &Ldap::port),
-      Field(Table::VT_FLAG_3, &Table::flag_3, &Ldap::flag2),
-      Field(Table::VT_TEXT_4, &Table::text_4, &Ldap::text2),
-      Field(Table::VT_TEXT_5, &Table::text_5, &Ldap::text3),
-      Field(Table::VT_TEXT_6, &Table::text_6, &Ldap::text4),
-      Field(Table::VT_TEXT_7, &Table::text_7, &Ldap::text5),
+      Field(Table::VT_FLAG_0, &Table::flag_0, &Ldap::flag1),    Field(Table::VT_TEXT_1, &Table::text_1, &Ldap::text1),
+      Field(Table::VT_NUMBER_2, &Table::number_2, &Ldap::port), Field(Table::VT_FLAG_3, &Table::flag_3, &Ldap::flag2),
+      Field(Table::VT_TEXT_4, &Table::text_4, &Ldap::text2),    Field(Table::VT_TEXT_5, &Table::text_5, &Ldap::text3),
+      Field(Table::VT_TEXT_6, &Table::text_6, &Ldap::text4),    Field(Table::VT_TEXT_7, &Table::text_7, &Ldap::text5),
       Field(Table::VT_TEXT_8, &Table::text_8, &Ldap::text6),
   };
 };
@@ -168,12 +166,9 @@ struct TableMap<Mqtt> {
 template <class T>
 constexpr auto PluginFields() {
   return FieldList{
-      Field(T::VT_TOKEN, &T::token, &Plugin::token),
-      Field(T::VT_TEXT_1, &T::text_1, &Plugin::text1),
-      Field(T::VT_FLAG_2, &T::flag_2, &Plugin::flag),
-      Field(T::VT_TEXT_3, &T::text_3, &Plugin::text2),
-      Field(T::VT_NUMBER_4, &T::number_4, &Plugin::value),
-      Field(T::VT_BYTE_5, &T::byte_5, &Plugin::byte1),
+      Field(T::VT_TOKEN, &T::token, &Plugin::token),       Field(T::VT_TEXT_1, &T::text_1, &Plugin::text1),
+      Field(T::VT_FLAG_2, &T::flag_2, &Plugin::flag),      Field(T::VT_TEXT_3, &T::text_3, &Plugin::text2),
+      Field(T::VT_NUMBER_4, &T::number_4, &Plugin::value), Field(T::VT_BYTE_5, &T::byte_5, &Plugin::byte1),
       Field(T::VT_TEXT_6, &T::text_6, &Plugin::text3),
   };
 }

@@ -41,7 +41,9 @@ struct StructCodec<UlongPair, schema::Opaque16> {
 template <>
 struct StructCodec<double, schema::OptionalFloat> {
   static void FromWire(const schema::OptionalFloat& wire, double& native) { native = wire.value(); }
-  static schema::OptionalFloat ToWire(const double& native) { return schema::OptionalFloat(static_cast<float>(native)); }
+  static schema::OptionalFloat ToWire(const double& native) {
+    return schema::OptionalFloat(static_cast<float>(native));
+  }
 };
 
 template <>
@@ -603,7 +605,8 @@ struct SkipWithoutMap {
     constexpr const auto& fields = TableMap<Record>::kFields;
     return FieldList{Field(FieldAt<I>(fields).vt, FieldAt<I>(fields).accessor, FieldAt<I>(fields).access,
                            FieldAt<I>(fields).vt == kVt ? kRequired : FieldAt<I>(fields).presence)...};
-  }(std::make_index_sequence<std::decay_t<decltype(TableMap<Record>::kFields)>::kSize>());
+  }
+  (std::make_index_sequence<std::decay_t<decltype(TableMap<Record>::kFields)>::kSize>());
 };
 // A display without its state, a schedule without its entries.
 using StateDisplayMap = SkipWithoutMap<Display, schema::Display::VT_STATE>;
@@ -694,10 +697,11 @@ struct GetStateResponseMap {
   using Native = State;
   using Table = schema::GetStateResponse;
   static constexpr const char* kName = "GetStateResponse";
-  static constexpr auto kFields = ConcatFields(SnapshotFields<Table, State>(), FieldList{
-      Field(Table::VT_LAYOUTS, &Table::layouts, &State::layouts),
-      Field(Table::VT_LAT_LONG, &Table::lat_long, &State::location),
-  });
+  static constexpr auto kFields =
+      ConcatFields(SnapshotFields<Table, State>(), FieldList{
+                                                       Field(Table::VT_LAYOUTS, &Table::layouts, &State::layouts),
+                                                       Field(Table::VT_LAT_LONG, &Table::lat_long, &State::location),
+                                                   });
 };
 
 // SubscribeResponse read into ServerState or SUBSCRIBERESPONSE, and written from ServerState. The spatial
@@ -707,66 +711,68 @@ struct SubscribeResponseMap {
   using Native = State;
   using Table = schema::SubscribeResponse;
   static constexpr const char* kName = "SubscribeResponse";
-  static constexpr auto kFields = ConcatFields(SnapshotFields<Table, State>(), FieldList{
-      Field(Table::VT_NUMBER_20, &Table::number_20, &State::integer3),
-      Field(Table::VT_NUMBER_21, &Table::number_21, &State::integer4),
-      Field(Table::VT_NUMBER_22, &Table::number_22, &State::integer5),
-      Field(Table::VT_LAYOUTS, &Table::layouts, &State::layouts),
-      Field(Table::VT_NUMBER_24, &Table::number_24, &State::value2),
-      Field(Table::VT_LAT_LONG, &Table::lat_long, &State::location),
-      Field(Table::VT_PAIRS_26, &Table::pairs_26, &State::valuePairs),
-      Field(Table::VT_TEXT_27, &Table::text_27, &State::text6),
-      Field(Table::VT_BYTE_28, &Table::byte_28, &State::byteValue1),
-      Field(Table::VT_TEXT_29, &Table::text_29, &State::text7),
-      Field(Table::VT_NUMBER_30, &Table::number_30, &State::value3),
-      Field(Table::VT_TEXT_LIST_31, &Table::text_list_31, &State::textList3),
-      Field(Table::VT_PLUGINS, &Table::plugins, &State::plugins),
-      Field(Table::VT_ITEMS_33, &Table::items_33, &State::stringPairs),
-      Field(Table::VT_EVENT_ACTIONS, &Table::event_actions, &State::eventActions),
-      Field(Table::VT_MQTT_SETTINGS, &Table::mqtt_settings, &State::mqtt),
-      Field(Table::VT_NUMBER_36, &Table::number_36, &State::value4),
-      Field(Table::VT_ITEMS_37, &Table::items_37, &State::items8101),
-      Field(Table::VT_ITEMS_38, &Table::items_38, &State::mediaProfiles),
-      Field(Table::VT_NUMBERS_39, &Table::numbers_39, &State::shortList1),
-      Field(Table::VT_TEXT_40, &Table::text_40, &State::text8),
-      Field(Table::VT_ITEMS_41, &Table::items_41, &State::textBytes),
-      Field(Table::VT_DISPLAYS, &Table::displays, With<StateDisplayMap>(&State::displays)),
-      Field(Table::VT_NUMBERS_43, &Table::numbers_43, &State::shortList2),
-      Field(Table::VT_NUMBERS_44, &Table::numbers_44, &State::shortList3),
-      Field(Table::VT_NUMBER_45, &Table::number_45, &State::shortValue1),
-      Field(Table::VT_NUMBER_46, &Table::number_46, &State::shortValue2),
-      Field(Table::VT_FLAG_47, &Table::flag_47, &State::flag1),
-      Field(Table::VT_ITEMS_48, &Table::items_48, &State::numberedStrings),
-      Field(Table::VT_ITEMS_49, &Table::items_49, &State::byteIntTriples),
-      Field(Table::VT_FLAG_50, &Table::flag_50, &State::flag2),
-      Field(Table::VT_BOOKMARKS, &Table::bookmarks, &State::bookmarks),
-      Field(Table::VT_TEXT_52, &Table::text_52, &State::text9),
-      Field(Table::VT_FLAG_53, &Table::flag_53, &State::flag3),
-      Field(Table::VT_BYTE_54, &Table::byte_54, &State::byteValue2),
-      Field(Table::VT_TEXT_55, &Table::text_55, &State::text10),
-      Field(Table::VT_TEXT_56, &Table::text_56, &State::text11),
-      Field(Table::VT_LDAP_SETTINGS, &Table::ldap_settings, &State::ldap),
-      Field(Table::VT_ITEMS_58, &Table::items_58, &State::nodeRecordings),
-      Field(Table::VT_TEXT_59, &Table::text_59, &State::text12),
-      Field(Table::VT_NUMBER_60, &Table::number_60, &State::value5),
-      Field(Table::VT_TEXT_61, &Table::text_61, &State::text13),
-      Field(Table::VT_CLIPS, &Table::clips, &State::clips),
-      Field(Table::VT_ITEMS_63, &Table::items_63, &State::spatialItems, kNotWritten),
-      Field(Table::VT_FLAG_64, &Table::flag_64, &State::flag4),
-      Field(Table::VT_ITEMS_65, &Table::items_65, &State::ioDevices),
-      Field(Table::VT_BYTE_66, &Table::byte_66, &State::byteValue3),
-      Field(Table::VT_TEXT_67, &Table::text_67, &State::text14),
-      Field(Table::VT_ITEMS_68, &Table::items_68, &State::typedStrings),
-      Field(Table::VT_ITEMS_69, &Table::items_69, &State::shellyDevices),
-      Field(Table::VT_RTMP_OUTPUTS, &Table::rtmp_outputs, &State::rtmpOutputs),
-      Field(Table::VT_TEXT_71, &Table::text_71, &State::text15),
-      Field(Table::VT_NODES, &Table::nodes, With<StateNodeMap>(&State::nodes)),
-      Field(Table::VT_SCHEDULES, &Table::schedules, With<StateScheduleMap>(&State::schedules)),
-      Field(Table::VT_SMTP_SERVERS, &Table::smtp_servers, &State::smtpServers),
-      Field(Table::VT_HARDWARE_STATS, &Table::hardware_stats, &State::hardwareStats),
-      Field(Table::VT_FLAG_76, &Table::flag_76, &State::flag5),
-      Field(Table::VT_FLAG_77, &Table::flag_77, &State::flag6),
-  });
+  static constexpr auto kFields =
+      ConcatFields(SnapshotFields<Table, State>(),
+                   FieldList{
+                       Field(Table::VT_NUMBER_20, &Table::number_20, &State::integer3),
+                       Field(Table::VT_NUMBER_21, &Table::number_21, &State::integer4),
+                       Field(Table::VT_NUMBER_22, &Table::number_22, &State::integer5),
+                       Field(Table::VT_LAYOUTS, &Table::layouts, &State::layouts),
+                       Field(Table::VT_NUMBER_24, &Table::number_24, &State::value2),
+                       Field(Table::VT_LAT_LONG, &Table::lat_long, &State::location),
+                       Field(Table::VT_PAIRS_26, &Table::pairs_26, &State::valuePairs),
+                       Field(Table::VT_TEXT_27, &Table::text_27, &State::text6),
+                       Field(Table::VT_BYTE_28, &Table::byte_28, &State::byteValue1),
+                       Field(Table::VT_TEXT_29, &Table::text_29, &State::text7),
+                       Field(Table::VT_NUMBER_30, &Table::number_30, &State::value3),
+                       Field(Table::VT_TEXT_LIST_31, &Table::text_list_31, &State::textList3),
+                       Field(Table::VT_PLUGINS, &Table::plugins, &State::plugins),
+                       Field(Table::VT_ITEMS_33, &Table::items_33, &State::stringPairs),
+                       Field(Table::VT_EVENT_ACTIONS, &Table::event_actions, &State::eventActions),
+                       Field(Table::VT_MQTT_SETTINGS, &Table::mqtt_settings, &State::mqtt),
+                       Field(Table::VT_NUMBER_36, &Table::number_36, &State::value4),
+                       Field(Table::VT_ITEMS_37, &Table::items_37, &State::items8101),
+                       Field(Table::VT_ITEMS_38, &Table::items_38, &State::mediaProfiles),
+                       Field(Table::VT_NUMBERS_39, &Table::numbers_39, &State::shortList1),
+                       Field(Table::VT_TEXT_40, &Table::text_40, &State::text8),
+                       Field(Table::VT_ITEMS_41, &Table::items_41, &State::textBytes),
+                       Field(Table::VT_DISPLAYS, &Table::displays, With<StateDisplayMap>(&State::displays)),
+                       Field(Table::VT_NUMBERS_43, &Table::numbers_43, &State::shortList2),
+                       Field(Table::VT_NUMBERS_44, &Table::numbers_44, &State::shortList3),
+                       Field(Table::VT_NUMBER_45, &Table::number_45, &State::shortValue1),
+                       Field(Table::VT_NUMBER_46, &Table::number_46, &State::shortValue2),
+                       Field(Table::VT_FLAG_47, &Table::flag_47, &State::flag1),
+                       Field(Table::VT_ITEMS_48, &Table::items_48, &State::numberedStrings),
+                       Field(Table::VT_ITEMS_49, &Table::items_49, &State::byteIntTriples),
+                       Field(Table::VT_FLAG_50, &Table::flag_50, &State::flag2),
+                       Field(Table::VT_BOOKMARKS, &Table::bookmarks, &State::bookmarks),
+                       Field(Table::VT_TEXT_52, &Table::text_52, &State::text9),
+                       Field(Table::VT_FLAG_53, &Table::flag_53, &State::flag3),
+                       Field(Table::VT_BYTE_54, &Table::byte_54, &State::byteValue2),
+                       Field(Table::VT_TEXT_55, &Table::text_55, &State::text10),
+                       Field(Table::VT_TEXT_56, &Table::text_56, &State::text11),
+                       Field(Table::VT_LDAP_SETTINGS, &Table::ldap_settings, &State::ldap),
+                       Field(Table::VT_ITEMS_58, &Table::items_58, &State::nodeRecordings),
+                       Field(Table::VT_TEXT_59, &Table::text_59, &State::text12),
+                       Field(Table::VT_NUMBER_60, &Table::number_60, &State::value5),
+                       Field(Table::VT_TEXT_61, &Table::text_61, &State::text13),
+                       Field(Table::VT_CLIPS, &Table::clips, &State::clips),
+                       Field(Table::VT_ITEMS_63, &Table::items_63, &State::spatialItems, kNotWritten),
+                       Field(Table::VT_FLAG_64, &Table::flag_64, &State::flag4),
+                       Field(Table::VT_ITEMS_65, &Table::items_65, &State::ioDevices),
+                       Field(Table::VT_BYTE_66, &Table::byte_66, &State::byteValue3),
+                       Field(Table::VT_TEXT_67, &Table::text_67, &State::text14),
+                       Field(Table::VT_ITEMS_68, &Table::items_68, &State::typedStrings),
+                       Field(Table::VT_ITEMS_69, &Table::items_69, &State::shellyDevices),
+                       Field(Table::VT_RTMP_OUTPUTS, &Table::rtmp_outputs, &State::rtmpOutputs),
+                       Field(Table::VT_TEXT_71, &Table::text_71, &State::text15),
+                       Field(Table::VT_NODES, &Table::nodes, With<StateNodeMap>(&State::nodes)),
+                       Field(Table::VT_SCHEDULES, &Table::schedules, With<StateScheduleMap>(&State::schedules)),
+                       Field(Table::VT_SMTP_SERVERS, &Table::smtp_servers, &State::smtpServers),
+                       Field(Table::VT_HARDWARE_STATS, &Table::hardware_stats, &State::hardwareStats),
+                       Field(Table::VT_FLAG_76, &Table::flag_76, &State::flag5),
+                       Field(Table::VT_FLAG_77, &Table::flag_77, &State::flag6),
+                   });
 };
 
 // The first required field that a snapshot reply lacks, in the order the client reports them: "Parameters"
@@ -799,26 +805,29 @@ const char* MissingSnapshotField(const Table& table) {
 // naming them costs every includer more than compiling them costs the few units that use them.)
 
 // The element maps of the state's lists and sub-tables, by family (one unit each).
-#define TAVORIN_STATE_ELEMENT_MAPS_USERS(X)                                                                 \
-  X(TableMap<OnvifUser>) X(TableMap<Group>) X(TableMap<User>) X(TableMap<File>) X(TableMap<Receiver>) \
-  X(TableMap<Recording>) X(StateLogMessageMap) X(TableMap<Layout>) X(TableMap<NodeRecordings>)
-#define TAVORIN_STATE_ELEMENT_MAPS_OBJECTS(X)                                                            \
-  X(TableMap<Plugin>) X(TableMap<EventAction>) X(TableMap<Mqtt>) X(TableMap<Bookmark>) X(TableMap<Ldap>) \
-  X(TableMap<Clip>) X(TableMap<IO>) X(TableMap<RtmpOutput>) X(TableMap<SmtpServer>) X(StateNodeMap)      \
-  X(StateScheduleMap) X(StateDisplayMap) X(TableMap<HardwareStats>)
-#define TAVORIN_STATE_ELEMENT_MAPS_ITEMS(X)                                                                   \
-  X(StateEntryAMap) X(TableMap<ValueTextItem>) X(TableMap<StringPair>) X(TableMap<Item8101>)               \
-  X(TableMap<MediaProfile>) X(TableMap<TextByte>) X(TableMap<NumberedStrings>) X(TableMap<ByteIntTriple>) \
-  X(TableMap<SpatialItem>) X(TableMap<TypedString>) X(TableMap<ShellyDevice>)
+#define TAVORIN_STATE_ELEMENT_MAPS_USERS(X)                                                           \
+  X(TableMap<OnvifUser>)                                                                              \
+  X(TableMap<Group>) X(TableMap<User>) X(TableMap<File>) X(TableMap<Receiver>) X(TableMap<Recording>) \
+      X(StateLogMessageMap) X(TableMap<Layout>) X(TableMap<NodeRecordings>)
+#define TAVORIN_STATE_ELEMENT_MAPS_OBJECTS(X)                                                                          \
+  X(TableMap<Plugin>)                                                                                                  \
+  X(TableMap<EventAction>) X(TableMap<Mqtt>) X(TableMap<Bookmark>) X(TableMap<Ldap>) X(TableMap<Clip>) X(TableMap<IO>) \
+      X(TableMap<RtmpOutput>) X(TableMap<SmtpServer>) X(StateNodeMap) X(StateScheduleMap) X(StateDisplayMap)           \
+          X(TableMap<HardwareStats>)
+#define TAVORIN_STATE_ELEMENT_MAPS_ITEMS(X)                                                                  \
+  X(StateEntryAMap)                                                                                          \
+  X(TableMap<ValueTextItem>) X(TableMap<StringPair>) X(TableMap<Item8101>) X(TableMap<MediaProfile>)         \
+      X(TableMap<TextByte>) X(TableMap<NumberedStrings>) X(TableMap<ByteIntTriple>) X(TableMap<SpatialItem>) \
+          X(TableMap<TypedString>) X(TableMap<ShellyDevice>)
 // `Extern` is `extern` for the declarations here and empty for the definitions.
 #define TAVORIN_STATE_READER_INSTANCE(Extern, Map) \
   Extern template const char* ReadTable<Map>(const Map::Table&, Map::Native&);
 #define TAVORIN_STATE_BUILDER_INSTANCE(Extern, Map) \
   Extern template flatbuffers::Offset<Map::Table> BuildTable<Map>(flatbuffers::FlatBufferBuilder&, const Map::Native&);
-#define TAVORIN_STATE_ELEMENT_MAP_INSTANCES(Extern, Map)                                     \
-  TAVORIN_STATE_READER_INSTANCE(Extern, Map)                                                 \
-  TAVORIN_STATE_BUILDER_INSTANCE(Extern, Map)                                                \
-  Extern template const char* ReadTableList<Map, std::vector<Map::Native>>(                 \
+#define TAVORIN_STATE_ELEMENT_MAP_INSTANCES(Extern, Map)                    \
+  TAVORIN_STATE_READER_INSTANCE(Extern, Map)                                \
+  TAVORIN_STATE_BUILDER_INSTANCE(Extern, Map)                               \
+  Extern template const char* ReadTableList<Map, std::vector<Map::Native>>( \
       const flatbuffers::Vector<flatbuffers::Offset<Map::Table>>&, std::vector<Map::Native>&);
 
 #define TAVORIN_STATE_EXTERN_ELEMENT(Map) TAVORIN_STATE_ELEMENT_MAP_INSTANCES(extern, Map)

@@ -14,9 +14,9 @@
 
 namespace tavorin::client {
 
-#define TAVORIN_RESPONSE_HEAD(R)                            \
-  static constexpr std::string_view kName = #R;             \
-  explicit R(const Error& error) : error(error) {}          \
+#define TAVORIN_RESPONSE_HEAD(R)                   \
+  static constexpr std::string_view kName = #R;    \
+  explicit R(const Error& error) : error(error) {} \
   Error error;
 
 #define TAVORIN_RESPONSE_NONE(R) \
@@ -25,19 +25,19 @@ namespace tavorin::client {
     R() = default;               \
   };
 
-#define TAVORIN_RESPONSE_ONE(R, T, M)              \
-  struct R {                                       \
-    TAVORIN_RESPONSE_HEAD(R)                       \
-    explicit R(T m) : M(std::move(m)) {}           \
-    T M{};                                         \
+#define TAVORIN_RESPONSE_ONE(R, T, M)    \
+  struct R {                             \
+    TAVORIN_RESPONSE_HEAD(R)             \
+    explicit R(T m) : M(std::move(m)) {} \
+    T M{};                               \
   };
 
-#define TAVORIN_RESPONSE_TWO(R, T1, M1, T2, M2)                          \
-  struct R {                                                             \
-    TAVORIN_RESPONSE_HEAD(R)                                             \
-    R(T1 m1, T2 m2) : M1(std::move(m1)), M2(std::move(m2)) {}            \
-    T1 M1{};                                                             \
-    T2 M2{};                                                             \
+#define TAVORIN_RESPONSE_TWO(R, T1, M1, T2, M2)               \
+  struct R {                                                  \
+    TAVORIN_RESPONSE_HEAD(R)                                  \
+    R(T1 m1, T2 m2) : M1(std::move(m1)), M2(std::move(m2)) {} \
+    T1 M1{};                                                  \
+    T2 M2{};                                                  \
   };
 
 #define TAVORIN_RESPONSE_STATE(R)

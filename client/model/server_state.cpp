@@ -6,7 +6,7 @@
 
 namespace tavorin::client {
 
-#define TAVORIN_STATE_PARAMETER(type, name) const type& name,
+#define TAVORIN_STATE_PARAMETER(type, name) const type &name,
 #define TAVORIN_STATE_LAST_PARAMETER(type, name) const type& name
 #define TAVORIN_STATE_INIT(type, name) name(name),
 #define TAVORIN_STATE_LAST_INIT(type, name) name(name)

@@ -19,7 +19,7 @@ class FlatBufferBuilder;
 namespace tavorin::client {
 
 #define TAVORIN_STATE_DECLARE(type, name) type name{};
-#define TAVORIN_STATE_PARAMETER(type, name) const type& name,
+#define TAVORIN_STATE_PARAMETER(type, name) const type &name,
 #define TAVORIN_STATE_LAST_PARAMETER(type, name) const type& name
 
 // The member-wise constructors are defined in server_state.cpp: their member initialisers copy every
@@ -46,7 +46,7 @@ struct ServerState {
 #define TAVORIN_STATE_MEMBER TAVORIN_STATE_PARAMETER
 #define TAVORIN_STATE_LAST TAVORIN_STATE_LAST_PARAMETER
 #include "client/model/server_state.def"
-      );
+  );
 
   // Writes the whole state as the body of a SUBSCRIBE reply: clears `fbb`, builds one SubscribeResponse
   // table and finishes the buffer with it as root (no identifier, no size prefix).
@@ -82,7 +82,7 @@ struct SUBSCRIBERESPONSE {
 #define TAVORIN_STATE_MEMBER TAVORIN_STATE_PARAMETER
 #define TAVORIN_STATE_LAST TAVORIN_STATE_LAST_PARAMETER
 #include "client/model/server_state.def"
-      );
+  );
 
   Error error;
 #define TAVORIN_SNAPSHOT_MEMBER TAVORIN_STATE_DECLARE

@@ -138,7 +138,8 @@ template <class... A, class... B>
 constexpr FieldList<A..., B...> ConcatFields(const FieldList<A...>& a, const FieldList<B...>& b) {
   return [&]<std::size_t... I, std::size_t... J>(std::index_sequence<I...>, std::index_sequence<J...>) {
     return FieldList<A..., B...>(FieldAt<I>(a)..., FieldAt<J>(b)...);
-  }(std::index_sequence_for<A...>(), std::index_sequence_for<B...>());
+  }
+  (std::index_sequence_for<A...>(), std::index_sequence_for<B...>());
 }
 
 // Conversion between a native element and a FlatBuffers struct of another type. The default covers a
@@ -147,7 +148,9 @@ template <class Native, class Wire>
 struct StructCodec {
   static_assert(sizeof(Native) == sizeof(Wire) && std::is_trivially_copyable_v<Native>,
                 "specialise StructCodec for this native type");
-  static void FromWire(const Wire& wire, Native& native) { std::memcpy(static_cast<void*>(&native), &wire, sizeof(Wire)); }
+  static void FromWire(const Wire& wire, Native& native) {
+    std::memcpy(static_cast<void*>(&native), &wire, sizeof(Wire));
+  }
   static Wire ToWire(const Native& native) {
     Wire wire;
     std::memcpy(static_cast<void*>(&wire), &native, sizeof(Wire));
@@ -199,8 +202,10 @@ constexpr Kind KindOf() {
   } else if constexpr (VectorOf<Wire>::kIs) {
     using E = typename VectorOf<Wire>::Element;
     if constexpr (OffsetOf<E>::kIs) {
-      if constexpr (std::is_same_v<typename OffsetOf<E>::Target, flatbuffers::String>) return Kind::kStringList;
-      else return Kind::kTableList;
+      if constexpr (std::is_same_v<typename OffsetOf<E>::Target, flatbuffers::String>)
+        return Kind::kStringList;
+      else
+        return Kind::kTableList;
     } else if constexpr (std::is_pointer_v<E>) {
       return Kind::kStructList;
     } else {
@@ -209,23 +214,30 @@ constexpr Kind KindOf() {
   } else {
     static_assert(std::is_pointer_v<Wire>, "unsupported field type");
     using X = std::remove_cv_t<std::remove_pointer_t<Wire>>;
-    if constexpr (std::is_base_of_v<flatbuffers::Table, X>) return Kind::kTable;
-    else return Kind::kStruct;
+    if constexpr (std::is_base_of_v<flatbuffers::Table, X>)
+      return Kind::kTable;
+    else
+      return Kind::kStruct;
   }
 }
 
 // Scalars are stored as flatc stores them: enums as their underlying type, bool as one byte.
 template <class W>
 auto Stored(W value) {
-  if constexpr (std::is_same_v<W, bool>) return static_cast<std::uint8_t>(value);
-  else if constexpr (std::is_enum_v<W>) return static_cast<std::underlying_type_t<W>>(value);
-  else return value;
+  if constexpr (std::is_same_v<W, bool>)
+    return static_cast<std::uint8_t>(value);
+  else if constexpr (std::is_enum_v<W>)
+    return static_cast<std::underlying_type_t<W>>(value);
+  else
+    return value;
 }
 
 template <class Wire>
 constexpr std::size_t SizeClass() {
-  if constexpr (KindOf<Wire>() == Kind::kScalar) return sizeof(decltype(Stored(Wire{})));
-  else return 4;  // offsets and structs: flatc adds them with the 4-byte scalars
+  if constexpr (KindOf<Wire>() == Kind::kScalar)
+    return sizeof(decltype(Stored(Wire{})));
+  else
+    return 4;  // offsets and structs: flatc adds them with the 4-byte scalars
 }
 
 // A table with an empty vtable: every accessor on it returns the field's schema default. One buffer
@@ -323,11 +335,14 @@ const char* ReadTable(const typename Map::Table& table, typename Map::Native& ou
 // A fresh record for the reader to fill: value-initialised, or the map's Blank().
 template <class Map>
 typename Map::Native BlankRecord() {
-  if constexpr (requires { Map::Blank(); }) return Map::Blank();
-  else return typename Map::Native{};
+  if constexpr (requires { Map::Blank(); })
+    return Map::Blank();
+  else
+    return typename Map::Native{};
 }
 template <class Map>
-flatbuffers::Offset<typename Map::Table> BuildTable(flatbuffers::FlatBufferBuilder& fbb, const typename Map::Native& native);
+flatbuffers::Offset<typename Map::Table> BuildTable(flatbuffers::FlatBufferBuilder& fbb,
+                                                    const typename Map::Native& native);
 
 // What ReadTableList returns when its gate turned an element away.
 inline constexpr char kElementRefused[] = "(element refused)";
@@ -344,8 +359,10 @@ const char* ReadTableList(const flatbuffers::Vector<flatbuffers::Offset<typename
   for (const auto* element : list) {
     if (!gate(*element)) return kElementRefused;
     // Read in place: no move of a finished element.
-    if constexpr (requires { Map::Blank(); }) out.push_back(Map::Blank());
-    else AppendBlank(out);
+    if constexpr (requires { Map::Blank(); })
+      out.push_back(Map::Blank());
+    else
+      AppendBlank(out);
     if (const char* missing = ReadTable<Map>(*element, out.back())) {
       if constexpr (requires { requires Map::kSkipIncomplete; }) {
         out.pop_back();
@@ -366,7 +383,8 @@ const char* ReadTableList(const flatbuffers::Vector<flatbuffers::Offset<typename
 
 // Builds each record of `list` in order and returns the offsets (the caller creates the vector).
 template <class Map, class List>
-std::vector<flatbuffers::Offset<typename Map::Table>> BuildTableList(flatbuffers::FlatBufferBuilder& fbb, const List& list) {
+std::vector<flatbuffers::Offset<typename Map::Table>> BuildTableList(flatbuffers::FlatBufferBuilder& fbb,
+                                                                     const List& list) {
   std::vector<flatbuffers::Offset<typename Map::Table>> offsets;
   offsets.reserve(list.size());
   for (const auto& native : list) offsets.push_back(BuildTable<Map>(fbb, native));
@@ -438,18 +456,24 @@ const char* ReadField(const typename Map::Table& table, Native& native) {
       using Value = std::remove_cvref_t<decltype(target)>;
       if constexpr (kind == Kind::kScalar) {
         if constexpr (IsOptional<Value>::value) {
-          if (Raw(&table).CheckField(field.vt)) target = static_cast<typename Value::value_type>(wire);
-          else target.reset();
+          if (Raw(&table).CheckField(field.vt))
+            target = static_cast<typename Value::value_type>(wire);
+          else
+            target.reset();
         } else {
           target = static_cast<Value>(wire);
         }
       } else if constexpr (kind == Kind::kString) {
         if constexpr (IsOptional<Value>::value) {
-          if (wire != nullptr) target.emplace(wire->data(), wire->size());
-          else target.reset();
+          if (wire != nullptr)
+            target.emplace(wire->data(), wire->size());
+          else
+            target.reset();
         } else {
-          if (wire != nullptr) AssignText(target, *wire);
-          else target.clear();
+          if (wire != nullptr)
+            AssignText(target, *wire);
+          else
+            target.clear();
         }
       } else if constexpr (kind == Kind::kStringList) {
         AssignTexts(target, wire);
@@ -518,8 +542,10 @@ const char* ReadField(const typename Map::Table& table, Native& native) {
 
 template <class Value>
 decltype(auto) Present(const Value& value) {
-  if constexpr (IsOptional<Value>::value) return value;
-  else return std::optional<std::reference_wrapper<const Value>>(value);
+  if constexpr (IsOptional<Value>::value)
+    return value;
+  else
+    return std::optional<std::reference_wrapper<const Value>>(value);
 }
 
 template <class F, class Native>
@@ -641,7 +667,8 @@ const char* ReadTable(const typename Map::Table& table, typename Map::Native& ou
   const char* missing = nullptr;
   [&]<std::size_t... I>(std::index_sequence<I...>) {
     ((missing = missing ? missing : ReadField<Map, I>(table, out)), ...);
-  }(std::make_index_sequence<kCount>());
+  }
+  (std::make_index_sequence<kCount>());
   if (missing) return missing;
   if constexpr (requires { Map::AfterRead(table, out); }) Map::AfterRead(table, out);
   if constexpr (requires { Map::Valid(out); }) {
@@ -651,7 +678,8 @@ const char* ReadTable(const typename Map::Table& table, typename Map::Native& ou
 }
 
 template <class Map>
-flatbuffers::Offset<typename Map::Table> BuildTable(flatbuffers::FlatBufferBuilder& fbb, const typename Map::Native& native) {
+flatbuffers::Offset<typename Map::Table> BuildTable(flatbuffers::FlatBufferBuilder& fbb,
+                                                    const typename Map::Native& native) {
   using namespace table_map_detail;
   constexpr auto& fields = Map::kFields;
   constexpr std::size_t kCount = std::decay_t<decltype(fields)>::kSize;
@@ -671,7 +699,8 @@ flatbuffers::Offset<typename Map::Table> BuildTable(flatbuffers::FlatBufferBuild
        ...);
     }
     table = fbb.EndTable(start);
-  }(std::make_index_sequence<kCount>());
+  }
+  (std::make_index_sequence<kCount>());
   return flatbuffers::Offset<typename Map::Table>(table);
 }
 
@@ -681,12 +710,13 @@ const char* ReadRecord(const typename TableMap<Native>::Table& table, Native& ou
   return ReadTable<TableMap<Native>>(table, out);
 }
 template <class Native>
-flatbuffers::Offset<typename TableMap<Native>::Table> BuildRecord(flatbuffers::FlatBufferBuilder& fbb, const Native& native) {
+flatbuffers::Offset<typename TableMap<Native>::Table> BuildRecord(flatbuffers::FlatBufferBuilder& fbb,
+                                                                  const Native& native) {
   return BuildTable<TableMap<Native>>(fbb, native);
 }
 template <class Native>
 std::vector<flatbuffers::Offset<typename TableMap<Native>::Table>> BuildList(flatbuffers::FlatBufferBuilder& fbb,
-                                                                              const std::vector<Native>& list) {
+                                                                             const std::vector<Native>& list) {
   return BuildTableList<TableMap<Native>>(fbb, list);
 }
 

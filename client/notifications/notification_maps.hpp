@@ -11,12 +11,12 @@
 #include <utility>
 #include <vector>
 
-#include "client/notifications/notification_records.hpp"
 #include "client/model/records.hpp"
 #include "client/model/records_objects.hpp"
 #include "client/model/records_state.hpp"
 #include "client/model/records_users.hpp"
 #include "client/model/table_map.hpp"
+#include "client/notifications/notification_records.hpp"
 #include "common_generated.h"
 #include "displays_generated.h"
 #include "events_generated.h"
@@ -330,12 +330,9 @@ struct AudioFrameHeader {
 template <class T, class Native = AudioFrameHeader>
 constexpr auto AudioFrameFields() {
   return FieldList{
-      Field(T::VT_NUMBER_0, &T::number_0, &Native::number0),
-      Field(T::VT_NUMBER_1, &T::number_1, &Native::number1),
-      Field(T::VT_NUMBER_2, &T::number_2, &Native::number2),
-      Field(T::VT_NUMBER_3, &T::number_3, &Native::number3),
-      Field(T::VT_NUMBER_4, &T::number_4, &Native::number4),
-      Field(T::VT_VALUE_5, &T::value_5, &Native::value5),
+      Field(T::VT_NUMBER_0, &T::number_0, &Native::number0), Field(T::VT_NUMBER_1, &T::number_1, &Native::number1),
+      Field(T::VT_NUMBER_2, &T::number_2, &Native::number2), Field(T::VT_NUMBER_3, &T::number_3, &Native::number3),
+      Field(T::VT_NUMBER_4, &T::number_4, &Native::number4), Field(T::VT_VALUE_5, &T::value_5, &Native::value5),
       Field(T::VT_BYTES_6, &T::bytes_6, &Native::extradata),
   };
 }
@@ -379,16 +376,17 @@ struct JpegFrameMap {
   using Native = JpegFrameHeader;
   using Table = schema::JpegFrame;
   static constexpr const char* kName = "JpegFrame";
-  static constexpr auto kFields = ConcatFields(AudioFrameFields<Table, Native>(), FieldList{
-      Field(Table::VT_NUMBER_7, &Table::number_7, &Native::number7),
-      Field(Table::VT_NUMBER_8, &Table::number_8, &Native::number8),
-      Field(Table::VT_BYTE_9, &Table::byte_9, &Native::byte9),
-      Field(Table::VT_BYTE_10, &Table::byte_10, &Native::byte10),
-      Field(Table::VT_BYTE_11, &Table::byte_11, &Native::byte11),
-      Field(Table::VT_BYTE_12, &Table::byte_12, &Native::byte12),
-      Field(Table::VT_BYTES_13, &Table::bytes_13, &Native::quanttable1),
-      Field(Table::VT_BYTES_14, &Table::bytes_14, &Native::quanttable2),
-  });
+  static constexpr auto kFields = ConcatFields(AudioFrameFields<Table, Native>(),
+                                               FieldList{
+                                                   Field(Table::VT_NUMBER_7, &Table::number_7, &Native::number7),
+                                                   Field(Table::VT_NUMBER_8, &Table::number_8, &Native::number8),
+                                                   Field(Table::VT_BYTE_9, &Table::byte_9, &Native::byte9),
+                                                   Field(Table::VT_BYTE_10, &Table::byte_10, &Native::byte10),
+                                                   Field(Table::VT_BYTE_11, &Table::byte_11, &Native::byte11),
+                                                   Field(Table::VT_BYTE_12, &Table::byte_12, &Native::byte12),
+                                                   Field(Table::VT_BYTES_13, &Table::bytes_13, &Native::quanttable1),
+                                                   Field(Table::VT_BYTES_14, &Table::bytes_14, &Native::quanttable2),
+                                               });
 };
 
 // A JPEG quantisation table is passed only when it holds exactly its 64 entries; any other length is
@@ -1319,10 +1317,10 @@ struct CodecNoticeMap {
     };
     if constexpr (kWholeCodec) {
       return ConcatFields(key, FieldList{
-                                     Field(T::VT_CODEC, &T::codec, &CodecNotice::codec),
-                                     Field(T::VT_PARAMETERS, &T::parameters, &CodecNotice::parameters),
-                                     Field(T::VT_NUMBER_5, &T::number_5, &CodecNotice::value),
-                                 });
+                                   Field(T::VT_CODEC, &T::codec, &CodecNotice::codec),
+                                   Field(T::VT_PARAMETERS, &T::parameters, &CodecNotice::parameters),
+                                   Field(T::VT_NUMBER_5, &T::number_5, &CodecNotice::value),
+                               });
     } else {
       return key;
     }

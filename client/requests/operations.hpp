@@ -34,9 +34,9 @@ constexpr int RowNumber(OperationRow row) { return static_cast<int>(row) + 1; }
 namespace detail {
 
 inline constexpr std::array kRows{
-#define TAVORIN_OPERATION(Operation, Response, Request, Type, Timeout, HasBody, ...)                          \
-  OperationInfo{RowNumber(OperationRow::Operation), #Operation, #Response, #Request, MessageType::Request, Timeout, \
-                HasBody, 0},
+#define TAVORIN_OPERATION(Operation, Response, Request, Type, Timeout, HasBody, ...) \
+  OperationInfo{                                                                     \
+      RowNumber(OperationRow::Operation), #Operation, #Response, #Request, MessageType::Request, Timeout, HasBody, 0},
 #include "client/requests/operations.def"
 };
 

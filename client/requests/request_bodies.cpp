@@ -4,11 +4,11 @@
 
 #include "client/model/records_state.hpp"
 #include "client/model/verify_body.hpp"
-#include "requests_change_generated.h"
 #include "requests_add_generated.h"
+#include "requests_change_generated.h"
 #include "requests_generated.h"
-#include "requests_stream_generated.h"
 #include "requests_settings_generated.h"
+#include "requests_stream_generated.h"
 
 namespace tavorin::client {
 namespace {
@@ -21,7 +21,9 @@ template <class E, class A>
 struct IsVector<std::vector<E, A>> : std::true_type {};
 
 template <class T>
-concept MappedRecord = requires { typename TableMap<T>::Table; };
+concept MappedRecord = requires {
+  typename TableMap<T>::Table;
+};
 
 template <class T>
 auto Put(flatbuffers::FlatBufferBuilder& builder, const T& value) {
@@ -60,12 +62,11 @@ flatbuffers::Offset<void> CreateRequest(flatbuffers::FlatBufferBuilder& builder,
 
 #define TAVORIN_REQUEST(Operation, Params, Args)
 #define TAVORIN_REQUEST_BODY(Operation, Params, Args)
-#define TAVORIN_REQUEST_FIELDS(Operation, Params, Args, Fields)                                            \
-  flatbuffers::Offset<void> BuildBody TAVORIN_PP_PREPEND(                                                  \
-      (RequestTag<Row(OperationRow::Operation).type>, flatbuffers::FlatBufferBuilder & builder),          \
-      TAVORIN_PP_STRIP Params) {                                                                           \
-    return CreateRequest TAVORIN_PP_PREPEND((builder, &schema::Create##Operation##Request),                \
-                                            TAVORIN_PP_STRIP Fields);                                      \
+#define TAVORIN_REQUEST_FIELDS(Operation, Params, Args, Fields)                                                       \
+  flatbuffers::Offset<void> BuildBody TAVORIN_PP_PREPEND(                                                             \
+      (RequestTag<Row(OperationRow::Operation).type>, flatbuffers::FlatBufferBuilder & builder),                      \
+      TAVORIN_PP_STRIP Params) {                                                                                      \
+    return CreateRequest TAVORIN_PP_PREPEND((builder, &schema::Create##Operation##Request), TAVORIN_PP_STRIP Fields); \
   }
 #include "client/requests/requests.def"
 

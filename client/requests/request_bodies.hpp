@@ -12,9 +12,9 @@
 #include <flatbuffers/flatbuffers.h>
 
 #include "client/model/elements.hpp"
+#include "client/preprocessor.hpp"
 #include "client/requests/message_type.hpp"
 #include "client/requests/operations.hpp"
-#include "client/preprocessor.hpp"
 #include "utility/version_triple.hpp"
 
 namespace tavorin::client {
@@ -23,9 +23,9 @@ template <MessageType T>
 struct RequestTag {};
 
 #define TAVORIN_REQUEST(Operation, Params, Args)
-#define TAVORIN_REQUEST_BODY(Operation, Params, Args)                                                      \
-  flatbuffers::Offset<void> BuildBody TAVORIN_PP_PREPEND(                                                  \
-      (RequestTag<Row(OperationRow::Operation).type>, flatbuffers::FlatBufferBuilder & builder),          \
+#define TAVORIN_REQUEST_BODY(Operation, Params, Args)                                            \
+  flatbuffers::Offset<void> BuildBody TAVORIN_PP_PREPEND(                                        \
+      (RequestTag<Row(OperationRow::Operation).type>, flatbuffers::FlatBufferBuilder & builder), \
       TAVORIN_PP_STRIP Params);
 #include "client/requests/requests.def"
 

@@ -35,7 +35,8 @@ flatbuffers::Offset<void> BuildBody(RequestTag<MessageType::ADDRECORDING>, flatb
 flatbuffers::Offset<void> BuildBody(RequestTag<MessageType::ADDRECORDINGJOB>, flatbuffers::FlatBufferBuilder& builder,
                                     std::uint64_t recordingToken, const std::string& name, std::uint8_t enabled,
                                     std::uint64_t priority, const std::vector<RecordingJobSourceSetting>& sources) {
-  const auto source_tables = builder.CreateVector(BuildTableList<RecordingJobSourceSettingMap<schema::AddRecordingJobSourceRequest>>(builder, sources));
+  const auto source_tables = builder.CreateVector(
+      BuildTableList<RecordingJobSourceSettingMap<schema::AddRecordingJobSourceRequest>>(builder, sources));
   const auto name_string = builder.CreateString(name);
   return schema::CreateAddRecordingJobRequest(builder, recordingToken, name_string, enabled, priority, source_tables)
       .Union();

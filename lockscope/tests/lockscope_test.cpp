@@ -51,13 +51,14 @@ struct DeadlockCase {
 
 TEST_F(LockTrees, PotentialDeadlocks) {
   const std::vector<DeadlockCase> cases = {
-      {"opposite order on two threads", {{N(1, {N(2)})}, {N(2, {N(1)})}},
-       "Potential Deadlocks\n1 2 \n2 1 \n\n"},
+      {"opposite order on two threads", {{N(1, {N(2)})}, {N(2, {N(1)})}}, "Potential Deadlocks\n1 2 \n2 1 \n\n"},
       {"no cycle", {{N(1, {N(2), N(3)})}}, "Potential Deadlocks\n\n"},
       {"re-lock while held", {{N(7, {N(7)})}}, "Potential Deadlocks\n7 7 \n\n"},
-      {"three-mutex cycle reached from outside", {{N(9, {N(1, {N(2, {N(3, {N(1)})})})})}},
+      {"three-mutex cycle reached from outside",
+       {{N(9, {N(1, {N(2, {N(3, {N(1)})})})})}},
        "Potential Deadlocks\n9 1 2 3 \n1 2 3 \n2 3 1 \n3 1 2 \n\n"},
-      {"duplicate edges count once", {{N(1, {N(2)}), N(1, {N(2)})}, {N(2, {N(1)})}},
+      {"duplicate edges count once",
+       {{N(1, {N(2)}), N(1, {N(2)})}, {N(2, {N(1)})}},
        "Potential Deadlocks\n1 2 \n2 1 \n\n"},
   };
   for (const auto& c : cases) {
@@ -87,8 +88,7 @@ TEST_F(LockTrees, MutexNamesListEachIdOnceWithTheFirstName) {
 TEST_F(LockTrees, RemoveRecursiveLocksDropsReentrantSubtrees) {
   Set({{N(1, {N(2, {N(1, {N(3)}), N(4)})})}, {N(5, {N(5), N(6)})}});
   lockscope::RemoveRecursiveLocks();
-  EXPECT_EQ(Output(lockscope::PrintThreads),
-            "Thread 1\n1 -> 2 -> 4 \n\nThread 2\n5 -> 6 \n\n");
+  EXPECT_EQ(Output(lockscope::PrintThreads), "Thread 1\n1 -> 2 -> 4 \n\nThread 2\n5 -> 6 \n\n");
 }
 
 TEST(LockscopeMutex, NamedAndUnnamedAreRecursive) {

@@ -28,7 +28,9 @@ std::string Verbatim(const char* name, const std::optional<std::string>& value) 
   return value ? absl::StrCat("<", name, ">", *value, "</", name, ">") : std::string();
 }
 
-std::string Flag(const char* name, bool value) { return absl::StrCat("<", name, ">", BoolToXmlText(value), "</", name, ">"); }
+std::string Flag(const char* name, bool value) {
+  return absl::StrCat("<", name, ">", BoolToXmlText(value), "</", name, ">");
+}
 
 template <class E>
 std::string Enum(const char* name, E value) {
@@ -49,10 +51,9 @@ std::string DeviceClient::CreateCertificateBody(const std::optional<std::string>
                                                 const std::optional<std::string>& Subject,
                                                 const std::optional<std::string>& ValidNotBefore,
                                                 const std::optional<std::string>& ValidNotAfter) {
-  return BodyOf("CreateCertificate", {ToXmlElement("tds:CertificateID", CertificateID),
-                                       ToXmlElement("tds:Subject", Subject),
-                                       ToXmlElement("tds:ValidNotBefore", ValidNotBefore),
-                                       ToXmlElement("tds:ValidNotAfter", ValidNotAfter)});
+  return BodyOf("CreateCertificate",
+                {ToXmlElement("tds:CertificateID", CertificateID), ToXmlElement("tds:Subject", Subject),
+                 ToXmlElement("tds:ValidNotBefore", ValidNotBefore), ToXmlElement("tds:ValidNotAfter", ValidNotAfter)});
 }
 
 std::string DeviceClient::CreateStorageConfigurationBody(const StorageConfigurationData& StorageConfiguration) {
@@ -95,10 +96,11 @@ std::string DeviceClient::GetDot1XConfigurationBody(const std::string& Dot1XConf
   return BodyOf("GetDot1XConfiguration", {Text("tds:Dot1XConfigurationToken", Dot1XConfigurationToken)});
 }
 
-std::string DeviceClient::GetPkcs10RequestBody(const std::string& CertificateID, const std::optional<std::string>& Subject,
+std::string DeviceClient::GetPkcs10RequestBody(const std::string& CertificateID,
+                                               const std::optional<std::string>& Subject,
                                                const std::optional<BinaryData>& Attributes) {
   return BodyOf("GetPkcs10Request", {Text("tds:CertificateID", CertificateID), ToXmlElement("tds:Subject", Subject),
-                                      Attributes ? Attributes->ToXml("tds:Attributes") : std::string()});
+                                     Attributes ? Attributes->ToXml("tds:Attributes") : std::string()});
 }
 
 std::string DeviceClient::GetServicesBody(bool IncludeCapability) {
@@ -124,7 +126,7 @@ std::string DeviceClient::LoadCertificatesBody(const std::vector<Certificate>& N
 std::string DeviceClient::LoadCertificateWithPrivateKeyBody(
     const std::vector<CertificateWithPrivateKey>& CertificateWithPrivateKey) {
   return BodyOf("LoadCertificateWithPrivateKey",
-                 {ToXmlElements("tds:CertificateWithPrivateKey", CertificateWithPrivateKey)});
+                {ToXmlElements("tds:CertificateWithPrivateKey", CertificateWithPrivateKey)});
 }
 
 std::string DeviceClient::RemoveIPAddressFilterBody(const IPAddressFilter& IPAddressFilter) {
@@ -180,7 +182,7 @@ std::string DeviceClient::SetDiscoveryModeBody(DISCOVERYMODE DiscoveryMode) {
 std::string DeviceClient::SetDNSBody(bool FromDHCP, const std::vector<std::string>& SearchDomain,
                                      const std::vector<IPAddress>& DNSManual) {
   return BodyOf("SetDNS", {Flag("tds:FromDHCP", FromDHCP), ToXmlElements("tds:SearchDomain", SearchDomain),
-                            ToXmlElements("tds:DNSManual", DNSManual)});
+                           ToXmlElements("tds:DNSManual", DNSManual)});
 }
 
 std::string DeviceClient::SetDot1XConfigurationBody(const Dot1XConfiguration& Dot1XConfiguration) {
@@ -194,7 +196,7 @@ std::string DeviceClient::SetDPAddressesBody(const std::vector<NetworkHost>& DPA
 std::string DeviceClient::SetDynamicDNSBody(DYNAMICDNSTYPE Type, const std::optional<std::string>& Name,
                                             const std::optional<Duration>& TTL) {
   return BodyOf("SetDynamicDNS", {Enum("tds:Type", Type), ToXmlElement("tds:Name", Name),
-                                   TTL ? Verbatim("tds:TTL", TTL->ToString()) : std::string()});
+                                  TTL ? Verbatim("tds:TTL", TTL->ToString()) : std::string()});
 }
 
 std::string DeviceClient::SetHostnameBody(const std::string& Name) {
@@ -212,13 +214,13 @@ std::string DeviceClient::SetIPAddressFilterBody(const IPAddressFilter& IPAddres
 std::string DeviceClient::SetNetworkDefaultGatewayBody(const std::vector<std::string>& IPv4Address,
                                                        const std::vector<std::string>& IPv6Address) {
   return BodyOf("SetNetworkDefaultGateway",
-                 {ToXmlElements("tds:IPv4Address", IPv4Address), ToXmlElements("tds:IPv6Address", IPv6Address)});
+                {ToXmlElements("tds:IPv4Address", IPv4Address), ToXmlElements("tds:IPv6Address", IPv6Address)});
 }
 
 std::string DeviceClient::SetNetworkInterfacesBody(const std::string& InterfaceToken,
                                                    const NetworkInterfaceSetConfiguration& NetworkInterface) {
   return BodyOf("SetNetworkInterfaces",
-                 {Text("tds:InterfaceToken", InterfaceToken), NetworkInterface.ToXml("tds:NetworkInterface")});
+                {Text("tds:InterfaceToken", InterfaceToken), NetworkInterface.ToXml("tds:NetworkInterface")});
 }
 
 std::string DeviceClient::SetNetworkProtocolsBody(const std::vector<NetworkProtocol>& NetworkProtocols) {
@@ -232,12 +234,12 @@ std::string DeviceClient::SetNTPBody(bool FromDHCP, const std::vector<NetworkHos
 std::string DeviceClient::SetRelayOutputSettingsBody(const std::string& RelayOutputToken,
                                                      const RelayOutputSettings& Properties) {
   return BodyOf("SetRelayOutputSettings",
-                 {Text("tds:RelayOutputToken", RelayOutputToken), Properties.ToXml("tds:Properties")});
+                {Text("tds:RelayOutputToken", RelayOutputToken), Properties.ToXml("tds:Properties")});
 }
 
 std::string DeviceClient::SetRelayOutputStateBody(const std::string& RelayOutputToken, RELAYLOGICALSTATE LogicalState) {
   return BodyOf("SetRelayOutputState",
-                 {Text("tds:RelayOutputToken", RelayOutputToken), Enum("tds:LogicalState", LogicalState)});
+                {Text("tds:RelayOutputToken", RelayOutputToken), Enum("tds:LogicalState", LogicalState)});
 }
 
 std::string DeviceClient::SetRemoteDiscoveryModeBody(DISCOVERYMODE RemoteDiscoveryMode) {
@@ -248,9 +250,9 @@ std::string DeviceClient::SetSystemDateAndTimeBody(DATETIMETYPE DateTimeType, bo
                                                    const std::optional<TimeZone>& TimeZone,
                                                    const std::optional<DateTime>& UTCDateTime) {
   return BodyOf("SetSystemDateAndTime",
-                 {Enum("tds:DateTimeType", DateTimeType), Flag("tds:DaylightSavings", DaylightSavings),
-                  TimeZone ? TimeZone->ToXml("tds:TimeZone") : std::string(),
-                  UTCDateTime ? UTCDateTime->ToXml("tds:UTCDateTime") : std::string()});
+                {Enum("tds:DateTimeType", DateTimeType), Flag("tds:DaylightSavings", DaylightSavings),
+                 TimeZone ? TimeZone->ToXml("tds:TimeZone") : std::string(),
+                 UTCDateTime ? UTCDateTime->ToXml("tds:UTCDateTime") : std::string()});
 }
 
 std::string DeviceClient::SetSystemFactoryDefaultBody(FACTORYDEFAULTTYPE FactoryDefault) {

@@ -47,10 +47,10 @@ int DeviceClient::Init(std::optional<std::int64_t> timeOffset, const sock::Proxy
                        std::int32_t maxConcurrent, bool noWsSecurity, bool connectionClose) {
   const std::shared_ptr<Client> self = shared_from_this();
   auto signals = std::make_unique<Signals>();
-#define ONVIF_DEVICE_OPERATION(Name, Authenticate, ...)                                            \
-  signals->Name = std::make_unique<OperationSignal<Name##Response>>(                               \
-      self, static_cast<std::int32_t>(DeviceOperation::Name), Authenticate, kActionPrefix + std::string(#Name), \
-      false);
+#define ONVIF_DEVICE_OPERATION(Name, Authenticate, ...)                                                         \
+  signals->Name =                                                                                               \
+      std::make_unique<OperationSignal<Name##Response>>(self, static_cast<std::int32_t>(DeviceOperation::Name), \
+                                                        Authenticate, kActionPrefix + std::string(#Name), false);
 #include "onvif/device/operations.def"
   std::unique_ptr<Signals> previous;
   {
@@ -102,7 +102,8 @@ std::string DeviceResponseBase<GetScopesResponse>::GetName() const {
 
 std::optional<NetworkInterface> DeviceResponseBase<GetNetworkInterfacesResponse>::GetNetworkInterface(
     const std::string& token) const {
-  for (const NetworkInterface& networkInterface : static_cast<const GetNetworkInterfacesResponse&>(*this).NetworkInterfaces) {
+  for (const NetworkInterface& networkInterface :
+       static_cast<const GetNetworkInterfacesResponse&>(*this).NetworkInterfaces) {
     if (networkInterface.token && *networkInterface.token == token) return networkInterface;
   }
   return std::nullopt;

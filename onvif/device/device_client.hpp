@@ -130,8 +130,8 @@ class DeviceClient : public Client {
   // Defined beside the signals' instantiations (device_signals_*.cpp), so that a unit including this
   // header does not compile 240 entry points.
 #define ONVIF_DEVICE_OPERATION(Name, Authenticate, Element, Reported, Shape, Params, Args, Fields) \
-  void Name Params;                                                                              \
-  Connection Name##Callback ONVIF_CALLBACK_PARAMS(Name##Response, Params);                       \
+  void Name Params;                                                                                \
+  Connection Name##Callback ONVIF_CALLBACK_PARAMS(Name##Response, Params);                         \
   std::future<Name##Response> Name##Future Params;
 #include "onvif/device/operations.def"
 

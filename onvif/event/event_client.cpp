@@ -32,8 +32,8 @@ int EventClient::Init(std::optional<std::int64_t> timeOffset, const sock::ProxyP
                       std::int32_t maxConcurrent, bool noWsSecurity, bool connectionClose) {
   const std::shared_ptr<Client> self = shared_from_this();
   auto signals = std::make_unique<Signals>();
-#define ONVIF_EVENT_OPERATION(Name, Action, ...)                                                              \
-  signals->Name = std::make_unique<OperationSignal<Name##Response>>(                                          \
+#define ONVIF_EVENT_OPERATION(Name, Action, ...)                     \
+  signals->Name = std::make_unique<OperationSignal<Name##Response>>( \
       self, static_cast<std::int32_t>(EventOperation::Name), true, Action, true);
 #include "onvif/event/operations.def"
   std::unique_ptr<Signals> previous;
@@ -66,9 +66,9 @@ void EventClient::HandleError(std::int32_t operation, RequestHandle handle,
                               const std::string& message) {
   if (!signals_) return;
   switch (static_cast<EventOperation>(operation)) {
-#define ONVIF_EVENT_OPERATION(Name, ...)                                   \
-  case EventOperation::Name:                                               \
-    signals_->Name->Signal(handle, localAddress, latencyMs, message);      \
+#define ONVIF_EVENT_OPERATION(Name, ...)                              \
+  case EventOperation::Name:                                          \
+    signals_->Name->Signal(handle, localAddress, latencyMs, message); \
     return;
 #include "onvif/event/operations.def"
     case EventOperation::kCount:
@@ -88,8 +88,8 @@ void EventClient::HandleResponse(std::int32_t operation, RequestHandle handle,
   }
   const reply::Reply reply{element, attachments};
   switch (static_cast<EventOperation>(operation)) {
-#define ONVIF_EVENT_OPERATION(Name, Action, Element, Params, Args, Fields)                          \
-  case EventOperation::Name:                                                                         \
+#define ONVIF_EVENT_OPERATION(Name, Action, Element, Params, Args, Fields)                               \
+  case EventOperation::Name:                                                                             \
     signals_->Name->Signal(handle, localAddress, latencyMs, std::string() ONVIF_RESPONSE_READS(Fields)); \
     return;
 #include "onvif/event/operations.def"
@@ -104,7 +104,8 @@ std::string EventClient::CreatePullPointSubscriptionBody(const std::optional<std
   std::string body = "<s:Body><tev:CreatePullPointSubscription>";
   if (Filter) absl::StrAppend(&body, "<tev:Filter>", *Filter, "</tev:Filter>");
   absl::StrAppend(&body, ToXmlElement("tev:InitialTerminationTime", InitialTerminationTime));
-  if (SubscriptionPolicy) absl::StrAppend(&body, "<tev:SubscriptionPolicy>", *SubscriptionPolicy, "</tev:SubscriptionPolicy>");
+  if (SubscriptionPolicy)
+    absl::StrAppend(&body, "<tev:SubscriptionPolicy>", *SubscriptionPolicy, "</tev:SubscriptionPolicy>");
   body += "</tev:CreatePullPointSubscription></s:Body>";
   return body;
 }
@@ -149,13 +150,15 @@ CommandParams ToSubscription(const std::vector<XmlElementValue>& referenceParame
 
 }  // namespace
 
-CommandParams EventClient::CreatePullPointSubscriptionCommand(const std::optional<std::string>& Filter,
-                                                              const std::optional<std::string>& InitialTerminationTime,
-                                                              const std::optional<std::string>& SubscriptionPolicy) const {
+CommandParams EventClient::CreatePullPointSubscriptionCommand(
+    const std::optional<std::string>& Filter, const std::optional<std::string>& InitialTerminationTime,
+    const std::optional<std::string>& SubscriptionPolicy) const {
   return ToService(GetAddress(), CreatePullPointSubscriptionBody(Filter, InitialTerminationTime, SubscriptionPolicy));
 }
 
-CommandParams EventClient::GetEventPropertiesCommand() const { return ToService(GetAddress(), GetEventPropertiesBody()); }
+CommandParams EventClient::GetEventPropertiesCommand() const {
+  return ToService(GetAddress(), GetEventPropertiesBody());
+}
 
 CommandParams EventClient::GetServiceCapabilitiesCommand() const {
   return ToService(GetAddress(), GetServiceCapabilitiesBody());
@@ -167,9 +170,9 @@ CommandParams EventClient::PullMessagesCommand(const std::vector<XmlElementValue
   // The camera may hold a pull for the whole requested timeout; the transfer gets 8 s more.
   // Saturated: a Timeout of the largest total must not overflow.
   const std::int64_t total = Timeout.TotalMilliseconds();
-  const std::int64_t limit =
-      total > std::numeric_limits<std::int64_t>::max() - kDefaultTimeoutMs ? std::numeric_limits<std::int64_t>::max()
-                                                                           : total + kDefaultTimeoutMs;
+  const std::int64_t limit = total > std::numeric_limits<std::int64_t>::max() - kDefaultTimeoutMs
+                                 ? std::numeric_limits<std::int64_t>::max()
+                                 : total + kDefaultTimeoutMs;
   return ToSubscription(ReferenceParameters, Address, PullMessagesBody(Timeout, MessageLimit), limit);
 }
 

@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "onvif/client.hpp"
-#include "onvif/schema/event_values.hpp"
 #include "onvif/operation_signal.hpp"
 #include "onvif/operation_table.hpp"
 #include "onvif/schema/date_time.hpp"
+#include "onvif/schema/event_values.hpp"
 
 namespace onvif::event {
 
@@ -75,13 +75,13 @@ class EventClient : public Client {
 
   // The three call styles of every operation. Operations called before Init or after Destroy send
   // nothing and complete at once with "Client::SendCommand() failed".
-#define ONVIF_EVENT_OPERATION(Name, Action, Element, Params, Args, Fields)                         \
-  void Name Params { Dispatch(signals_, &Signals::Name, Name##Command Args); }                     \
-  Connection Name##Callback ONVIF_CALLBACK_PARAMS(Name##Response, Params) {                        \
-    return DispatchCallback(signals_, &Signals::Name, Name##Command Args, std::move(callback));    \
-  }                                                                                                \
-  std::future<Name##Response> Name##Future Params {                                                \
-    return DispatchFuture(signals_, &Signals::Name, Name##Command Args);                           \
+#define ONVIF_EVENT_OPERATION(Name, Action, Element, Params, Args, Fields)                      \
+  void Name Params { Dispatch(signals_, &Signals::Name, Name##Command Args); }                  \
+  Connection Name##Callback ONVIF_CALLBACK_PARAMS(Name##Response, Params) {                     \
+    return DispatchCallback(signals_, &Signals::Name, Name##Command Args, std::move(callback)); \
+  }                                                                                             \
+  std::future<Name##Response> Name##Future Params {                                             \
+    return DispatchFuture(signals_, &Signals::Name, Name##Command Args);                        \
   }
 #include "onvif/event/operations.def"
 

@@ -40,8 +40,7 @@ std::string Create(const char* operation, const std::string& name, const std::op
 }
 
 std::string Setter(const char* operation, const std::string& configurationXml) {
-  return Wrap(operation,
-              absl::StrCat(configurationXml, "<media:ForcePersistence>true</media:ForcePersistence>"));
+  return Wrap(operation, absl::StrCat(configurationXml, "<media:ForcePersistence>true</media:ForcePersistence>"));
 }
 
 std::string Stream(const char* operation, const std::string& streamSetupXml, const std::string& profileToken) {

@@ -212,8 +212,8 @@ std::optional<std::int64_t> ParseScaled(const std::string& digits, std::int64_t 
   if (!numerator) return std::nullopt;
   __int128 denominator = 1;
   for (std::size_t i = 0; i < fraction.size(); ++i) denominator *= 10;
-  const auto part = static_cast<std::int64_t>((static_cast<__int128>(*numerator) * scale * 2 + denominator) /
-                                              (denominator * 2));
+  const auto part =
+      static_cast<std::int64_t>((static_cast<__int128>(*numerator) * scale * 2 + denominator) / (denominator * 2));
   if (__builtin_add_overflow(value, part, &value)) return std::nullopt;
   return value;
 }
@@ -222,7 +222,8 @@ std::optional<std::int64_t> ParseScaled(const std::string& digits, std::int64_t 
 
 std::optional<Duration> GetDuration(const std::string& text) {
   static const boost::regex pattern(
-      "^P(?!$)(\\d+Y)?(\\d+M)?(\\d+D)?(T(?=\\d+(?:\\.\\d+)?[HMS])(\\d+(?:\\.\\d+)?H)?(\\d+(?:\\.\\d+)?M)?(\\d+(?:\\.\\d+)?"
+      "^P(?!$)(\\d+Y)?(\\d+M)?(\\d+D)?(T(?=\\d+(?:\\.\\d+)?[HMS])(\\d+(?:\\.\\d+)?H)?(\\d+(?:\\.\\d+)?M)?(\\d+(?:\\."
+      "\\d+)?"
       "S)?)?$");
   boost::smatch match;
   try {

@@ -19,9 +19,8 @@ namespace onvif {
 // tt:Date: a calendar date as separate fields; nothing is range-checked until GetDate.
 struct Date {
   ONVIF_SCHEMA_VALUE(Date, "tt:",
-                     (element, std::optional<int>, Year)
-                     (element, std::optional<int>, Month)
-                     (element, std::optional<int>, Day))
+                     (element, std::optional<int>, Year)(element, std::optional<int>, Month)(element,
+                                                                                             std::optional<int>, Day))
   explicit Date(const boost::gregorian::date& date);
 
   // The Gregorian date; unset when a field is missing or invalid.
@@ -31,9 +30,9 @@ struct Date {
 // tt:Time: a time of day as separate fields, each read as a 32-bit number and held in 64 bits.
 struct Time {
   ONVIF_SCHEMA_VALUE(Time, "tt:",
-                     (element.Widened(), std::optional<std::int64_t>, Hour)
-                     (element.Widened(), std::optional<std::int64_t>, Minute)
-                     (element.Widened(), std::optional<std::int64_t>, Second))
+                     (element.Widened(), std::optional<std::int64_t>,
+                      Hour)(element.Widened(), std::optional<std::int64_t>,
+                            Minute)(element.Widened(), std::optional<std::int64_t>, Second))
   // From the duration since midnight; fractions of a second are dropped.
   explicit Time(const boost::posix_time::time_duration& timeOfDay);
 
@@ -44,9 +43,8 @@ struct Time {
 
 // tt:DateTime. Written time first, then date: the official schema's sequence.
 struct DateTime {
-  ONVIF_SCHEMA_VALUE(DateTime, "tt:",
-                     (element, std::optional<onvif::Time>, Time)
-                     (element, std::optional<onvif::Date>, Date))
+  ONVIF_SCHEMA_VALUE(DateTime,
+                     "tt:", (element, std::optional<onvif::Time>, Time)(element, std::optional<onvif::Date>, Date))
   // Date from the time point's date, Time from its time of day in whole seconds.
   explicit DateTime(const boost::posix_time::ptime& time);
 

@@ -12,7 +12,6 @@
 
 namespace onvif::device {
 
-
 // tds:Service. Written by hand because its constructor wraps the given capabilities element in a
 // "tds:Capabilities" element instead of taking the members as they are.
 struct Service {
@@ -40,97 +39,83 @@ struct Service {
 // tds:UserCredential.
 struct UserCredential {
   ONVIF_SCHEMA_VALUE(UserCredential, "tds:",
-                     (element, std::optional<std::string>, UserName)
-                     (element, std::optional<std::string>, Password))
+                     (element, std::optional<std::string>, UserName)(element, std::optional<std::string>, Password))
 };
 
 // tds:StorageConfigurationData.
 struct StorageConfigurationData {
   ONVIF_SCHEMA_VALUE(StorageConfigurationData, "tds:",
-                     (element, std::optional<std::string>, LocalPath)
-                     (element, std::optional<std::string>, StorageUri)
-                     (element, std::optional<UserCredential>, User)
-                     (attribute, std::optional<std::string>, type))
+                     (element, std::optional<std::string>, LocalPath)(element, std::optional<std::string>, StorageUri)(
+                         element, std::optional<UserCredential>, User)(attribute, std::optional<std::string>, type))
 };
 
 // tds:StorageConfiguration.
 struct StorageConfiguration {
   ONVIF_SCHEMA_VALUE(StorageConfiguration, "tds:",
-                     (attribute, std::optional<std::string>, token)
-                     (element, std::optional<StorageConfigurationData>, Data))
+                     (attribute, std::optional<std::string>, token)(element, std::optional<StorageConfigurationData>,
+                                                                    Data))
 };
 
 // tds:NetworkCapabilities (attributes only, self-closing).
 struct NetworkCapabilities {
   ONVIF_SCHEMA_VALUE(NetworkCapabilities, "tds:",
-                     (attribute, std::optional<bool>, IPFilter)
-                     (attribute, std::optional<bool>, ZeroConfiguration)
-                     (attribute, std::optional<bool>, IPVersion6)
-                     (attribute, std::optional<bool>, DynDNS)
-                     (attribute, std::optional<bool>, Dot11Configuration)
-                     (attribute, std::optional<int>, Dot1XConfigurations)
-                     (attribute, std::optional<bool>, HostnameFromDHCP)
-                     (attribute, std::optional<int>, NTP)
-                     (attribute, std::optional<bool>, DHCPv6))
+                     (attribute, std::optional<bool>, IPFilter)(attribute, std::optional<bool>, ZeroConfiguration)(
+                         attribute, std::optional<bool>,
+                         IPVersion6)(attribute, std::optional<bool>,
+                                     DynDNS)(attribute, std::optional<bool>,
+                                             Dot11Configuration)(attribute, std::optional<int>, Dot1XConfigurations)(
+                         attribute, std::optional<bool>, HostnameFromDHCP)(attribute, std::optional<int>,
+                                                                           NTP)(attribute, std::optional<bool>, DHCPv6))
   ONVIF_SCHEMA_TO_ELEMENT(NetworkCapabilities)
 };
 
 // tds:SecurityCapabilities (attributes only, self-closing; SupportedEAPMethods always written).
 struct SecurityCapabilities {
-  ONVIF_SCHEMA_VALUE(SecurityCapabilities, "tds:",
-                     (attribute.Named("TLS1.0"), std::optional<bool>, TLS1_0)
-                     (attribute.Named("TLS1.1"), std::optional<bool>, TLS1_1)
-                     (attribute.Named("TLS1.2"), std::optional<bool>, TLS1_2)
-                     (attribute, std::optional<bool>, OnboardKeyGeneration)
-                     (attribute, std::optional<bool>, AccessPolicyConfig)
-                     (attribute, std::optional<bool>, DefaultAccessPolicy)
-                     (attribute, std::optional<bool>, Dot1X)
-                     (attribute, std::optional<bool>, RemoteUserHandling)
-                     (attribute.Named("X.509Token"), std::optional<bool>, X_509Token)
-                     (attribute, std::optional<bool>, SAMLToken)
-                     (attribute, std::optional<bool>, KerberosToken)
-                     (attribute, std::optional<bool>, UsernameToken)
-                     (attribute, std::optional<bool>, HttpDigest)
-                     (attribute, std::optional<bool>, RELToken)
-                     (attribute.IntList(), std::vector<int>, SupportedEAPMethods)
-                     (attribute, std::optional<int>, MaxUsers)
-                     (attribute, std::optional<int>, MaxUserNameLength)
-                     (attribute, std::optional<int>, MaxPasswordLength))
+  ONVIF_SCHEMA_VALUE(
+      SecurityCapabilities, "tds:",
+      (attribute.Named("TLS1.0"), std::optional<bool>, TLS1_0)(attribute.Named("TLS1.1"), std::optional<bool>, TLS1_1)(
+          attribute.Named("TLS1.2"), std::optional<bool>, TLS1_2)(attribute, std::optional<bool>, OnboardKeyGeneration)(
+          attribute, std::optional<bool>, AccessPolicyConfig)(attribute, std::optional<bool>, DefaultAccessPolicy)(
+          attribute, std::optional<bool>, Dot1X)(attribute, std::optional<bool>, RemoteUserHandling)(
+          attribute.Named("X.509Token"), std::optional<bool>, X_509Token)(attribute, std::optional<bool>, SAMLToken)(
+          attribute, std::optional<bool>, KerberosToken)(attribute, std::optional<bool>,
+                                                         UsernameToken)(attribute, std::optional<bool>, HttpDigest)(
+          attribute, std::optional<bool>, RELToken)(attribute.IntList(), std::vector<int>, SupportedEAPMethods)(
+          attribute, std::optional<int>, MaxUsers)(attribute, std::optional<int>,
+                                                   MaxUserNameLength)(attribute, std::optional<int>, MaxPasswordLength))
   ONVIF_SCHEMA_TO_ELEMENT(SecurityCapabilities)
 };
 
 // tds:SystemCapabilities (attributes only, self-closing).
 struct SystemCapabilities {
   ONVIF_SCHEMA_VALUE(SystemCapabilities, "tds:",
-                     (attribute, std::optional<bool>, DiscoveryResolve)
-                     (attribute, std::optional<bool>, DiscoveryBye)
-                     (attribute, std::optional<bool>, RemoteDiscovery)
-                     (attribute, std::optional<bool>, SystemBackup)
-                     (attribute, std::optional<bool>, SystemLogging)
-                     (attribute, std::optional<bool>, FirmwareUpgrade)
-                     (attribute, std::optional<bool>, HttpFirmwareUpgrade)
-                     (attribute, std::optional<bool>, HttpSystemBackup)
-                     (attribute, std::optional<bool>, HttpSystemLogging)
-                     (attribute, std::optional<bool>, HttpSupportInformation)
-                     (attribute, std::optional<bool>, StorageConfiguration)
-                     (attribute, std::optional<int>, MaxStorageConfigurations))
+                     (attribute, std::optional<bool>, DiscoveryResolve)(attribute, std::optional<bool>, DiscoveryBye)(
+                         attribute, std::optional<bool>, RemoteDiscovery)(attribute, std::optional<bool>, SystemBackup)(
+                         attribute, std::optional<bool>, SystemLogging)(attribute, std::optional<bool>,
+                                                                        FirmwareUpgrade)(attribute, std::optional<bool>,
+                                                                                         HttpFirmwareUpgrade)(
+                         attribute, std::optional<bool>,
+                         HttpSystemBackup)(attribute, std::optional<bool>,
+                                           HttpSystemLogging)(attribute, std::optional<bool>, HttpSupportInformation)(
+                         attribute, std::optional<bool>, StorageConfiguration)(attribute, std::optional<int>,
+                                                                               MaxStorageConfigurations))
   ONVIF_SCHEMA_TO_ELEMENT(SystemCapabilities)
 };
 
 // tds:MiscCapabilities: the auxiliary commands are words of one attribute.
 struct MiscCapabilities {
-  ONVIF_SCHEMA_VALUE(MiscCapabilities, "tds:",
-                     (attribute.Words(), std::optional<std::vector<std::string>>, AuxiliaryCommands))
+  ONVIF_SCHEMA_VALUE(MiscCapabilities,
+                     "tds:", (attribute.Words(), std::optional<std::vector<std::string>>, AuxiliaryCommands))
   ONVIF_SCHEMA_TO_ELEMENT(MiscCapabilities)
 };
 
 // tds:DeviceServiceCapabilities.
 struct DeviceServiceCapabilities {
   ONVIF_SCHEMA_VALUE(DeviceServiceCapabilities, "tds:",
-                     (element, std::optional<NetworkCapabilities>, Network)
-                     (element, std::optional<SecurityCapabilities>, Security)
-                     (element, std::optional<SystemCapabilities>, System)
-                     (element, std::optional<MiscCapabilities>, Misc))
+                     (element, std::optional<NetworkCapabilities>,
+                      Network)(element, std::optional<SecurityCapabilities>,
+                               Security)(element, std::optional<SystemCapabilities>,
+                                         System)(element, std::optional<MiscCapabilities>, Misc))
   // A generic element whose children are the blocks' own ToElement forms.
   XmlElementValue ToElement(const std::string& name) const;
 };

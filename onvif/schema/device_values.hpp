@@ -13,7 +13,6 @@
 
 namespace onvif {
 
-
 // Raw bytes held as the characters of an element's text.
 template <>
 struct TextCodec<std::vector<char>> {
@@ -27,17 +26,14 @@ struct TextCodec<std::vector<char>> {
 struct BinaryData {
   static constexpr schema::Form kForm{.declarations = " xmlns:xmime=\"http://www.w3.org/2005/05/xmlmime\""};
   ONVIF_SCHEMA_VALUE(BinaryData, "tt:",
-                     (element, Bytes, Data)
-                     (attribute.Prefixed("xmime:"), std::optional<std::string>, contentType))
+                     (element, Bytes, Data)(attribute.Prefixed("xmime:"), std::optional<std::string>, contentType))
 };
 
 // xop:Include: a reference to an MTOM part, and bytes carried inline. The content is written
 // escaped, so that whatever it holds the element stays well-formed.
 struct Include {
   static constexpr schema::Form kForm{.trailing_declarations = " xmlns:xop=\"http://www.w3.org/2004/08/xop/include\""};
-  ONVIF_SCHEMA_VALUE(Include, "xop:",
-                     (attribute, std::optional<std::string>, href)
-                     (text, std::vector<char>, Content))
+  ONVIF_SCHEMA_VALUE(Include, "xop:", (attribute, std::optional<std::string>, href)(text, std::vector<char>, Content))
   Include(std::optional<std::string> href_, const std::string& content)
       : Include(std::move(href_), std::vector<char>(content.begin(), content.end())) {}
 };
@@ -46,29 +42,26 @@ struct Include {
 struct AttachmentData {
   static constexpr schema::Form kForm{.declarations = " xmlns:xmime=\"http://www.w3.org/2005/05/xmlmime\""};
   ONVIF_SCHEMA_VALUE(AttachmentData, "tt:",
-                     (element.Prefixed("xop:"), std::optional<onvif::Include>, Include)
-                     (attribute.Prefixed("xmime:"), std::optional<std::string>, contentType))
+                     (element.Prefixed("xop:"), std::optional<onvif::Include>,
+                      Include)(attribute.Prefixed("xmime:"), std::optional<std::string>, contentType))
 };
 
 // tt:CertificateUsage: the usage text is the element's own content.
 struct CertificateUsage {
-  ONVIF_SCHEMA_VALUE(CertificateUsage, "tt:",
-                     (text, std::optional<std::string>, Value)
-                     (attribute, std::optional<bool>, Critical))
+  ONVIF_SCHEMA_VALUE(CertificateUsage,
+                     "tt:", (text, std::optional<std::string>, Value)(attribute, std::optional<bool>, Critical))
 };
 
 // tt:DateTimeRange: both ends kept as the texts received.
 struct DateTimeRange {
-  ONVIF_SCHEMA_VALUE(DateTimeRange, "tt:",
-                     (element, std::optional<std::string>, From)
-                     (element, std::optional<std::string>, Until))
+  ONVIF_SCHEMA_VALUE(DateTimeRange,
+                     "tt:", (element, std::optional<std::string>, From)(element, std::optional<std::string>, Until))
 };
 
 // tt:SystemLogUri.
 struct SystemLogUri {
-  ONVIF_SCHEMA_VALUE(SystemLogUri, "tt:",
-                     (element, std::optional<SYSTEMLOGTYPE>, Type)
-                     (element, std::optional<std::string>, Uri))
+  ONVIF_SCHEMA_VALUE(SystemLogUri,
+                     "tt:", (element, std::optional<SYSTEMLOGTYPE>, Type)(element, std::optional<std::string>, Uri))
 };
 
 // tt:SystemLogUriList.
@@ -78,26 +71,25 @@ struct SystemLogUriList {
 
 // tt:BackupFile.
 struct BackupFile {
-  ONVIF_SCHEMA_VALUE(BackupFile, "tt:",
-                     (element, std::optional<std::string>, Name)
-                     (element, std::optional<AttachmentData>, Data))
+  ONVIF_SCHEMA_VALUE(BackupFile,
+                     "tt:", (element, std::optional<std::string>, Name)(element, std::optional<AttachmentData>, Data))
 };
 
 // tt:SystemLog.
 struct SystemLog {
   ONVIF_SCHEMA_VALUE(SystemLog, "tt:",
-                     (element, std::optional<AttachmentData>, Binary)
-                     (element, std::optional<std::string>, String))
+                     (element, std::optional<AttachmentData>, Binary)(element, std::optional<std::string>, String))
 };
 
 // tt:SystemDateTime: the device clock.
 struct SystemDateTime {
   ONVIF_SCHEMA_VALUE(SystemDateTime, "tt:",
-                     (element, std::optional<DATETIMETYPE>, DateTimeType)
-                     (element, std::optional<bool>, DaylightSavings)
-                     (element, std::optional<onvif::TimeZone>, TimeZone)
-                     (element, std::optional<DateTime>, UTCDateTime)
-                     (element, std::optional<DateTime>, LocalDateTime))
+                     (element, std::optional<DATETIMETYPE>,
+                      DateTimeType)(element, std::optional<bool>,
+                                    DaylightSavings)(element, std::optional<onvif::TimeZone>,
+                                                     TimeZone)(element, std::optional<DateTime>,
+                                                               UTCDateTime)(element, std::optional<DateTime>,
+                                                                            LocalDateTime))
   // The UTC time point; unset when UTCDateTime is unset or does not convert.
   std::optional<boost::posix_time::ptime> GetUtcTime() const;
   // Local clock minus the device's UTC time in milliseconds; 0 when UTCDateTime is unset.
@@ -106,85 +98,80 @@ struct SystemDateTime {
 
 // tt:SupportInformation.
 struct SupportInformation {
-  ONVIF_SCHEMA_VALUE(SupportInformation, "tt:",
-                     (element, std::optional<BinaryData>, Binary)
-                     (element, std::optional<std::string>, String))
+  ONVIF_SCHEMA_VALUE(SupportInformation,
+                     "tt:", (element, std::optional<BinaryData>, Binary)(element, std::optional<std::string>, String))
 };
 
 // tt:Scope.
 struct Scope {
   ONVIF_SCHEMA_VALUE(Scope, "tt:",
-                     (element, std::optional<SCOPEDEFINITIONTYPE>, ScopeDef)
-                     (element, std::optional<std::string>, ScopeItem))
+                     (element, std::optional<SCOPEDEFINITIONTYPE>, ScopeDef)(element, std::optional<std::string>,
+                                                                             ScopeItem))
 };
 
 // tt:RemoteUser.
 struct RemoteUser {
   ONVIF_SCHEMA_VALUE(RemoteUser, "tt:",
-                     (element, std::optional<std::string>, Username)
-                     (element, std::optional<std::string>, Password)
-                     (element, std::optional<bool>, UseDerivedPassword))
+                     (element, std::optional<std::string>, Username)(element, std::optional<std::string>,
+                                                                     Password)(element, std::optional<bool>,
+                                                                               UseDerivedPassword))
 };
 
 // tt:RelayOutputSettings.
 struct RelayOutputSettings {
   ONVIF_SCHEMA_VALUE(RelayOutputSettings, "tt:",
-                     (element, std::optional<RELAYMODE>, Mode)
-                     (element, std::optional<Duration>, DelayTime)
-                     (element, std::optional<RELAYIDLESTATE>, IdleState))
+                     (element, std::optional<RELAYMODE>, Mode)(element, std::optional<Duration>,
+                                                               DelayTime)(element, std::optional<RELAYIDLESTATE>,
+                                                                          IdleState))
 };
 
 // tt:RelayOutput.
 struct RelayOutput {
   ONVIF_SCHEMA_VALUE(RelayOutput, "tt:",
-                     (attribute, std::optional<std::string>, token)
-                     (element, std::optional<RelayOutputSettings>, Properties))
+                     (attribute, std::optional<std::string>, token)(element, std::optional<RelayOutputSettings>,
+                                                                    Properties))
 };
 
 // tt:User.
 struct User {
   ONVIF_SCHEMA_VALUE(User, "tt:",
-                     (element, std::optional<std::string>, Username)
-                     (element, std::optional<std::string>, Password)
-                     (element, std::optional<USERLEVEL>, UserLevel))
+                     (element, std::optional<std::string>, Username)(element, std::optional<std::string>,
+                                                                     Password)(element, std::optional<USERLEVEL>,
+                                                                               UserLevel))
 };
 
 // tt:Certificate. C++ forbids a member named like its class, so the certificate's bytes (the
 // element Certificate) are the member CertificateData.
 struct Certificate {
   ONVIF_SCHEMA_VALUE(Certificate, "tt:",
-                     (element, std::optional<std::string>, CertificateID)
-                     (element.Named("Certificate"), std::optional<BinaryData>, CertificateData))
+                     (element, std::optional<std::string>, CertificateID)(element.Named("Certificate"),
+                                                                          std::optional<BinaryData>, CertificateData))
 };
 
 // tt:CertificateWithPrivateKey.
 struct CertificateWithPrivateKey {
   ONVIF_SCHEMA_VALUE(CertificateWithPrivateKey, "tt:",
-                     (element, std::optional<std::string>, CertificateID)
-                     (element, std::optional<BinaryData>, Certificate)
-                     (element, std::optional<BinaryData>, PrivateKey))
+                     (element, std::optional<std::string>,
+                      CertificateID)(element, std::optional<BinaryData>,
+                                     Certificate)(element, std::optional<BinaryData>, PrivateKey))
 };
 
 // tt:CertificateStatus.
 struct CertificateStatus {
-  ONVIF_SCHEMA_VALUE(CertificateStatus, "tt:",
-                     (element, std::optional<std::string>, CertificateID)
-                     (element, std::optional<bool>, Status))
+  ONVIF_SCHEMA_VALUE(CertificateStatus,
+                     "tt:", (element, std::optional<std::string>, CertificateID)(element, std::optional<bool>, Status))
 };
 
 // tt:CertificateInformation.
 struct CertificateInformation {
-  ONVIF_SCHEMA_VALUE(CertificateInformation, "tt:",
-                     (element, std::optional<std::string>, CertificateID)
-                     (element, std::optional<std::string>, IssuerDN)
-                     (element, std::optional<std::string>, SubjectDN)
-                     (element, std::optional<CertificateUsage>, KeyUsage)
-                     (element, std::optional<CertificateUsage>, ExtendedKeyUsage)
-                     (element, std::optional<int>, KeyLength)
-                     (element, std::optional<std::string>, Version)
-                     (element, std::optional<std::string>, SerialNum)
-                     (element, std::optional<std::string>, SignatureAlgorithm)
-                     (element, std::optional<DateTimeRange>, Validity))
+  ONVIF_SCHEMA_VALUE(
+      CertificateInformation, "tt:",
+      (element, std::optional<std::string>, CertificateID)(element, std::optional<std::string>,
+                                                           IssuerDN)(element, std::optional<std::string>, SubjectDN)(
+          element, std::optional<CertificateUsage>, KeyUsage)(element, std::optional<CertificateUsage>,
+                                                              ExtendedKeyUsage)(element, std::optional<int>, KeyLength)(
+          element, std::optional<std::string>, Version)(element, std::optional<std::string>, SerialNum)(
+          element, std::optional<std::string>, SignatureAlgorithm)(element, std::optional<DateTimeRange>, Validity))
 };
 
 }  // namespace onvif

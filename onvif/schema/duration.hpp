@@ -14,7 +14,12 @@ struct Duration {
   Duration() = default;
   Duration(std::int64_t years_, std::int64_t months_, std::int64_t days_, std::int64_t hours_, std::int64_t minutes_,
            std::int64_t seconds_, std::int64_t milliseconds_)
-      : years(years_), months(months_), days(days_), hours(hours_), minutes(minutes_), seconds(seconds_),
+      : years(years_),
+        months(months_),
+        days(days_),
+        hours(hours_),
+        minutes(minutes_),
+        seconds(seconds_),
         milliseconds(milliseconds_) {}
   Duration(std::int64_t years_, std::int64_t months_, std::int64_t days_, std::int64_t hours_, std::int64_t minutes_,
            std::int64_t seconds_)

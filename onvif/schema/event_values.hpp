@@ -11,13 +11,11 @@
 
 namespace onvif {
 
-
 // wsa:EndpointReferenceType: the address and the reference parameters that later requests on the
 // subscription echo. A reference without parameters writes no parameters element.
 struct EndpointReferenceType {
-  ONVIF_SCHEMA_VALUE(EndpointReferenceType, "wsa:",
-                     (element, std::string, Address)
-                     (element, XmlElementValue, ReferenceParameters))
+  ONVIF_SCHEMA_VALUE(EndpointReferenceType,
+                     "wsa:", (element, std::string, Address)(element, XmlElementValue, ReferenceParameters))
 };
 
 // tt:SimpleItemDescription and tt:ElementItemDescription: both attributes always written.
@@ -31,24 +29,24 @@ struct ElementItemDescription {
 // tt:ItemListDescription.
 struct ItemListDescription {
   ONVIF_SCHEMA_VALUE(ItemListDescription, "tt:",
-                     (element, std::vector<onvif::SimpleItemDescription>, SimpleItemDescription)
-                     (element, std::vector<onvif::ElementItemDescription>, ElementItemDescription))
+                     (element, std::vector<onvif::SimpleItemDescription>,
+                      SimpleItemDescription)(element, std::vector<onvif::ElementItemDescription>,
+                                             ElementItemDescription))
 };
 
 // tt:MessageDescription: IsProperty is false until an attribute sets it, and always written.
 struct MessageDescription {
   ONVIF_SCHEMA_VALUE(MessageDescription, "tt:",
-                     (attribute, bool, IsProperty)
-                     (element, std::vector<ItemListDescription>, Source)
-                     (element, std::vector<ItemListDescription>, Key)
-                     (element, std::vector<ItemListDescription>, Data))
+                     (attribute, bool, IsProperty)(element, std::vector<ItemListDescription>,
+                                                   Source)(element, std::vector<ItemListDescription>,
+                                                           Key)(element, std::vector<ItemListDescription>, Data))
 };
 
 // tt:ItemList/SimpleItem: its attribute names are compared whole, prefix included.
 struct SimpleItem {
   ONVIF_SCHEMA_VALUE(SimpleItem, "tt:",
-                     (attribute.Exact(), std::optional<std::string>, Name)
-                     (attribute.Exact(), std::optional<std::string>, Value))
+                     (attribute.Exact(), std::optional<std::string>, Name)(attribute.Exact(),
+                                                                           std::optional<std::string>, Value))
 };
 
 // tt:ItemList/ElementItem. Written by hand because it keeps every child node whatever its kind:
@@ -67,16 +65,15 @@ struct ElementItem {
 // tt:ItemList.
 struct ItemList {
   ONVIF_SCHEMA_VALUE(ItemList, "tt:",
-                     (element, std::vector<onvif::SimpleItem>, SimpleItem)
-                     (element, std::vector<onvif::ElementItem>, ElementItem))
+                     (element, std::vector<onvif::SimpleItem>, SimpleItem)(element, std::vector<onvif::ElementItem>,
+                                                                           ElementItem))
 };
 
 // The digital-input branch of the topic tree; each level is flagged wstop:topic="true" and always
 // writes the level below it.
 struct DigitalInputTopic {
   static constexpr schema::Form kForm{.declarations = " wstop:topic=\"true\""};
-  ONVIF_SCHEMA_VALUE(DigitalInputTopic, "",
-                     (element.Prefixed("tt:"), onvif::MessageDescription, MessageDescription))
+  ONVIF_SCHEMA_VALUE(DigitalInputTopic, "", (element.Prefixed("tt:"), onvif::MessageDescription, MessageDescription))
 };
 struct TriggerTopic {
   static constexpr schema::Form kForm{.declarations = " wstop:topic=\"true\""};
@@ -94,21 +91,19 @@ struct TopicSetType {
 
 // wsnt:TopicExpressionType and wsnt:QueryExpressionType: the expression is the element's text.
 struct TopicExpressionType {
-  ONVIF_SCHEMA_VALUE(TopicExpressionType, "wsnt:",
-                     (attribute, std::optional<std::string>, Dialect)
-                     (text, std::string, Expression))
+  ONVIF_SCHEMA_VALUE(TopicExpressionType,
+                     "wsnt:", (attribute, std::optional<std::string>, Dialect)(text, std::string, Expression))
 };
 struct QueryExpressionType {
-  ONVIF_SCHEMA_VALUE(QueryExpressionType, "wsnt:",
-                     (attribute, std::optional<std::string>, Dialect)
-                     (text, std::string, Expression))
+  ONVIF_SCHEMA_VALUE(QueryExpressionType,
+                     "wsnt:", (attribute, std::optional<std::string>, Dialect)(text, std::string, Expression))
 };
 
 // wsnt:FilterType.
 struct FilterType {
   ONVIF_SCHEMA_VALUE(FilterType, "wsnt:",
-                     (element, std::vector<TopicExpressionType>, TopicExpression)
-                     (element, std::vector<QueryExpressionType>, MessageContent))
+                     (element, std::vector<TopicExpressionType>,
+                      TopicExpression)(element, std::vector<QueryExpressionType>, MessageContent))
 };
 
 namespace event {
@@ -116,13 +111,12 @@ namespace event {
 // tev:Capabilities: attributes only, always written with an end tag.
 struct Capabilities {
   static constexpr schema::Form kForm{.end_tag = true};
-  ONVIF_SCHEMA_VALUE(Capabilities, "tev:",
-                     (attribute, std::optional<bool>, WSSubscriptionPolicySupport)
-                     (attribute, std::optional<bool>, WSPullPointSupport)
-                     (attribute, std::optional<bool>, WSPausableSubscriptionManagerInterfaceSupport)
-                     (attribute, std::optional<int>, MaxNotificationProducers)
-                     (attribute, std::optional<int>, MaxPullPoints)
-                     (attribute, std::optional<bool>, PersistentNotificationStorage))
+  ONVIF_SCHEMA_VALUE(
+      Capabilities, "tev:",
+      (attribute, std::optional<bool>, WSSubscriptionPolicySupport)(attribute, std::optional<bool>, WSPullPointSupport)(
+          attribute, std::optional<bool>, WSPausableSubscriptionManagerInterfaceSupport)(attribute, std::optional<int>,
+                                                                                         MaxNotificationProducers)(
+          attribute, std::optional<int>, MaxPullPoints)(attribute, std::optional<bool>, PersistentNotificationStorage))
   ONVIF_SCHEMA_TO_ELEMENT(Capabilities)
 };
 

@@ -62,7 +62,10 @@ template <class E>
 struct EnumTraits;
 
 template <class E>
-concept SchemaEnum = std::is_enum_v<E> && requires { EnumTraits<E>::texts; EnumTraits<E>::name; };
+concept SchemaEnum = std::is_enum_v<E> && requires {
+  EnumTraits<E>::texts;
+  EnumTraits<E>::name;
+};
 
 // Text to enumerator: case-insensitive comparison with each schema text in order, then with the
 // aliases; unset when none matches.
@@ -122,14 +125,16 @@ concept HasTextCodec = requires(const std::string& s, const V& v) {
 // A nested schema value: built from a node and appended under a given name.
 template <class V>
 concept NestedValue = std::constructible_from<V, pugi::xml_node> &&
-                      requires(const V& v, std::string& out, const QName& n) { v.AppendXml(out, n); };
+    requires(const V& v, std::string& out, const QName& n) {
+  v.AppendXml(out, n);
+};
 
 // A nested value written by hand with only ToXml(name).
 template <class V>
-concept NamedValue = std::constructible_from<V, pugi::xml_node> && !NestedValue<V> &&
-                     requires(const V& v, const std::string& n) {
-                       { v.ToXml(n) } -> std::convertible_to<std::string>;
-                     };
+concept NamedValue =
+    std::constructible_from<V, pugi::xml_node> && !NestedValue<V> && requires(const V& v, const std::string& n) {
+  { v.ToXml(n) } -> std::convertible_to<std::string>;
+};
 
 // A value that carries its own element name (XmlElementValue).
 template <class V>
@@ -247,11 +252,31 @@ struct Spec {
   bool ordered = false;          // vector compared position by position
   bool exact = false;            // attribute names compared whole, prefix included
 
-  constexpr Spec Named(const char* xml_name) const { auto s = *this; s.name = xml_name; return s; }
-  constexpr Spec Prefixed(const char* written_prefix) const { auto s = *this; s.prefix = written_prefix; return s; }
-  constexpr Spec InExtension(int level = 1) const { auto s = *this; s.extension = level; return s; }
-  constexpr Spec Ordered() const { auto s = *this; s.ordered = true; return s; }
-  constexpr Spec Exact() const { auto s = *this; s.exact = true; return s; }
+  constexpr Spec Named(const char* xml_name) const {
+    auto s = *this;
+    s.name = xml_name;
+    return s;
+  }
+  constexpr Spec Prefixed(const char* written_prefix) const {
+    auto s = *this;
+    s.prefix = written_prefix;
+    return s;
+  }
+  constexpr Spec InExtension(int level = 1) const {
+    auto s = *this;
+    s.extension = level;
+    return s;
+  }
+  constexpr Spec Ordered() const {
+    auto s = *this;
+    s.ordered = true;
+    return s;
+  }
+  constexpr Spec Exact() const {
+    auto s = *this;
+    s.exact = true;
+    return s;
+  }
   constexpr Spec<P, WidenedCodec> Widened() const { return With<WidenedCodec>(); }
   constexpr Spec<P, IntListCodec> IntList() const { return With<IntListCodec>(); }
   constexpr Spec<P, WordListCodec> Words() const { return With<WordListCodec>(); }
@@ -320,8 +345,7 @@ struct MemberShape<std::optional<V>> {
   using Value = V;
 };
 template <class V>
-  requires(!std::is_same_v<V, std::uint8_t> && !std::is_same_v<V, char>)
-struct MemberShape<std::vector<V>> {
+requires(!std::is_same_v<V, std::uint8_t> && !std::is_same_v<V, char>) struct MemberShape<std::vector<V>> {
   static constexpr bool kOptional = false;
   static constexpr bool kRepeated = true;
   using Value = V;
@@ -410,18 +434,17 @@ void ParseChildren(T& object, const pugi::xml_node& node, int level) {
     // Names are unique within a level, so the search stops at the first match.
     std::apply(
         [&](const auto&... field) {
-          (
-              [&] {
-                using F = std::decay_t<decltype(field)>;
-                if constexpr (F::place == Place::kElement) {
-                  if (field.extension == level && SameName(field.local, local)) {
-                    ReadInto<F>(object.*(field.member), child.text(), &child);
-                    return true;
-                  }
-                }
-                return false;
-              }() ||
-              ...);
+          ([&] {
+            using F = std::decay_t<decltype(field)>;
+            if constexpr (F::place == Place::kElement) {
+              if (field.extension == level && SameName(field.local, local)) {
+                ReadInto<F>(object.*(field.member), child.text(), &child);
+                return true;
+              }
+            }
+            return false;
+          }() ||
+           ...);
         },
         fields);
   }
@@ -523,7 +546,8 @@ void AppendAttribute(std::string& out, const F& field, const M& member) {
     } else {
       return member;
     }
-  }();
+  }
+  ();
   out += ' ';
   out.append(field.prefix);
   out.append(field.local);
@@ -612,8 +636,9 @@ bool FirstOfLevelSet(const T& object, int level) {
 
 template <class T>
 bool AnyExtensionSet(const T& object) {
-  return std::apply([&](const auto&... field) { return ((field.extension > 0 && IsSet(object.*(field.member))) || ...); },
-                    T::Fields());
+  return std::apply(
+      [&](const auto&... field) { return ((field.extension > 0 && IsSet(object.*(field.member))) || ...); },
+      T::Fields());
 }
 
 // Writes the "Extension" wrapper of `level` and everything inside it; the wrapper is taken back
@@ -794,19 +819,19 @@ bool EqualFields(const T& a, const T& b) {
 // the family's .cpp files, so that the engine's templates are instantiated once per type. Used
 // directly by a value whose members and `Fields()` are written by hand (for a type whose written
 // order differs from its declaration order).
-#define ONVIF_SCHEMA_OPERATIONS(Type, Prefix)                                   \
-  explicit Type(const pugi::xml_node& node);                                    \
-  bool operator==(const Type& other) const;                                     \
-  std::string ToXml(const std::string& name) const;                             \
-  void AppendXml(std::string& out, const ::onvif::schema::QName& name) const;   \
+#define ONVIF_SCHEMA_OPERATIONS(Type, Prefix)                                 \
+  explicit Type(const pugi::xml_node& node);                                  \
+  bool operator==(const Type& other) const;                                   \
+  std::string ToXml(const std::string& name) const;                           \
+  void AppendXml(std::string& out, const ::onvif::schema::QName& name) const; \
   static constexpr std::string_view kSchemaPrefix = Prefix;
 
-#define ONVIF_SCHEMA_DEFINE(Type)                                                                            \
-  Type::Type(const pugi::xml_node& node) { ::onvif::schema::ParseFields(*this, node); }                      \
-  bool Type::operator==(const Type& other) const { return ::onvif::schema::EqualFields(*this, other); }     \
+#define ONVIF_SCHEMA_DEFINE(Type)                                                                              \
+  Type::Type(const pugi::xml_node& node) { ::onvif::schema::ParseFields(*this, node); }                        \
+  bool Type::operator==(const Type& other) const { return ::onvif::schema::EqualFields(*this, other); }        \
   std::string Type::ToXml(const std::string& name) const { return ::onvif::schema::WriteFields(*this, name); } \
-  void Type::AppendXml(std::string& out, const ::onvif::schema::QName& name) const {                        \
-    ::onvif::schema::AppendFields(*this, out, name);                                                        \
+  void Type::AppendXml(std::string& out, const ::onvif::schema::QName& name) const {                           \
+    ::onvif::schema::AppendFields(*this, out, name);                                                           \
   }
 
 // Fields() is a template so that its tuple of rows is only instantiated in the units that use it
@@ -834,7 +859,7 @@ bool EqualFields(const T& a, const T& b) {
 #define ONVIF_SCHEMA_VALUE(Type, Prefix, Rows) ONVIF_DETAIL_VALUE(Type, Prefix, Rows)
 
 // Adds ToElement (the attribute-only form as a generic element) to a value declared above.
-#define ONVIF_SCHEMA_TO_ELEMENT(Type)                                   \
+#define ONVIF_SCHEMA_TO_ELEMENT(Type)                                 \
   ::onvif::XmlElementValue ToElement(const std::string& name) const { \
     return ::onvif::schema::ToElementFields(*this, name);             \
   }

@@ -10,46 +10,41 @@
 #include "onvif/schema/ptz_values.hpp"
 
 // The mode-and-level sub-settings differ only in their name and the enumeration of their mode.
-#define ONVIF_DETAIL_MODE_AND_LEVEL(Type, ModeEnum)                                                        \
-  struct Type {                                                                                          \
+#define ONVIF_DETAIL_MODE_AND_LEVEL(Type, ModeEnum)                                                                 \
+  struct Type {                                                                                                     \
     ONVIF_SCHEMA_VALUE(Type, "tt:", (element, std::optional<ModeEnum>, Mode)(element, std::optional<float>, Level)) \
   };
 
 // The exposure, focus and white balance settings have the same members in both versions.
-#define ONVIF_DETAIL_EXPOSURE(Type)                                   \
-  struct Type {                                                       \
-    ONVIF_SCHEMA_VALUE(Type, "tt:",                                   \
-                       (element, std::optional<EXPOSUREMODE>, Mode)   \
-                       (element, std::optional<EXPOSUREPRIORITY>, Priority) \
-                       (element, std::optional<Rectangle>, Window)    \
-                       (element, std::optional<float>, MinExposureTime) \
-                       (element, std::optional<float>, MaxExposureTime) \
-                       (element, std::optional<float>, MinGain)       \
-                       (element, std::optional<float>, MaxGain)       \
-                       (element, std::optional<float>, MinIris)       \
-                       (element, std::optional<float>, MaxIris)       \
-                       (element, std::optional<float>, ExposureTime)  \
-                       (element, std::optional<float>, Gain)          \
-                       (element, std::optional<float>, Iris))         \
+#define ONVIF_DETAIL_EXPOSURE(Type)                                                                                  \
+  struct Type {                                                                                                      \
+    ONVIF_SCHEMA_VALUE(Type, "tt:",                                                                                  \
+                       (element, std::optional<EXPOSUREMODE>, Mode)(element, std::optional<EXPOSUREPRIORITY>,        \
+                                                                    Priority)(element, std::optional<Rectangle>,     \
+                                                                              Window)(element, std::optional<float>, \
+                                                                                      MinExposureTime)(              \
+                           element, std::optional<float>, MaxExposureTime)(element, std::optional<float>, MinGain)(  \
+                           element, std::optional<float>, MaxGain)(element, std::optional<float>,                    \
+                                                                   MinIris)(element, std::optional<float>, MaxIris)( \
+                           element, std::optional<float>, ExposureTime)(element, std::optional<float>,               \
+                                                                        Gain)(element, std::optional<float>, Iris))  \
   };
-#define ONVIF_DETAIL_FOCUS(Type)                                       \
-  struct Type {                                                        \
-    ONVIF_SCHEMA_VALUE(Type, "tt:",                                    \
-                       (element, std::optional<AUTOFOCUSMODE>, AutoFocusMode) \
-                       (element, std::optional<float>, DefaultSpeed)   \
-                       (element, std::optional<float>, NearLimit)      \
-                       (element, std::optional<float>, FarLimit))      \
+#define ONVIF_DETAIL_FOCUS(Type)                                                                          \
+  struct Type {                                                                                           \
+    ONVIF_SCHEMA_VALUE(Type, "tt:",                                                                       \
+                       (element, std::optional<AUTOFOCUSMODE>,                                            \
+                        AutoFocusMode)(element, std::optional<float>,                                     \
+                                       DefaultSpeed)(element, std::optional<float>,                       \
+                                                     NearLimit)(element, std::optional<float>, FarLimit)) \
   };
-#define ONVIF_DETAIL_WHITE_BALANCE(Type)                               \
-  struct Type {                                                        \
-    ONVIF_SCHEMA_VALUE(Type, "tt:",                                    \
-                       (element, std::optional<WHITEBALANCEMODE>, Mode) \
-                       (element, std::optional<float>, CrGain)         \
-                       (element, std::optional<float>, CbGain))        \
+#define ONVIF_DETAIL_WHITE_BALANCE(Type)                                                                     \
+  struct Type {                                                                                              \
+    ONVIF_SCHEMA_VALUE(Type, "tt:",                                                                          \
+                       (element, std::optional<WHITEBALANCEMODE>,                                            \
+                        Mode)(element, std::optional<float>, CrGain)(element, std::optional<float>, CbGain)) \
   };
 
 namespace onvif {
-
 
 // Second version (tt:BacklightCompensation20 and so on) and the extension sub-settings.
 ONVIF_DETAIL_MODE_AND_LEVEL(BacklightCompensation20, BACKLIGHTCOMPENSATION)
@@ -69,9 +64,9 @@ struct NoiseReduction {
 // tt:IrCutFilterAutoAdjustment.
 struct IrCutFilterAutoAdjustment {
   ONVIF_SCHEMA_VALUE(IrCutFilterAutoAdjustment, "tt:",
-                     (element, std::optional<std::string>, BoundaryType)
-                     (element, std::optional<float>, BoundaryOffset)
-                     (element, std::optional<Duration>, ResponseTime))
+                     (element, std::optional<std::string>,
+                      BoundaryType)(element, std::optional<float>, BoundaryOffset)(element, std::optional<Duration>,
+                                                                                   ResponseTime))
 };
 
 // First version: the twins of the second-version values.
@@ -85,37 +80,37 @@ ONVIF_DETAIL_WHITE_BALANCE(WhiteBalance)
 // written as soon as one of them is set.
 struct ImagingSettings20 {
   static constexpr schema::Form kForm{.extension = schema::ExtensionRule::kAllLevels};
-  ONVIF_SCHEMA_VALUE(ImagingSettings20, "tt:",
-                     (element, std::optional<BacklightCompensation20>, BacklightCompensation)
-                     (element, std::optional<float>, Brightness)
-                     (element, std::optional<float>, ColorSaturation)
-                     (element, std::optional<float>, Contrast)
-                     (element, std::optional<Exposure20>, Exposure)
-                     (element, std::optional<FocusConfiguration20>, Focus)
-                     (element, std::optional<IRCUTFILTERMODE>, IrCutFilter)
-                     (element, std::optional<float>, Sharpness)
-                     (element, std::optional<WideDynamicRange20>, WideDynamicRange)
-                     (element, std::optional<WhiteBalance20>, WhiteBalance)
-                     (element.InExtension(1), std::optional<onvif::ImageStabilization>, ImageStabilization)
-                     (element.InExtension(2), std::optional<onvif::IrCutFilterAutoAdjustment>, IrCutFilterAutoAdjustment)
-                     (element.InExtension(3), std::optional<onvif::ToneCompensation>, ToneCompensation)
-                     (element.InExtension(3), std::optional<onvif::Defogging>, Defogging)
-                     (element.InExtension(3), std::optional<onvif::NoiseReduction>, NoiseReduction))
+  ONVIF_SCHEMA_VALUE(
+      ImagingSettings20, "tt:",
+      (element, std::optional<BacklightCompensation20>,
+       BacklightCompensation)(element, std::optional<float>, Brightness)(element, std::optional<float>,
+                                                                         ColorSaturation)(element, std::optional<float>,
+                                                                                          Contrast)(
+          element, std::optional<Exposure20>, Exposure)(element, std::optional<FocusConfiguration20>,
+                                                        Focus)(element, std::optional<IRCUTFILTERMODE>, IrCutFilter)(
+          element, std::optional<float>, Sharpness)(element, std::optional<WideDynamicRange20>, WideDynamicRange)(
+          element, std::optional<WhiteBalance20>,
+          WhiteBalance)(element.InExtension(1), std::optional<onvif::ImageStabilization>, ImageStabilization)(
+          element.InExtension(2), std::optional<onvif::IrCutFilterAutoAdjustment>,
+          IrCutFilterAutoAdjustment)(element.InExtension(3), std::optional<onvif::ToneCompensation>,
+                                     ToneCompensation)(element.InExtension(3), std::optional<onvif::Defogging>,
+                                                       Defogging)(element.InExtension(3),
+                                                                  std::optional<onvif::NoiseReduction>, NoiseReduction))
 };
 
 // tt:ImagingSettings (no extension members).
 struct ImagingSettings {
   ONVIF_SCHEMA_VALUE(ImagingSettings, "tt:",
-                     (element, std::optional<onvif::BacklightCompensation>, BacklightCompensation)
-                     (element, std::optional<float>, Brightness)
-                     (element, std::optional<float>, ColorSaturation)
-                     (element, std::optional<float>, Contrast)
-                     (element, std::optional<onvif::Exposure>, Exposure)
-                     (element, std::optional<FocusConfiguration>, Focus)
-                     (element, std::optional<IRCUTFILTERMODE>, IrCutFilter)
-                     (element, std::optional<float>, Sharpness)
-                     (element, std::optional<onvif::WideDynamicRange>, WideDynamicRange)
-                     (element, std::optional<onvif::WhiteBalance>, WhiteBalance))
+                     (element, std::optional<onvif::BacklightCompensation>,
+                      BacklightCompensation)(element, std::optional<float>, Brightness)(element, std::optional<float>,
+                                                                                        ColorSaturation)(
+                         element, std::optional<float>, Contrast)(element, std::optional<onvif::Exposure>, Exposure)(
+                         element, std::optional<FocusConfiguration>,
+                         Focus)(element, std::optional<IRCUTFILTERMODE>,
+                                IrCutFilter)(element, std::optional<float>,
+                                             Sharpness)(element, std::optional<onvif::WideDynamicRange>,
+                                                        WideDynamicRange)(element, std::optional<onvif::WhiteBalance>,
+                                                                          WhiteBalance))
 };
 
 }  // namespace onvif

@@ -79,7 +79,8 @@ XmlElementValue Capabilities::ToElement(const std::string& name) const {
   if (ProfileCapabilities && ProfileCapabilities->MaximumNumberOfProfiles) {
     XmlElementValue child;
     child.name = "trt:ProfileCapabilities";
-    child.attributes.emplace_back("MaximumNumberOfProfiles", absl::StrCat(*ProfileCapabilities->MaximumNumberOfProfiles));
+    child.attributes.emplace_back("MaximumNumberOfProfiles",
+                                  absl::StrCat(*ProfileCapabilities->MaximumNumberOfProfiles));
     element.children.push_back(std::move(child));
   }
   if (StreamingCapabilities) {

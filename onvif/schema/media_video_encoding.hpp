@@ -26,9 +26,8 @@ struct TextCodec<VIDEOENCODING> {
 };
 
 struct VideoResolution {
-  ONVIF_SCHEMA_VALUE(VideoResolution, "tt:",
-                     (element, std::optional<std::int32_t>, Width)
-                     (element, std::optional<std::int32_t>, Height))
+  ONVIF_SCHEMA_VALUE(VideoResolution,
+                     "tt:", (element, std::optional<std::int32_t>, Width)(element, std::optional<std::int32_t>, Height))
 };
 
 }  // namespace onvif

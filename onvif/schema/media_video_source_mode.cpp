@@ -69,9 +69,8 @@ VideoSourceMode::VideoSourceMode(const pugi::xml_node& node) {
 bool VideoSourceMode::operator==(const VideoSourceMode& other) const {
   return MaxFramerate == other.MaxFramerate && MaxResolution == other.MaxResolution &&
          Encodings.size() == other.Encodings.size() &&
-         std::is_permutation(Encodings.begin(), Encodings.end(), other.Encodings.begin()) &&
-         Reboot == other.Reboot && Description == other.Description && token == other.token &&
-         Enabled == other.Enabled;
+         std::is_permutation(Encodings.begin(), Encodings.end(), other.Encodings.begin()) && Reboot == other.Reboot &&
+         Description == other.Description && token == other.token && Enabled == other.Enabled;
 }
 
 std::string VideoSourceMode::ToXml(const std::string& name) const {
@@ -80,10 +79,9 @@ std::string VideoSourceMode::ToXml(const std::string& name) const {
   for (const VIDEOENCODING encoding : Encodings) encodings.push_back(ToString(encoding));
   return absl::StrCat("<", name, ToXmlAttribute("token", token), ToXmlAttribute("Enabled", Enabled), ">",
                       ToXmlElement("trt:MaxFramerate", MaxFramerate),
-                      MaxResolution ? MaxResolution->ToXml("trt:MaxResolution") : std::string(),
-                      "<trt:Encodings>", absl::StrJoin(encodings, " "), "</trt:Encodings>",
-                      ToXmlElement("trt:Reboot", Reboot), ToXmlElement("trt:Description", Description), "</", name,
-                      ">");
+                      MaxResolution ? MaxResolution->ToXml("trt:MaxResolution") : std::string(), "<trt:Encodings>",
+                      absl::StrJoin(encodings, " "), "</trt:Encodings>", ToXmlElement("trt:Reboot", Reboot),
+                      ToXmlElement("trt:Description", Description), "</", name, ">");
 }
 
 }  // namespace onvif::media

@@ -23,9 +23,12 @@ namespace {
 const std::optional<std::string>* HostAddress(const NetworkHost& host) {
   if (!host.Type) return nullptr;
   switch (*host.Type) {
-    case NETWORKHOSTTYPE::IPv4: return &host.IPv4Address;
-    case NETWORKHOSTTYPE::IPv6: return &host.IPv6Address;
-    case NETWORKHOSTTYPE::DNS: return &host.DNSname;
+    case NETWORKHOSTTYPE::IPv4:
+      return &host.IPv4Address;
+    case NETWORKHOSTTYPE::IPv6:
+      return &host.IPv6Address;
+    case NETWORKHOSTTYPE::DNS:
+      return &host.DNSname;
   }
   return nullptr;
 }
@@ -34,9 +37,15 @@ const std::optional<std::string>* HostAddress(const NetworkHost& host) {
 
 NetworkHost::NetworkHost(NETWORKHOSTTYPE type, const std::string& address) : Type(type) {
   switch (type) {
-    case NETWORKHOSTTYPE::IPv4: IPv4Address = address; break;
-    case NETWORKHOSTTYPE::IPv6: IPv6Address = address; break;
-    case NETWORKHOSTTYPE::DNS: DNSname = address; break;
+    case NETWORKHOSTTYPE::IPv4:
+      IPv4Address = address;
+      break;
+    case NETWORKHOSTTYPE::IPv6:
+      IPv6Address = address;
+      break;
+    case NETWORKHOSTTYPE::DNS:
+      DNSname = address;
+      break;
   }
 }
 

@@ -29,8 +29,10 @@ namespace {
 const std::optional<std::string>* TypedAddress(const IPAddress& address) {
   if (!address.Type) return nullptr;
   switch (*address.Type) {
-    case IPTYPE::IPv4: return &address.IPv4Address;
-    case IPTYPE::IPv6: return &address.IPv6Address;
+    case IPTYPE::IPv4:
+      return &address.IPv4Address;
+    case IPTYPE::IPv6:
+      return &address.IPv6Address;
   }
   return nullptr;
 }

@@ -15,7 +15,6 @@
 
 namespace onvif {
 
-
 // tt:IntList: one Items element per number.
 struct IntList {
   ONVIF_SCHEMA_VALUE(IntList, "tt:", (element, std::vector<int>, Items))
@@ -24,18 +23,16 @@ struct IntList {
 // tt:Config: an analytics module or rule with its parameters.
 struct Config {
   ONVIF_SCHEMA_VALUE(Config, "tt:",
-                     (element, std::optional<ItemList>, Parameters)
-                     (attribute, std::optional<std::string>, Name)
-                     (attribute, std::optional<std::string>, Type))
+                     (element, std::optional<ItemList>, Parameters)(attribute, std::optional<std::string>,
+                                                                    Name)(attribute, std::optional<std::string>, Type))
 };
 
 // tt:Rectangle: edge positions as attributes, always self-closing.
 struct Rectangle {
   ONVIF_SCHEMA_VALUE(Rectangle, "tt:",
-                     (attribute, std::optional<float>, bottom)
-                     (attribute, std::optional<float>, top)
-                     (attribute, std::optional<float>, right)
-                     (attribute, std::optional<float>, left))
+                     (attribute, std::optional<float>, bottom)(attribute, std::optional<float>,
+                                                               top)(attribute, std::optional<float>,
+                                                                    right)(attribute, std::optional<float>, left))
 };
 
 // tt:IntRange.
@@ -46,19 +43,16 @@ struct IntRange {
 // tt:IntRectangle: attributes only, always self-closing.
 struct IntRectangle {
   ONVIF_SCHEMA_VALUE(IntRectangle, "tt:",
-                     (attribute, std::optional<int>, x)
-                     (attribute, std::optional<int>, y)
-                     (attribute, std::optional<int>, width)
-                     (attribute, std::optional<int>, height))
+                     (attribute, std::optional<int>, x)(attribute, std::optional<int>,
+                                                        y)(attribute, std::optional<int>,
+                                                           width)(attribute, std::optional<int>, height))
 };
 
 // tt:IntRectangleRange.
 struct IntRectangleRange {
   ONVIF_SCHEMA_VALUE(IntRectangleRange, "tt:",
-                     (element, std::optional<IntRange>, XRange)
-                     (element, std::optional<IntRange>, YRange)
-                     (element, std::optional<IntRange>, WidthRange)
-                     (element, std::optional<IntRange>, HeightRange))
+                     (element, std::optional<IntRange>, XRange)(element, std::optional<IntRange>, YRange)(
+                         element, std::optional<IntRange>, WidthRange)(element, std::optional<IntRange>, HeightRange))
 };
 
 // tt:Rotate.
@@ -68,9 +62,8 @@ struct Rotate {
 
 // tt:RotateOptions.
 struct RotateOptions {
-  ONVIF_SCHEMA_VALUE(RotateOptions, "tt:",
-                     (element, std::vector<ROTATEMODE>, Mode)
-                     (element, std::optional<IntList>, DegreeList))
+  ONVIF_SCHEMA_VALUE(RotateOptions,
+                     "tt:", (element, std::vector<ROTATEMODE>, Mode)(element, std::optional<IntList>, DegreeList))
 };
 
 // tt:AnalyticsEngineConfiguration.
@@ -91,44 +84,40 @@ struct EventSubscription {
 // tt:PTZStatusFilterOptions.
 struct PTZStatusFilterOptions {
   ONVIF_SCHEMA_VALUE(PTZStatusFilterOptions, "tt:",
-                     (element, std::optional<bool>, PanTiltStatusSupported)
-                     (element, std::optional<bool>, ZoomStatusSupported)
-                     (element, std::optional<bool>, PanTiltPositionSupported)
-                     (element, std::optional<bool>, ZoomPositionSupported))
+                     (element, std::optional<bool>, PanTiltStatusSupported)(element, std::optional<bool>,
+                                                                            ZoomStatusSupported)(
+                         element, std::optional<bool>, PanTiltPositionSupported)(element, std::optional<bool>,
+                                                                                 ZoomPositionSupported))
 };
 
 // tt:AudioEncoderConfigurationOption.
 struct AudioEncoderConfigurationOption {
   ONVIF_SCHEMA_VALUE(AudioEncoderConfigurationOption, "tt:",
-                     (element, std::optional<AUDIOENCODING>, Encoding)
-                     (element, std::optional<IntList>, BitrateList)
-                     (element, std::optional<IntList>, SampleRateList))
+                     (element, std::optional<AUDIOENCODING>, Encoding)(element, std::optional<IntList>,
+                                                                       BitrateList)(element, std::optional<IntList>,
+                                                                                    SampleRateList))
 };
 
 // tt:AACDecOptions, tt:G711DecOptions and tt:G726DecOptions: alike but distinct types.
 struct AACDecOptions {
   ONVIF_SCHEMA_VALUE(AACDecOptions, "tt:",
-                     (element, std::optional<IntList>, Bitrate)
-                     (element, std::optional<IntList>, SampleRateRange))
+                     (element, std::optional<IntList>, Bitrate)(element, std::optional<IntList>, SampleRateRange))
 };
 struct G711DecOptions {
   ONVIF_SCHEMA_VALUE(G711DecOptions, "tt:",
-                     (element, std::optional<IntList>, Bitrate)
-                     (element, std::optional<IntList>, SampleRateRange))
+                     (element, std::optional<IntList>, Bitrate)(element, std::optional<IntList>, SampleRateRange))
 };
 struct G726DecOptions {
   ONVIF_SCHEMA_VALUE(G726DecOptions, "tt:",
-                     (element, std::optional<IntList>, Bitrate)
-                     (element, std::optional<IntList>, SampleRateRange))
+                     (element, std::optional<IntList>, Bitrate)(element, std::optional<IntList>, SampleRateRange))
 };
 
 // tt:MulticastConfiguration.
 struct MulticastConfiguration {
   ONVIF_SCHEMA_VALUE(MulticastConfiguration, "tt:",
-                     (element, std::optional<IPAddress>, Address)
-                     (element, std::optional<int>, Port)
-                     (element, std::optional<int>, TTL)
-                     (element, std::optional<bool>, AutoStart))
+                     (element, std::optional<IPAddress>, Address)(element, std::optional<int>,
+                                                                  Port)(element, std::optional<int>,
+                                                                        TTL)(element, std::optional<bool>, AutoStart))
 };
 
 // tt:Transport: a protocol, possibly tunnelled through a further transport. Written by hand
@@ -156,9 +145,8 @@ struct Transport {
 // tt:Vector2D: attributes only, always self-closing.
 struct Vector2D {
   ONVIF_SCHEMA_VALUE(Vector2D, "tt:",
-                     (attribute, std::optional<float>, x)
-                     (attribute, std::optional<float>, y)
-                     (attribute, std::optional<std::string>, space))
+                     (attribute, std::optional<float>, x)(attribute, std::optional<float>,
+                                                          y)(attribute, std::optional<std::string>, space))
 };
 
 // tt:FloatRange.
@@ -169,14 +157,12 @@ struct FloatRange {
 // tt:Space2DDescription and tt:Space1DDescription.
 struct Space2DDescription {
   ONVIF_SCHEMA_VALUE(Space2DDescription, "tt:",
-                     (element, std::optional<std::string>, URI)
-                     (element, std::optional<FloatRange>, XRange)
-                     (element, std::optional<FloatRange>, YRange))
+                     (element, std::optional<std::string>, URI)(element, std::optional<FloatRange>,
+                                                                XRange)(element, std::optional<FloatRange>, YRange))
 };
 struct Space1DDescription {
-  ONVIF_SCHEMA_VALUE(Space1DDescription, "tt:",
-                     (element, std::optional<std::string>, URI)
-                     (element, std::optional<FloatRange>, XRange))
+  ONVIF_SCHEMA_VALUE(Space1DDescription,
+                     "tt:", (element, std::optional<std::string>, URI)(element, std::optional<FloatRange>, XRange))
 };
 
 // tt:PTZSpeed. Written by hand because Zoom is the attribute x (compared whole) of a child

@@ -10,7 +10,10 @@ namespace onvif {
 
 XmlElementValue::XmlElementValue(std::string name_, std::vector<std::pair<std::string, std::string>> attributes_,
                                  std::string text_, std::vector<XmlElementValue> children_)
-    : name(std::move(name_)), attributes(std::move(attributes_)), text(std::move(text_)), children(std::move(children_)) {}
+    : name(std::move(name_)),
+      attributes(std::move(attributes_)),
+      text(std::move(text_)),
+      children(std::move(children_)) {}
 
 XmlElementValue::XmlElementValue(const pugi::xml_node& node) : XmlElementValue(node, 0) {}
 

@@ -39,7 +39,9 @@ std::string ToXmlElements(const std::string& name, const std::vector<std::string
 
 // One element per schema value (its ToXml under `name`), in order; "" for an empty vector.
 template <class T>
-  requires requires(const T& v, const std::string& n) { { v.ToXml(n) } -> std::convertible_to<std::string>; }
+requires requires(const T& v, const std::string& n) {
+  { v.ToXml(n) } -> std::convertible_to<std::string>;
+}
 std::string ToXmlElements(const std::string& name, const std::vector<T>& values) {
   std::string out;
   for (const T& value : values) absl::StrAppend(&out, value.ToXml(name));

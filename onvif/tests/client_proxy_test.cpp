@@ -94,9 +94,11 @@ TEST(TlsTest, CertificatesAreVerifiedByDefault) {
   int status = 0;
   const std::string cert = dir.Path() + "/cert.pem";
   const std::string key = dir.Path() + "/key.pem";
-  RunCommand("openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 -addext "
-             "subjectAltName=IP:127.0.0.1 -keyout '" + key + "' -out '" + cert + "' 2>&1",
-             status);
+  RunCommand(
+      "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 -addext "
+      "subjectAltName=IP:127.0.0.1 -keyout '" +
+          key + "' -out '" + cert + "' 2>&1",
+      status);
   ASSERT_EQ(status, 0);
   const std::uint16_t port = testing_support::FreeLoopbackPort();
   testing_support::ChildProcess server;

@@ -9,9 +9,9 @@
 namespace onvif_test {
 namespace {
 
+using ::testing::HasSubstr;
 using testing_support::CameraReply;
 using testing_support::FakeCamera;
-using ::testing::HasSubstr;
 
 class ReplyTest : public ::testing::Test {
  protected:
@@ -32,9 +32,7 @@ class ReplyTest : public ::testing::Test {
   std::shared_ptr<TestClient> client_ = std::make_shared<TestClient>(NewMutex());
 };
 
-std::string WithFault(const std::string& inner) {
-  return FakeCamera::Envelope("<env:Fault>" + inner + "</env:Fault>");
-}
+std::string WithFault(const std::string& inner) { return FakeCamera::Envelope("<env:Fault>" + inner + "</env:Fault>"); }
 
 TEST_F(ReplyTest, ErrorTextsOfFailedReplies) {
   struct Case {
@@ -48,10 +46,11 @@ TEST_F(ReplyTest, ErrorTextsOfFailedReplies) {
       {"soap 1.1 fault", FakeCamera::Fault11("Method not implemented", 500), "Method not implemented"},
       {"indented reason", FakeCamera::Fault12("\n      fault reason\n   ", 500), "fault reason"},
       {"indented faultstring", FakeCamera::Fault11("\r\n\tfault string ", 500), "fault string"},
-      {"both texts", FakeCamera::HttpError(500,
-                                           WithFault("<faultstring>old</faultstring><env:Reason><env:Text>new"
-                                                     "</env:Text></env:Reason>"),
-                                           "application/soap+xml"),
+      {"both texts",
+       FakeCamera::HttpError(500,
+                             WithFault("<faultstring>old</faultstring><env:Reason><env:Text>new"
+                                       "</env:Text></env:Reason>"),
+                             "application/soap+xml"),
        "new"},
       {"fault without text", FakeCamera::HttpError(503, WithFault("<env:Code/>"), "application/soap+xml"),
        "HTTP error 503:\n" + WithFault("<env:Code/>")},
@@ -90,10 +89,10 @@ TEST_F(ReplyTest, FaultWithSuccessStatusIsAResponse) {
 }
 
 TEST_F(ReplyTest, MtomReplyDeliversEnvelopeAndAttachments) {
-  const std::string envelope =
-      FakeCamera::Envelope("<tds:GetSystemLogResponse><tds:SystemLog><tt:Binary><xop:Include "
-                           "xmlns:xop=\"http://www.w3.org/2004/08/xop/include\" href=\"cid:log@cam\"/></tt:Binary>"
-                           "</tds:SystemLog></tds:GetSystemLogResponse>");
+  const std::string envelope = FakeCamera::Envelope(
+      "<tds:GetSystemLogResponse><tds:SystemLog><tt:Binary><xop:Include "
+      "xmlns:xop=\"http://www.w3.org/2004/08/xop/include\" href=\"cid:log@cam\"/></tt:Binary>"
+      "</tds:SystemLog></tds:GetSystemLogResponse>");
   const std::string binary("\x00\xff\r\n\r\nlog", 9);
   for (bool quoted : {true, false}) {
     SCOPED_TRACE(quoted);
@@ -188,9 +187,15 @@ TEST(SplitBytes, CutsAtEveryDelimiter) {
     std::vector<std::string> pieces;
   };
   const std::vector<Case> cases = {
-      {"AxyBxy", "xy", {"A", "B"}},   {"xyA", "xy", {"", "A"}},    {"AB", "", {"AB"}},
-      {"Axy", "xy", {"A"}},           {"", "xy", {}},              {"xyAxy", "xy", {"", "A"}},
-      {"AxyxyB", "xy", {"A", "", "B"}}, {"Ax", "xy", {"Ax"}},      {"", "", {""}},
+      {"AxyBxy", "xy", {"A", "B"}},
+      {"xyA", "xy", {"", "A"}},
+      {"AB", "", {"AB"}},
+      {"Axy", "xy", {"A"}},
+      {"", "xy", {}},
+      {"xyAxy", "xy", {"", "A"}},
+      {"AxyxyB", "xy", {"A", "", "B"}},
+      {"Ax", "xy", {"Ax"}},
+      {"", "", {""}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.input + " / " + c.delimiter);

@@ -4,10 +4,10 @@
 #include <future>
 #include <regex>
 
-#include <boost/asio/executor_work_guard.hpp>
-#include <boost/asio/io_context.hpp>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/io_context.hpp>
 
 #include "onvif/client_thread.hpp"
 #include "onvif/tests/test_client.hpp"
@@ -16,12 +16,12 @@
 namespace onvif_test {
 namespace {
 
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
 using testing_support::CameraReply;
 using testing_support::CameraRequest;
 using testing_support::FakeCamera;
 using testing_support::WsseCheck;
-using ::testing::HasSubstr;
-using ::testing::StartsWith;
 
 constexpr const char* kUser = "operator";
 constexpr const char* kPassword = "pa<ss>&\"word";
@@ -146,10 +146,11 @@ TEST_F(ClientTest, EnvelopeWithoutHeaderBlocksIsOpeningTagBodyAndClose) {
 TEST_F(ClientTest, FullHeaderIsWellFormedSchemaValidAndItsDigestMatchesOpenssl) {
   StartCamera();
   InitClient();
-  onvif::XmlElementValue reference("dom0:SubscriptionId", {{"xmlns:dom0", "http://www.example.com/subscription"}},
-                                   "7", {});
-  const std::string body = "<s:Body><tev:PullMessages><tev:Timeout>PT5S</tev:Timeout><tev:MessageLimit>10"
-                           "</tev:MessageLimit></tev:PullMessages></s:Body>";
+  onvif::XmlElementValue reference("dom0:SubscriptionId", {{"xmlns:dom0", "http://www.example.com/subscription"}}, "7",
+                                   {});
+  const std::string body =
+      "<s:Body><tev:PullMessages><tev:Timeout>PT5S</tev:Timeout><tev:MessageLimit>10"
+      "</tev:MessageLimit></tev:PullMessages></s:Body>";
   ASSERT_NE(client_->Send(camera_->Url(), 3, body, 5000, {}, true, true, {reference}, "http://cam/sub?a=1&b=2"),
             nullptr);
   ASSERT_TRUE(client_->PumpUntil(1));
@@ -273,9 +274,10 @@ TEST_F(ClientTest, AttachmentsGoOutAsAnMtomMessage) {
   const std::string backup("\x00\x01binary\r\n--data\xff", 16);
   onvif::AttachmentMap attachments{{"b@backup", onvif::ByteVector(backup.begin(), backup.end())},
                                    {"a@empty", onvif::ByteVector()}};
-  const std::string body = "<s:Body><tds:RestoreSystem><tds:BackupFiles><tt:Name>cfg</tt:Name><tt:Data><xop:Include "
-                           "xmlns:xop=\"http://www.w3.org/2004/08/xop/include\" href=\"cid:b@backup\"/></tt:Data>"
-                           "</tds:BackupFiles></tds:RestoreSystem></s:Body>";
+  const std::string body =
+      "<s:Body><tds:RestoreSystem><tds:BackupFiles><tt:Name>cfg</tt:Name><tt:Data><xop:Include "
+      "xmlns:xop=\"http://www.w3.org/2004/08/xop/include\" href=\"cid:b@backup\"/></tt:Data>"
+      "</tds:BackupFiles></tds:RestoreSystem></s:Body>";
   ASSERT_NE(client_->Send(camera_->Url(), 2, body, 5000, attachments), nullptr);
   ASSERT_TRUE(client_->PumpUntil(1));
   EXPECT_TRUE(client_->Outcomes().at(0).response);
@@ -285,8 +287,9 @@ TEST_F(ClientTest, AttachmentsGoOutAsAnMtomMessage) {
   const std::string contentType = request.Header("Content-Type");
   ASSERT_TRUE(std::regex_match(
       contentType, match,
-      std::regex("multipart/related; type=\"application/xop\\+xml\"; start=\"<soap@soap>\"; boundary=\"([A-Za-z0-9]{40})"
-                 "\"; start-info=\"application/soap\\+xml\"; action=\"([^\"]+)\"")))
+      std::regex(
+          "multipart/related; type=\"application/xop\\+xml\"; start=\"<soap@soap>\"; boundary=\"([A-Za-z0-9]{40})"
+          "\"; start-info=\"application/soap\\+xml\"; action=\"([^\"]+)\"")))
       << contentType;
   EXPECT_EQ(match[2].str(), TestClient::kAction);
   const std::string boundary = match[1].str();
@@ -386,7 +389,8 @@ TEST_F(ClientTest, OnlyHttpAndHttpsAreSpoken) {
   StartCamera();
   InitClient();
   const std::string path = WriteTempFile("<secret/>");
-  for (const std::string& url : {"file://" + path, std::string("ftp://127.0.0.1:1/x"), std::string("gopher://127.0.0.1:1/")}) {
+  for (const std::string& url :
+       {"file://" + path, std::string("ftp://127.0.0.1:1/x"), std::string("gopher://127.0.0.1:1/")}) {
     ASSERT_NE(client_->Send(url), nullptr);
   }
   ASSERT_TRUE(client_->PumpUntil(3));

@@ -3,8 +3,8 @@
 #include <climits>
 #include <limits>
 
-#include <boost/date_time/posix_time/posix_time.hpp>
 #include <gtest/gtest.h>
+#include <boost/date_time/posix_time/posix_time.hpp>
 
 #include "onvif/schema/date_time.hpp"
 
@@ -80,8 +80,8 @@ TEST(Duration, WritesAndTotals) {
 
 TEST(DateAndTime, Conversions) {
   EXPECT_EQ(Date(2000, 2, 29).GetDate(), boost::gregorian::date(2000, 2, 29));
-  for (const Date& bad : {Date(1900, 2, 29), Date(2024, 4, 31), Date(2024, 13, 1), Date(2024, 1, 0),
-                          Date(1399, 1, 1), Date(2024, 1, std::nullopt)}) {
+  for (const Date& bad : {Date(1900, 2, 29), Date(2024, 4, 31), Date(2024, 13, 1), Date(2024, 1, 0), Date(1399, 1, 1),
+                          Date(2024, 1, std::nullopt)}) {
     EXPECT_EQ(bad.GetDate(), std::nullopt);
   }
   // Out of the calendar's range instead of wrapped to a valid date.
@@ -100,7 +100,8 @@ TEST(DateAndTime, Conversions) {
   EXPECT_EQ(Time(kMax, kMax, kMax).GetTimeOfDay(), std::nullopt);
   EXPECT_EQ(Time(0, 0, -2562047788).GetTimeOfDay(), -seconds(2562047788));
   EXPECT_EQ(Time(hours(13) + minutes(5) + seconds(9) + milliseconds(750)), Time(13, 5, 9));
-  EXPECT_EQ(Time(1, 2, std::nullopt).ToXml("tt:Time"), "<tt:Time><tt:Hour>1</tt:Hour><tt:Minute>2</tt:Minute></tt:Time>");
+  EXPECT_EQ(Time(1, 2, std::nullopt).ToXml("tt:Time"),
+            "<tt:Time><tt:Hour>1</tt:Hour><tt:Minute>2</tt:Minute></tt:Time>");
 
   pugi::xml_document document;
   ASSERT_TRUE(document.load_string("<T><Hour></Hour><Minute>99999999999</Minute><x:Second>abc</x:Second></T>"));
@@ -149,8 +150,9 @@ TEST(DateTime, ParsesWritesAndConverts) {
 
 TEST(TimeZone, PosixTextsConvertWhenValid) {
   pugi::xml_document document;
-  ASSERT_TRUE(document.load_string("<tt:TimeZone xmlns:tt='urn:tt'><tt:TZ>CET-1CEST,M3.5.0,M10.5.0/3</tt:TZ>"
-                                   "</tt:TimeZone>"));
+  ASSERT_TRUE(
+      document.load_string("<tt:TimeZone xmlns:tt='urn:tt'><tt:TZ>CET-1CEST,M3.5.0,M10.5.0/3</tt:TZ>"
+                           "</tt:TimeZone>"));
   const TimeZone zone(document.document_element());
   EXPECT_EQ(zone.TZ, "CET-1CEST,M3.5.0,M10.5.0/3");
   ASSERT_TRUE(zone.GetPosixTimeZone());
@@ -165,7 +167,9 @@ TEST(TimeZone, PosixTextsConvertWhenValid) {
                           "EST5EDT,J9999,J10", "EST5EDT,2147483647,10",
                           // Numbers too long for the zone's 16-bit fields (the fuzzer's find overflows
                           // inside the parser's number conversion).
-                          "EST123456EDT", "EST5EDT,M3.2.0/123456,M11.1.0", "2024-200:-3\xC8" "30305:.4;23-0\xC8:30"}) {
+                          "EST123456EDT", "EST5EDT,M3.2.0/123456,M11.1.0",
+                          "2024-200:-3\xC8"
+                          "30305:.4;23-0\xC8:30"}) {
     EXPECT_FALSE(TimeZone(std::string(bad)).GetPosixTimeZone().has_value()) << bad;
   }
   for (const char* good : {"EST5EDT,J60/2,J300", "EST5EDT,59,299/3"}) {

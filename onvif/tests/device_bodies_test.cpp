@@ -27,8 +27,8 @@ struct Row {
 // One entry per table row, in table order, with the body built from sample arguments.
 std::vector<Row> Rows() {
   std::vector<Row> rows;
-#define ONVIF_DEVICE_OPERATION(Name, Authenticate, Element, Reported, Shape, Params, Args, Fields)              \
-  rows.push_back(Row{#Name, static_cast<int>(DeviceOperation::Name), Authenticate, #Element, #Reported,         \
+#define ONVIF_DEVICE_OPERATION(Name, Authenticate, Element, Reported, Shape, Params, Args, Fields)      \
+  rows.push_back(Row{#Name, static_cast<int>(DeviceOperation::Name), Authenticate, #Element, #Reported, \
                      BodyText(CallWithSamples(&DeviceClient::Name##Body))});
 #include "onvif/device/operations.def"
   return rows;
@@ -40,11 +40,11 @@ TEST(DeviceTable, NumbersActionsAndFlagsComeFromTheRows) {
   const DeviceClient::Signals* signals = client->signals();
   ASSERT_NE(signals, nullptr);
   std::vector<std::string> names;
-#define ONVIF_DEVICE_OPERATION(Name, Authenticate, ...)                              \
-  EXPECT_EQ(signals->Name->operation(), static_cast<int>(DeviceOperation::Name));   \
-  EXPECT_EQ(signals->Name->action(), kDeviceNamespace + std::string(#Name));         \
-  EXPECT_EQ(signals->Name->authenticate(), Authenticate) << #Name;                   \
-  EXPECT_FALSE(signals->Name->addressing());                                         \
+#define ONVIF_DEVICE_OPERATION(Name, Authenticate, ...)                           \
+  EXPECT_EQ(signals->Name->operation(), static_cast<int>(DeviceOperation::Name)); \
+  EXPECT_EQ(signals->Name->action(), kDeviceNamespace + std::string(#Name));      \
+  EXPECT_EQ(signals->Name->authenticate(), Authenticate) << #Name;                \
+  EXPECT_FALSE(signals->Name->addressing());                                      \
   names.push_back(#Name);
 #include "onvif/device/operations.def"
   ASSERT_EQ(names.size(), 80u);
@@ -81,7 +81,8 @@ TEST(DeviceBodies, ArgumentsAreWrittenAsTheRowsSay) {
       {DeviceClient::GetCapabilitiesBody(onvif::CAPABILITYCATEGORY(3)),
        "<s:Body><tds:GetCapabilities><tds:Category>Events</tds:Category></tds:GetCapabilities></s:Body>"},
       {DeviceClient::GetDot11StatusBody("a<b&c"),
-       "<s:Body><tds:GetDot11Status><tds:InterfaceToken>a&lt;b&amp;c</tds:InterfaceToken></tds:GetDot11Status></s:Body>"},
+       "<s:Body><tds:GetDot11Status><tds:InterfaceToken>a&lt;b&amp;c</tds:InterfaceToken></tds:GetDot11Status></"
+       "s:Body>"},
       {DeviceClient::GetCertificateInformationBody(""),
        "<s:Body><tds:GetCertificateInformation><tds:CertificateID></tds:CertificateID></tds:GetCertificateInformation>"
        "</s:Body>"},
@@ -103,15 +104,18 @@ TEST(DeviceBodies, ArgumentsAreWrittenAsTheRowsSay) {
        "</tds:DaylightSavings></tds:SetSystemDateAndTime></s:Body>"},
       {DeviceClient::SetDynamicDNSBody(onvif::DYNAMICDNSTYPE(0), std::nullopt, std::nullopt),
        "<s:Body><tds:SetDynamicDNS><tds:Type>NoUpdate</tds:Type></tds:SetDynamicDNS></s:Body>"},
-      {DeviceClient::SetHostnameBody("a&b"), "<s:Body><tds:SetHostname><tds:Name>a&amp;b</tds:Name></tds:SetHostname></s:Body>"},
+      {DeviceClient::SetHostnameBody("a&b"),
+       "<s:Body><tds:SetHostname><tds:Name>a&amp;b</tds:Name></tds:SetHostname></s:Body>"},
       {DeviceClient::SetSystemFactoryDefaultBody(onvif::FACTORYDEFAULTTYPE(0)),
-       "<s:Body><tds:SetSystemFactoryDefault><tds:FactoryDefault>Soft</tds:FactoryDefault></tds:SetSystemFactoryDefault>"
+       "<s:Body><tds:SetSystemFactoryDefault><tds:FactoryDefault>Soft</tds:FactoryDefault></"
+       "tds:SetSystemFactoryDefault>"
        "</s:Body>"},
       {DeviceClient::SetDNSBody(true, {}, {}),
        "<s:Body><tds:SetDNS><tds:FromDHCP>true</tds:FromDHCP></tds:SetDNS></s:Body>"},
       {DeviceClient::SetNetworkInterfacesBody("eth0", DhcpOnly()),
        "<s:Body><tds:SetNetworkInterfaces><tds:InterfaceToken>eth0</tds:InterfaceToken><tds:NetworkInterface><tt:IPv4>"
-       "<tt:DHCP>true</tt:DHCP></tt:IPv4><tt:Extension></tt:Extension></tds:NetworkInterface></tds:SetNetworkInterfaces>"
+       "<tt:DHCP>true</tt:DHCP></tt:IPv4><tt:Extension></tt:Extension></tds:NetworkInterface></"
+       "tds:SetNetworkInterfaces>"
        "</s:Body>"},
   };
   for (const auto& [body, expected] : cases) EXPECT_EQ(body, expected);

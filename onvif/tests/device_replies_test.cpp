@@ -48,7 +48,8 @@ std::string ReplyXml(const std::string& member, const T& value) {
 #define ONVIF_TEST_REPLY(Kind, Type, Member) ONVIF_TEST_REPLY_##Kind(Type, Member)
 
 #define ONVIF_TEST_EXPECT_ONE(Type) std::optional<Type>(ReplySample<Type>())
-#define ONVIF_TEST_EXPECT_MANY(Type) std::vector<Type>{ReplySample<Type>()}
+#define ONVIF_TEST_EXPECT_MANY(Type) \
+  std::vector<Type> { ReplySample<Type>() }
 #define ONVIF_TEST_EXPECT_SELF_ENUM(Type) std::optional<Type>(ReplySample<Type>())
 #define ONVIF_TEST_EXPECT_BACKUPS(Type) std::vector<Type>()
 #define ONVIF_TEST_CHECK(Kind, Type, Member) \
@@ -63,10 +64,10 @@ TEST(DeviceReplies, EveryReplyIsReadIntoTheValuesOfItsRow) {
   DeviceClient* client = thread.client_.get();
   std::map<std::string, std::string> replies;
 #define ONVIF_DEVICE_OPERATION(Name, Authenticate, Element, Reported, Shape, Params, Args, Fields) \
-  {                                                                                               \
-    std::string reply;                                                                            \
-    ONVIF_PP_APPLY(ONVIF_PP_FOR_EACH, ONVIF_TEST_REPLY, ONVIF_PP_UNPAREN Fields)                  \
-    replies[#Name] = "<tds:" #Name "Response>" + reply + "</tds:" #Name "Response>";              \
+  {                                                                                                \
+    std::string reply;                                                                             \
+    ONVIF_PP_APPLY(ONVIF_PP_FOR_EACH, ONVIF_TEST_REPLY, ONVIF_PP_UNPAREN Fields)                   \
+    replies[#Name] = "<tds:" #Name "Response>" + reply + "</tds:" #Name "Response>";               \
   }
 #include "onvif/device/operations.def"
   camera.SetHandler([&replies](const CameraRequest& request) {
@@ -78,14 +79,14 @@ TEST(DeviceReplies, EveryReplyIsReadIntoTheValuesOfItsRow) {
     }
     return FakeCamera::Soap("<tds:Unknown/>");
   });
-#define ONVIF_DEVICE_OPERATION(Name, Authenticate, Element, Reported, Shape, Params, Args, Fields)   \
-  {                                                                                                 \
-    const std::string name = #Name;                                                                 \
-    auto future = CallWithSamples(&DeviceClient::Name##Future, client);                          \
-    ASSERT_EQ(future.wait_for(std::chrono::seconds(20)), std::future_status::ready) << name;         \
-    [[maybe_unused]] const auto response = future.get();                                              \
-    EXPECT_EQ(response.message, "") << name;                                                          \
-    ONVIF_PP_APPLY(ONVIF_PP_FOR_EACH, ONVIF_TEST_CHECK, ONVIF_PP_UNPAREN Fields)                    \
+#define ONVIF_DEVICE_OPERATION(Name, Authenticate, Element, Reported, Shape, Params, Args, Fields) \
+  {                                                                                                \
+    const std::string name = #Name;                                                                \
+    auto future = CallWithSamples(&DeviceClient::Name##Future, client);                            \
+    ASSERT_EQ(future.wait_for(std::chrono::seconds(20)), std::future_status::ready) << name;       \
+    [[maybe_unused]] const auto response = future.get();                                           \
+    EXPECT_EQ(response.message, "") << name;                                                       \
+    ONVIF_PP_APPLY(ONVIF_PP_FOR_EACH, ONVIF_TEST_CHECK, ONVIF_PP_UNPAREN Fields)                   \
   }
 #include "onvif/device/operations.def"
 }

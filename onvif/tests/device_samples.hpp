@@ -44,16 +44,16 @@ struct SampleOf<std::vector<T>> {
   static std::vector<T> Make() { return {Sample<T>()}; }
 };
 template <class E>
-  requires onvif::SchemaEnum<E>
+requires onvif::SchemaEnum<E>
 struct SampleOf<E> {
   static E Make() { return static_cast<E>(onvif::EnumTraits<E>::texts.size() - 1); }
 };
 
 // Schema-valid samples of the value types the device operations take (device_samples.cpp).
-#define ONVIF_TEST_SAMPLE(T)   \
-  template <>                  \
-  struct SampleOf<T> {         \
-    static T Make();           \
+#define ONVIF_TEST_SAMPLE(T) \
+  template <>                \
+  struct SampleOf<T> {       \
+    static T Make();         \
   };
 ONVIF_TEST_SAMPLE(onvif::IPAddressFilter)
 ONVIF_TEST_SAMPLE(onvif::User)

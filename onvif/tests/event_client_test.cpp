@@ -14,10 +14,10 @@ namespace onvif_test {
 namespace {
 
 using onvif::event::EventClient;
+using ::testing::HasSubstr;
 using testing_support::CameraReply;
 using testing_support::CameraRequest;
 using testing_support::FakeCamera;
-using ::testing::HasSubstr;
 
 constexpr const char* kSubscriptionReply =
     "<tev:CreatePullPointSubscriptionResponse><tev:SubscriptionReference>"
@@ -29,7 +29,8 @@ constexpr const char* kSubscriptionReply =
 
 // Two notifications under other prefixes, and one nested too deep to count.
 constexpr const char* kPullReply =
-    "<ev:PullMessagesResponse xmlns:ev=\"http://www.onvif.org/ver10/events/wsdl\" xmlns:n=\"http://docs.oasis-open.org/wsn/b-2\">"
+    "<ev:PullMessagesResponse xmlns:ev=\"http://www.onvif.org/ver10/events/wsdl\" "
+    "xmlns:n=\"http://docs.oasis-open.org/wsn/b-2\">"
     "<ev:CurrentTime>2024-01-31T12:30:05Z</ev:CurrentTime><ev:TerminationTime></ev:TerminationTime>"
     "<n:NotificationMessage><n:Topic Dialect=\"d\">tns1:VideoSource/MotionAlarm</n:Topic><n:Message>"
     "<tt:Message UtcTime=\"2024-01-31T12:30:04Z\"><tt:Data><tt:SimpleItem Name=\"State\" Value=\"true\"/></tt:Data>"
@@ -72,8 +73,9 @@ class EventTest : public ::testing::TestWithParam<Style> {
     }
     if (body.find("tev:PullMessages>") != std::string::npos) return FakeCamera::Soap(kPullReply);
     if (body.find("wsnt:Renew>") != std::string::npos) {
-      return FakeCamera::Soap("<wsnt:RenewResponse><wsnt:TerminationTime>2024-01-31T12:32:00Z</wsnt:TerminationTime>"
-                              "<wsnt:CurrentTime>2024-01-31T12:31:00Z</wsnt:CurrentTime></wsnt:RenewResponse>");
+      return FakeCamera::Soap(
+          "<wsnt:RenewResponse><wsnt:TerminationTime>2024-01-31T12:32:00Z</wsnt:TerminationTime>"
+          "<wsnt:CurrentTime>2024-01-31T12:31:00Z</wsnt:CurrentTime></wsnt:RenewResponse>");
     }
     if (body.find("wsnt:Unsubscribe/>") != std::string::npos) return FakeCamera::Soap("<wsnt:UnsubscribeResponse/>");
     if (body.find("GetEventProperties/>") != std::string::npos) {
@@ -81,13 +83,15 @@ class EventTest : public ::testing::TestWithParam<Style> {
           "<tev:GetEventPropertiesResponse><tev:TopicNamespaceLocation>a</tev:TopicNamespaceLocation>"
           "<tev:TopicNamespaceLocation></tev:TopicNamespaceLocation><wsnt:FixedTopicSet>1</wsnt:FixedTopicSet>"
           "<wstop:TopicSet xmlns:wstop=\"http://docs.oasis-open.org/wsn/t-1\">" +
-          std::string(kTwoDeviceRoots) + "</wstop:TopicSet>"
+          std::string(kTwoDeviceRoots) +
+          "</wstop:TopicSet>"
           "<wsnt:TopicExpressionDialect>x</wsnt:TopicExpressionDialect>"
           "<tev:MessageContentFilterDialect>m</tev:MessageContentFilterDialect>"
           "</tev:GetEventPropertiesResponse>");
     }
-    return FakeCamera::Soap("<tev:GetServiceCapabilitiesResponse><tev:Capabilities WSPullPointSupport=\"true\" "
-                            "MaxPullPoints=\"4\"/></tev:GetServiceCapabilitiesResponse>");
+    return FakeCamera::Soap(
+        "<tev:GetServiceCapabilitiesResponse><tev:Capabilities WSPullPointSupport=\"true\" "
+        "MaxPullPoints=\"4\"/></tev:GetServiceCapabilitiesResponse>");
   }
 
   std::string SubscriptionAddress() const { return camera_->Url("/onvif/subscription?id=42"); }
@@ -179,7 +183,8 @@ TEST(EventCommands, SubscriptionRequestsGoToTheSubscriptionWithTheirTimeouts) {
 TEST_P(EventTest, SubscriptionRoundTrip) {
   const Style style = GetParam();
   const auto created = Issue<onvif::event::CreatePullPointSubscriptionResponse>(
-      style, ONVIF_TEST_STYLES(client(), CreatePullPointSubscription, std::nullopt, std::string("PT60S"), std::nullopt));
+      style,
+      ONVIF_TEST_STYLES(client(), CreatePullPointSubscription, std::nullopt, std::string("PT60S"), std::nullopt));
   if (style == Style::kFire) {
     ASSERT_TRUE(camera_->WaitForRequests(1, std::chrono::seconds(10)));
     client()->PullMessages({}, SubscriptionAddress(), onvif::Duration(0, 0, 0, 0, 0, 1), 10);
@@ -210,7 +215,8 @@ TEST_P(EventTest, SubscriptionRoundTrip) {
 
   const CameraRequest pull = camera_->Requests().at(1);
   EXPECT_EQ(pull.target, "/onvif/subscription?id=42");
-  EXPECT_THAT(pull.body, HasSubstr("<sub:Id xmlns:sub=\"urn:example:sub\" a:IsReferenceParameter=\"true\">42</sub:Id>"));
+  EXPECT_THAT(pull.body,
+              HasSubstr("<sub:Id xmlns:sub=\"urn:example:sub\" a:IsReferenceParameter=\"true\">42</sub:Id>"));
   EXPECT_THAT(pull.body, HasSubstr("<a:To s:mustUnderstand=\"1\">" + SubscriptionAddress() + "</a:To>"));
   EXPECT_THAT(pull.body, HasSubstr("PullPointSubscription/PullMessagesRequest</a:Action>"));
   EXPECT_EQ(pull.wsse, testing_support::WsseCheck::kValid) << pull.wsseDetail;
@@ -268,16 +274,16 @@ TEST_P(EventResultTest, FailuresReachTheCallerWithTheirTexts) {
   };
   for (const Case& c : cases) {
     camera_->QueueReply(c.reply);
-    const auto response = Issue<onvif::event::GetServiceCapabilitiesResponse>(
-        style, ONVIF_TEST_STYLES(client(), GetServiceCapabilities));
+    const auto response =
+        Issue<onvif::event::GetServiceCapabilitiesResponse>(style, ONVIF_TEST_STYLES(client(), GetServiceCapabilities));
     ASSERT_TRUE(response.has_value());
     EXPECT_EQ(response->message, c.message);
     EXPECT_FALSE(response->Capabilities.has_value());
   }
   // A subscription address that is no http(s) URL never reaches another protocol.
   const auto refused = Issue<onvif::event::RenewResponse>(
-      style, ONVIF_TEST_STYLES(client(), Renew, std::vector<onvif::XmlElementValue>{}, std::string("file:///etc/hostname"),
-                               onvif::Duration(0, 0, 0, 0, 0, 10)));
+      style, ONVIF_TEST_STYLES(client(), Renew, std::vector<onvif::XmlElementValue>{},
+                               std::string("file:///etc/hostname"), onvif::Duration(0, 0, 0, 0, 0, 10)));
   ASSERT_TRUE(refused.has_value());
   EXPECT_THAT(refused->message, HasSubstr("protocol"));
 }

@@ -32,9 +32,7 @@ T Parse(const std::string& xml) {
 // The first element named `local` anywhere below the reply body.
 pugi::xml_node Find(pugi::xml_document& document, const std::string& reply, const char* local) {
   EXPECT_TRUE(document.load_string(testing_support::FakeCamera::Envelope(reply).c_str()));
-  return document.find_node([local](const pugi::xml_node& node) {
-    return StripNamespacePrefix(node.name()) == local;
-  });
+  return document.find_node([local](const pugi::xml_node& node) { return StripNamespacePrefix(node.name()) == local; });
 }
 
 template <class T>
@@ -107,35 +105,62 @@ TEST(MediaValues, EveryReplyFamilyRoundTrips) {
     std::function<void()> check;
   };
   const Case cases[] = {
-      {"AudioSources", [] { ExpectRoundTrip(FromReply<AudioSource>(testing_support::AudioSourcesReply(), "AudioSources"), "tt:S"); }},
-      {"VideoSources", [] { ExpectRoundTrip(FromReply<VideoSource>(testing_support::VideoSourcesReply(), "VideoSources"), "tt:S"); }},
-      {"VideoSourceConfiguration", [] {
-         ExpectRoundTrip(FromReply<VideoSourceConfiguration>(testing_support::VideoSourceConfigurationReply(), "Configuration"), "tt:C");
+      {"AudioSources",
+       [] { ExpectRoundTrip(FromReply<AudioSource>(testing_support::AudioSourcesReply(), "AudioSources"), "tt:S"); }},
+      {"VideoSources",
+       [] { ExpectRoundTrip(FromReply<VideoSource>(testing_support::VideoSourcesReply(), "VideoSources"), "tt:S"); }},
+      {"VideoSourceConfiguration",
+       [] {
+         ExpectRoundTrip(
+             FromReply<VideoSourceConfiguration>(testing_support::VideoSourceConfigurationReply(), "Configuration"),
+             "tt:C");
        }},
-      {"VideoSourceConfigurationOptions", [] {
-         ExpectRoundTrip(FromReply<VideoSourceConfigurationOptions>(testing_support::VideoSourceConfigurationOptionsReply(), "Options"), "tt:O");
+      {"VideoSourceConfigurationOptions",
+       [] {
+         ExpectRoundTrip(FromReply<VideoSourceConfigurationOptions>(
+                             testing_support::VideoSourceConfigurationOptionsReply(), "Options"),
+                         "tt:O");
        }},
-      {"VideoEncoderConfigurationOptions", [] {
-         ExpectRoundTrip(FromReply<VideoEncoderConfigurationOptions>(testing_support::VideoEncoderConfigurationOptionsReply(), "Options"), "tt:O");
+      {"VideoEncoderConfigurationOptions",
+       [] {
+         ExpectRoundTrip(FromReply<VideoEncoderConfigurationOptions>(
+                             testing_support::VideoEncoderConfigurationOptionsReply(), "Options"),
+                         "tt:O");
        }},
-      {"AudioEncoderConfigurationOptions", [] {
-         ExpectRoundTrip(FromReply<AudioEncoderConfigurationOptions>(testing_support::AudioEncoderConfigurationOptionsReply(), "Options"), "tt:O");
+      {"AudioEncoderConfigurationOptions",
+       [] {
+         ExpectRoundTrip(FromReply<AudioEncoderConfigurationOptions>(
+                             testing_support::AudioEncoderConfigurationOptionsReply(), "Options"),
+                         "tt:O");
        }},
-      {"AudioDecoderConfigurationOptions", [] {
-         ExpectRoundTrip(FromReply<AudioDecoderConfigurationOptions>(testing_support::AudioDecoderConfigurationOptionsReply(), "Options"), "tt:O");
+      {"AudioDecoderConfigurationOptions",
+       [] {
+         ExpectRoundTrip(FromReply<AudioDecoderConfigurationOptions>(
+                             testing_support::AudioDecoderConfigurationOptionsReply(), "Options"),
+                         "tt:O");
        }},
-      {"AudioOutputConfigurationOptions", [] {
-         ExpectRoundTrip(FromReply<AudioOutputConfigurationOptions>(testing_support::AudioOutputConfigurationOptionsReply(), "Options"), "tt:O");
+      {"AudioOutputConfigurationOptions",
+       [] {
+         ExpectRoundTrip(FromReply<AudioOutputConfigurationOptions>(
+                             testing_support::AudioOutputConfigurationOptionsReply(), "Options"),
+                         "tt:O");
        }},
-      {"MetadataConfigurationOptions", [] {
-         ExpectRoundTrip(FromReply<MetadataConfigurationOptions>(testing_support::MetadataConfigurationOptionsReply(), "Options"), "tt:O");
+      {"MetadataConfigurationOptions",
+       [] {
+         ExpectRoundTrip(
+             FromReply<MetadataConfigurationOptions>(testing_support::MetadataConfigurationOptionsReply(), "Options"),
+             "tt:O");
        }},
       {"MediaUri", [] { ExpectRoundTrip(FromReply<MediaUri>(testing_support::StreamUriReply(), "MediaUri"), "tt:U"); }},
-      {"VideoSourceMode", [] {
-         ExpectRoundTrip(FromReply<media::VideoSourceMode>(testing_support::VideoSourceModesReply(), "VideoSourceModes"), "trt:M");
+      {"VideoSourceMode",
+       [] {
+         ExpectRoundTrip(
+             FromReply<media::VideoSourceMode>(testing_support::VideoSourceModesReply(), "VideoSourceModes"), "trt:M");
        }},
-      {"Capabilities", [] {
-         ExpectRoundTrip(FromReply<media::Capabilities>(testing_support::ServiceCapabilitiesReply(), "Capabilities"), "trt:C");
+      {"Capabilities",
+       [] {
+         ExpectRoundTrip(FromReply<media::Capabilities>(testing_support::ServiceCapabilitiesReply(), "Capabilities"),
+                         "trt:C");
        }},
   };
   for (const Case& c : cases) {
@@ -231,7 +256,8 @@ TEST(MediaValues, VideoSourceModeEncodingLists) {
     std::vector<VIDEOENCODING> encodings;
   };
   const Case cases[] = {
-      {"<M><Encodings>H264,JPEG;MPEG4</Encodings></M>", {VIDEOENCODING::H264, VIDEOENCODING::JPEG, VIDEOENCODING::MPEG4}},
+      {"<M><Encodings>H264,JPEG;MPEG4</Encodings></M>",
+       {VIDEOENCODING::H264, VIDEOENCODING::JPEG, VIDEOENCODING::MPEG4}},
       {"<M><Encodings> H264  H265 </Encodings></M>", {VIDEOENCODING::H264, VIDEOENCODING::H265}},
       {"<M><Encodings> ,;:\r\n</Encodings></M>", {}},
       {"<M><Encodings>JPEG XYZ</Encodings></M>", {VIDEOENCODING::JPEG}},
@@ -261,8 +287,9 @@ TEST(MediaValues, VideoSourceModeEncodingLists) {
   attributes.token = "m";
   attributes.Enabled = true;
   attributes.MaxFramerate = 30;
-  EXPECT_THAT(attributes.ToXml("trt:M"),
-              ::testing::StartsWith("<trt:M token=\"m\" Enabled=\"true\"><trt:MaxFramerate>30.000000</trt:MaxFramerate>"));
+  EXPECT_THAT(
+      attributes.ToXml("trt:M"),
+      ::testing::StartsWith("<trt:M token=\"m\" Enabled=\"true\"><trt:MaxFramerate>30.000000</trt:MaxFramerate>"));
   media::VideoSourceMode invalid;
   invalid.Encodings = {static_cast<VIDEOENCODING>(9)};
   EXPECT_THROW(invalid.ToXml("trt:M"), std::runtime_error);
@@ -356,9 +383,9 @@ TEST(MediaValues, MetadataConfigurationAndOptions) {
       "<O><CompressionType>None</CompressionType><Extension><CompressionType>GZIP</CompressionType>"
       "<CompressionType>exi</CompressionType><CompressionType>ZIP</CompressionType></Extension>"
       "<Extension><CompressionType>None</CompressionType></Extension></O>");
-  EXPECT_EQ(options.CompressionType, (std::vector<METADATACOMPRESSIONTYPE>{
-                                         METADATACOMPRESSIONTYPE::GZIP, METADATACOMPRESSIONTYPE::EXI,
-                                         METADATACOMPRESSIONTYPE::None}));
+  EXPECT_EQ(options.CompressionType,
+            (std::vector<METADATACOMPRESSIONTYPE>{METADATACOMPRESSIONTYPE::GZIP, METADATACOMPRESSIONTYPE::EXI,
+                                                  METADATACOMPRESSIONTYPE::None}));
   EXPECT_EQ(MetadataConfigurationOptions().ToXml("tt:O"), "<tt:O><tt:Extension></tt:Extension></tt:O>");
   MetadataConfigurationOptions single;
   single.CompressionType = {METADATACOMPRESSIONTYPE::None};

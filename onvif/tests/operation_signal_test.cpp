@@ -4,9 +4,9 @@
 #include <atomic>
 #include <thread>
 
+#include <gtest/gtest.h>
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
-#include <gtest/gtest.h>
 
 #include "onvif/client_thread.hpp"
 #include "onvif/operation_signal_impl.hpp"
@@ -41,14 +41,15 @@ class EchoClient : public onvif::Client {
     signal_.reset();
   }
   void HandleResponse(std::int32_t, onvif::RequestHandle handle, const boost::asio::ip::address& local,
-                      std::int64_t latency, const pugi::xml_document& document, const onvif::AttachmentMap& attachments) override {
+                      std::int64_t latency, const pugi::xml_document& document,
+                      const onvif::AttachmentMap& attachments) override {
     const pugi::xml_node element = onvif::reply::SelectResponse(document, "EchoResponse");
     if (!element) return HandleError(0, handle, local, latency, "no echo");
     const onvif::reply::Reply reply{element, attachments};
     signal_->Signal(handle, local, latency, std::string() ONVIF_RESPONSE_READS(((ONE, std::string, Echo))));
   }
-  void HandleError(std::int32_t, onvif::RequestHandle handle, const boost::asio::ip::address& local, std::int64_t latency,
-                   const std::string& message) override {
+  void HandleError(std::int32_t, onvif::RequestHandle handle, const boost::asio::ip::address& local,
+                   std::int64_t latency, const std::string& message) override {
     signal_->Signal(handle, local, latency, message);
   }
   onvif::OperationSignal<EchoResponse>& signal() { return *signal_; }
@@ -75,9 +76,10 @@ TEST_F(SignalTest, WithAnExecutorTheCallbackRunsThereAfterSignalReturned) {
   ASSERT_EQ(client->Init(std::nullopt, {}, camera_.Url(), "", "", 0, false, false), 0);
   camera_.QueueReply(Echo("one"));
   std::promise<std::pair<std::thread::id, std::string>> called;
-  onvif::Connection connection = client->signal().CreateCallback(client->address(), "<s:Body/>", [&](const EchoResponse& r) {
-    called.set_value({std::this_thread::get_id(), r.Echo.value_or("-")});
-  });
+  onvif::Connection connection =
+      client->signal().CreateCallback(client->address(), "<s:Body/>", [&](const EchoResponse& r) {
+        called.set_value({std::this_thread::get_id(), r.Echo.value_or("-")});
+      });
   std::thread runner([&io] { io.run(); });
   auto result = called.get_future();
   ASSERT_EQ(result.wait_for(std::chrono::seconds(10)), std::future_status::ready);
@@ -124,10 +126,11 @@ TEST_F(SignalTest, PostedDeliveryOutlivesTheOwnersReferenceAndRunsOnce) {
   camera_.QueueReply(Echo("x"));
   int calls = 0;
   std::weak_ptr<onvif::Client> seen;
-  onvif::Connection connection = client->signal().CreateCallback(client->address(), "<s:Body/>", [&](const EchoResponse& r) {
-    ++calls;
-    seen = r.client;
-  });
+  onvif::Connection connection =
+      client->signal().CreateCallback(client->address(), "<s:Body/>", [&](const EchoResponse& r) {
+        ++calls;
+        seen = r.client;
+      });
   for (int i = 0; i < 1000 && client->signal().PendingCallbacks() != 0; ++i) {
     client->Update();
     client->Wait(std::chrono::milliseconds(10));

@@ -31,7 +31,8 @@ constexpr const char* kNamespaces =
 
 // The validator beside the repository; TAVORIN_SHARED_DIR names another shared/ folder.
 std::string ValidatorPath() {
-  if (const char* shared = std::getenv("TAVORIN_SHARED_DIR")) return std::string(shared) + "/onvif-schemas/validate-body.sh";
+  if (const char* shared = std::getenv("TAVORIN_SHARED_DIR"))
+    return std::string(shared) + "/onvif-schemas/validate-body.sh";
   return std::string(TAVORIN_SOURCE_DIR) + "/../shared/onvif-schemas/validate-body.sh";
 }
 
@@ -126,7 +127,8 @@ TEST(SchemaSamples, Capabilities) {
           "<tt:RTP_TCP>true</tt:RTP_TCP><tt:RTP_RTSP_TCP>true</tt:RTP_RTSP_TCP></tt:StreamingCapabilities>"
           "<tt:Extension><tt:ProfileCapabilities><tt:MaximumNumberOfProfiles>5</tt:MaximumNumberOfProfiles>"
           "</tt:ProfileCapabilities></tt:Extension></tt:Media><tt:PTZ><tt:XAddr>http://192.0.2.1/ptz</tt:XAddr>"
-          "</tt:PTZ><tt:Extension><tt:DeviceIO><tt:XAddr>http://192.0.2.1/io</tt:XAddr><tt:VideoSources>1</tt:VideoSources>"
+          "</tt:PTZ><tt:Extension><tt:DeviceIO><tt:XAddr>http://192.0.2.1/io</tt:XAddr><tt:VideoSources>1</"
+          "tt:VideoSources>"
           "<tt:VideoOutputs>0</tt:VideoOutputs><tt:AudioSources>1</tt:AudioSources><tt:AudioOutputs>0"
           "</tt:AudioOutputs><tt:RelayOutputs>1</tt:RelayOutputs></tt:DeviceIO><tt:Recording><tt:XAddr>"
           "http://192.0.2.1/recording</tt:XAddr><tt:ReceiverSource>false</tt:ReceiverSource><tt:MediaProfileSource>"
@@ -199,8 +201,8 @@ TEST(SchemaSamples, Network) {
                           "<tt:DNSname>pool.example.com</tt:DNSname></tt:NTPFromDHCP><tt:NTPManual><tt:Type>IPv4"
                           "</tt:Type><tt:IPv4Address>192.0.2.123</tt:IPv4Address></tt:NTPManual></tds:NTPInformation>",
                           [](const NTPInformation& n) {
-                            EXPECT_EQ(n.NTPFromDHCP, std::vector<NetworkHost>{NetworkHost(NETWORKHOSTTYPE::DNS,
-                                                                                          "pool.example.com")});
+                            EXPECT_EQ(n.NTPFromDHCP,
+                                      std::vector<NetworkHost>{NetworkHost(NETWORKHOSTTYPE::DNS, "pool.example.com")});
                             EXPECT_TRUE(n.NTPManual.at(0).IsValid());
                           }),
       Row<IPAddressFilter>(
@@ -269,8 +271,9 @@ TEST(SchemaSamples, DeviceManagement) {
                        "<tds:RelayOutputs token=\"R1\"><tt:Properties><tt:Mode>Monostable</tt:Mode><tt:DelayTime>"
                        "PT1.5S</tt:DelayTime><tt:IdleState>closed</tt:IdleState></tt:Properties></tds:RelayOutputs>",
                        [](const RelayOutput& r) {
-                         EXPECT_EQ(r.Properties, RelayOutputSettings(RELAYMODE::Monostable, Duration(0, 0, 0, 0, 0, 1, 500),
-                                                                     RELAYIDLESTATE::Closed));
+                         EXPECT_EQ(r.Properties,
+                                   RelayOutputSettings(RELAYMODE::Monostable, Duration(0, 0, 0, 0, 0, 1, 500),
+                                                       RELAYIDLESTATE::Closed));
                        }),
   });
 }
@@ -284,8 +287,7 @@ TEST(SchemaSamples, DeviceService) {
           "MaxPullPoints=\"10\"/></tds:Capabilities><tds:Version><tt:Major>2</tt:Major><tt:Minor>60</tt:Minor>"
           "</tds:Version></tds:Service>",
           [](const device::Service& s) {
-            const event::Capabilities events(std::nullopt, true, std::nullopt,
-                                             std::nullopt, 10, std::nullopt);
+            const event::Capabilities events(std::nullopt, true, std::nullopt, std::nullopt, 10, std::nullopt);
             EXPECT_EQ(s, device::Service("http://www.onvif.org/ver10/events/wsdl", "http://192.0.2.1/events",
                                          events.ToElement("tev:Capabilities"), OnvifVersion(2, 60)));
           }),
@@ -318,8 +320,9 @@ TEST(SchemaSamples, Events) {
             ASSERT_EQ(r.ReferenceParameters.children.size(), 1u);
             EXPECT_EQ(r.ReferenceParameters.children[0].text, "42");
           },
-          "", "<wsnt:CurrentTime>2024-02-29T12:30:45Z</wsnt:CurrentTime><wsnt:TerminationTime>2024-02-29T12:40:45Z"
-              "</wsnt:TerminationTime>"),
+          "",
+          "<wsnt:CurrentTime>2024-02-29T12:30:45Z</wsnt:CurrentTime><wsnt:TerminationTime>2024-02-29T12:40:45Z"
+          "</wsnt:TerminationTime>"),
       Row<event::Capabilities>("tev:GetServiceCapabilitiesResponse",
                                "<tev:Capabilities WSSubscriptionPolicySupport=\"false\" WSPullPointSupport=\"true\" "
                                "MaxNotificationProducers=\"4\" MaxPullPoints=\"10\" "
@@ -388,22 +391,24 @@ TEST(SchemaSamples, ImagingPtzAndMedia) {
             EXPECT_EQ(s.IrCutFilterAutoAdjustment->ResponseTime, Duration(0, 0, 0, 0, 0, 30));
             EXPECT_EQ(s.NoiseReduction, NoiseReduction(0.5f));
           }),
-      Row<PTZSpeed>("tptz:ContinuousMove",
-                    "<tptz:Velocity><tt:PanTilt x=\"0.5\" y=\"-1\" space=\"http://www.onvif.org/ver10/tptz/"
-                    "PanTiltSpaces/VelocityGenericSpace\"/><tt:Zoom x=\"1\"/></tptz:Velocity>",
-                    [](const PTZSpeed& s) {
-                      EXPECT_EQ(s.PanTilt->y, -1.0f);
-                      EXPECT_EQ(s.Zoom, 1);
-                    },
-                    "<tptz:ProfileToken>p1</tptz:ProfileToken>"),
-      Row<Transport>("trt:GetStreamUri",
-                     "<tt:Transport><tt:Protocol>HTTP</tt:Protocol><tt:Tunnel><tt:Protocol>RTSP</tt:Protocol>"
-                     "</tt:Tunnel></tt:Transport>",
-                     [](const Transport& t) {
-                       EXPECT_EQ(t, Transport(TRANSPORTPROTOCOL::HTTP, Transport(TRANSPORTPROTOCOL::RTSP)));
-                     },
-                     "<trt:StreamSetup><tt:Stream>RTP-Unicast</tt:Stream>",
-                     "</trt:StreamSetup><trt:ProfileToken>p1</trt:ProfileToken>"),
+      Row<PTZSpeed>(
+          "tptz:ContinuousMove",
+          "<tptz:Velocity><tt:PanTilt x=\"0.5\" y=\"-1\" space=\"http://www.onvif.org/ver10/tptz/"
+          "PanTiltSpaces/VelocityGenericSpace\"/><tt:Zoom x=\"1\"/></tptz:Velocity>",
+          [](const PTZSpeed& s) {
+            EXPECT_EQ(s.PanTilt->y, -1.0f);
+            EXPECT_EQ(s.Zoom, 1);
+          },
+          "<tptz:ProfileToken>p1</tptz:ProfileToken>"),
+      Row<Transport>(
+          "trt:GetStreamUri",
+          "<tt:Transport><tt:Protocol>HTTP</tt:Protocol><tt:Tunnel><tt:Protocol>RTSP</tt:Protocol>"
+          "</tt:Tunnel></tt:Transport>",
+          [](const Transport& t) {
+            EXPECT_EQ(t, Transport(TRANSPORTPROTOCOL::HTTP, Transport(TRANSPORTPROTOCOL::RTSP)));
+          },
+          "<trt:StreamSetup><tt:Stream>RTP-Unicast</tt:Stream>",
+          "</trt:StreamSetup><trt:ProfileToken>p1</trt:ProfileToken>"),
       Row<AudioEncoderConfigurationOption>(
           "trt:GetAudioEncoderConfigurationOptionsResponse",
           "<tt:Options><tt:Encoding>AAC</tt:Encoding><tt:BitrateList><tt:Items>128</tt:Items><tt:Items>64</tt:Items>"
@@ -414,11 +419,14 @@ TEST(SchemaSamples, ImagingPtzAndMedia) {
             EXPECT_EQ(o.BitrateList, IntList({64, 128}));  // compared as a multiset
           },
           "<trt:Options>", "</trt:Options>"),
-      Row<AACDecOptions>("trt:GetAudioDecoderConfigurationOptionsResponse",
-                         "<tt:AACDecOptions><tt:Bitrate><tt:Items>64</tt:Items></tt:Bitrate><tt:SampleRateRange>"
-                         "<tt:Items>16</tt:Items><tt:Items>32</tt:Items></tt:SampleRateRange></tt:AACDecOptions>",
-                         [](const AACDecOptions& o) { EXPECT_EQ(o.SampleRateRange, IntList({16, 32})); },
-                         "<trt:Options>", "</trt:Options>"),
+      Row<AACDecOptions>(
+          "trt:GetAudioDecoderConfigurationOptionsResponse",
+          "<tt:AACDecOptions><tt:Bitrate><tt:Items>64</tt:Items></tt:Bitrate><tt:SampleRateRange>"
+          "<tt:Items>16</tt:Items><tt:Items>32</tt:Items></tt:SampleRateRange></tt:AACDecOptions>",
+          [](const AACDecOptions& o) {
+            EXPECT_EQ(o.SampleRateRange, IntList({16, 32}));
+          },
+          "<trt:Options>", "</trt:Options>"),
   });
 }
 

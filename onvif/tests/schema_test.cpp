@@ -19,39 +19,36 @@ ONVIF_ENUM(SAMPLEMODE, SampleMode, (OFF, "OFF")(ON, "ON", "Enabled")(AUTO, "AUTO
 
 struct SampleInner {
   ONVIF_SCHEMA_VALUE(SampleInner, "tt:",
-                     (attribute.Named("token"), std::optional<std::string>, Token)
-                     (attribute.Named("width"), std::optional<int>, Width))
+                     (attribute.Named("token"), std::optional<std::string>, Token)(attribute.Named("width"),
+                                                                                   std::optional<int>, Width))
 };
 
 struct Sample {
   ONVIF_SCHEMA_VALUE(Sample, "tt:",
-                     (element, std::optional<std::string>, Name)
-                     (element, std::optional<bool>, Enabled)
-                     (element, std::optional<int>, Port)
-                     (element, std::optional<float>, Level)
-                     (element, std::optional<SAMPLEMODE>, Mode)
-                     (element, std::vector<std::string>, Item)
-                     (element, std::vector<SAMPLEMODE>, Modes)
-                     (element, std::optional<SampleInner>, Inner)
-                     (element, std::optional<Duration>, Timeout)
-                     (element, std::optional<Bytes>, Data)
-                     (attribute, std::optional<std::string>, id)
-                     (attribute.IntList(), std::vector<int>, sizes))
+                     (element, std::optional<std::string>, Name)(element, std::optional<bool>, Enabled)(
+                         element, std::optional<int>, Port)(element, std::optional<float>,
+                                                            Level)(element, std::optional<SAMPLEMODE>,
+                                                                   Mode)(element, std::vector<std::string>, Item)(
+                         element, std::vector<SAMPLEMODE>, Modes)(element, std::optional<SampleInner>,
+                                                                  Inner)(element, std::optional<Duration>, Timeout)(
+                         element, std::optional<Bytes>, Data)(attribute, std::optional<std::string>,
+                                                              id)(attribute.IntList(), std::vector<int>, sizes))
 };
 
 // Members inside one and two "Extension" wrappers, an element list and words in an attribute.
 struct SampleExtended {
   ONVIF_SCHEMA_VALUE(SampleExtended, "tt:",
-                     (element, std::optional<bool>, A)
-                     (element.InExtension(), std::optional<bool>, B)
-                     (element.InExtension(2).IntList(), std::vector<int>, C)
-                     (element.InExtension(2).Named("D.1").Ordered(), std::vector<std::string>, D_1)
-                     (attribute.Words(), std::optional<std::vector<std::string>>, Words))
+                     (element, std::optional<bool>,
+                      A)(element.InExtension(), std::optional<bool>,
+                         B)(element.InExtension(2).IntList(), std::vector<int>,
+                            C)(element.InExtension(2).Named("D.1").Ordered(), std::vector<std::string>,
+                               D_1)(attribute.Words(), std::optional<std::vector<std::string>>, Words))
 };
 
 // Simple content beside an attribute; attribute-only types with and without an end tag.
 struct SampleText {
-  ONVIF_SCHEMA_VALUE(SampleText, "tt:", (text, std::optional<std::string>, Value)(attribute, std::optional<bool>, Critical))
+  ONVIF_SCHEMA_VALUE(SampleText,
+                     "tt:", (text, std::optional<std::string>, Value)(attribute, std::optional<bool>, Critical))
 };
 struct SampleOpenAttributes {
   static constexpr schema::Form kForm{.end_tag = true, .declarations = " xmlns:x=\"urn:x\""};
@@ -100,15 +97,15 @@ TEST(XmlWriters, ElementsAndAttributes) {
 
 TEST(SchemaFields, ParseFollowsTheConventions) {
   pugi::xml_document document;
-  const pugi::xml_node node = Parse(
-      document,
-      "<x:Sample xmlns:x='urn:x' xmlns:q='urn:q' x:id='i1' sizes='1 2  3' other='z'>"
-      "<x:Name>first</x:Name><Name>second</Name><name>lower</name>"
-      "<q:Enabled>yes</q:Enabled><x:Port>0x1F</x:Port><x:Level>2.5</x:Level>"
-      "<x:Mode>on</x:Mode><x:Mode>bogus</x:Mode>"
-      "<x:Item>b</x:Item><x:Item>a</x:Item><x:Modes>AUTO</x:Modes><x:Modes>nope</x:Modes><x:Modes>off</x:Modes>"
-      "<x:Inner token='t' width='640'/><x:Timeout>PT1.5S</x:Timeout><x:Data>AAEC</x:Data><x:Unknown>u</x:Unknown>"
-      "<!-- comment --></x:Sample>");
+  const pugi::xml_node node =
+      Parse(document,
+            "<x:Sample xmlns:x='urn:x' xmlns:q='urn:q' x:id='i1' sizes='1 2  3' other='z'>"
+            "<x:Name>first</x:Name><Name>second</Name><name>lower</name>"
+            "<q:Enabled>yes</q:Enabled><x:Port>0x1F</x:Port><x:Level>2.5</x:Level>"
+            "<x:Mode>on</x:Mode><x:Mode>bogus</x:Mode>"
+            "<x:Item>b</x:Item><x:Item>a</x:Item><x:Modes>AUTO</x:Modes><x:Modes>nope</x:Modes><x:Modes>off</x:Modes>"
+            "<x:Inner token='t' width='640'/><x:Timeout>PT1.5S</x:Timeout><x:Data>AAEC</x:Data><x:Unknown>u</x:Unknown>"
+            "<!-- comment --></x:Sample>");
   const Sample value(node);
   EXPECT_EQ(value.Name, "second");
   EXPECT_EQ(value.Enabled, true);
@@ -241,18 +238,20 @@ pugi::xml_node Load(pugi::xml_document& document, const std::string& xml) {
 
 TEST(SchemaEngine, ExtensionMembersAreReadFromTheirLevelOnly) {
   pugi::xml_document document;
-  const SampleExtended value(Load(document,
-                                  "<S Words=' a  b'><A>1</A><B>1</B><C>9</C>"
-                                  "<x:Extension xmlns:x='urn:x'><B>true</B><C>8</C><Extension><C>1  2 x 99999999999 -3</C>"
-                                  "<C>4</C><D.1>q</D.1><D.1>p</D.1></Extension></x:Extension></S>"));
+  const SampleExtended value(
+      Load(document,
+           "<S Words=' a  b'><A>1</A><B>1</B><C>9</C>"
+           "<x:Extension xmlns:x='urn:x'><B>true</B><C>8</C><Extension><C>1  2 x 99999999999 -3</C>"
+           "<C>4</C><D.1>q</D.1><D.1>p</D.1></Extension></x:Extension></S>"));
   EXPECT_EQ(value.A, true);
   EXPECT_EQ(value.B, true);
   EXPECT_EQ(value.C, (std::vector<int>{1, 2, -3, 4}));
   EXPECT_EQ(value.D_1, (std::vector<std::string>{"q", "p"}));
   EXPECT_EQ(value.Words, (std::vector<std::string>{"", "a", "b"}));
-  EXPECT_EQ(value.ToXml("tt:S"),
-            "<tt:S Words=\" a b\"><tt:A>true</tt:A><tt:Extension><tt:B>true</tt:B><tt:Extension><tt:C>1</tt:C><tt:C>2</tt:C>"
-            "<tt:C>-3</tt:C><tt:C>4</tt:C><tt:D.1>q</tt:D.1><tt:D.1>p</tt:D.1></tt:Extension></tt:Extension></tt:S>");
+  EXPECT_EQ(
+      value.ToXml("tt:S"),
+      "<tt:S Words=\" a b\"><tt:A>true</tt:A><tt:Extension><tt:B>true</tt:B><tt:Extension><tt:C>1</tt:C><tt:C>2</tt:C>"
+      "<tt:C>-3</tt:C><tt:C>4</tt:C><tt:D.1>q</tt:D.1><tt:D.1>p</tt:D.1></tt:Extension></tt:Extension></tt:S>");
 
   SampleExtended reordered = value;
   std::swap(reordered.D_1[0], reordered.D_1[1]);
@@ -270,7 +269,8 @@ TEST(SchemaEngine, ExtensionMembersAreReadFromTheirLevelOnly) {
 
 TEST(SchemaEngine, SimpleContentAndAttributeOnlyForms) {
   pugi::xml_document document;
-  const SampleText usage(Load(document, "<k:KeyUsage xmlns:k='urn:k' k:Critical='1'>a &amp; b<x>ignored</x></k:KeyUsage>"));
+  const SampleText usage(
+      Load(document, "<k:KeyUsage xmlns:k='urn:k' k:Critical='1'>a &amp; b<x>ignored</x></k:KeyUsage>"));
   EXPECT_EQ(usage, SampleText("a & b", true));
   EXPECT_EQ(usage.ToXml("tt:KeyUsage"), "<tt:KeyUsage Critical=\"true\">a &amp; b</tt:KeyUsage>");
   EXPECT_EQ(SampleText(Load(document, "<K/>")), SampleText("", std::nullopt));  // simple content is always set

@@ -143,8 +143,8 @@ TEST(SchemaValues, WritersFollowEachTypesForm) {
        Rewritten<event::Capabilities>("<c tev:MaxPullPoints='abc' WSPullPointSupport='yes'/>", "c"),
        "<c WSPullPointSupport=\"true\" MaxPullPoints=\"0\"></c>"},
       {"streaming capabilities keep an end tag",
-       Rewritten<media::StreamingCapabilities>("<c NoRTSPStreaming='0' RTP_TCP='true'><RTPMulticast>1</RTPMulticast></c>",
-                                               "c"),
+       Rewritten<media::StreamingCapabilities>(
+           "<c NoRTSPStreaming='0' RTP_TCP='true'><RTPMulticast>1</RTPMulticast></c>", "c"),
        "<c RTP_TCP=\"true\" NoRTSPStreaming=\"false\"></c>"},
       {"rectangles are self-closing, attributes in member order",
        Rewritten<IntRectangle>("<b height='1080' width='1920' tt:y='0' x='0'/>", "tt:Bounds"),
@@ -164,14 +164,12 @@ TEST(SchemaValues, WritersFollowEachTypesForm) {
            "xmlns:xop=\"http://www.w3.org/2004/08/xop/include\">QUJD</xop:Include></tt:Data>"},
       {"an include writes its content escaped", Include(std::nullopt, std::string("a<b")).ToXml("xop:Include"),
        "<xop:Include xmlns:xop=\"http://www.w3.org/2004/08/xop/include\">a&lt;b</xop:Include>"},
-      {"key usage: simple content beside an attribute",
-       Rewritten<CertificateUsage>("<k Critical='1'/>", "tt:KeyUsage"),
+      {"key usage: simple content beside an attribute", Rewritten<CertificateUsage>("<k Critical='1'/>", "tt:KeyUsage"),
        "<tt:KeyUsage Critical=\"true\"></tt:KeyUsage>"},
       {"a date-time range is escaped like any text", DateTimeRange("a&b", std::nullopt).ToXml("tt:Validity"),
        "<tt:Validity><tt:From>a&amp;b</tt:From></tt:Validity>"},
       {"a simple item compares attribute names whole",
-       Rewritten<SimpleItem>("<i tt:Name='n' Value='a&lt;b'/>", "tt:SimpleItem"),
-       "<tt:SimpleItem Value=\"a&lt;b\"/>"},
+       Rewritten<SimpleItem>("<i tt:Name='n' Value='a&lt;b'/>", "tt:SimpleItem"), "<tt:SimpleItem Value=\"a&lt;b\"/>"},
       {"item descriptions always write both attributes", SimpleItemDescription().ToXml("d"),
        "<d Name=\"\" Type=\"\"/>"},
       {"a default message description writes IsProperty", MessageDescription().ToXml("m"),
@@ -203,9 +201,9 @@ TEST(SchemaValues, WritersFollowEachTypesForm) {
        device::Service("ns", "a&b", std::nullopt, std::nullopt).ToXml("tds:Service"),
        "<tds:Service><tds:Namespace>ns</tds:Namespace><tds:XAddr>a&amp;b</tds:XAddr></tds:Service>"},
       {"a service wraps the given capabilities",
-       device::Service("ns", "x", event::Capabilities(std::nullopt, true, std::nullopt, std::nullopt, std::nullopt,
-                                                      std::nullopt)
-                                      .ToElement("tev:Capabilities"),
+       device::Service("ns", "x",
+                       event::Capabilities(std::nullopt, true, std::nullopt, std::nullopt, std::nullopt, std::nullopt)
+                           .ToElement("tev:Capabilities"),
                        OnvifVersion(2, 6))
            .ToXml("s"),
        "<s><tds:Namespace>ns</tds:Namespace><tds:XAddr>x</tds:XAddr><tds:Capabilities><tev:Capabilities "
@@ -245,9 +243,9 @@ TEST(SchemaValues, VersionsAndAddresses) {
     std::optional<int> major, minor;
     VersionTriple triple;
   } const versions[] = {
-      {2, std::nullopt, {2, 0, 0}}, {2, 9, {2, 0, 9}},   {2, 10, {2, 1, 0}},  {16, 12, {16, 1, 2}},
-      {2, 100, {2, 1, 0}},          {2, 123, {2, 1, 2}}, {2, -5, {2, 0, 4294967291u}},
-      {std::nullopt, 16, {0, 1, 6}}, {-1, 0, {4294967295u, 0, 0}},
+      {2, std::nullopt, {2, 0, 0}}, {2, 9, {2, 0, 9}},   {2, 10, {2, 1, 0}},           {16, 12, {16, 1, 2}},
+      {2, 100, {2, 1, 0}},          {2, 123, {2, 1, 2}}, {2, -5, {2, 0, 4294967291u}}, {std::nullopt, 16, {0, 1, 6}},
+      {-1, 0, {4294967295u, 0, 0}},
   };
   for (const auto& v : versions) EXPECT_EQ(OnvifVersion(v.major, v.minor).ToVersionTriple(), v.triple);
   Capabilities capabilities;

@@ -59,8 +59,8 @@ std::optional<R> Issue(Style style, FutureCall future, CallbackCall callback, Fi
 }
 
 // The three call styles of `client->Name(args...)`, for Issue<NameResponse>.
-#define ONVIF_TEST_STYLES(client, Name, ...)                                              \
-  [&] { return (client)->Name##Future(__VA_ARGS__); },                                    \
+#define ONVIF_TEST_STYLES(client, Name, ...)                                                        \
+  [&] { return (client)->Name##Future(__VA_ARGS__); },                                              \
       [&](auto callback) { return (client)->Name##Callback(__VA_ARGS__ __VA_OPT__(, ) callback); }, \
       [&] { (client)->Name(__VA_ARGS__); }
 

@@ -9,8 +9,8 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <sstream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -84,8 +84,8 @@ class TestClient : public onvif::Client {
                             bool authenticate = true, bool addressing = false,
                             const std::vector<onvif::XmlElementValue>& referenceParameters = {},
                             const std::string& to = {}) {
-    onvif::RequestHandle handle = SendCommand(url, operation, authenticate, addressing, kAction, referenceParameters, to,
-                                              body, attachments, timeoutMs);
+    onvif::RequestHandle handle = SendCommand(url, operation, authenticate, addressing, kAction, referenceParameters,
+                                              to, body, attachments, timeoutMs);
     if (handle) {
       std::lock_guard<std::mutex> lock(outcomesMutex_);
       ++pending_;

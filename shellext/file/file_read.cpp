@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include <boost/endian/conversion.hpp>
 #include <openssl/crypto.h>
+#include <boost/endian/conversion.hpp>
 
 #include "recording_file_generated.h"
 #include "shellext/file/format.hpp"
@@ -84,12 +84,11 @@ template <class Header, class Table>
 std::shared_ptr<FRAMEHEADER> MakeHeader(const Table& t, std::uint64_t offset, std::uint64_t size) {
   std::shared_ptr<Header> header;
   if constexpr (std::is_same_v<Header, H264FRAMEHEADER>) {
-    header = std::make_shared<Header>(t.codecindex(), offset, size, t.keyframe(), t.time(), kNoBytes,
-                                      kNoValues);
+    header = std::make_shared<Header>(t.codecindex(), offset, size, t.keyframe(), t.time(), kNoBytes, kNoValues);
     Fill(header->values, t.values());
   } else if constexpr (std::is_same_v<Header, H265FRAMEHEADER>) {
-    header = std::make_shared<Header>(t.codecindex(), offset, size, t.keyframe(), t.time(), kNoBytes,
-                                      t.flag(), kNoValues);
+    header =
+        std::make_shared<Header>(t.codecindex(), offset, size, t.keyframe(), t.time(), kNoBytes, t.flag(), kNoValues);
     Fill(header->values, t.values());
   } else if constexpr (std::is_same_v<Header, MPEG4FRAMEHEADER>) {
     header = std::make_shared<Header>(t.codecindex(), offset, size, t.keyframe(), t.time(), kNoBytes);
@@ -125,7 +124,7 @@ std::uint64_t FramesRead(TrackList list, const schema::Track& track) {
 }
 
 const flatbuffers::Vector<flatbuffers::Offset<schema::Track>>* TracksOf(const schema::Recording& recording,
-                                                                         TrackList list) {
+                                                                        TrackList list) {
   switch (list) {
 #define TAVORIN_TRACK_LIST(tracks, code) \
   case TrackList::tracks:                \
@@ -152,9 +151,9 @@ struct Walk {
   FileRead& reader;
   std::atomic<bool>& running;
   std::atomic<float>& progress;
-  std::uint64_t total = 0;    // T: entries the walk visits
-  std::uint64_t visited = 0;  // i
-  std::uint64_t region = 0;   // D: length of the frame data region
+  std::uint64_t total = 0;           // T: entries the walk visits
+  std::uint64_t visited = 0;         // i
+  std::uint64_t region = 0;          // D: length of the frame data region
   std::vector<std::uint8_t> buffer;  // reused for every frame; only grows
 
   template <class Table, class Header>

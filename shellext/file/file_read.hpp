@@ -69,8 +69,7 @@ class FileRead {
   // Closes first, then starts reading on a new thread. progress goes from 0 to 1 while the frames are
   // walked (1 at once for checkOnly, which stops after the index block was read and decrypted).
   // Throws std::system_error only when no thread can be started.
-  std::future<int> Open(const std::string& passphrase, const std::string& path, bool checkOnly,
-                        Progress& progress);
+  std::future<int> Open(const std::string& passphrase, const std::string& path, bool checkOnly, Progress& progress);
 
   // Stops a running read at its next frame entry, waits for the thread, closes the file and empties the
   // model. Must not be called from the reader's own thread.
@@ -95,8 +94,7 @@ class FileRead {
   void Init(ThreadArgs& args);
   int ReadContainer(ThreadArgs& args, std::vector<std::uint8_t>& block, std::size_t& index_start,
                     std::uint64_t& index_block_size);
-  int BuildModel(ThreadArgs& args, const std::uint8_t* index, std::size_t index_size,
-                 std::uint64_t index_block_size);
+  int BuildModel(ThreadArgs& args, const std::uint8_t* index, std::size_t index_size, std::uint64_t index_block_size);
 
   FileOpener opener_;
   std::string passphrase_;

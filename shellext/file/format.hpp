@@ -24,8 +24,8 @@ inline constexpr std::uint64_t kEncryptedIndexMagic = 0x5705648A6BD153AEull;
 // every reader and writer of the format.
 inline constexpr std::uint64_t kIndexCheckValue = 0x9E3779B97F4A7C15ull;
 
-inline constexpr std::uint64_t kHeaderSize = 16;   // magic + reserved
-inline constexpr std::uint64_t kTrailerSize = 8;   // index length
+inline constexpr std::uint64_t kHeaderSize = 16;  // magic + reserved
+inline constexpr std::uint64_t kTrailerSize = 8;  // index length
 inline constexpr std::uint64_t kMinFileSize = kHeaderSize + kTrailerSize;
 inline constexpr std::uint64_t kCheckValueSize = 8;
 inline constexpr std::uint64_t kMinEncryptedIndexBlock = 9;

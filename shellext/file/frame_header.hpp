@@ -22,7 +22,11 @@ struct FRAMEHEADER {
  protected:
   FRAMEHEADER(std::uint64_t codecindex_, std::uint64_t offset_, std::uint64_t size_, bool keyframe_,
               std::uint64_t time_, const std::vector<std::uint8_t>& extradata_)
-      : codecindex(codecindex_), offset(offset_), size(size_), keyframe(keyframe_), time(time_),
+      : codecindex(codecindex_),
+        offset(offset_),
+        size(size_),
+        keyframe(keyframe_),
+        time(time_),
         extradata(extradata_) {}
   FRAMEHEADER(const FRAMEHEADER&) = default;
   FRAMEHEADER& operator=(const FRAMEHEADER&) = default;
@@ -53,9 +57,15 @@ struct JPEGFRAMEHEADER final : TypedFrameHeader<2> {
                   const std::vector<std::uint8_t>& extradata_, std::uint16_t param16_, std::uint32_t param32_,
                   std::uint8_t param8a_, std::uint8_t param8b_, std::uint8_t param8c_, std::uint8_t param8d_,
                   const QuantTable& quanttable1_, const QuantTable& quanttable2_)
-      : TypedFrameHeader(codecindex_, offset_, size_, true, time_, extradata_), param16(param16_),
-        param32(param32_), param8a(param8a_), param8b(param8b_), param8c(param8c_), param8d(param8d_),
-        quanttable1(quanttable1_), quanttable2(quanttable2_) {}
+      : TypedFrameHeader(codecindex_, offset_, size_, true, time_, extradata_),
+        param16(param16_),
+        param32(param32_),
+        param8a(param8a_),
+        param8b(param8b_),
+        param8c(param8c_),
+        param8d(param8d_),
+        quanttable1(quanttable1_),
+        quanttable2(quanttable2_) {}
   std::uint16_t param16;
   std::uint32_t param32;
   std::uint8_t param8a;
@@ -76,8 +86,7 @@ struct H265FRAMEHEADER final : TypedFrameHeader<5> {
   H265FRAMEHEADER(std::uint64_t codecindex_, std::uint64_t offset_, std::uint64_t size_, bool keyframe_,
                   std::uint64_t time_, const std::vector<std::uint8_t>& extradata_, bool flag_,
                   const std::vector<std::uint32_t>& values_)
-      : TypedFrameHeader(codecindex_, offset_, size_, keyframe_, time_, extradata_), flag(flag_),
-        values(values_) {}
+      : TypedFrameHeader(codecindex_, offset_, size_, keyframe_, time_, extradata_), flag(flag_), values(values_) {}
   bool flag;
   std::vector<std::uint32_t> values;
 };

@@ -66,7 +66,10 @@ struct TRACK {
       : id(id_), description(std::move(description_)), token(std::move(token_)), codecindices(codecindices_) {}
   TRACK(std::uint64_t id_, std::string description_, std::string token_, const CodecIndexSet& codecindices_,
         FrameHeaders&& frames_)
-      : id(id_), description(std::move(description_)), token(std::move(token_)), codecindices(codecindices_),
+      : id(id_),
+        description(std::move(description_)),
+        token(std::move(token_)),
+        codecindices(codecindices_),
         frames(std::move(frames_)) {}
 
   std::uint64_t id = 0;
@@ -92,8 +95,10 @@ struct RECORDING {
   RECORDING(std::uint64_t token_, std::string name_, std::string location_
 #define TAVORIN_TRACK_LIST(tracks, code) , const TrackSet& tracks##_
 #include "shellext/file/frame_lists.def"
-  )
-      : token(token_), name(std::move(name_)), location(std::move(location_))
+            )
+      : token(token_),
+        name(std::move(name_)),
+        location(std::move(location_))
 #define TAVORIN_TRACK_LIST(tracks, code) , tracks(tracks##_)
 #include "shellext/file/frame_lists.def"
   {
@@ -123,7 +128,10 @@ struct DEVICE {
       : token(token_), name(std::move(name_)), address(std::move(address_)), extra(std::move(extra_)) {}
   DEVICE(std::uint64_t token_, std::string name_, std::string address_, std::string extra_,
          const RecordingSet& recordings_)
-      : token(token_), name(std::move(name_)), address(std::move(address_)), extra(std::move(extra_)),
+      : token(token_),
+        name(std::move(name_)),
+        address(std::move(address_)),
+        extra(std::move(extra_)),
         recordings(recordings_) {}
 
   std::uint64_t token = 0;

@@ -73,7 +73,7 @@ PageView ShowPage(Extension& extension, IDataObject* data, const ShowOptions& op
   PageView view;
   IClassFactory* factory = nullptr;
   view.get_class_object = extension.DllGetClassObject(tavorinshell::CLSID_TavorinShellExtension, IID_IClassFactory,
-                                                       reinterpret_cast<void**>(&factory));
+                                                      reinterpret_cast<void**>(&factory));
   if (FAILED(view.get_class_object)) return view;
   IShellExtInit* init = nullptr;
   view.create_instance = factory->CreateInstance(nullptr, IID_IShellExtInit, reinterpret_cast<void**>(&init));

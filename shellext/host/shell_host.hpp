@@ -50,12 +50,12 @@ struct PageView {
   platform::HRESULT create_instance = platform::S_OK;
   platform::HRESULT initialize = platform::S_OK;
   platform::HRESULT add_pages = platform::S_OK;
-  int pages = 0;                  // pages the extension added
-  std::string title;              // of the first page
-  bool filled = false;            // the page's message arrived before the time-out
+  int pages = 0;        // pages the extension added
+  std::string title;    // of the first page
+  bool filled = false;  // the page's message arrived before the time-out
   bool message_after_release = false;
-  std::string status;             // control 210
-  std::vector<std::string> tree;  // one item per line, two spaces per level
+  std::string status;                 // control 210
+  std::vector<std::string> tree;      // one item per line, two spaces per level
   std::vector<std::string> expanded;  // texts of the expanded items
 };
 

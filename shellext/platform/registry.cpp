@@ -21,7 +21,7 @@ struct Value {
 };
 
 struct Key {
-  std::string path;                    // as first created
+  std::string path;                     // as first created
   std::map<std::string, Value> values;  // by lower-case name
 };
 
@@ -317,8 +317,8 @@ bool Save(const std::string& path) {
         out << "K " << std::hex << reinterpret_cast<std::uintptr_t>(root) << std::dec << " " << Hex(key.path) << "\n";
         for (const auto& [n, value] : key.values) {
           out << "V " << std::hex << reinterpret_cast<std::uintptr_t>(root) << std::dec << " " << Hex(key.path) << " "
-              << Hex(value.name) << " " << value.type << " "
-              << Hex(std::string(value.data.begin(), value.data.end())) << "\n";
+              << Hex(value.name) << " " << value.type << " " << Hex(std::string(value.data.begin(), value.data.end()))
+              << "\n";
         }
       }
     }

@@ -156,8 +156,7 @@ HWND CreatePropertyPageDialog(HPROPSHEETPAGE page, HWND parent) {
   auto* p = reinterpret_cast<PropertySheetPage*>(page);
   if (p == nullptr) return nullptr;
   PROPSHEETPAGEA& d = p->description;
-  if ((d.dwFlags & PSP_USECALLBACK) != 0 && d.pfnCallback != nullptr &&
-      d.pfnCallback(nullptr, PSPCB_CREATE, &d) == 0) {
+  if ((d.dwFlags & PSP_USECALLBACK) != 0 && d.pfnCallback != nullptr && d.pfnCallback(nullptr, PSPCB_CREATE, &d) == 0) {
     return nullptr;
   }
   const auto template_id = static_cast<int>(reinterpret_cast<std::uintptr_t>(d.pszTemplate));

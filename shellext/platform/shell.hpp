@@ -62,7 +62,8 @@ struct IDataObject : IUnknown {
 enum class DataObjectFault { kNone, kNoFileList, kUnlockableMemory };
 // A data object holding files as the shell hands over a selection (CF_HDROP in global memory). The caller
 // owns one reference.
-IDataObject* CreateFileListDataObject(const std::vector<std::string>& files, DataObjectFault fault = DataObjectFault::kNone);
+IDataObject* CreateFileListDataObject(const std::vector<std::string>& files,
+                                      DataObjectFault fault = DataObjectFault::kNone);
 
 // Path helpers. Paths are POSIX paths: '/' separates their parts.
 inline constexpr UINT MAX_PATH = 260;

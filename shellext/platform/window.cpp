@@ -17,7 +17,7 @@ struct TreeItem {
 };
 
 struct Tree {
-  std::vector<TreeItem> items;       // handle = index + 1
+  std::vector<TreeItem> items;  // handle = index + 1
   std::vector<std::size_t> roots;
 };
 

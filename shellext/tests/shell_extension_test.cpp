@@ -148,46 +148,26 @@ TEST_F(ShellExtension, PageShowsEveryFileItsDevicesRecordingsAndTracks) {
   const shellhost::PageView page = shellhost::ShowPage(Ext(), paths);
   ASSERT_TRUE(page.filled);
   EXPECT_EQ(page.status, "3 Tavorin items");
-  EXPECT_THAT(page.tree, ElementsAre(  //
-                             "cameras.tvn",
-                             "  Device: Gate camera",
-                             "    Address: http://192.0.2.10/onvif/device_service",
-                             "    Recording: Gate main stream",
-                             "      Location: Gate",
-                             "      Track: VideoTrack1",
-                             "        Codecs: H264,H264",
-                             "        Total size: 8000 bytes",
-                             "    Recording: Gate substream",
-                             "      Track: VideoTrack2",
-                             "        Codecs: H264,H264",
-                             "        Total size: 1500 bytes",
-                             "      Track: VideoTrack9",
-                             "        Codecs: METADATA,,H265",
-                             "        Total size: 0 bytes",
-                             "  Device: Lobby camera",
-                             "    Address: http://192.0.2.20/onvif/device_service",
-                             "    Recording: Lobby main stream",
-                             "      Location: Building A, ground floor",
-                             "      Track: AudioTrack1",
-                             "        Codecs: PCMU,PCMA",
-                             "        Total size: 320 bytes",
-                             "      Track: MetadataTrack1",
-                             "        Codecs: METADATA",
-                             "        Total size: 0 bytes",
-                             "      Track: VideoTrack1",
-                             "        Codecs: H264,H264",
-                             "        Total size: 5000 bytes",
-                             "encrypted.tvn",
-                             "  Encrypted file",
-                             "broken.tvn",
-                             "  Failed to open file error: 39"));
+  EXPECT_THAT(page.tree,
+              ElementsAre(  //
+                  "cameras.tvn", "  Device: Gate camera", "    Address: http://192.0.2.10/onvif/device_service",
+                  "    Recording: Gate main stream", "      Location: Gate", "      Track: VideoTrack1",
+                  "        Codecs: H264,H264", "        Total size: 8000 bytes", "    Recording: Gate substream",
+                  "      Track: VideoTrack2", "        Codecs: H264,H264", "        Total size: 1500 bytes",
+                  "      Track: VideoTrack9", "        Codecs: METADATA,,H265", "        Total size: 0 bytes",
+                  "  Device: Lobby camera", "    Address: http://192.0.2.20/onvif/device_service",
+                  "    Recording: Lobby main stream", "      Location: Building A, ground floor",
+                  "      Track: AudioTrack1", "        Codecs: PCMU,PCMA", "        Total size: 320 bytes",
+                  "      Track: MetadataTrack1", "        Codecs: METADATA", "        Total size: 0 bytes",
+                  "      Track: VideoTrack1", "        Codecs: H264,H264", "        Total size: 5000 bytes",
+                  "encrypted.tvn", "  Encrypted file", "broken.tvn", "  Failed to open file error: 39"));
   // Files, devices, recordings and tracks are expanded; addresses, locations and leaves are not.
-  EXPECT_THAT(page.expanded, ::testing::UnorderedElementsAre(
-                                 "cameras.tvn", "encrypted.tvn", "broken.tvn", "Device: Gate camera",
-                                 "Device: Lobby camera", "Recording: Gate main stream", "Recording: Gate substream",
-                                 "Recording: Lobby main stream", "Track: VideoTrack1", "Track: VideoTrack2",
-                                 "Track: VideoTrack9", "Track: AudioTrack1", "Track: MetadataTrack1",
-                                 "Track: VideoTrack1"));
+  EXPECT_THAT(page.expanded,
+              ::testing::UnorderedElementsAre("cameras.tvn", "encrypted.tvn", "broken.tvn", "Device: Gate camera",
+                                              "Device: Lobby camera", "Recording: Gate main stream",
+                                              "Recording: Gate substream", "Recording: Lobby main stream",
+                                              "Track: VideoTrack1", "Track: VideoTrack2", "Track: VideoTrack9",
+                                              "Track: AudioTrack1", "Track: MetadataTrack1", "Track: VideoTrack1"));
 }
 
 TEST_F(ShellExtension, FailedInsertionsAreReportedInTheStatusAndTheRestIsShown) {
@@ -278,7 +258,7 @@ TEST_F(ShellExtension, LibraryStaysLoadedWhileAPageExistsAfterTheExtensionWasRel
   EXPECT_EQ(Ext().DllCanUnloadNow(), S_FALSE);
   factory->LockServer(FALSE);
   EXPECT_EQ(Ext().DllCanUnloadNow(), S_FALSE);  // the page alone
-  DestroyPropertySheetPage(page);  // released before its dialog was made: nothing to join or close
+  DestroyPropertySheetPage(page);               // released before its dialog was made: nothing to join or close
   EXPECT_EQ(Ext().DllCanUnloadNow(), S_OK);
 }
 

@@ -49,8 +49,8 @@ TEST(DirectConnect, RefusedAndInvalidAttemptsReportOnce) {
   int calls = 0;
   boost::system::error_code error;
   auto socket = NewSocket(io);
-  auto block = sock::Connect(socket, sock::ProxyParams(sock::PROXYTYPE_HTTP, "proxy", 0, false, "", ""),
-                             "127.0.0.1", closed, [&](const boost::system::error_code& e, const auto&) {
+  auto block = sock::Connect(socket, sock::ProxyParams(sock::PROXYTYPE_HTTP, "proxy", 0, false, "", ""), "127.0.0.1",
+                             closed, [&](const boost::system::error_code& e, const auto&) {
                                ++calls;
                                error = e;
                              });
@@ -71,7 +71,8 @@ TEST(DirectConnect, CancelStopsTheCallbackAndClosingAbortsTheAttempt) {
 
   // Cancelled during the resolution of a name, and during the connect to a literal.
   for (const char* host : {"LOCALHOST", "127.0.0.1"}) {
-    std::weak_ptr<sock::ConnectionBlock> weak = sock::Connect(NewSocket(io), sock::ProxyParams(), host, echo.Port(), count);
+    std::weak_ptr<sock::ConnectionBlock> weak =
+        sock::Connect(NewSocket(io), sock::ProxyParams(), host, echo.Port(), count);
     EXPECT_TRUE(sock::IsConnectPending(weak));
     sock::CancelConnect(weak);
     EXPECT_FALSE(sock::IsConnectPending(weak));
@@ -85,10 +86,11 @@ TEST(DirectConnect, CancelStopsTheCallbackAndClosingAbortsTheAttempt) {
   // The owner closes the socket while the name is being resolved.
   boost::system::error_code error;
   auto socket = NewSocket(io);
-  sock::Connect(socket, sock::ProxyParams(), "LOCALHOST", echo.Port(), [&](const boost::system::error_code& e, const auto&) {
-    ++calls;
-    error = e;
-  });
+  sock::Connect(socket, sock::ProxyParams(), "LOCALHOST", echo.Port(),
+                [&](const boost::system::error_code& e, const auto&) {
+                  ++calls;
+                  error = e;
+                });
   socket->Socket().close();
   RunUntil(io, [&] { return calls > 0; });
   EXPECT_EQ(calls, 1);

@@ -22,8 +22,8 @@ TEST(HttpDigest, AnswerMatchesPublishedVectors) {
       "Digest realm=\"testrealm@host.com\", qop=\"auth,auth-int\", "
       "nonce=\"dcd98b7102dd2f0e8b11d0f600bfb0c093\", opaque=\"5ccc069c403ebaf9f0171e9517f40e41\"",
       challenge));
-  auto value = sock::BuildDigestAuthorization(challenge, "GET", "/dir/index.html", "Mufasa", "Circle Of Life",
-                                              "0a4f113b");
+  auto value =
+      sock::BuildDigestAuthorization(challenge, "GET", "/dir/index.html", "Mufasa", "Circle Of Life", "0a4f113b");
   EXPECT_EQ(Param(value, "response"), "\"6629fae49393a05397450978507c4ef1\"");
   EXPECT_EQ(Param(value, "opaque"), "\"5ccc069c403ebaf9f0171e9517f40e41\"");
 

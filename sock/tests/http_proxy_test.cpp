@@ -55,7 +55,8 @@ TEST(HttpProxy, RepliesOfTheProxy) {
   const auto proto = boost::system::errc::make_error_code(errc::protocol_error);
   const auto unsupported = boost::system::errc::make_error_code(errc::operation_not_supported);
   const auto challenged = [](std::string second_reply) {
-    return std::vector<ScriptedPeer::Script>{{ReadUntil(kEnd), Write(kDigest), ReadUntil(kEnd), Write(std::move(second_reply))}};
+    return std::vector<ScriptedPeer::Script>{
+        {ReadUntil(kEnd), Write(kDigest), ReadUntil(kEnd), Write(std::move(second_reply))}};
   };
   const std::string big_header = "HTTP/1.1 200 OK\r\nX-Filler: " + std::string(9000, 'a') + kEnd;
   const Case cases[] = {
@@ -121,22 +122,23 @@ TEST(HttpProxy, RequestWithoutChallengeCarriesNoCredentials) {
   boost::asio::io_context io;
   const auto result = RunConnect(io, NewSocket(io), HttpProxy(peer.Port()), "server.test", 8443);
   ASSERT_FALSE(result.error) << result.error.message();
-  EXPECT_EQ(peer.Received(0), "CONNECT server.test:8443 HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(peer.Port()) + kEnd);
+  EXPECT_EQ(peer.Received(0),
+            "CONNECT server.test:8443 HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(peer.Port()) + kEnd);
 }
 
 TEST(HttpProxy, DigestAnswerForAnIpv6Destination) {
   ScriptedPeer peer({{ReadUntil(kEnd), Write(kDigest), ReadUntil(kEnd), Write(kOk)}});
   boost::asio::io_context io;
-  const auto result =
-      RunConnect(io, NewSocket(io), HttpProxy(peer.Port(), "us\"er", "pa:ss"), "::1", 8443);
+  const auto result = RunConnect(io, NewSocket(io), HttpProxy(peer.Port(), "us\"er", "pa:ss"), "::1", 8443);
   ASSERT_FALSE(result.error) << result.error.message();
   const std::string both = peer.Received(0);
   const std::string first = both.substr(0, both.find(kEnd) + 4);
   const std::string second = both.substr(first.size());
   EXPECT_EQ(first, "CONNECT [::1]:8443 HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(peer.Port()) + kEnd);
   ASSERT_EQ(second.rfind("CONNECT [::1]:8443 HTTP/1.1\r\nHost: 127.0.0.1:", 0), 0u) << second;
-  EXPECT_NE(second.find("\r\nProxy-Authorization: Digest realm=\"fake realm\", qop=auth, nonce=\"abc123\", response=\""),
-            std::string::npos)
+  EXPECT_NE(
+      second.find("\r\nProxy-Authorization: Digest realm=\"fake realm\", qop=auth, nonce=\"abc123\", response=\""),
+      std::string::npos)
       << second;
   EXPECT_EQ(AuthParam(second, "username"), "\"us\\\"er\"");
   EXPECT_EQ(AuthParam(second, "uri"), "\"[::1]:8443\"");
@@ -219,7 +221,8 @@ TEST(HttpProxySquid, Refusals) {
   };
   for (const auto& c : cases) {
     boost::asio::io_context io;
-    const auto result = RunConnect(io, NewSocket(io), HttpProxy(squid.Port(), "alice", c.password), "127.0.0.1", c.port);
+    const auto result =
+        RunConnect(io, NewSocket(io), HttpProxy(squid.Port(), "alice", c.password), "127.0.0.1", c.port);
     EXPECT_EQ(result.calls, 1) << c.name;
     EXPECT_EQ(result.error, errc::permission_denied) << c.name << ": " << result.error.message();
   }

@@ -49,8 +49,7 @@ TEST(ProxyParams, ToProxyUrl) {
   };
   const Case cases[] = {
       {ProxyParams(sock::PROXYTYPE_HTTP, "10.1.2.3", 3128, false, "joe", ""), "http://joe@10.1.2.3:3128"},
-      {ProxyParams(sock::PROXYTYPE_HTTP, "proxy", 3128, false, "a b", "p@ss:w"),
-       "http://a%20b:p%40ss%3Aw@proxy:3128"},
+      {ProxyParams(sock::PROXYTYPE_HTTP, "proxy", 3128, false, "a b", "p@ss:w"), "http://a%20b:p%40ss%3Aw@proxy:3128"},
       {ProxyParams(sock::PROXYTYPE_HTTP, "proxy", 3128, false, "", "secret"), "http://proxy:3128"},
       {ProxyParams(sock::PROXYTYPE_SOCKS5, "::1", 1080, true, "", ""), "socks5h://[::1]:1080"},
       {ProxyParams(sock::PROXYTYPE_SOCKS5, "[::1]", 1080, false, "", ""), "socks5://[::1]:1080"},

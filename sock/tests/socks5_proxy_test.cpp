@@ -60,8 +60,9 @@ TEST(Socks5Proxy, RepliesOfTheProxy) {
     boost::system::error_code error;
   };
   const auto auth = [](std::string reply) {
-    return ScriptedPeer::Script{ReadBytes(4), Write(Bytes({5, 2})), ReadBytes(5), Write(std::move(reply)),
-                                ReadBytes(kRequest.size()), Write(kBoundV4)};
+    return ScriptedPeer::Script{
+        ReadBytes(4),   Write(Bytes({5, 2})), ReadBytes(5), Write(std::move(reply)), ReadBytes(kRequest.size()),
+        Write(kBoundV4)};
   };
   const Case cases[] = {
       {"no acceptable method", {ReadBytes(4), Write(Bytes({5, 0xFF}))}, Errc(errc::permission_denied)},
@@ -213,8 +214,8 @@ TEST(Socks5ProxyMicrosocks, Refusals) {
   const Case cases[] = {
       {"wrong password", Socks(proxy.Port(), false, "bob", "guess"), echo.Port(), Errc(errc::permission_denied)},
       {"no credentials", Socks(proxy.Port(), false), echo.Port(), Errc(errc::permission_denied)},
-      {"unreachable destination", Socks(proxy.Port(), false, "bob", "bob secret"),
-       testing_support::FreeLoopbackPort(), Errc(errc::connection_refused)},
+      {"unreachable destination", Socks(proxy.Port(), false, "bob", "bob secret"), testing_support::FreeLoopbackPort(),
+       Errc(errc::connection_refused)},
   };
   for (const auto& c : cases) {
     boost::asio::io_context io;

@@ -55,12 +55,12 @@ std::vector<std::string> Args(const FakeServer& server, std::vector<std::string>
   return args;
 }
 
-#define EXPECT_RUN(run, text, code)          \
-  do {                                       \
-    const CliRun& r_ = (run);                   \
+#define EXPECT_RUN(run, text, code)              \
+  do {                                           \
+    const CliRun& r_ = (run);                    \
     EXPECT_EQ(r_.out, std::string(text) + "\n"); \
-    EXPECT_EQ(r_.exitCode, code);            \
-    EXPECT_EQ(r_.err, "");                   \
+    EXPECT_EQ(r_.exitCode, code);                \
+    EXPECT_EQ(r_.err, "");                       \
   } while (false)
 
 TEST(TavorincliCommandLine, UsageErrors) {
@@ -78,9 +78,11 @@ TEST(TavorincliCommandLine, UsageErrors) {
       {{"--addfile", "--path", "/p"}, "addfile requires filldisk or numchunks", cli::kExitMissingOption},
       {{"--getfiles", "--proxytype", "socks4"}, "Invalid proxy type", cli::kExitInvalidOption},
       {{"--getfiles", "--proxytype", "HTTP"}, "Invalid proxy parameters", cli::kExitMissingOption},
-      {{"--getfiles", "--proxytype", "socks5", "--proxyhostname", "127.0.0.1"}, "Invalid proxy parameters",
+      {{"--getfiles", "--proxytype", "socks5", "--proxyhostname", "127.0.0.1"},
+       "Invalid proxy parameters",
        cli::kExitMissingOption},
-      {{"--getfiles", "--cafile", "/nonexistent/ca.pem"}, "Failed to load CA file /nonexistent/ca.pem",
+      {{"--getfiles", "--cafile", "/nonexistent/ca.pem"},
+       "Failed to load CA file /nonexistent/ca.pem",
        cli::kExitTrustFile},
   };
   for (const auto& c : cases) {
@@ -151,8 +153,9 @@ TEST_F(TavorincliDirect, ALargeCompressedRecordingList) {
 
 TEST_F(TavorincliDirect, AddFileSendsTheOptions) {
   Start(SampleConfig());
-  EXPECT_RUN(RunCli(Args(*server_, {"--addfile", "--getfiles", "--path", "/d/f", "--mountpoint", "/d", "--numchunks", "8"})),
-             "File added", 0);
+  EXPECT_RUN(
+      RunCli(Args(*server_, {"--addfile", "--getfiles", "--path", "/d/f", "--mountpoint", "/d", "--numchunks", "8"})),
+      "File added", 0);
   EXPECT_RUN(RunCli(Args(*server_, {"--addfile", "--path", "/d/g", "--filldisk", "false", "--automount", "false",
                                     "--chunksize", "4096"})),
              "File added", 0);
@@ -178,39 +181,86 @@ TEST_F(TavorincliDirect, FailuresOfTheChain) {
     int code;
   };
   const Case cases[] = {
-      {"upgrade without version header", [](auto& c) { c.upgrade = UpgradeMode::NoVersionHeader; }, {"--getfiles"},
-       "Failed to connect", cli::kExitConnectFailed},
-      {"upgrade refused", [](auto& c) { c.upgrade = UpgradeMode::WrongStatus; }, {"--getfiles"}, "Failed to connect",
+      {"upgrade without version header",
+       [](auto& c) { c.upgrade = UpgradeMode::NoVersionHeader; },
+       {"--getfiles"},
+       "Failed to connect",
        cli::kExitConnectFailed},
-      {"server hangs up", [](auto& c) { c.upgrade = UpgradeMode::Disconnect; }, {"--getfiles"}, "Failed to connect",
+      {"upgrade refused",
+       [](auto& c) { c.upgrade = UpgradeMode::WrongStatus; },
+       {"--getfiles"},
+       "Failed to connect",
        cli::kExitConnectFailed},
-      {"nonce error", [](auto& c) { c.nonceReaction = Reaction::ErrorFrame; }, {"--getfiles"},
-       "Failed to retrieve authentication nonce", cli::kExitNonceFailed},
-      {"nonce missing", [](auto& c) { c.nonceReaction = Reaction::EmptyBody; }, {"--getfiles"},
-       "Failed to retrieve authentication nonce", cli::kExitNonceFailed},
-      {"nonce then disconnect", [](auto& c) { c.nonceReaction = Reaction::Disconnect; }, {"--getfiles"},
-       "Failed to retrieve authentication nonce", cli::kExitNonceFailed},
-      {"wrong password", [](auto&) {}, {"--getfiles", "--password", "wrong"}, "Failed to authenticate",
+      {"server hangs up",
+       [](auto& c) { c.upgrade = UpgradeMode::Disconnect; },
+       {"--getfiles"},
+       "Failed to connect",
+       cli::kExitConnectFailed},
+      {"nonce error",
+       [](auto& c) { c.nonceReaction = Reaction::ErrorFrame; },
+       {"--getfiles"},
+       "Failed to retrieve authentication nonce",
+       cli::kExitNonceFailed},
+      {"nonce missing",
+       [](auto& c) { c.nonceReaction = Reaction::EmptyBody; },
+       {"--getfiles"},
+       "Failed to retrieve authentication nonce",
+       cli::kExitNonceFailed},
+      {"nonce then disconnect",
+       [](auto& c) { c.nonceReaction = Reaction::Disconnect; },
+       {"--getfiles"},
+       "Failed to retrieve authentication nonce",
+       cli::kExitNonceFailed},
+      {"wrong password",
+       [](auto&) {},
+       {"--getfiles", "--password", "wrong"},
+       "Failed to authenticate",
        cli::kExitAuthenticateFailed},
-      {"authenticate refused", [](auto& c) { c.authenticateReaction = Reaction::ErrorFrame; }, {"--getfiles"},
-       "Failed to authenticate", cli::kExitAuthenticateFailed},
-      {"add file refused", [](auto& c) { c.addFileReaction = Reaction::ErrorFrame; },
-       {"--addfile", "--path", "/x", "--filldisk", "1"}, "Failed to add file: Refused by the test server",
+      {"authenticate refused",
+       [](auto& c) { c.authenticateReaction = Reaction::ErrorFrame; },
+       {"--getfiles"},
+       "Failed to authenticate",
+       cli::kExitAuthenticateFailed},
+      {"add file refused",
+       [](auto& c) { c.addFileReaction = Reaction::ErrorFrame; },
+       {"--addfile", "--path", "/x", "--filldisk", "1"},
+       "Failed to add file: Refused by the test server",
        cli::kExitCommandFailed},
-      {"files refused", [](auto& c) { c.filesReaction = Reaction::ErrorFrame; }, {"--getfiles"},
-       "Failed to get files", cli::kExitCommandFailed},
-      {"files corrupt", [](auto& c) { c.filesReaction = Reaction::BadCompressed; }, {"--getfiles"},
-       "Failed to get files", cli::kExitCommandFailed},
-      {"files garbage", [](auto& c) { c.filesReaction = Reaction::GarbageBody; }, {"--getfiles"},
-       "Failed to get files", cli::kExitCommandFailed},
-      {"files for recordings refused", [](auto& c) { c.filesReaction = Reaction::ErrorFrame; }, {"--getrecordings"},
-       "Failed to retrieve files", cli::kExitCommandFailed},
-      {"receivers refused", [](auto& c) { c.receiversReaction = Reaction::ErrorFrame; }, {"--getrecordings"},
-       "Failed to retrieve files", cli::kExitCommandFailed},
-      {"recordings refused", [](auto& c) { c.recordingsReaction = Reaction::ErrorFrame; }, {"--getrecordings"},
-       "Failed to get recordings", cli::kExitCommandFailed},
-      {"recordings then disconnect", [](auto& c) { c.recordingsReaction = Reaction::Disconnect; }, {"--getrecordings"},
-       "Failed to get recordings", cli::kExitCommandFailed},
+      {"files refused",
+       [](auto& c) { c.filesReaction = Reaction::ErrorFrame; },
+       {"--getfiles"},
+       "Failed to get files",
+       cli::kExitCommandFailed},
+      {"files corrupt",
+       [](auto& c) { c.filesReaction = Reaction::BadCompressed; },
+       {"--getfiles"},
+       "Failed to get files",
+       cli::kExitCommandFailed},
+      {"files garbage",
+       [](auto& c) { c.filesReaction = Reaction::GarbageBody; },
+       {"--getfiles"},
+       "Failed to get files",
+       cli::kExitCommandFailed},
+      {"files for recordings refused",
+       [](auto& c) { c.filesReaction = Reaction::ErrorFrame; },
+       {"--getrecordings"},
+       "Failed to retrieve files",
+       cli::kExitCommandFailed},
+      {"receivers refused",
+       [](auto& c) { c.receiversReaction = Reaction::ErrorFrame; },
+       {"--getrecordings"},
+       "Failed to retrieve files",
+       cli::kExitCommandFailed},
+      {"recordings refused",
+       [](auto& c) { c.recordingsReaction = Reaction::ErrorFrame; },
+       {"--getrecordings"},
+       "Failed to get recordings",
+       cli::kExitCommandFailed},
+      {"recordings then disconnect",
+       [](auto& c) { c.recordingsReaction = Reaction::Disconnect; },
+       {"--getrecordings"},
+       "Failed to get recordings",
+       cli::kExitCommandFailed},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -250,18 +300,18 @@ TEST(TavorincliProxies, ThroughSquidWithDigest) {
   options.password = "proxy secret";
   options.allowed_ports = {server.Port()};
   ASSERT_EQ(squid.Start(options), "");
-  const std::vector<std::string> proxy = {"--proxytype", "http", "--proxyhostname", "127.0.0.1", "--proxyport",
-                                          std::to_string(squid.Port()), "--proxyusername", "proxyuser"};
+  const std::vector<std::string> proxy = {"--proxytype",     "http",        "--proxyhostname",
+                                          "127.0.0.1",       "--proxyport", std::to_string(squid.Port()),
+                                          "--proxyusername", "proxyuser"};
   auto with = [&](std::vector<std::string> more) {
     auto args = Args(server, proxy);
     args.insert(args.end(), more.begin(), more.end());
     return args;
   };
-  EXPECT_RUN(RunCli(with({"--proxypassword", "proxy secret", "--getfiles"})),
-             std::string(cli_test::kSampleFilesText), 0);
-  EXPECT_RUN(RunCli(with({"--proxypassword", "proxy secret", "--getrecordings"})),
-             std::string(cli_test::kSampleRecordingsText),
+  EXPECT_RUN(RunCli(with({"--proxypassword", "proxy secret", "--getfiles"})), std::string(cli_test::kSampleFilesText),
              0);
+  EXPECT_RUN(RunCli(with({"--proxypassword", "proxy secret", "--getrecordings"})),
+             std::string(cli_test::kSampleRecordingsText), 0);
   EXPECT_RUN(RunCli(with({"--proxypassword", "proxy secret", "--addfile", "--path", "/p", "--numchunks", "1"})),
              "File added", 0);
   EXPECT_RUN(RunCli(with({"--proxypassword", "wrong", "--getfiles"})), "Failed to connect", cli::kExitConnectFailed);
@@ -272,19 +322,18 @@ TEST(TavorincliProxies, ThroughSocks5) {
   ASSERT_EQ(server.Start(), "");
   testing_support::MicrosocksProxy socks;
   ASSERT_EQ(socks.Start("sockuser", "sockpass"), "");
-  const std::vector<std::string> proxy = {"--proxytype", "SOCKS5", "--proxyhostname", "127.0.0.1", "--proxyport",
-                                          std::to_string(socks.Port()), "--proxyusername", "sockuser"};
+  const std::vector<std::string> proxy = {"--proxytype",     "SOCKS5",      "--proxyhostname",
+                                          "127.0.0.1",       "--proxyport", std::to_string(socks.Port()),
+                                          "--proxyusername", "sockuser"};
   auto with = [&](std::vector<std::string> more) {
     auto args = Args(server, proxy);
     args.insert(args.end(), more.begin(), more.end());
     return args;
   };
-  EXPECT_RUN(RunCli(with({"--proxypassword", "sockpass", "--getfiles"})),
-             std::string(cli_test::kSampleFilesText), 0);
+  EXPECT_RUN(RunCli(with({"--proxypassword", "sockpass", "--getfiles"})), std::string(cli_test::kSampleFilesText), 0);
   EXPECT_RUN(RunCli(with({"--proxypassword", "sockpass", "--proxyremotedns", "true", "--address", "localhost",
                           "--getrecordings"})),
-             std::string(cli_test::kSampleRecordingsText),
-             0);
+             std::string(cli_test::kSampleRecordingsText), 0);
   EXPECT_RUN(RunCli(with({"--proxypassword", "wrong", "--getfiles"})), "Failed to connect", cli::kExitConnectFailed);
 }
 

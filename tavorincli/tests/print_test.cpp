@@ -40,9 +40,10 @@ TEST(PrintRecordings, ScalarsAndOptionalLines) {
   r.activejob = 9;
   r.recordingtype = 2;
   r.orientation = 0;
-  EXPECT_EQ(RecordingsText({r}, {}, {}),
-            "Token: 7\nName: n\nLocation: l\nDescription: d\nRetentionTime: 0\nAdaptiveStreaming: 0\n"
-            "RelativeLocation: 0\nOrientation: 0\nLatLong: (1.5-2.25)\nRecordingType: ONVIF\nActiveJob: 9\nTracks:\nJobs:");
+  EXPECT_EQ(
+      RecordingsText({r}, {}, {}),
+      "Token: 7\nName: n\nLocation: l\nDescription: d\nRetentionTime: 0\nAdaptiveStreaming: 0\n"
+      "RelativeLocation: 0\nOrientation: 0\nLatLong: (1.5-2.25)\nRecordingType: ONVIF\nActiveJob: 9\nTracks:\nJobs:");
 }
 
 TEST(PrintRecordings, TracksJoinFilesAndJobsJoinReceivers) {

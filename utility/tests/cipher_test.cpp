@@ -77,8 +77,8 @@ TEST(Aes256Cbc, EncryptsThreePartsAsOnePlaintext) {
   EXPECT_EQ(cipher, Hex(kVectors[1].cipher_hex));
 
   // A null part is skipped even when a length is given for it.
-  ASSERT_EQ(utility::Aes256CbcEncrypt(kKey.data(), kIv.data(), whole.data(), static_cast<int>(whole.size()), nullptr,
-                                      5, nullptr, 9, cipher),
+  ASSERT_EQ(utility::Aes256CbcEncrypt(kKey.data(), kIv.data(), whole.data(), static_cast<int>(whole.size()), nullptr, 5,
+                                      nullptr, 9, cipher),
             0);
   EXPECT_EQ(cipher, Hex(kVectors[1].cipher_hex));
 }
@@ -105,18 +105,20 @@ TEST(Aes256Cbc, ReportsBadInputAsCodes) {
   // The right ciphertext under the wrong key never comes back as the plaintext.
   const auto [result, wrong_key] = utility::DeriveAes256Key("wrong pass phrase");
   ASSERT_EQ(result, 0);
-  const int code = utility::Aes256CbcDecrypt(wrong_key.data(), kIv.data(), cipher.data(),
-                                             static_cast<int>(cipher.size()), out);
-  if (code == 0) EXPECT_NE(out, ToBytes(kVectors[1].plain));
-  else EXPECT_EQ(code, 4);
+  const int code =
+      utility::Aes256CbcDecrypt(wrong_key.data(), kIv.data(), cipher.data(), static_cast<int>(cipher.size()), out);
+  if (code == 0)
+    EXPECT_NE(out, ToBytes(kVectors[1].plain));
+  else
+    EXPECT_EQ(code, 4);
 }
 
 TEST(Aes256Cbc, RoundTripsLargeBuffers) {
   Bytes plain(100000);
   for (std::size_t i = 0; i < plain.size(); ++i) plain[i] = static_cast<std::uint8_t>(i * 131 % 256);
   Bytes cipher, back;
-  ASSERT_EQ(utility::Aes256CbcEncrypt(kKey.data(), kIv.data(), plain.data(), static_cast<int>(plain.size()), nullptr,
-                                      0, nullptr, 0, cipher),
+  ASSERT_EQ(utility::Aes256CbcEncrypt(kKey.data(), kIv.data(), plain.data(), static_cast<int>(plain.size()), nullptr, 0,
+                                      nullptr, 0, cipher),
             0);
   EXPECT_EQ(cipher.size(), 100000u + 16u - 100000u % 16u);
   ASSERT_EQ(utility::Aes256CbcDecrypt(kKey.data(), kIv.data(), cipher.data(), static_cast<int>(cipher.size()), back),
@@ -124,8 +126,6 @@ TEST(Aes256Cbc, RoundTripsLargeBuffers) {
   EXPECT_EQ(back, plain);
 }
 
-TEST(OpenSslFatalDeathTest, AbortsTheProcess) {
-  EXPECT_DEATH(utility::OpenSslFatal(), "");
-}
+TEST(OpenSslFatalDeathTest, AbortsTheProcess) { EXPECT_DEATH(utility::OpenSslFatal(), ""); }
 
 }  // namespace

@@ -67,9 +67,9 @@ TEST(ElasticVector, ShrinksNeverBelowSixteenAndNeverFromSixteenOrLess) {
     std::size_t final_capacity;
   };
   const Case cases[] = {
-      {16, 1, 0.5, 16},    // at the floor already
-      {10, 1, 0.0, 10},    // below the floor: kept even with an instant decay
-      {40, 1, 0.5, 16},    // shrinks, but only to the floor
+      {16, 1, 0.5, 16},       // at the floor already
+      {10, 1, 0.0, 10},       // below the floor: kept even with an instant decay
+      {40, 1, 0.5, 16},       // shrinks, but only to the floor
       {1000, 100, 0.5, 100},  // 1000 -> 375 -> 187 -> 100, then the peak holds at 100
   };
   for (const auto& c : cases) {

@@ -14,8 +14,13 @@ Bytes ToBytes(const std::string& text) { return Bytes(text.begin(), text.end());
 // RFC 4648 section 10.
 TEST(Base64, MatchesRfc4648Vectors) {
   const std::pair<std::string, std::string> vectors[] = {
-      {"", ""},         {"f", "Zg=="},         {"fo", "Zm8="},         {"foo", "Zm9v"},
-      {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"},
+      {"", ""},
+      {"f", "Zg=="},
+      {"fo", "Zm8="},
+      {"foo", "Zm9v"},
+      {"foob", "Zm9vYg=="},
+      {"fooba", "Zm9vYmE="},
+      {"foobar", "Zm9vYmFy"},
   };
   for (const auto& [plain, encoded] : vectors) {
     EXPECT_EQ(utility::Base64Encode(plain), encoded) << plain;
@@ -46,9 +51,9 @@ TEST(Base64, RoundTripsAllByteValuesAndLargeInput) {
 
 TEST(Base64, DecodeRejectsMalformedText) {
   EXPECT_TRUE(utility::Base64Decode("").empty());
-  EXPECT_TRUE(utility::Base64Decode("Zm9").empty());     // not a multiple of 4
-  EXPECT_TRUE(utility::Base64Decode("Zm9vY").empty());   // not a multiple of 4
-  EXPECT_TRUE(utility::Base64Decode("!!!!").empty());    // no Base64 characters at all
+  EXPECT_TRUE(utility::Base64Decode("Zm9").empty());    // not a multiple of 4
+  EXPECT_TRUE(utility::Base64Decode("Zm9vY").empty());  // not a multiple of 4
+  EXPECT_TRUE(utility::Base64Decode("!!!!").empty());   // no Base64 characters at all
   EXPECT_EQ(utility::Base64EncodeData("x", -1), "");
 }
 
@@ -66,8 +71,8 @@ TEST(IsBase64Char, AcceptsOnlyTheAlphabet) {
 
 TEST(HexToBytes, ConvertsPairsUntilTheFirstBadOne) {
   const std::pair<std::string, Bytes> cases[] = {
-      {"0aFf", {0x0A, 0xFF}},  {"0a1", {0x0A}},   {"0azz12", {0x0A}}, {"a", {}}, {"", {}},
-      {"zz0a", {}},            {"00ff7F", {0x00, 0xFF, 0x7F}},     {"0x12", {}},
+      {"0aFf", {0x0A, 0xFF}},         {"0a1", {0x0A}}, {"0azz12", {0x0A}}, {"a", {}}, {"", {}}, {"zz0a", {}},
+      {"00ff7F", {0x00, 0xFF, 0x7F}}, {"0x12", {}},
   };
   for (const auto& [text, expected] : cases) EXPECT_EQ(utility::HexToBytes(text), expected) << text;
 }
@@ -87,12 +92,8 @@ TEST(UrlEncode, KeepsOnlyLettersAndDigits) {
 
 TEST(XmlEscape, ReplacesTheFiveSpecialCharactersOnce) {
   const std::pair<std::string, std::string> cases[] = {
-      {"a<b>&amp;c", "a&lt;b&gt;&amp;amp;c"},
-      {"\"", "&quot;"},
-      {"'", "&apos;"},
-      {"plain text", "plain text"},
-      {"", ""},
-      {"&<>\"'", "&amp;&lt;&gt;&quot;&apos;"},
+      {"a<b>&amp;c", "a&lt;b&gt;&amp;amp;c"}, {"\"", "&quot;"}, {"'", "&apos;"},
+      {"plain text", "plain text"},           {"", ""},         {"&<>\"'", "&amp;&lt;&gt;&quot;&apos;"},
   };
   for (const auto& [text, expected] : cases) EXPECT_EQ(XmlEscape(text), expected) << text;
 }

@@ -1,5 +1,5 @@
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,8 +26,8 @@ TEST(Files, WholeFilesRoundTripAcrossTheReadPieceSize) {
   testing_support::TempDir dir;
   const std::string path = dir.Path() + "/f";
   EXPECT_TRUE(ReadWholeFile(dir.Path() + "/missing").empty());
-  for (const std::size_t n : {std::size_t{0}, std::size_t{1}, std::size_t{0x20000}, std::size_t{0x20001},
-                              std::size_t{40000}}) {
+  for (const std::size_t n :
+       {std::size_t{0}, std::size_t{1}, std::size_t{0x20000}, std::size_t{0x20001}, std::size_t{40000}}) {
     const auto bytes = Bytes(n);
     ASSERT_EQ(utility::WriteFile(path, bytes.data(), bytes.size()), 0);
     EXPECT_EQ(fs::file_size(path), n);

@@ -77,7 +77,8 @@ TEST(IoServicePool, InvalidSizesThrowBeforeAnyThreadStarts) {
     std::atomic<int> started{0};
     PinRecorder recorder;
     try {
-      IoServicePool pool(c.contexts, c.threads, [&] { ++started; }, kNothing, recorder.Pinning(4));
+      IoServicePool pool(
+          c.contexts, c.threads, [&] { ++started; }, kNothing, recorder.Pinning(4));
       ADD_FAILURE() << "no exception";
     } catch (const std::runtime_error& e) {
       EXPECT_STREQ(e.what(), c.message);
@@ -118,7 +119,8 @@ TEST(IoServicePool, WorkersAreNumberedAcrossContextsAndRunHooks) {
     kernel_names[utility::GetThreadName()] = kernel;
   };
   PinRecorder recorder;
-  IoServicePool pool(2, 2, on_start, [&] { ++stopped; }, recorder.Pinning(8));
+  IoServicePool pool(
+      2, 2, on_start, [&] { ++stopped; }, recorder.Pinning(8));
   // A handler on each context proves its workers are running.
   RunOn(pool.GetIoService());
   RunOn(pool.GetIoService());
@@ -147,7 +149,8 @@ TEST(IoServicePool, FailedConstructionShutsDownStartedWorkers) {
     return true;
   };
   try {
-    IoServicePool pool(2, 2, [&] { ++started; }, [&] { ++stopped; }, pinning);
+    IoServicePool pool(
+        2, 2, [&] { ++started; }, [&] { ++stopped; }, pinning);
     ADD_FAILURE() << "no exception";
   } catch (const std::runtime_error& e) {
     EXPECT_STREQ(e.what(), "cannot start");
@@ -180,8 +183,7 @@ TEST(IoServicePool, PinsEachContextsWorkersToOneProcessorInTurn) {
       {3, 1, 1, {0, 0, 0}},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::to_string(c.contexts) + "x" + std::to_string(c.threads) + " on " +
-                 std::to_string(c.processors));
+    SCOPED_TRACE(std::to_string(c.contexts) + "x" + std::to_string(c.threads) + " on " + std::to_string(c.processors));
     PinRecorder recorder;
     IoServicePool pool(c.contexts, c.threads, kNothing, kNothing, recorder.Pinning(c.processors));
     std::map<std::thread::id, unsigned> processor_of;

@@ -45,9 +45,11 @@ TEST(Text, Utf8AndUtf16) {
   EXPECT_EQ(ToNarrow(wide), narrow);
   EXPECT_EQ(ToWide(""), L"");
   EXPECT_EQ(ToNarrow(L""), "");
-  EXPECT_EQ(ToWide("a\xFF" "b"), (std::wstring{L'a', 0xFFFD, L'b'}));
+  EXPECT_EQ(ToWide("a\xFF"
+                   "b"),
+            (std::wstring{L'a', 0xFFFD, L'b'}));
   EXPECT_EQ(ToWide("\xE2\x82"), std::wstring{0xFFFD} + std::wstring{0xFFFD});  // cut short
-  EXPECT_EQ(ToNarrow(std::wstring{0xD83D}), "\xEF\xBF\xBD");  // a lone surrogate
+  EXPECT_EQ(ToNarrow(std::wstring{0xD83D}), "\xEF\xBF\xBD");                   // a lone surrogate
 }
 
 TEST(Text, Iso8601) {

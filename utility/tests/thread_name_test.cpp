@@ -24,7 +24,9 @@ TEST(SetThreadName, KeepsFullNameAndGivesKernelTheEnd) {
       {"exactly15bytes!", "exactly15bytes!"},
       {"utility::IoServicePool::IoServicePool3", ":IoServicePool3"},
       // A cut inside a two-byte character moves forward to the next character.
-      {"abcdefgh\xC3\xA9" "01234567890123", "01234567890123"},
+      {"abcdefgh\xC3\xA9"
+       "01234567890123",
+       "01234567890123"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -17,11 +17,8 @@ TEST(VersionTriple, OrderingComparesPartsInTurnAsUnsigned) {
     VersionTriple lesser;
   };
   const Case cases[] = {
-      {{1, 10, 0}, {1, 9, 99}},
-      {{2, 0, 0}, {1, 99, 99}},
-      {{4294967295U, 0, 0}, {1, 0, 0}},
-      {{0, 0, 4294967295U}, {0, 0, 0}},
-      {{1, 2, 4}, {1, 2, 3}},
+      {{1, 10, 0}, {1, 9, 99}},         {{2, 0, 0}, {1, 99, 99}}, {{4294967295U, 0, 0}, {1, 0, 0}},
+      {{0, 0, 4294967295U}, {0, 0, 0}}, {{1, 2, 4}, {1, 2, 3}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.greater.ToString() + " vs " + c.lesser.ToString());

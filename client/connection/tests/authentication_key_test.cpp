@@ -21,13 +21,15 @@ TEST(AuthenticationKey, IsTheNestedDigestOfTheFourInputs) {
 TEST(AuthenticationKey, EdgeCases) {
   // Empty credentials digest the fixed text alone; empty nonces leave the three colons.
   EXPECT_EQ(GenerateCredentialDigest("", ""), utility::Md5Hex(AuthenticationFixedText()));
-  EXPECT_EQ(GenerateAuthenticationKey("", "", "", ""), utility::Md5Hex(utility::Md5Hex(AuthenticationFixedText()) + ":::"));
+  EXPECT_EQ(GenerateAuthenticationKey("", "", "", ""),
+            utility::Md5Hex(utility::Md5Hex(AuthenticationFixedText()) + ":::"));
   // Colons are not escaped: the split between the nonces does not show in the key.
   EXPECT_EQ(GenerateAuthenticationKey("u", "p", "a:b", "c"), GenerateAuthenticationKey("u", "p", "a", "b:c"));
   EXPECT_NE(GenerateAuthenticationKey("u", "p", "n", "c1"), GenerateAuthenticationKey("u", "p", "n", "c2"));
   const std::string key = GenerateAuthenticationKey("user", "secret", "n", "c");
   EXPECT_EQ(key.size(), 32u);
-  EXPECT_TRUE(std::all_of(key.begin(), key.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }));
+  EXPECT_TRUE(
+      std::all_of(key.begin(), key.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }));
 }
 
 }  // namespace

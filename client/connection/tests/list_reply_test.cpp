@@ -10,8 +10,8 @@
 
 #include <boost/asio/io_context.hpp>
 
-#include "client/model/convert.hpp"
 #include "client/connection/quiet_client.hpp"
+#include "client/model/convert.hpp"
 #include "client/model/records.hpp"
 #include "client/model/verify_body.hpp"
 #include "responses_generated.h"

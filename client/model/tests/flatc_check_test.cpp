@@ -13,8 +13,8 @@
 #include <flatbuffers/flatbuffers.h>
 #include <gtest/gtest.h>
 
-#include "client/model/convert.hpp"
 #include "client/connection/error_response.hpp"
+#include "client/model/convert.hpp"
 #include "client/model/records.hpp"
 #include "client/model/verify_body.hpp"
 #include "requests_generated.h"
@@ -59,8 +59,8 @@ class FlatcCheck : public ::testing::Test {
   std::string ToJson(const std::string& rootType, const std::string& schemaFile, const Bytes& body) {
     const fs::path client(TAVORIN_CLIENT_DIR);
     const fs::path bin = dir_ / "body.bin";
-    std::ofstream(bin, std::ios::binary).write(reinterpret_cast<const char*>(body.data()),
-                                               static_cast<std::streamsize>(body.size()));
+    std::ofstream(bin, std::ios::binary)
+        .write(reinterpret_cast<const char*>(body.data()), static_cast<std::streamsize>(body.size()));
     EXPECT_EQ(Flatc("--json --strict-json --raw-binary --root-type tavorin.schema." + rootType + " " +
                     Quote(client / "schema" / schemaFile) + " -- " + Quote(bin)),
               0);
@@ -83,7 +83,8 @@ class FlatcCheck : public ::testing::Test {
   Native RoundTrip(const std::string& rootType, const std::string& schemaFile, const Native& native) {
     flatbuffers::FlatBufferBuilder b;
     b.Finish(BuildRecord(b, native));
-    const Bytes body = ThroughFlatc(rootType, schemaFile, Bytes(b.GetBufferPointer(), b.GetBufferPointer() + b.GetSize()));
+    const Bytes body =
+        ThroughFlatc(rootType, schemaFile, Bytes(b.GetBufferPointer(), b.GetBufferPointer() + b.GetSize()));
     using Table = typename TableMap<Native>::Table;
     Native out;
     EXPECT_TRUE(VerifyBody<Table>(body.data(), body.size())) << rootType;
@@ -115,9 +116,9 @@ TEST_F(FlatcCheck, RecordingsFromFlatcReadByOurReader) {
   const Bytes body = FromJson("GetRecordingsResponse", "get_recordings_response");
   ASSERT_TRUE(VerifyBody<schema::GetRecordingsResponse>(body.data(), body.size()));
   std::vector<Recording> recordings;
-  ASSERT_EQ(ConvertRecordings(*flatbuffers::GetRoot<schema::GetRecordingsResponse>(body.data())->recordings(),
-                              recordings),
-            Error());
+  ASSERT_EQ(
+      ConvertRecordings(*flatbuffers::GetRoot<schema::GetRecordingsResponse>(body.data())->recordings(), recordings),
+      Error());
   ASSERT_EQ(recordings.size(), 1u);
   const Recording& r = recordings[0];
   EXPECT_EQ(r.token, 10u);
@@ -134,7 +135,10 @@ TEST_F(FlatcCheck, RecordingsFromFlatcReadByOurReader) {
   EXPECT_EQ(r.vector1, (Float3{1.5F, 0.0F, 0.0F}));
   EXPECT_EQ(r.vector2, (Float3{0.0F, 0.0F, 2.5F}));
   const RecordingJob expectedJob{
-      20, "Main job", true, 3,
+      20,
+      "Main job",
+      true,
+      3,
       {RecordingJobSource{30, 1, 40, {RecordingJobSourceTrack{50, 1, {"b", "a"}, 1, "", {}}}}}};
   ASSERT_EQ(r.jobs.size(), 1u);
   EXPECT_EQ(r.jobs[0], expectedJob);
@@ -169,8 +173,8 @@ TEST_F(FlatcCheck, OurRequestsDecodedByFlatc) {
     const auto mount = builder.CreateString("/mnt/new");
     builder.Finish(schema::CreateAddFileRequest(builder, mount, path, true, 0, 1048576, true, false, false));
   }
-  const std::string addFile =
-      ToJson("AddFileRequest", "requests.fbs", Bytes(builder.GetBufferPointer(), builder.GetBufferPointer() + builder.GetSize()));
+  const std::string addFile = ToJson("AddFileRequest", "requests.fbs",
+                                     Bytes(builder.GetBufferPointer(), builder.GetBufferPointer() + builder.GetSize()));
   EXPECT_NE(addFile.find("\"mount_point\": \"/mnt/new\""), std::string::npos) << addFile;
   EXPECT_NE(addFile.find("\"path\": \"/data/new.tvn\""), std::string::npos) << addFile;
   EXPECT_NE(addFile.find("\"fill_disk\": true"), std::string::npos) << addFile;

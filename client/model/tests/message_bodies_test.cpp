@@ -4,9 +4,9 @@
 #include <string_view>
 #include <vector>
 
-#include <boost/endian/conversion.hpp>
 #include <flatbuffers/flatbuffers.h>
 #include <gtest/gtest.h>
+#include <boost/endian/conversion.hpp>
 
 #include "client/model/message_bodies.hpp"
 #include "responses_generated.h"
@@ -66,7 +66,7 @@ TEST(MessageBodies, TypeChoosesTheTable) {
 // The reply types whose body the client reads, as the protocol lists them: each has its root table,
 // ADDRECORDING's among them (a token in field 0, written here by field id).
 TEST(MessageBodies, EveryReplyWithABodyHasItsTable) {
-  const std::uint16_t replies[] = {4,  5,  6,  20, 22, 23, 24, 25, 26,  37,  39,  40,  41,  42,  43,
+  const std::uint16_t replies[] = {4,  5,  6,  20, 22, 23, 24, 25, 26, 37,  39,  40,  41,  42,  43,
                                    58, 60, 62, 63, 73, 74, 78, 82, 90, 108, 113, 115, 137, 8053};
   for (const std::uint16_t type : replies) {
     EXPECT_EQ(std::count_if(kMessageBodies.begin(), kMessageBodies.end(),

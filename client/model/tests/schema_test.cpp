@@ -63,11 +63,11 @@ TEST(Schema, RequestBuilderLeavesDefaultsOut) {
 // A File table whose token (u64) sits `fieldOffset` bytes into a table that starts at byte 12.
 Bytes HandMadeFile(std::uint16_t fieldOffset) {
   Bytes b(12 + fieldOffset + 8, 0);
-  b[0] = 12;                      // root table at 12
-  b[4] = 6;                       // vtable at 4: 6 bytes
+  b[0] = 12;                                          // root table at 12
+  b[4] = 6;                                           // vtable at 4: 6 bytes
   b[6] = static_cast<std::uint8_t>(fieldOffset + 8);  // table size
   b[8] = static_cast<std::uint8_t>(fieldOffset);      // field 0
-  b[12] = 8;                      // soffset from table (12) back to vtable (4)
+  b[12] = 8;                                          // soffset from table (12) back to vtable (4)
   b[12 + fieldOffset] = 42;
   return b;
 }
@@ -100,7 +100,8 @@ TEST(Schema, VerifyBodyEdges) {
   ASSERT_TRUE(VerifyBody<schema::ErrorResponse>(text.data(), text.size()));
   // Overwrite the string's terminating zero: the whole body fails.
   const auto* root = flatbuffers::GetRoot<schema::ErrorResponse>(text.data());
-  const auto end = static_cast<std::size_t>(reinterpret_cast<const std::uint8_t*>(root->text()->c_str()) - text.data()) + 3;
+  const auto end =
+      static_cast<std::size_t>(reinterpret_cast<const std::uint8_t*>(root->text()->c_str()) - text.data()) + 3;
   text[end] = 'x';
   EXPECT_FALSE(VerifyBody<schema::ErrorResponse>(text.data(), text.size()));
 }
@@ -122,8 +123,8 @@ Bytes RecordingsBody(const RecordingSpec& spec) {
     const auto pairs = spec.withPairs ? b.CreateVectorOfStructs(pairData) : 0;
     const auto codec = schema::CreateCodecEntry(b, 1, schema::Codec::H264, b.CreateString("profile"), 99);
     const auto codecs = b.CreateVector(&codec, 1);
-    tracks.push_back(schema::CreateRecordingTrack(b, 3, b.CreateString("t"), schema::TrackType::Audio, 0, false,
-                                                  false, false, 0, files, blocks, codecs, 11, 12, pairs));
+    tracks.push_back(schema::CreateRecordingTrack(b, 3, b.CreateString("t"), schema::TrackType::Audio, 0, false, false,
+                                                  false, 0, files, blocks, codecs, 11, 12, pairs));
   }
   const auto sourceTrack = schema::CreateRecordingJobSourceTrack(b, 1, 0x1'0000'0002ULL);
   const auto source = schema::CreateRecordingJobSource(b, 1, schema::RecordingJobSourceType::Receiver, 77,
@@ -131,9 +132,9 @@ Bytes RecordingsBody(const RecordingSpec& spec) {
   const auto job = schema::CreateRecordingJob(b, 9, b.CreateString("job"), true, 2, b.CreateVector(&source, 1));
   const auto jobs = b.CreateVector(&job, 1);
   const auto trackVector = spec.withTracks ? b.CreateVector(tracks) : 0;
-  const auto recording = schema::CreateRecording(
-      b, 1, b.CreateString("t1"), b.CreateString("name"), b.CreateString("loc"), b.CreateString("desc"), 0,
-      b.CreateString("t6"), 30, jobs, trackVector);
+  const auto recording =
+      schema::CreateRecording(b, 1, b.CreateString("t1"), b.CreateString("name"), b.CreateString("loc"),
+                              b.CreateString("desc"), 0, b.CreateString("t6"), 30, jobs, trackVector);
   b.Finish(schema::CreateGetRecordingsResponse(b, b.CreateVector(&recording, 1)));
   return Finish(b);
 }
@@ -165,8 +166,7 @@ TEST(Schema, RecordingTreeReader) {
   ASSERT_EQ(Convert(RecordingsBody({.withPairs = true}), out), Error());
   EXPECT_EQ(out[0].tracks[0].pairlist2, (UnorderedList<UlongPair>{{7, 8}, {9, 10}}));
 
-  EXPECT_EQ(Convert(RecordingsBody({.withTracks = false}), out),
-            Error(4, "GetRecordingsResponse invalid Recording"));
+  EXPECT_EQ(Convert(RecordingsBody({.withTracks = false}), out), Error(4, "GetRecordingsResponse invalid Recording"));
   EXPECT_EQ(Convert(RecordingsBody({.trackWithBlocks = false}), out),
             Error(4, "GetRecordingsResponse invalid RecordingTrack(video)"));
 }
@@ -194,19 +194,22 @@ flatbuffers::Offset<flatbuffers::Vector<Wire>> MisalignedVector(flatbuffers::Fla
 TEST(Schema, EightByteElementsAtFourModEight) {
   flatbuffers::FlatBufferBuilder b;
   const auto files = MisalignedVector<std::uint64_t, std::uint64_t>(b, {5, 0x0102030405060708ULL});
-  const auto pairs = MisalignedVector<const schema::UlongPair*, schema::UlongPair>(b, {schema::UlongPair(7, 8), schema::UlongPair(9, 10)});
+  const auto pairs = MisalignedVector<const schema::UlongPair*, schema::UlongPair>(
+      b, {schema::UlongPair(7, 8), schema::UlongPair(9, 10)});
   const auto blocks = MisalignedVector<const schema::Block16*, schema::Block16>(b, {schema::Block16(1, 2)});
   const auto track = schema::CreateRecordingTrack(b, 3, 0, schema::TrackType::Video, 0, false, false, false, 0, files,
                                                   blocks, 0, 0, 0, pairs);
   const auto recording = schema::CreateRecording(
-      b, 1, b.CreateString(""), b.CreateString(""), b.CreateString(""), b.CreateString(""), 0, b.CreateString(""),
-      0, b.CreateVector<flatbuffers::Offset<schema::RecordingJob>>({}), b.CreateVector(&track, 1));
+      b, 1, b.CreateString(""), b.CreateString(""), b.CreateString(""), b.CreateString(""), 0, b.CreateString(""), 0,
+      b.CreateVector<flatbuffers::Offset<schema::RecordingJob>>({}), b.CreateVector(&track, 1));
   b.Finish(schema::CreateGetRecordingsResponse(b, b.CreateVector(&recording, 1)));
   const Bytes body = Finish(b);
   ASSERT_TRUE(VerifyBody<schema::GetRecordingsResponse>(body.data(), body.size()));
-  const auto* wire = flatbuffers::GetRoot<schema::GetRecordingsResponse>(body.data())->recordings()->Get(0)->tracks()->Get(0);
-  for (const void* data : {static_cast<const void*>(wire->files()->Data()), static_cast<const void*>(wire->pairs()->Data()),
-                           static_cast<const void*>(wire->blocks_9()->Data())}) {
+  const auto* wire =
+      flatbuffers::GetRoot<schema::GetRecordingsResponse>(body.data())->recordings()->Get(0)->tracks()->Get(0);
+  for (const void* data :
+       {static_cast<const void*>(wire->files()->Data()), static_cast<const void*>(wire->pairs()->Data()),
+        static_cast<const void*>(wire->blocks_9()->Data())}) {
     ASSERT_EQ(reinterpret_cast<std::uintptr_t>(data) % 8, 4u) << "the case under test";
   }
 

@@ -11,8 +11,8 @@
 #include <flatbuffers/flatbuffers.h>
 #include <gtest/gtest.h>
 
-#include "client/model/records.hpp"
 #include "client/model/builders.hpp"
+#include "client/model/records.hpp"
 #include "client/model/records_objects.hpp"
 #include "client/model/records_stats.hpp"
 #include "client/model/records_users.hpp"
@@ -113,8 +113,8 @@ typename Map::Native ReadBackAs(const typename Map::Native& native, const char* 
 }
 
 TEST(TableMap, UserFamily) {
-  Group group{3, "Operators", "second", true, false, true, false, false, true, false, false, true, false, false, true,
-              {5, 6}, true, false, false, true, false, false, false, true};
+  Group group{3,     "Operators", "second", true,   false, true,  false, false, true,  false, false, true,
+              false, false,       true,     {5, 6}, true,  false, false, true,  false, false, false, true};
   EXPECT_EQ(ReadBack(group), group);
   EXPECT_EQ(ReadBackAs<GroupAddedMap>(group), group);
   EXPECT_EQ(ReadBackAs<GroupChangedMap>(group), group);
@@ -150,12 +150,14 @@ TEST(TableMap, UserFamily) {
 
   const UserDevice device{1, "phone", "", 12};
   const UserDevice back = ReadBackAs<UserDeviceRemovedMap>(device);
-  EXPECT_EQ(std::tie(back.token, back.text1, back.text2, back.value), std::tie(device.token, device.text1, device.text2, device.value));
+  EXPECT_EQ(std::tie(back.token, back.text1, back.text2, back.value),
+            std::tie(device.token, device.text1, device.text2, device.value));
   flatbuffers::FlatBufferBuilder b;
   b.Finish(schema::CreateUserDeviceAdded(b));
   UserDevice none;
-  EXPECT_STREQ(ReadTable<UserDeviceAddedMap>(*flatbuffers::GetRoot<schema::UserDeviceAdded>(b.GetBufferPointer()), none),
-               "UserDevice message");
+  EXPECT_STREQ(
+      ReadTable<UserDeviceAddedMap>(*flatbuffers::GetRoot<schema::UserDeviceAdded>(b.GetBufferPointer()), none),
+      "UserDevice message");
 }
 
 // Records without an equality: build, read back, build again; a member lost on the way changes the bytes.
@@ -279,8 +281,9 @@ TEST(TableMap, LayoutConversion) {
 }
 
 TEST(TableMap, IoItemList) {
-  const std::vector<IO> items{IO{"", {}, {}, {}},
-                              IO{"relay", {IOName{0, ""}, IOName{3, "x"}}, {IOPort{1, 0, false, false}}, {IOPort{0, 2, true, true}}}};
+  const std::vector<IO> items{
+      IO{"", {}, {}, {}},
+      IO{"relay", {IOName{0, ""}, IOName{3, "x"}}, {IOPort{1, 0, false, false}}, {IOPort{0, 2, true, true}}}};
   flatbuffers::FlatBufferBuilder b;
   const auto offsets = BuildIoItemList(b, items);
   ASSERT_EQ(offsets.size(), 2u);
@@ -419,9 +422,9 @@ TEST(TableMap, RequiredFieldsRejectTheElement) {
   b.Clear();
   const auto track = schema::CreateRecordingTrack(b, 1);
   const auto s = b.CreateString("");
-  const auto recording = schema::CreateRecording(b, 1, s, s, s, s, 0, s, 0,
-                                                 b.CreateVector<flatbuffers::Offset<schema::RecordingJob>>({}),
-                                                 b.CreateVector(&track, 1));
+  const auto recording =
+      schema::CreateRecording(b, 1, s, s, s, s, 0, s, 0, b.CreateVector<flatbuffers::Offset<schema::RecordingJob>>({}),
+                              b.CreateVector(&track, 1));
   b.Finish(recording);
   Recording out;
   EXPECT_STREQ(ReadRecord(*flatbuffers::GetRoot<schema::Recording>(b.GetBufferPointer()), out), "RecordingTrack");
@@ -429,8 +432,9 @@ TEST(TableMap, RequiredFieldsRejectTheElement) {
   // The receiver-changed body requires nothing.
   b.Clear();
   b.Finish(schema::CreateReceiverChanged(b, 3));
-  EXPECT_EQ(ReadTable<ReceiverChangedMap>(*flatbuffers::GetRoot<schema::ReceiverChanged>(b.GetBufferPointer()), receiver),
-            nullptr);
+  EXPECT_EQ(
+      ReadTable<ReceiverChangedMap>(*flatbuffers::GetRoot<schema::ReceiverChanged>(b.GetBufferPointer()), receiver),
+      nullptr);
   EXPECT_EQ(receiver.token, 3u);
 }
 

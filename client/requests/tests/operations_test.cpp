@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "client/requests/operations.hpp"
 #include "client/model/responses.hpp"
+#include "client/requests/operations.hpp"
 
 namespace tavorin::client {
 namespace {
@@ -51,10 +51,10 @@ TEST(OperationTable, ControlStreamRowsShareOneResponse) {
 
 TEST(OperationTable, ReplyTimeouts) {
   const std::map<std::string_view, int> longer = {
-      {"ADDFILE", 300},         {"MOUNTFILE", 300},      {"REMOVEFILE", 300},     {"UNMOUNTFILE", 300},
-      {"GETBACKUP", 120},       {"GETSNAPSHOT", 120},    {"REMOVERECORDING", 120}, {"REMOVETRACK", 60},
-      {"REMOVETRACKS", 60},     {"SETMEDIAPROFILE", 60}, {"ADDMEDIAPROFILE", 50}, {"ADDNODE", 50},
-      {"ADDTRACK", 50},         {"ADDTRACK2", 50},       {"CHANGETRACK", 50},     {"CHANGETRACK2", 50}};
+      {"ADDFILE", 300},     {"MOUNTFILE", 300},      {"REMOVEFILE", 300},      {"UNMOUNTFILE", 300},
+      {"GETBACKUP", 120},   {"GETSNAPSHOT", 120},    {"REMOVERECORDING", 120}, {"REMOVETRACK", 60},
+      {"REMOVETRACKS", 60}, {"SETMEDIAPROFILE", 60}, {"ADDMEDIAPROFILE", 50},  {"ADDNODE", 50},
+      {"ADDTRACK", 50},     {"ADDTRACK2", 50},       {"CHANGETRACK", 50},      {"CHANGETRACK2", 50}};
   int tenSeconds = 0;
   for (const auto& op : kOperations) {
     auto it = longer.find(op.request);

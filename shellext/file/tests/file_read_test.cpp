@@ -238,11 +238,16 @@ TEST_P(FileReadRoundTrip, BuildsTheWholeModel) {
     // Format defaults to 1 when left out.
     auto format_of = [](const FRAMEHEADER& h) -> int {
       switch (h.GetType()) {
-        case 3: return dynamic_cast<const METADATAFRAMEHEADER&>(h).format;
-        case 6: return dynamic_cast<const OBJECTDETECTORFRAMEHEADER&>(h).format;
-        case 9: return dynamic_cast<const CORALDETECTORFRAMEHEADER&>(h).format;
-        case 10: return dynamic_cast<const WHISPERDETECTORFRAMEHEADER&>(h).format;
-        default: return dynamic_cast<const AUDIOCLASSIFICATIONFRAMEHEADER&>(h).format;
+        case 3:
+          return dynamic_cast<const METADATAFRAMEHEADER&>(h).format;
+        case 6:
+          return dynamic_cast<const OBJECTDETECTORFRAMEHEADER&>(h).format;
+        case 9:
+          return dynamic_cast<const CORALDETECTORFRAMEHEADER&>(h).format;
+        case 10:
+          return dynamic_cast<const WHISPERDETECTORFRAMEHEADER&>(h).format;
+        default:
+          return dynamic_cast<const AUDIOCLASSIFICATIONFRAMEHEADER&>(h).format;
       }
     };
     EXPECT_EQ(format_of(*frames[0]), 1);
@@ -519,10 +524,20 @@ TEST_P(FileReadFrameList, EntryChecks) {
   const std::uint64_t d = testing_support::BuildRecordingFile(OneFrame(list)).region_size;
   const Case cases[] = {
       {"valid", [](FrameSpec&) {}, kReadOk},
-      {"offset past the region", [&](FrameSpec& f) { f.entry_offset = d + 1; f.entry_size = 0; }, b},
+      {"offset past the region",
+       [&](FrameSpec& f) {
+         f.entry_offset = d + 1;
+         f.entry_size = 0;
+       },
+       b},
       {"size past the region", [&](FrameSpec& f) { f.entry_size = d + 1; }, b},
       {"size 2147483647", [](FrameSpec& f) { f.entry_size = 2147483647; }, b},
-      {"empty entry at the end of the region", [&](FrameSpec& f) { f.entry_offset = d; f.entry_size = 0; }, b + 2},
+      {"empty entry at the end of the region",
+       [&](FrameSpec& f) {
+         f.entry_offset = d;
+         f.entry_size = 0;
+       },
+       b + 2},
       {"size 0", [](FrameSpec& f) { f.entry_size = 0; }, b + 2},
       {"buffer cut short", [&](FrameSpec& f) { f.entry_size = d - 4; }, b + 2},
       {"corrupt buffer", [](FrameSpec& f) { f.corrupt_buffer = true; }, b + 2},
@@ -604,21 +619,20 @@ TEST_P(FileReadAccess, ResultCode) {
   EXPECT_EQ(OpenAndWait(reader, path).code, GetParam().code);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, FileReadAccess,
-    ::testing::Values(AccessCase{"Size", file_test::SizeFails(), kSizeFailed},
-                      AccessCase{"SeekStart", file_test::SeekFails(1), kSeekStartFailed},
-                      AccessCase{"ReadMagic", file_test::ReadFails(1), kReadMagicFailed},
-                      AccessCase{"ShortMagic", file_test::ReadShort(1), kReadMagicFailed},
-                      AccessCase{"ReadReserved", file_test::ReadFails(2), kReadReservedFailed},
-                      AccessCase{"ShortReserved", file_test::ReadShort(2), kReadReservedFailed},
-                      AccessCase{"SeekTrailer", file_test::SeekFails(2), kSeekIndexLengthFailed},
-                      AccessCase{"ReadTrailer", file_test::ReadFails(3), kReadIndexLengthFailed},
-                      AccessCase{"ShortTrailer", file_test::ReadShort(3), kReadIndexLengthFailed},
-                      AccessCase{"SeekIndex", file_test::SeekFails(3), kSeekIndexFailed},
-                      AccessCase{"ReadIndex", file_test::ReadFails(4), kReadIndexFailed},
-                      AccessCase{"ShortIndex", file_test::ReadShort(4), kReadIndexFailed}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, FileReadAccess,
+                         ::testing::Values(AccessCase{"Size", file_test::SizeFails(), kSizeFailed},
+                                           AccessCase{"SeekStart", file_test::SeekFails(1), kSeekStartFailed},
+                                           AccessCase{"ReadMagic", file_test::ReadFails(1), kReadMagicFailed},
+                                           AccessCase{"ShortMagic", file_test::ReadShort(1), kReadMagicFailed},
+                                           AccessCase{"ReadReserved", file_test::ReadFails(2), kReadReservedFailed},
+                                           AccessCase{"ShortReserved", file_test::ReadShort(2), kReadReservedFailed},
+                                           AccessCase{"SeekTrailer", file_test::SeekFails(2), kSeekIndexLengthFailed},
+                                           AccessCase{"ReadTrailer", file_test::ReadFails(3), kReadIndexLengthFailed},
+                                           AccessCase{"ShortTrailer", file_test::ReadShort(3), kReadIndexLengthFailed},
+                                           AccessCase{"SeekIndex", file_test::SeekFails(3), kSeekIndexFailed},
+                                           AccessCase{"ReadIndex", file_test::ReadFails(4), kReadIndexFailed},
+                                           AccessCase{"ShortIndex", file_test::ReadShort(4), kReadIndexFailed}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FileReadTest, FilesThatCannotBeOpened) {
   FileRead reader;

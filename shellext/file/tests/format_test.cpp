@@ -24,15 +24,15 @@ TEST(Format, FrameEntryLocation) {
     bool in;
   };
   const Case cases[] = {
-      {0, 0, 0, true},                      // empty region: only offset 0, size 0
+      {0, 0, 0, true},  // empty region: only offset 0, size 0
       {1, 0, 0, false},
-      {100, 0, 100, true},                  // offset at the end of the region
+      {100, 0, 100, true},  // offset at the end of the region
       {101, 0, 100, false},
       {40, 60, 100, true},
       {40, 61, 100, false},
-      {~0ull, 2, 100, false},               // no wrap-around
+      {~0ull, 2, 100, false},  // no wrap-around
       {0, 2147483646, 1ull << 40, true},
-      {0, 2147483647, 1ull << 40, false},   // never, however large the region
+      {0, 2147483647, 1ull << 40, false},  // never, however large the region
   };
   for (const Case& c : cases) {
     EXPECT_EQ(FrameEntryInRegion(c.offset, c.size, c.region), c.in) << c.offset << " " << c.size << " " << c.region;
@@ -90,8 +90,7 @@ TEST(Format, IndexBufferWhoseTablesAreSharedOverAndOverIsRefused) {
   flatbuffers::FlatBufferBuilder fbb;
   const auto codec = schema::CreateCodecIndex(fbb, 1, 3);
   const auto track = schema::CreateTrack(fbb, 1, 0, fbb.CreateVector(std::vector(k, codec)));
-  const auto recording =
-      schema::CreateRecording(fbb, 1, 0, 0, fbb.CreateVector(std::vector(k, track)));
+  const auto recording = schema::CreateRecording(fbb, 1, 0, 0, fbb.CreateVector(std::vector(k, track)));
   const auto device = schema::CreateDevice(fbb, 1, 0, 0, 0, fbb.CreateVector(std::vector(k, recording)));
   fbb.Finish(schema::CreateIndex(fbb, fbb.CreateVector(std::vector(k, device))));
   ASSERT_LT(fbb.GetSize(), 1024u);

@@ -5,8 +5,8 @@
 
 #include <algorithm>
 #include <cstring>
-#include <random>
 #include <map>
+#include <random>
 #include <set>
 
 #include "shellext/file/file_read.hpp"

@@ -58,7 +58,8 @@ inline Faults ReadShort(int n) {
 
 class FaultyFile final : public file::OpenFile {
  public:
-  FaultyFile(std::unique_ptr<file::OpenFile> inner, Faults faults) : inner_(std::move(inner)), faults_(std::move(faults)) {}
+  FaultyFile(std::unique_ptr<file::OpenFile> inner, Faults faults)
+      : inner_(std::move(inner)), faults_(std::move(faults)) {}
   bool Size(std::uint64_t& size) override { return !faults_.fail_size && inner_->Size(size); }
   bool Seek(std::uint64_t position) override { return ++seeks_ != faults_.fail_seek && inner_->Seek(position); }
   bool Read(void* buffer, std::uint32_t count, std::uint32_t& done) override {

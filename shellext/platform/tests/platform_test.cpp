@@ -128,11 +128,15 @@ UINT RecordingCallback(HWND, UINT message, PROPSHEETPAGEA*) {
   return 1;
 }
 
-const ModuleResources kResources{
-    {DialogTemplate{7, 100, 100, "MS Shell Dlg", 8, WS_CHILD,
-                    {DialogControl{1, "Static", 0, 0, 10, 10, WS_VISIBLE},
-                     DialogControl{2, WC_TREEVIEWA, 0, 10, 10, 10, WS_VISIBLE}}}},
-    {}};
+const ModuleResources kResources{{DialogTemplate{7,
+                                                 100,
+                                                 100,
+                                                 "MS Shell Dlg",
+                                                 8,
+                                                 WS_CHILD,
+                                                 {DialogControl{1, "Static", 0, 0, 10, 10, WS_VISIBLE},
+                                                  DialogControl{2, WC_TREEVIEWA, 0, 10, 10, 10, WS_VISIBLE}}}},
+                                 {}};
 
 TEST(Window, PageDialogGetsItsDescriptionAndPostedMessagesDieWithTheWindow) {
   seen.clear();
