@@ -3,11 +3,10 @@
 #include <utility>
 #include <vector>
 
-#include <openssl/crypto.h>
-
 #include "client/connection/authentication_key.hpp"
 #include "tavorincli/print.hpp"
 #include "utility/random.hpp"
+#include "utility/wipe.hpp"
 
 namespace cli {
 namespace {
@@ -80,21 +79,15 @@ void OnAuthenticationNonce(const Step& step, Credentials& credentials, const GET
   std::string key = MakeAuthenticationKey(credentials.username, credentials.password, response.nonce, client_nonce);
   step.connection->Authenticate(credentials.username, client_nonce, key, credentials.password, 0,
                                 [step](Elapsed, const AUTHENTICATERESPONSE& r) { OnAuthenticated(step, r); });
-  WipeText(key);
+  utility::WipeText(key);
   credentials.Wipe();
 }
 
 }  // namespace
 
-void WipeText(std::string& text) {
-  text.resize(text.capacity());
-  OPENSSL_cleanse(text.data(), text.size());
-  text.clear();
-}
-
 void Credentials::Wipe() {
-  WipeText(username);
-  WipeText(password);
+  utility::WipeText(username);
+  utility::WipeText(password);
 }
 
 void RunChain(const std::shared_ptr<Connection>& connection, const sock::ProxyParams& proxy, const std::string& host,

@@ -51,9 +51,6 @@ struct Credentials {
   std::string password;
 };
 
-// Overwrites the characters of `text` (also the spare capacity that may hold an older value) and empties it.
-void WipeText(std::string& text);
-
 struct ChainParameters {
   Command command = kGetFiles;
   std::string mountPoint;

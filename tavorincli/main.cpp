@@ -12,6 +12,7 @@
 #include "tavorincli/chain.hpp"
 #include "tavorincli/connection.hpp"
 #include "utility/io_service_pool.hpp"
+#include "utility/wipe.hpp"
 
 namespace po = boost::program_options;
 
@@ -59,7 +60,7 @@ int main(int argc, char** argv) {
     po::notify(vm);
     // The parsed copy of the password would live as long as the program: only the chain's copy stays.
     if (auto it = vm.find("password"); it != vm.end()) {
-      if (auto* text = boost::any_cast<std::string>(&it->second.value())) cli::WipeText(*text);
+      if (auto* text = boost::any_cast<std::string>(&it->second.value())) utility::WipeText(*text);
     }
   } catch (const po::error& e) {
     std::cout << e.what() << std::endl;

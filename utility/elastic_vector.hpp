@@ -1,17 +1,21 @@
 #pragma once
 // A growable contiguous vector whose capacity follows a decaying peak of its size, so a buffer that once
 // held a burst gives the memory back after a run of small contents without shrinking on every clear.
+// Its blocks come from `Allocator`, also the smaller one it moves into when it shrinks.
+#include <memory>
 #include <vector>
 
 namespace utility {
 
-template <typename T>
+template <typename T, typename Allocator = std::allocator<T>>
 class ElasticVector {
+  using Vector = std::vector<T, Allocator>;
+
  public:
   using value_type = T;
-  using iterator = typename std::vector<T>::iterator;
-  using const_iterator = typename std::vector<T>::const_iterator;
-  using size_type = typename std::vector<T>::size_type;
+  using iterator = typename Vector::iterator;
+  using const_iterator = typename Vector::const_iterator;
+  using size_type = typename Vector::size_type;
 
   explicit ElasticVector(double decay_factor) : decay_factor_(decay_factor) {}
 
@@ -42,7 +46,7 @@ class ElasticVector {
   double SmoothedSize() const noexcept { return smoothed_size_; }
 
  private:
-  std::vector<T> elements_;
+  Vector elements_;
   double decay_factor_;
   double smoothed_size_ = 0.0;
 };

@@ -6,9 +6,10 @@
 
 namespace utility {
 
-template <typename T>
+template <typename T, typename Allocator>
 template <typename InputIt>
-typename ElasticVector<T>::iterator ElasticVector<T>::Insert(const_iterator position, InputIt first, InputIt last) {
+typename ElasticVector<T, Allocator>::iterator ElasticVector<T, Allocator>::Insert(const_iterator position,
+                                                                                   InputIt first, InputIt last) {
   // The element count is needed before inserting, so the range is walked twice.
   static_assert(std::forward_iterator<InputIt>, "ElasticVector::Insert needs a forward iterator range");
   constexpr size_type kMinimumCapacity = 16;
@@ -26,7 +27,7 @@ typename ElasticVector<T>::iterator ElasticVector<T>::Insert(const_iterator posi
       if (target < capacity) {
         // Move into an exactly sized buffer and keep the insertion point at the same offset.
         const auto offset = position - elements_.cbegin();
-        std::vector<T> smaller;
+        Vector smaller(elements_.get_allocator());
         smaller.reserve(target);
         smaller.insert(smaller.end(), std::make_move_iterator(elements_.begin()),
                        std::make_move_iterator(elements_.end()));

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string_view>
 
+#include <openssl/crypto.h>
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 
@@ -162,7 +163,8 @@ void Client::Destroy() {
       self->DiscardReadBuffer();
     }
   });
-  pending_buffer_.clear();
+  Wipe(pending_buffer_);
+  // The old write buffer overwrites its block when its write's completion lets it go.
   write_buffer_ = std::make_shared<Buffer>(kBufferDecay);
   write_in_flight_ = false;
   transport_ready_ = false;
@@ -450,6 +452,9 @@ std::optional<Client::NextRead> Client::ReceiveFrames(ReceiveLock& lock, const b
 
 // ---- Sending frames ------------------------------------------------------------------------------
 
+// Frames may carry secrets (the authentication request does): the send buffers wipe a frame's bytes once
+// they are written or dropped, and their allocator wipes every block they give back, so that neither a
+// cleared buffer's spare capacity nor a block left behind by growing or shrinking holds an old frame.
 void Client::Send(const void* first, std::size_t first_length, const void* second, std::size_t second_length) {
   const auto* a = static_cast<const char*>(first);
   pending_buffer_.Insert(pending_buffer_.end(), a, a + first_length);
@@ -496,9 +501,25 @@ void Client::HandleWrite(const boost::system::error_code& error, std::size_t byt
   }
   if (buffer != write_buffer_) return;
   bytes_sent_ += bytes;
-  write_buffer_->clear();
+  Wipe(*write_buffer_);
   write_in_flight_ = false;
   StartWriteIfReady();
+}
+
+void Client::Wipe(Buffer& buffer) {
+  OPENSSL_cleanse(buffer.data(), buffer.size());
+  buffer.clear();
+}
+
+bool Client::RequestMemoryHolds(std::string_view bytes) const {
+  Lock lock(*mutex_);
+  const auto holds = [bytes](const char* data, std::size_t size) {
+    return std::string_view(data, size).find(bytes) != std::string_view::npos;
+  };
+  const auto builder = builder_.Memory();
+  return holds(reinterpret_cast<const char*>(builder.data()), builder.size()) ||
+         holds(pending_buffer_.data(), pending_buffer_.capacity()) ||
+         holds(write_buffer_->data(), write_buffer_->capacity());
 }
 
 }  // namespace tavorin::client

@@ -18,7 +18,9 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <zlib.h>
@@ -44,6 +46,7 @@
 #include "sock/proxy_params.hpp"
 #include "utility/elastic_vector.hpp"
 #include "utility/version_triple.hpp"
+#include "utility/wipe.hpp"
 
 // The socket and TLS layers stay inside client.cpp, so that an includer does not parse them.
 namespace boost::asio::ssl {
@@ -173,6 +176,9 @@ class Client : public std::enable_shared_from_this<Client> {
     DispatchMessage(error, compressed, type, sequence, body, length, nullptr);
   }
   ClientRegistries& Registries() { return registries_; }
+  // For tests: whether the memory in which the client builds and queues requests (the reused request
+  // builder's, the pending and write buffers', each as a whole, past the bytes in use too) holds `bytes`.
+  bool RequestMemoryHolds(std::string_view bytes) const;
 
  private:
   struct ConnectAttempt;
@@ -196,7 +202,16 @@ class Client : public std::enable_shared_from_this<Client> {
 
   using Lock = std::lock_guard<lockscope::Mutex>;
   using ReceiveLock = std::unique_lock<lockscope::Mutex>;
-  using Buffer = utility::ElasticVector<char>;
+  // The send buffers overwrite what they give back (see Send), so that no frame outlives its write.
+  using Buffer = utility::ElasticVector<char, utility::WipingAllocator<char>>;
+  // The reused request builder, which shows the tests the whole of its memory.
+  class RequestBuilder : public flatbuffers::FlatBufferBuilder {
+   public:
+    std::span<const std::uint8_t> Memory() const {
+      if (buf_.capacity() == 0) return {};
+      return {buf_.scratch_data(), buf_.capacity()};
+    }
+  };
 
   // Requests. Every request is registered, also one issued from a callback that a tear-down runs: the
   // tear-down cancels it when its registry comes later in the cancellation order, the next one otherwise.
@@ -209,10 +224,15 @@ class Client : public std::enable_shared_from_this<Client> {
   // Builds the frame of one request into the pending buffer and returns its sequence number.
   template <MessageType T, class... A>
   std::uint16_t SendRequest(const A&... args);
+  // Builds the body of a request in `builder` and queues its frame.
+  template <MessageType T, class... A>
+  std::uint16_t SendBody(flatbuffers::FlatBufferBuilder& builder, const A&... args);
 
   // Sending frames.
   void Send(const void* first, std::size_t firstLength, const void* second, std::size_t secondLength);
   void StartWriteIfReady();
+  // Overwrites the bytes of `buffer` and empties it.
+  static void Wipe(Buffer& buffer);
   void HandleWrite(const boost::system::error_code& error, std::size_t bytes,
                    const std::shared_ptr<sock::TcpSocket>& socket, const std::shared_ptr<Buffer>& buffer);
 
@@ -278,7 +298,7 @@ class Client : public std::enable_shared_from_this<Client> {
   bool write_in_flight_ = false;
   Owner owner_{*this};  // before the registries, which refer to it
   ClientRegistries registries_;
-  flatbuffers::FlatBufferBuilder builder_;
+  RequestBuilder builder_;
   z_stream inflate_stream_{};
   std::vector<std::uint8_t> inflate_buffer_;
   std::vector<std::uint64_t> aligned_body_;  // an aligned copy of a body whose table lies misaligned

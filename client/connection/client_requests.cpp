@@ -6,10 +6,26 @@
 #include <memory>
 #include <mutex>
 
+#include <openssl/crypto.h>
+
 #include "client/connection/client.hpp"
 #include "client/requests/request_bodies.hpp"
 
 namespace tavorin::client {
+namespace {
+
+// A builder's memory that is overwritten whenever it is freed: when the builder moves to a larger block
+// and when it goes.
+class WipingBuilderAllocator final : public flatbuffers::Allocator {
+ public:
+  std::uint8_t* allocate(std::size_t size) override { return new std::uint8_t[size]; }
+  void deallocate(std::uint8_t* p, std::size_t size) override {
+    OPENSSL_cleanse(p, size);
+    delete[] p;
+  }
+};
+
+}  // namespace
 
 template <MessageType T, class... A>
 std::future<OperationResponse<T>> Client::IssueFuture(const A&... args) {
@@ -28,14 +44,14 @@ std::weak_ptr<ConnectionBlock> Client::IssueCallback(const ResponseCallback<Oper
 
 template <MessageType T, class... A>
 std::uint16_t Client::SendRequest(const A&... args) {
-  if constexpr (Operation<T>::kHasBody) {
-    builder_.Clear();
-    builder_.Finish(BuildBody(RequestTag<T>{}, builder_, args...));
-    const std::uint16_t sequence = registries_.NextSequence();
-    const auto header =
-        MessageHeader(builder_.GetSize(), false, false, static_cast<std::uint16_t>(T), sequence).Serialize();
-    Send(header.data(), header.size(), builder_.GetBufferPointer(), builder_.GetSize());
-    return sequence;
+  if constexpr (T == MessageType::AUTHENTICATE) {
+    // The user name, the nonce, the key and the password stay out of the reused builder: a builder of
+    // their own is wiped once the frame is queued (the send buffers wipe it once written).
+    WipingBuilderAllocator allocator;
+    flatbuffers::FlatBufferBuilder scratch(1024, &allocator);
+    return SendBody<T>(scratch, args...);
+  } else if constexpr (Operation<T>::kHasBody) {
+    return SendBody<T>(builder_, args...);
   } else {
     static_assert(sizeof...(A) == 0, "a request without a body takes no arguments");
     const std::uint16_t sequence = registries_.NextSequence();
@@ -43,6 +59,17 @@ std::uint16_t Client::SendRequest(const A&... args) {
     Send(header.data(), header.size(), nullptr, 0);
     return sequence;
   }
+}
+
+template <MessageType T, class... A>
+std::uint16_t Client::SendBody(flatbuffers::FlatBufferBuilder& builder, const A&... args) {
+  builder.Clear();
+  builder.Finish(BuildBody(RequestTag<T>{}, builder, args...));
+  const std::uint16_t sequence = registries_.NextSequence();
+  const auto header =
+      MessageHeader(builder.GetSize(), false, false, static_cast<std::uint16_t>(T), sequence).Serialize();
+  Send(header.data(), header.size(), builder.GetBufferPointer(), builder.GetSize());
+  return sequence;
 }
 
 #define TAVORIN_REQUEST(Op, Params, Args)                                                                           \

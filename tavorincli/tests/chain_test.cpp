@@ -68,14 +68,4 @@ TEST(Chain, CredentialsAreWipedWhenTheConnectFails) {
   EXPECT_EQ(credentials->password, "");
 }
 
-TEST(Chain, WipeTextClearsTheWholeBuffer) {
-  std::string text = "a secret of some length, kept on the heap";
-  const char* data = text.data();
-  const std::size_t capacity = text.capacity();
-  cli::WipeText(text);
-  EXPECT_EQ(text, "");
-  EXPECT_EQ(text.data(), data) << "the buffer is kept, overwritten";
-  for (std::size_t i = 0; i < capacity; ++i) EXPECT_EQ(data[i], '\0') << i;
-}
-
 }  // namespace

@@ -31,6 +31,7 @@ class TestClient : public QuietClient {
     ++subscribed_count;
   }
   using Client::Registries;
+  using Client::RequestMemoryHolds;
   std::chrono::nanoseconds ReplyTimeout(std::int32_t seconds) const override {
     return short_timeouts ? std::chrono::nanoseconds(200ms) : Client::ReplyTimeout(seconds);
   }

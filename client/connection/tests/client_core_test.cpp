@@ -91,6 +91,25 @@ TEST_F(ClientCore, ConnectsUpgradesAndRunsRequests) {
   EXPECT_GT(client_->GetBytesSent(), 0u);
 }
 
+// Once the authentication request is written, nothing the client keeps for building and sending requests
+// holds its secrets: not the reused builder, not the send buffers, also not past the bytes they use. The
+// nonce request after it proves that the authentication request's write has completed.
+TEST_F(ClientCore, AuthenticationLeavesNoSecretInTheRequestMemory) {
+  FakeServerConfig config;
+  config.username = "operator-with-a-long-name";
+  config.password = "correct horse battery staple";
+  StartServer(config);
+  ASSERT_FALSE(Connect());
+  const std::string client_nonce = "client-nonce-of-thirty-two-chars";
+  const auto key = GenerateAuthenticationKey(config.username, config.password, config.nonce, client_nonce);
+  EXPECT_EQ(Get(client_->Authenticate(config.username, client_nonce, key, config.password, 0)).error.code, 0);
+  EXPECT_EQ(Get(client_->GetAuthenticationNonce()).error.code, 0);
+  EXPECT_FALSE(client_->RequestMemoryHolds(config.password));
+  EXPECT_FALSE(client_->RequestMemoryHolds(key));
+  EXPECT_FALSE(client_->RequestMemoryHolds(config.username));
+  EXPECT_FALSE(client_->RequestMemoryHolds(client_nonce));
+}
+
 // The whole state travels in both state replies; only SUBSCRIBE announces it, before its requester sees it.
 TEST_F(ClientCore, ServerStateRepliesRoundTrip) {
   FakeServerConfig config;

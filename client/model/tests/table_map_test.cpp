@@ -5,8 +5,12 @@
 // only the transcription check against the protocol's tables can catch that.
 #include <cstdint>
 #include <cstring>
+#include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include <absl/strings/str_split.h>
 
 #include <flatbuffers/flatbuffers.h>
 #include <gtest/gtest.h>
@@ -322,42 +326,400 @@ TEST(TableMap, NamedListBuildersAndHelpers) {
   EXPECT_EQ(SplitLogMessageText(LogMessage{0, 0, "plain"}), (Pieces{"plain"}));
 }
 
-// The builders of the state's element lists, read back by field id: the element of field 49 in field
-// order, a location's position only when it has one, a display's state always.
+// ---- The named list builders of the state's element lists, read back by raw field id -----------------
+
+using RawList = flatbuffers::Vector<flatbuffers::Offset<flatbuffers::Table>>;
+
+template <class T>
+std::string Number(T value) {
+  std::ostringstream out;
+  out << +value;
+  return out.str();
+}
+
+template <class T>
+std::string Numbers(const flatbuffers::Table& table, flatbuffers::voffset_t vt) {
+  const auto* list = table.GetPointer<const flatbuffers::Vector<T>*>(vt);
+  std::string out = "[";
+  for (flatbuffers::uoffset_t i = 0; i < list->size(); ++i) out += (i == 0 ? "" : ", ") + Number(list->Get(i));
+  return out + "]";
+}
+
+// The members of a struct field, given as their types in order ("f64,f64"), each at its natural alignment.
+std::string StructMembers(const std::uint8_t* at, std::string_view kinds) {
+  std::string out;
+  std::size_t offset = 0;
+  const std::vector<std::string> members = absl::StrSplit(std::string(kinds), ',');
+  for (const auto& kind : members) {
+    const std::size_t size = kind == "f64" ? 8 : kind == "f32" ? 4 : 1;
+    offset = (offset + size - 1) / size * size;
+    if (!out.empty()) out += ", ";
+    if (kind == "f64") out += Number(flatbuffers::ReadScalar<double>(at + offset));
+    if (kind == "f32") out += Number(flatbuffers::ReadScalar<float>(at + offset));
+    if (kind == "u8") out += Number(flatbuffers::ReadScalar<std::uint8_t>(at + offset));
+    offset += size;
+  }
+  return out;
+}
+
+// One field of a built list, found by field ids alone: "e.f.g[i].h:kind" is field h of element i of the
+// list in field g of the table in field f of the list's element e. Kinds: the scalar types (u8, i8, i16,
+// u16, i32, u32, i64, u64), str, the scalar lists [u8], [u32] and [u64], a struct as {its member types},
+// and table. "absent" when the field (or a table on the way) is not stored.
+std::string RawField(const RawList& list, std::string_view path) {
+  const auto colon = path.rfind(':');
+  const std::string_view kind = path.substr(colon + 1);
+  const std::vector<std::string> steps = absl::StrSplit(std::string(path.substr(0, colon)), '.');
+  const flatbuffers::Table* table = list.Get(static_cast<flatbuffers::uoffset_t>(std::stoul(steps[0])));
+  flatbuffers::voffset_t vt = 0;
+  for (std::size_t s = 1; s < steps.size(); ++s) {
+    const std::string& step = steps[s];
+    const auto bracket = step.find('[');
+    vt = static_cast<flatbuffers::voffset_t>(4 + 2 * std::stoul(step.substr(0, bracket)));
+    if (!table->CheckField(vt)) return "absent";
+    if (s + 1 == steps.size()) break;
+    if (bracket == std::string::npos) {
+      table = table->GetPointer<const flatbuffers::Table*>(vt);
+    } else {
+      const auto* nested = table->GetPointer<const RawList*>(vt);
+      const auto index = std::stoul(step.substr(bracket + 1));
+      if (index >= nested->size()) return "no element " + std::to_string(index);
+      table = nested->Get(static_cast<flatbuffers::uoffset_t>(index));
+    }
+  }
+  if (kind == "u8") return Number(table->GetField<std::uint8_t>(vt, 0));
+  if (kind == "i8") return Number(table->GetField<std::int8_t>(vt, 0));
+  if (kind == "i16") return Number(table->GetField<std::int16_t>(vt, 0));
+  if (kind == "u16") return Number(table->GetField<std::uint16_t>(vt, 0));
+  if (kind == "i32") return Number(table->GetField<std::int32_t>(vt, 0));
+  if (kind == "u32") return Number(table->GetField<std::uint32_t>(vt, 0));
+  if (kind == "i64") return Number(table->GetField<std::int64_t>(vt, 0));
+  if (kind == "u64") return Number(table->GetField<std::uint64_t>(vt, 0));
+  if (kind == "str") return table->GetPointer<const flatbuffers::String*>(vt)->str();
+  if (kind == "[u8]") return Numbers<std::uint8_t>(*table, vt);
+  if (kind == "[u32]") return Numbers<std::uint32_t>(*table, vt);
+  if (kind == "[u64]") return Numbers<std::uint64_t>(*table, vt);
+  if (kind == "table") return "present";
+  if (kind.starts_with('{')) {
+    return StructMembers(table->GetStruct<const std::uint8_t*>(vt), kind.substr(1, kind.size() - 2));
+  }
+  return "unknown kind";
+}
+
+struct RawCheck {
+  const char* path;
+  const char* expected;
+};
+
+struct ListBuilderRow {
+  const char* table;
+  // Builds the row's list and finishes the buffer with the vector of its offsets as root.
+  void (*build)(flatbuffers::FlatBufferBuilder& b);
+  std::vector<RawCheck> checks;
+};
+
+template <class Offsets>
+void FinishList(flatbuffers::FlatBufferBuilder& b, const Offsets& offsets) {
+  b.Finish(b.CreateVector(offsets));
+}
+
+// The fifteen list builders of the state's element lists, every field of every element read by its id
+// and compared with the value the native member it comes from was given: the field ids and types are the
+// protocol's, the values literal. Elements of two lists show what an optional or a default leaves out.
 TEST(TableMap, NamedStateListBuildersWriteByFieldId) {
-  using Raw = flatbuffers::Vector<flatbuffers::Offset<flatbuffers::Table>>;
-  const auto finish = [](flatbuffers::FlatBufferBuilder& b, const auto& offsets) {
-    b.Finish(b.CreateVector(offsets));
-    return flatbuffers::GetRoot<Raw>(b.GetBufferPointer());
+  const std::vector<ListBuilderRow> rows = {
+      {"Display",
+       [](flatbuffers::FlatBufferBuilder& b) {
+         Display d;
+         d.token = 9;
+         d.text1 = "d1";
+         d.text2 = "d2";
+         d.text3 = "d3";
+         d.value1 = 94;
+         d.value2 = 950;
+         d.number = -951;
+         d.text4 = "st";
+         d.value3 = 955;
+         DisplayPane pane;
+         pane.token = 970;
+         pane.number1 = -971;
+         pane.number2 = 972;
+         pane.number3 = 973;
+         pane.number4 = 974;
+         pane.byte1 = 5;
+         pane.text = "pane";
+         pane.value1 = 977;
+         pane.value2 = 978;
+         pane.number5 = 979;
+         d.layouts = {DisplayLayout{960, -961, 962, std::vector<DisplayPane>{pane}}};
+         Display bare;
+         bare.token = 8;
+         FinishList(b, BuildDisplayList({d, bare}, b));
+       },
+       {{"0.0:u64", "9"},
+        {"0.1:str", "d1"},
+        {"0.2:str", "d2"},
+        {"0.3:str", "d3"},
+        {"0.4:u64", "94"},
+        {"0.5.0:u64", "950"},
+        {"0.5.1:i16", "-951"},
+        {"0.5.2:str", "st"},
+        {"0.5.4:u64", "955"},
+        {"0.5.3[0].0:u64", "960"},
+        {"0.5.3[0].1:i16", "-961"},
+        {"0.5.3[0].2:i16", "962"},
+        {"0.5.3[0].3[0].0:u64", "970"},
+        {"0.5.3[0].3[0].1:i16", "-971"},
+        {"0.5.3[0].3[0].2:i16", "972"},
+        {"0.5.3[0].3[0].3:u16", "973"},
+        {"0.5.3[0].3[0].4:u16", "974"},
+        {"0.5.3[0].3[0].5:i8", "5"},
+        {"0.5.3[0].3[0].6:str", "pane"},
+        {"0.5.3[0].3[0].7:u64", "977"},
+        {"0.5.3[0].3[0].8:u64", "978"},
+        {"0.5.3[0].3[0].9:u32", "979"},
+        // A display's state is always written.
+        {"1.0:u64", "8"},
+        {"1.5:table", "present"},
+        {"1.5.2:str", ""}}},
+      {"EventAction",
+       [](flatbuffers::FlatBufferBuilder& b) {
+         EventActionInput in;
+         in.type = 22;
+         in.text = "in";
+         in.list1 = {TokenText{231, "l1"}};
+         in.list2 = {TokenNumberText{232, -233, "l2"}};
+         in.list3 = {TextNumberText{"l3a", 234, "l3b"}};
+         in.list4 = {TokenText{235, "l4"}};
+         in.list5 = {TokenText{236, "l5"}};
+         in.list6 = {TokenNumberText{237, -238, "l6"}};
+         EventActionOutput out;
+         out.type = 24;
+         out.text = "out";
+         out.list1 = {241};
+         out.list2 = {242};
+         out.list3 = {243};
+         out.list4 = {TextNumberText{"o4a", 244, "o4b"}};
+         out.list5 = {TokenNumberText{245, -246, "o5"}};
+         out.list6 = {TokenText{247, "o6"}};
+         FinishList(b, BuildEventActionList({EventAction{21, "ev", {in}, {out}, false}}, b));
+       },
+       {{"0.0:u64", "21"},
+        {"0.1:str", "ev"},
+        {"0.4:u8", "0"},  // stored: the field's default is true
+        {"0.2[0].0:u8", "22"},
+        {"0.2[0].1[0].0:i32", "-233"},
+        {"0.2[0].1[0].1:str", "l2"},
+        {"0.2[0].1[0].2:u64", "232"},
+        {"0.2[0].2[0].0:u64", "231"},
+        {"0.2[0].2[0].1:str", "l1"},
+        {"0.2[0].3:str", "in"},
+        {"0.2[0].4[0].0:str", "l3a"},
+        {"0.2[0].4[0].1:i32", "234"},
+        {"0.2[0].4[0].2:str", "l3b"},
+        {"0.2[0].5[0].0:u64", "235"},
+        {"0.2[0].5[0].1:str", "l4"},
+        {"0.2[0].6[0].0:u64", "236"},
+        {"0.2[0].6[0].1:str", "l5"},
+        {"0.2[0].7[0].0:u64", "237"},
+        {"0.2[0].7[0].1:i32", "-238"},
+        {"0.2[0].7[0].2:str", "l6"},
+        {"0.3[0].0:u8", "24"},
+        {"0.3[0].1:str", "out"},
+        {"0.3[0].2:[u64]", "[241]"},
+        {"0.3[0].3:[u32]", "[243]"},
+        {"0.3[0].4:[u64]", "[242]"},
+        {"0.3[0].5[0].0:str", "o4a"},
+        {"0.3[0].5[0].1:i32", "244"},
+        {"0.3[0].5[0].2:str", "o4b"},
+        {"0.3[0].6[0].0:u64", "245"},
+        {"0.3[0].6[0].1:i32", "-246"},
+        {"0.3[0].6[0].2:str", "o5"},
+        {"0.3[0].7[0].0:u64", "247"},
+        {"0.3[0].7[0].1:str", "o6"}}},
+      {"Schedule",
+       [](flatbuffers::FlatBufferBuilder& b) {
+         FinishList(b, BuildScheduleList({Schedule{31, "sc", ScheduleEntries{{1, 0, 7}, 99}, true}}, b));
+       },
+       {{"0.0:u64", "31"}, {"0.1:u64", "absent"}, {"0.2:str", "sc"}, {"0.3:[u8]", "[1, 0, 1]"}, {"0.4:u8", "1"}}},
+      {"ServerMessage8133Item",
+       [](flatbuffers::FlatBufferBuilder& b) {
+         ShellyDevice device;
+         device.token = 41;
+         device.text1 = "s1";
+         device.text2 = "s2";
+         device.text3 = "s3";
+         device.flag = true;
+         device.inputs = {ShellyDeviceInput{42, true}};
+         device.outputs = {ShellyDeviceOutput{43, true, 0.5, false}, ShellyDeviceOutput{44, false, {}, {}}};
+         device.value = 45;
+         FinishList(b, BuildServerMessage8133ItemList({device}, b));
+       },
+       {{"0.0:u64", "41"},
+        {"0.1:str", "s1"},
+        {"0.2:str", "s2"},
+        {"0.3:str", "s3"},
+        {"0.4:u8", "1"},
+        {"0.5[0].0:u32", "42"},
+        {"0.5[0].1:u8", "1"},
+        {"0.6[0].0:i32", "43"},
+        {"0.6[0].1:u8", "1"},
+        {"0.6[0].2:{f32}", "0.5"},
+        {"0.6[0].3:{u8}", "0"},  // present, though false
+        {"0.6[1].0:i32", "44"},
+        {"0.6[1].1:u8", "absent"},
+        {"0.6[1].2:{f32}", "absent"},
+        {"0.6[1].3:{u8}", "absent"},
+        {"0.7:u64", "45"}}},
+      {"SubscribeItem33",
+       [](flatbuffers::FlatBufferBuilder& b) {
+         FinishList(b, BuildSubscribeItem33List({StringPair{"a33", "b33", 33}}, b));
+       },
+       {{"0.0:str", "a33"}, {"0.1:str", "b33"}, {"0.2:i8", "33"}}},
+      {"SubscribeItem37",
+       [](flatbuffers::FlatBufferBuilder& b) {
+         Item8101 item;
+         item.token = 51;
+         item.kind = -52;
+         item.name = "i37";
+         item.groups = {Item8101Group{"g", {Item8101Entry{{53, 54}, 55, 56, 57, 58, 59, 60}}}};
+         item.settings.options1 = Item8101Options{61, {62}, 63, {64}, 65, {66}, 67, 68, 69};
+         item.settings.triple1 = Item8101Triple{70, 71, 72};
+         item.settings.triple2 = Item8101Triple{73, 74, 75};
+         item.settings.options3 = Item8101Options{76, {77}, 78, {79}, 80, {81}, 82, 83, 84};
+         item.records = {Item8101Record{85, "rc", 86, 87, 88, 89, Item8101Bytes{90, 91, 92, 93}, Item8101Number{94}},
+                         Item8101Record{95, "rd", 0, 0, 0, 0, {}, {}}};
+         FinishList(b, BuildSubscribeItem37List({item}, b));
+       },
+       {{"0.0:u64", "51"},
+        {"0.1:i16", "-52"},
+        {"0.2:str", "i37"},
+        {"0.3[0].0:str", "g"},
+        {"0.3[0].1[0].0.0:i32", "53"},
+        {"0.3[0].1[0].0.1:i32", "54"},
+        {"0.3[0].1[0].1:i32", "55"},
+        {"0.3[0].1[0].2:u32", "56"},
+        {"0.3[0].1[0].3:u32", "57"},
+        {"0.3[0].1[0].4:u32", "58"},
+        {"0.3[0].1[0].5:u32", "59"},
+        {"0.3[0].1[0].6:u32", "60"},
+        {"0.4.0.0:i8", "61"},
+        {"0.4.0.1:[u8]", "[62]"},
+        {"0.4.0.2:i8", "63"},
+        {"0.4.0.3:[u8]", "[64]"},
+        {"0.4.0.4:i8", "65"},
+        {"0.4.0.5:[u8]", "[66]"},
+        {"0.4.0.6:u32", "67"},
+        {"0.4.0.7:u32", "68"},
+        {"0.4.0.8:u32", "69"},
+        {"0.4.1.0:i32", "70"},
+        {"0.4.1.1:i32", "71"},
+        {"0.4.1.2:i32", "72"},
+        {"0.4.2:table", "absent"},
+        {"0.4.3.0:i32", "73"},
+        {"0.4.3.1:i32", "74"},
+        {"0.4.3.2:i32", "75"},
+        {"0.4.4.0:i8", "76"},
+        {"0.4.4.1:[u8]", "[77]"},
+        {"0.4.4.2:i8", "78"},
+        {"0.4.4.3:[u8]", "[79]"},
+        {"0.4.4.4:i8", "80"},
+        {"0.4.4.5:[u8]", "[81]"},
+        {"0.4.4.6:u32", "82"},
+        {"0.4.4.7:u32", "83"},
+        {"0.4.4.8:u32", "84"},
+        {"0.4.5:table", "absent"},
+        {"0.5[0].0:u64", "85"},
+        {"0.5[0].1:str", "rc"},
+        {"0.5[0].2:u32", "86"},
+        {"0.5[0].3:u32", "87"},
+        {"0.5[0].4:u32", "88"},
+        {"0.5[0].5:u32", "89"},
+        {"0.5[0].6.0:i8", "90"},
+        {"0.5[0].6.1:i8", "91"},
+        {"0.5[0].6.2:i8", "92"},
+        {"0.5[0].6.3:u32", "93"},
+        {"0.5[0].7.0:i32", "94"},
+        {"0.5[1].0:u64", "95"},
+        {"0.5[1].6:table", "absent"},
+        {"0.5[1].7:table", "absent"}}},
+      {"SubscribeItem38",
+       [](flatbuffers::FlatBufferBuilder& b) {
+         FinishList(b, BuildSubscribeItem38List({MediaProfile{"m1", "m2", 381, 382}}, b));
+       },
+       {{"0.0:str", "m1"}, {"0.1:str", "m2"}, {"0.2:u64", "381"}, {"0.3:u64", "382"}}},
+      {"SubscribeItem41",
+       [](flatbuffers::FlatBufferBuilder& b) {
+         FinishList(b, BuildSubscribeItem41List({TextByte{"t41", 41}}, b));
+       },
+       {{"0.0:str", "t41"}, {"0.1:i8", "41"}}},
+      {"SubscribeItem48",
+       [](flatbuffers::FlatBufferBuilder& b) {
+         FinishList(b, BuildSubscribeItem48List({NumberedStrings{-481, 482, 483, "s3", "s4", 485}}, b));
+       },
+       {{"0.0:i32", "-481"},
+        {"0.1:i32", "482"},
+        {"0.2:i32", "483"},
+        {"0.3:str", "s3"},
+        {"0.4:str", "s4"},
+        {"0.5:u64", "485"}}},
+      {"SubscribeItem49",
+       [](flatbuffers::FlatBufferBuilder& b) {
+         FinishList(b, BuildSubscribeItem49List({ByteIntTriple{7, -2, 3}}, b));
+       },
+       {{"0.0:u8", "7"}, {"0.1:i32", "-2"}, {"0.2:i32", "3"}}},
+      {"SubscribeItem58",
+       [](flatbuffers::FlatBufferBuilder& b) {
+         NodeRecordings node;
+         node.token = 581;
+         node.text1 = "o1";
+         node.text2 = "o2";
+         node.number = 583;
+         node.text3 = "o4";
+         node.recordings = {SampleRecording()};
+         FinishList(b, BuildSubscribeItem58List({node}, b));
+       },
+       {{"0.0:u64", "581"},
+        {"0.1:str", "o1"},
+        {"0.2:str", "o2"},
+        {"0.3:u16", "583"},
+        {"0.4:str", "o4"},
+        {"0.5[0].0:u64", "77"},
+        {"0.5[0].2:str", "Gate"}}},
+      {"SubscribeItem68",
+       [](flatbuffers::FlatBufferBuilder& b) {
+         FinishList(b, BuildSubscribeItem68List({TypedString{68, "ty"}}, b));
+       },
+       {{"0.0:i8", "68"}, {"0.1:str", "ty"}}},
+      {"StateEntryB",
+       [](flatbuffers::FlatBufferBuilder& b) {
+         FinishList(
+             b, BuildStateEntryBList({ValueTextItem{191, 0xFFFF'FFFF'FFFF'FFFEULL, 193, 194, "b4", "b5", "b6"}}, b));
+       },
+       {{"0.0:u64", "191"},
+        {"0.1:i64", "-2"},
+        {"0.2:i64", "193"},
+        {"0.3:u64", "194"},
+        {"0.4:str", "b4"},
+        {"0.5:str", "b5"},
+        {"0.6:str", "b6"}}},
+      {"Location",
+       [](flatbuffers::FlatBufferBuilder& b) {
+         FinishList(b, BuildLocationList({Location(5), Location(6, LatLong{51.5, -0.25})}, b));
+       },
+       {{"0.0:u64", "5"}, {"0.1:{f64,f64}", "absent"}, {"1.0:u64", "6"}, {"1.1:{f64,f64}", "51.5, -0.25"}}},
+      {"StateEntryA",
+       [](flatbuffers::FlatBufferBuilder& b) {
+         FinishList(b, BuildStateEntryAList({Map{181, "a1", "a2", "a3", 184}}, b));
+       },
+       {{"0.0:u64", "181"}, {"0.1:str", "a1"}, {"0.2:str", "a2"}, {"0.3:str", "a3"}, {"0.4:u64", "184"}}},
   };
-  {
+  for (const auto& row : rows) {
     flatbuffers::FlatBufferBuilder b;
-    const auto* list = finish(b, BuildSubscribeItem49List({ByteIntTriple{7, -2, 3}}, b));
-    ASSERT_EQ(list->size(), 1u);
-    EXPECT_EQ(list->Get(0)->GetField<std::uint8_t>(4, 0), 7);
-    EXPECT_EQ(list->Get(0)->GetField<std::int32_t>(6, 0), -2);
-    EXPECT_EQ(list->Get(0)->GetField<std::int32_t>(8, 0), 3);
-  }
-  {
-    flatbuffers::FlatBufferBuilder b;
-    const std::vector<Location> locations{Location(5), Location(6, LatLong{51.5, -0.25})};
-    const auto* list = finish(b, BuildLocationList(locations, b));
-    ASSERT_EQ(list->size(), 2u);
-    EXPECT_EQ(list->Get(0)->GetField<std::uint64_t>(4, 0), 5u);
-    EXPECT_FALSE(list->Get(0)->CheckField(6));
-    const auto* position = list->Get(1)->GetStruct<const double*>(6);
-    ASSERT_NE(position, nullptr);
-    EXPECT_EQ(position[0], 51.5);
-    EXPECT_EQ(position[1], -0.25);
-  }
-  {
-    flatbuffers::FlatBufferBuilder b;
-    Display display;
-    display.token = 9;
-    const auto* list = finish(b, BuildDisplayList({display}, b));
-    const auto* state = list->Get(0)->GetPointer<const flatbuffers::Table*>(14);
-    ASSERT_NE(state, nullptr) << "the state of a display is always written";
-    EXPECT_EQ(list->Get(0)->GetField<std::uint64_t>(4, 0), 9u);
+    row.build(b);
+    const auto* list = flatbuffers::GetRoot<RawList>(b.GetBufferPointer());
+    for (const auto& check : row.checks)
+      EXPECT_EQ(RawField(*list, check.path), check.expected) << row.table << " " << check.path;
   }
 }
 
