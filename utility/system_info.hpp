@@ -52,8 +52,8 @@ std::string GetUserName();
 std::vector<std::string> GetEnvironmentVariables();
 
 struct NETWORKADDRESS {
-  NETWORKADDRESS(std::string adapter_, std::string address_, std::string netmask_)
-      : adapter(std::move(adapter_)), address(std::move(address_)), netmask(std::move(netmask_)) {}
+  NETWORKADDRESS(std::string adapter, std::string address, std::string netmask)
+      : adapter(std::move(adapter)), address(std::move(address)), netmask(std::move(netmask)) {}
   std::string adapter;  // interface name
   std::string address;  // standard text form
   std::string netmask;  // dotted, or empty for a prefix longer than 32
