@@ -60,6 +60,9 @@ struct CODECINDEX {
 using CodecIndexSet = boost::container::flat_set<CODECINDEX>;
 using FrameHeaders = std::vector<std::shared_ptr<FRAMEHEADER>>;
 
+// The implicit move assignment moves boost::container::flat_set members: with std::allocator only their
+// non-throwing branch runs, which clang-tidy cannot tell.
+// NOLINTNEXTLINE(bugprone-exception-escape)
 struct TRACK {
   TRACK() = default;
   TRACK(std::uint64_t id, std::string description, std::string token, const CodecIndexSet& codecindices)
@@ -88,6 +91,8 @@ struct TRACK {
 
 using TrackSet = boost::container::flat_set<TRACK>;
 
+// Moves flat_set members as TRACK does.
+// NOLINTNEXTLINE(bugprone-exception-escape)
 struct RECORDING {
   RECORDING() = default;
   RECORDING(std::uint64_t token, std::string name, std::string location)
