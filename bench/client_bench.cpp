@@ -364,10 +364,10 @@ void BM_TlsEchoCeiling(benchmark::State& state) {
 // 2000 recordings.
 BENCHMARK(BM_TlsEchoCeiling)
     ->Arg(12 + 12 + 180)
-    ->Arg(64 * (12 + 12 + 180))
-    ->Arg(1024 * (12 + 12 + 180))
-    ->Arg(100 * 1500)
-    ->Arg(2000 * 1500)
+    ->Arg(std::int64_t{64} * (12 + 12 + 180))
+    ->Arg(std::int64_t{1024} * (12 + 12 + 180))
+    ->Arg(std::int64_t{100} * 1500)
+    ->Arg(std::int64_t{2000} * 1500)
     ->UseRealTime()
     ->Unit(benchmark::kMicrosecond);
 

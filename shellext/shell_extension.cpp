@@ -28,9 +28,9 @@ HRESULT CTavorinShellExtension::Initialize(const ITEMIDLIST*, IDataObject* data,
       if (DragQueryFileA(drop, i, path, MAX_PATH) == 0) continue;
       if (PathIsDirectoryA(path)) continue;
       if (lstrcmpA(PathFindExtensionA(path), ".tvn") != 0) continue;  // case-sensitive on purpose
-      files.emplace_back(path);
+      files_.emplace_back(path);
     }
-    result = files.empty() ? E_FAIL : S_OK;
+    result = files_.empty() ? E_FAIL : S_OK;
   }
   GlobalUnlock(medium.hGlobal);
   ReleaseStgMedium(&medium);
@@ -38,8 +38,8 @@ HRESULT CTavorinShellExtension::Initialize(const ITEMIDLIST*, IDataObject* data,
 }
 
 HRESULT CTavorinShellExtension::AddPages(LPFNADDPROPSHEETPAGE add_page, LPARAM param) {
-  if (files.empty()) return S_OK;
-  auto* data = new (std::nothrow) PropertyPageData(files);
+  if (files_.empty()) return S_OK;
+  auto* data = new (std::nothrow) PropertyPageData(files_);
   if (data == nullptr) return E_FAIL;
   PROPSHEETPAGEA page;
   page.dwSize = sizeof page;

@@ -51,7 +51,7 @@ class CTavorinShellExtension : public platform::IShellExtInit, public platform::
   ~CTavorinShellExtension() = default;
 
  private:
-  std::vector<std::string> files;
+  std::vector<std::string> files_;
 };
 
 // One per page: made by AddPages, destroyed by the page's release callback.

@@ -52,7 +52,7 @@ http::request<http::empty_body> MakeConnectRequest(const std::string& target, co
 void TcpSocket::ConnectViaHttpProxy(const std::string& proxyhostname, std::uint16_t proxyport,
                                     const std::string& hostname, std::uint16_t port, const std::string& username,
                                     const std::string& password, HttpProxyCallback callback,
-                                    std::shared_ptr<ConnectionBlock> gate) {
+                                    const std::shared_ptr<ConnectionBlock>& gate) {
   auto ex = std::make_shared<HttpExchange>();
   ex->params = HTTPPARAMS{proxyhostname, proxyport, hostname, port, username, password};
   ex->callback = std::move(callback);

@@ -176,9 +176,11 @@ void TcpSocket::HandleMethodSelection(const error_code& error, const std::shared
       std::size_t n = 0;
       ex->buffer[n++] = kAuthVersion;
       ex->buffer[n++] = static_cast<std::uint8_t>(username.size());
-      n = std::copy(username.begin(), username.end(), ex->buffer.begin() + n) - ex->buffer.begin();
+      std::copy(username.begin(), username.end(), ex->buffer.data() + n);
+      n += username.size();
       ex->buffer[n++] = static_cast<std::uint8_t>(password.size());
-      n = std::copy(password.begin(), password.end(), ex->buffer.begin() + n) - ex->buffer.begin();
+      std::copy(password.begin(), password.end(), ex->buffer.data() + n);
+      n += password.size();
       return SocksWrite(ex, n, &TcpSocket::HandleAuthWritten);
     }
     case kMethodNoneAcceptable:
@@ -209,7 +211,8 @@ void TcpSocket::SendSocksRequest(const std::shared_ptr<Socks5Exchange>& ex) {
   ex->buffer[n++] = kCommandConnect;
   ex->buffer[n++] = 0;
   ex->buffer[n++] = candidate.type;
-  n = std::copy(candidate.address.begin(), candidate.address.end(), ex->buffer.begin() + n) - ex->buffer.begin();
+  std::copy(candidate.address.begin(), candidate.address.end(), ex->buffer.data() + n);
+  n += candidate.address.size();
   ex->buffer[n++] = static_cast<std::uint8_t>(candidate.port >> 8);
   ex->buffer[n++] = static_cast<std::uint8_t>(candidate.port & 0xFF);
   SocksWrite(ex, n, &TcpSocket::HandleSocksRequestWritten);

@@ -102,7 +102,7 @@ class TcpSocket : public std::enable_shared_from_this<TcpSocket> {
   // there without calling back.
   void ConnectViaHttpProxy(const std::string& proxyhostname, std::uint16_t proxyport, const std::string& hostname,
                            std::uint16_t port, const std::string& username, const std::string& password,
-                           HttpProxyCallback callback, std::shared_ptr<ConnectionBlock> gate = nullptr);
+                           HttpProxyCallback callback, const std::shared_ptr<ConnectionBlock>& gate = nullptr);
   void ConnectViaSocks5(const std::string& proxyhostname, std::uint16_t proxyport, const std::string& hostname,
                         std::uint16_t port, bool remotedns, const std::string& username, const std::string& password,
                         Socks5Callback callback, std::shared_ptr<ConnectionBlock> gate = nullptr);

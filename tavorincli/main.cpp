@@ -29,26 +29,33 @@ int main(int argc, char** argv) {
   auto credentials = std::make_shared<cli::Credentials>("admin", "kumquats");
   std::string cafile;
 
+  // The built-in defaults of the connection options are shown by --help (default_value).
   po::options_description description("Allowed options");
-  description.add_options()("help", "Help message")("address", po::value<std::string>(&address), "Hostname of camera")(
-      "port", po::value<std::uint16_t>(&port), "Port of the Tavorin server")(
-      "proxytype", po::value<std::string>(&proxytype), "Proxy type to use(default is \"none\", \"socks5\")")(
-      "proxyhostname", po::value<std::string>(&proxyhostname), "Hostname of proxy")(
-      "proxyport", po::value<std::uint16_t>(&proxyport), "Port of proxy")(
-      "proxyremotedns", po::value<bool>(&proxyremotedns), "Whether remote dns is required by the proxy")(
-      "proxyusername", po::value<std::string>(&proxyusername), "Proxy username")(
-      "proxypassword", po::value<std::string>(&proxypassword), "Proxy password")(
-      "username", po::value<std::string>(&credentials->username), "Username to use")(
-      "password", po::value<std::string>(&credentials->password), "Password to use")(
-      "mountpoint", po::value<std::string>(&parameters.mountPoint), "Mount point")(
-      "path", po::value<std::string>(&parameters.path), "Path")("filldisk", po::value<bool>(&parameters.fillDisk),
-                                                                "Fill disk")(
-      "numchunks", po::value<std::uint64_t>(&parameters.numChunks), "Number of chunks")(
-      "chunksize", po::value<std::uint64_t>(&parameters.chunkSize), "Size of each chunk")(
-      "automount", po::value<bool>(&parameters.automount), "Automount disk")("addfile", "Add file")(
-      "getfiles", "Get files")("getrecordings", "Get recordings")(
-      "cafile", po::value<std::string>(&cafile), "PEM file of the CA (or server) certificates to trust")(
-      "insecure", "Do not verify the server's certificate (unsafe)");
+  po::options_description_easy_init add = description.add_options();
+  add("help", "Help message");
+  add("address", po::value<std::string>(&address)->default_value(address), "Hostname of camera");
+  add("port", po::value<std::uint16_t>(&port)->default_value(port), "Port of the Tavorin server");
+  add("proxytype", po::value<std::string>(&proxytype), "Proxy type to use(default is \"none\", \"socks5\")");
+  add("proxyhostname", po::value<std::string>(&proxyhostname), "Hostname of proxy");
+  add("proxyport", po::value<std::uint16_t>(&proxyport), "Port of proxy");
+  add("proxyremotedns", po::value<bool>(&proxyremotedns), "Whether remote dns is required by the proxy");
+  add("proxyusername", po::value<std::string>(&proxyusername), "Proxy username");
+  add("proxypassword", po::value<std::string>(&proxypassword), "Proxy password");
+  add("username", po::value<std::string>(&credentials->username)->default_value(credentials->username),
+      "Username to use");
+  add("password", po::value<std::string>(&credentials->password)->default_value(credentials->password),
+      "Password to use");
+  add("mountpoint", po::value<std::string>(&parameters.mountPoint), "Mount point");
+  add("path", po::value<std::string>(&parameters.path), "Path");
+  add("filldisk", po::value<bool>(&parameters.fillDisk), "Fill disk");
+  add("numchunks", po::value<std::uint64_t>(&parameters.numChunks), "Number of chunks");
+  add("chunksize", po::value<std::uint64_t>(&parameters.chunkSize), "Size of each chunk");
+  add("automount", po::value<bool>(&parameters.automount), "Automount disk");
+  add("addfile", "Add file");
+  add("getfiles", "Get files");
+  add("getrecordings", "Get recordings");
+  add("cafile", po::value<std::string>(&cafile), "PEM file of the CA (or server) certificates to trust");
+  add("insecure", "Do not verify the server's certificate (unsafe)");
 
   po::variables_map vm;
   try {

@@ -49,7 +49,7 @@ void CameraScript::On(const std::string& operation, Responder responder) {
 }
 
 void CameraScript::On(const std::string& operation, CameraReply reply) {
-  On(operation, [reply](const CameraRequest&) { return reply; });
+  On(operation, [reply = std::move(reply)](const CameraRequest&) { return reply; });
 }
 
 void CameraScript::Then(const std::string& operation, CameraReply reply) {

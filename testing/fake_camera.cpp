@@ -301,9 +301,9 @@ void FakeCamera::CheckWsse(CameraRequest& request) const {
   const pugi::xml_node password = ChildByLocalName(token, "Password");
   const std::string user = ChildByLocalName(token, "Username").text().get();
   const std::string digest = password.text().get();
-  const std::string nonceText = ChildByLocalName(token, "Nonce").text().get();
+  const std::string nonce_text = ChildByLocalName(token, "Nonce").text().get();
   const std::string created = ChildByLocalName(token, "Created").text().get();
-  const auto nonce = Unbase64(nonceText);
+  const auto nonce = Unbase64(nonce_text);
   if (!nonce || digest.empty() || created.empty() ||
       !boost::algorithm::ends_with(std::string(password.attribute("Type").value()), "#PasswordDigest")) {
     request.wsse = WsseCheck::kMalformed;
@@ -320,12 +320,12 @@ void FakeCamera::CheckWsse(CameraRequest& request) const {
     request.wsseDetail = "digest mismatch";
     return;
   }
-  const auto createdMs = ParseCreatedMs(created);
-  const std::int64_t cameraNow =
+  const auto created_ms = ParseCreatedMs(created);
+  const std::int64_t camera_now =
       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
           .count() -
       options_.clockBehind.count();
-  if (!createdMs || std::llabs(*createdMs - cameraNow) > options_.createdTolerance.count()) {
+  if (!created_ms || std::llabs(*created_ms - camera_now) > options_.createdTolerance.count()) {
     request.wsse = WsseCheck::kBadCreated;
     request.wsseDetail = "Created " + created + " off the camera clock";
     return;
@@ -341,7 +341,7 @@ void FakeCamera::Serve(int fd) {
   beast::flat_buffer buffer;
   while (!ec) {
     http::request_parser<http::string_body> parser;
-    parser.body_limit(64 * 1024 * 1024);
+    parser.body_limit(std::uint64_t{64} * 1024 * 1024);
     http::read(socket, buffer, parser, ec);
     if (ec) break;
     http::request<http::string_body> message = parser.release();
@@ -388,11 +388,11 @@ void FakeCamera::Serve(int fd) {
     if (!reply.body.empty() || reply.status >= 200) response.set(http::field::content_type, reply.contentType);
     for (const auto& [name, value] : reply.headers) response.insert(name, value);
     response.body() = reply.body;
-    const bool keepAlive = message.keep_alive() && !reply.close;
-    response.keep_alive(keepAlive);
+    const bool keep_alive = message.keep_alive() && !reply.close;
+    response.keep_alive(keep_alive);
     response.prepare_payload();
     http::write(socket, response, ec);
-    if (!keepAlive) break;
+    if (!keep_alive) break;
   }
   {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -470,9 +470,12 @@ CameraReply FakeCamera::Mtom(const std::string& envelope, const std::vector<std:
                      "Content-Transfer-Encoding: binary\r\nContent-ID: <rootpart@fakecam>\r\n\r\n" +
                      envelope;
   for (const auto& [id, data] : parts) {
-    body += "\r\n--" + boundary +
-            "\r\nContent-Type: application/octet-stream\r\nContent-Transfer-Encoding: binary\r\n" + "Content-ID: <" +
-            id + ">\r\n\r\n" + data;
+    body += "\r\n--";
+    body += boundary;
+    body += "\r\nContent-Type: application/octet-stream\r\nContent-Transfer-Encoding: binary\r\nContent-ID: <";
+    body += id;
+    body += ">\r\n\r\n";
+    body += data;
   }
   body += "\r\n--" + boundary + "--\r\n";
   reply.body = body;

@@ -277,7 +277,7 @@ class FakeServer::Session : public std::enable_shared_from_this<Session> {
         Queue(Frame(type, sequence, "this is not a zlib stream", false, true));
         return true;
       case Reaction::GarbageBody:
-        Queue(Frame(type, sequence, std::string("\xff\xff\xff\x7f garbage, no table here", 28)));
+        Queue(Frame(type, sequence, std::string("\xff\xff\xff\x7f garbage, no table here\0", 28)));
         return true;
       case Reaction::EmptyBody:
         Queue(Frame(type, sequence, std::string()));
@@ -514,7 +514,8 @@ class FakeServer::Session : public std::enable_shared_from_this<Session> {
 
 FakeServer::FakeServer(FakeServerConfig config) : config_(std::move(config)), acceptor_(io_) {}
 
-FakeServer::~FakeServer() { Stop(); }
+// Stop throws only when posting cannot allocate or the join is misused; a test may end there.
+FakeServer::~FakeServer() { Stop(); }  // NOLINT(bugprone-exception-escape)
 
 std::string FakeServer::Start(std::uint16_t port) {
   try {

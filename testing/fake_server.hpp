@@ -69,9 +69,9 @@ struct FakeServerConfig {
   // configuration instantiates the copies of most record lists, which every test unit would compile.
   FakeServerConfig();
   FakeServerConfig(const FakeServerConfig&);
-  FakeServerConfig(FakeServerConfig&&);
+  FakeServerConfig(FakeServerConfig&&) noexcept;
   FakeServerConfig& operator=(const FakeServerConfig&);
-  FakeServerConfig& operator=(FakeServerConfig&&);
+  FakeServerConfig& operator=(FakeServerConfig&&) noexcept;
   ~FakeServerConfig();
 
   std::string address = "127.0.0.1";  // the loopback address to listen on ("::1" for IPv6)

@@ -44,9 +44,9 @@ std::string RecordingsReplyBody(const std::vector<tavorin::client::Recording>& l
 
 FakeServerConfig::FakeServerConfig() = default;
 FakeServerConfig::FakeServerConfig(const FakeServerConfig&) = default;
-FakeServerConfig::FakeServerConfig(FakeServerConfig&&) = default;
+FakeServerConfig::FakeServerConfig(FakeServerConfig&&) noexcept = default;
 FakeServerConfig& FakeServerConfig::operator=(const FakeServerConfig&) = default;
-FakeServerConfig& FakeServerConfig::operator=(FakeServerConfig&&) = default;
+FakeServerConfig& FakeServerConfig::operator=(FakeServerConfig&&) noexcept = default;
 FakeServerConfig::~FakeServerConfig() = default;
 
 }  // namespace testing_support

@@ -16,7 +16,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Quote(const fs::path& p) { return "'" + p.string() + "'"; }
+// Built by appending: for "'" + std::string (an insert at the front) g++ 12 at -O3 reports a false
+// -Wrestrict inside its own basic_string code, a known fault of that compiler.
+std::string Quote(const fs::path& p) {
+  std::string quoted = "'";
+  quoted += p.native();
+  quoted += '\'';
+  return quoted;
+}
 
 std::string ReadFile(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);

@@ -13,6 +13,7 @@ namespace testing_support {
 ProgramRun RunProgram(const std::vector<std::string>& argv, const ProgramLimits& limits) {
   std::vector<std::string> args = argv;
   std::vector<char*> raw;
+  raw.reserve(args.size() + 1);
   for (auto& a : args) raw.push_back(a.data());
   raw.push_back(nullptr);
   ProgramRun run;

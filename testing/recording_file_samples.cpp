@@ -104,7 +104,7 @@ FileSpec SampleBrokenFile() {
 }
 
 std::vector<std::string> WriteSampleFiles(const std::string& dir) {
-  const std::vector<std::string> paths{dir + "/cameras.tvn", dir + "/encrypted.tvn", dir + "/broken.tvn"};
+  std::vector<std::string> paths{dir + "/cameras.tvn", dir + "/encrypted.tvn", dir + "/broken.tvn"};
   WriteRecordingFile(paths[0], SampleCamerasFile());
   WriteRecordingFile(paths[1], SampleEncryptedFile());
   WriteRecordingFile(paths[2], SampleBrokenFile());

@@ -244,7 +244,7 @@ std::vector<std::uint8_t> Encrypt(const std::string& passphrase, const std::vect
                   EVP_EncryptFinal_ex(ctx, out.data() + n1, &n2) == 1;
   EVP_CIPHER_CTX_free(ctx);
   if (!ok) throw std::runtime_error("AES-256-CBC encryption failed");
-  out.resize(static_cast<std::size_t>(n1 + n2));
+  out.resize(static_cast<std::size_t>(n1) + static_cast<std::size_t>(n2));
   return out;
 }
 

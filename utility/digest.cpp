@@ -20,7 +20,7 @@ std::string Md5HexData(const void* data, std::size_t length) {
     return {};  // MD5 unavailable (e.g. a FIPS-only provider): no digest rather than a wrong one
   }
   std::string hex(32, '0');
-  for (unsigned int i = 0; i < size; ++i) {
+  for (std::size_t i = 0; i < size; ++i) {
     hex[2 * i] = kDigits[digest[i] >> 4];
     hex[2 * i + 1] = kDigits[digest[i] & 0x0f];
   }

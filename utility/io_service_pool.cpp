@@ -59,7 +59,7 @@ ProcessorPinning ProcessorPinning::System() {
 }
 
 IoServicePool::IoServicePool(std::size_t num_io_services, std::size_t threads_per_io_service,
-                             const Hook& on_thread_start, const Hook& on_thread_stop, ProcessorPinning pinning) {
+                             const Hook& on_thread_start, const Hook& on_thread_stop, const ProcessorPinning& pinning) {
   if (num_io_services == 0) throw std::runtime_error("Invalid number of ioservices");
   if (threads_per_io_service == 0) throw std::runtime_error("Invalid number of ioservice threads");
 
@@ -123,7 +123,7 @@ void IoServicePool::Destroy() {
   io_services_.clear();
 }
 
-void IoServicePool::Run(Hook on_start, Hook on_stop, std::uint64_t number, Entry* entry) {
+void IoServicePool::Run(const Hook& on_start, const Hook& on_stop, std::uint64_t number, Entry* entry) {
   SetThreadName("utility::IoServicePool::IoServicePool" + std::to_string(number));
   CallHook(on_start, "thread-start hook");
   // A handler that throws is reported and the context keeps running; run() resumes where it stopped.

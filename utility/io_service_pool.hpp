@@ -32,7 +32,7 @@ class IoServicePool {
   // be started (the workers already started are shut down first). A handler or hook that throws is
   // reported on standard error and the worker carries on.
   IoServicePool(std::size_t num_io_services, std::size_t threads_per_io_service, const Hook& on_thread_start,
-                const Hook& on_thread_stop, ProcessorPinning pinning = ProcessorPinning::System());
+                const Hook& on_thread_stop, const ProcessorPinning& pinning = ProcessorPinning::System());
   ~IoServicePool();
   IoServicePool(const IoServicePool&) = delete;
   IoServicePool& operator=(const IoServicePool&) = delete;
@@ -49,7 +49,8 @@ class IoServicePool {
     std::unique_ptr<boost::asio::executor_work_guard<boost::asio::io_context::executor_type>> work;
     std::vector<std::thread> threads;
   };
-  static void Run(Hook on_start, Hook on_stop, std::uint64_t number, Entry* entry);
+  // Each thread runs this on its own copies of the hooks (std::thread copies its arguments).
+  static void Run(const Hook& on_start, const Hook& on_stop, std::uint64_t number, Entry* entry);
 
   std::mutex mutex_;
   std::vector<std::unique_ptr<Entry>> io_services_;

@@ -52,8 +52,8 @@ std::string GetUserName();
 std::vector<std::string> GetEnvironmentVariables();
 
 struct NETWORKADDRESS {
-  NETWORKADDRESS(std::string adapter_, std::string address_, std::string netmask_)
-      : adapter(std::move(adapter_)), address(std::move(address_)), netmask(std::move(netmask_)) {}
+  NETWORKADDRESS(std::string adapter, std::string address, std::string netmask)
+      : adapter(std::move(adapter)), address(std::move(address)), netmask(std::move(netmask)) {}
   std::string adapter;  // interface name
   std::string address;  // standard text form
   std::string netmask;  // dotted, or empty for a prefix longer than 32
@@ -75,12 +75,18 @@ bool IsValidIpAddress(const std::string& text);
 std::string Ipv4AddressToString(const sockaddr_in& address);
 std::string Ipv6AddressToString(const sockaddr_in6& address);
 
-// Makes `process` end when this process exits normally: 0 ok, 1 no job (the kernel offers no pidfd or
-// subreaper), 2 the exit hook cannot be set, 3 no such process or not a descendant of this process.
-// Given this process's own id, every descendant of this process, present or future, ends with it
-// (this process becomes their subreaper); other processes, even of the same process group (the rest of
-// a shell pipeline), are left alone. Given a descendant, that process and its descendants end; it is
-// held by a pidfd, so a process that later reuses its number is never signalled.
+// Makes `process` end when this process exits normally (exit or a return from main): 0 ok, 1 no job
+// (the kernel offers no pidfd or subreaper), 2 the exit hook cannot be set, 3 no such process or not a
+// descendant of this process. Other processes, even of the same process group (the rest of a shell
+// pipeline), are left alone.
+// Given this process's own id, every process below this one at exit ends, whether started before or
+// after the call. For that this process becomes a child subreaper for the rest of its life: a
+// descendant whose parent ends is re-parented to this process instead of to init, and so stays below
+// it. Such adopted orphans are this process's children from then on: it must reap them (waitpid) when
+// they end, as it reaps its own, or they stay zombies until it exits.
+// Given a descendant, that process and the processes still below it at exit end (one that was orphaned
+// before and re-parented elsewhere is no longer below it and is left alone). It is held by a pidfd, so
+// a process that later reuses its number is never signalled.
 int KillChildrenOnClose(pid_t process);
 
 // Suspends the calling thread for the given milliseconds (none for 0 or less).

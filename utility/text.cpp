@@ -278,10 +278,12 @@ void GrowCapacity(std::vector<char>& vector, std::size_t n) { Grow(vector, n); }
 void* AlignedMalloc(std::size_t size, std::size_t alignment) {
   void* block = std::malloc(size + alignment + 7);
   if (block == nullptr) return nullptr;
+  // The aligned address is reached from the block by an offset, so the result stays a pointer into it.
   const auto start = reinterpret_cast<std::uintptr_t>(block);
   const std::uintptr_t aligned = (start + 7 + alignment) & ~(static_cast<std::uintptr_t>(alignment) - 1);
-  std::memcpy(reinterpret_cast<void*>(aligned - sizeof(void*)), &block, sizeof(void*));
-  return reinterpret_cast<void*>(aligned);
+  char* const result = static_cast<char*>(block) + (aligned - start);
+  std::memcpy(result - sizeof(void*), &block, sizeof(void*));
+  return result;
 }
 
 void AlignedFree(void* pointer) {

@@ -576,13 +576,8 @@ TEST_F(CamprobeCamera, ThroughMicrosocksWithRemoteNames) {
             "VideoSource_1\n", 0);
 }
 
-std::string ValidatorPath() {
-  for (const char* relative : {"/../shared", "/../../shared"}) {
-    const std::string path = std::string(TAVORIN_SOURCE_DIR) + relative + "/onvif-schemas/validate-body.sh";
-    if (std::filesystem::exists(path)) return path;
-  }
-  return std::string(TAVORIN_SOURCE_DIR) + "/../shared/onvif-schemas/validate-body.sh";
-}
+// The offline ONVIF schema validator (testing/onvif-validator); the build gives its path.
+std::string ValidatorPath() { return TAVORIN_ONVIF_VALIDATOR; }
 
 TEST_F(CamprobeCamera, EveryRequestBodyIsValid) {
   ExpectRun(Run({"--GetNetworkInterfaces"}), "eth0\n", 0);

@@ -33,21 +33,43 @@ std::vector<flatbuffers::Offset<schema::ServerMessage8128Item>> BuildIoItemList(
 // their offsets (the caller creates the vector). One row per element table: (record, table) where the
 // table is the record's usual one, (record, table, map) where the state writes the list through a map
 // of its own.
-#define TAVORIN_LIST_BUILDERS(X)                                                                               \
-  X(File, File)                                                                                                \
-  X(Group, Group) X(User, User) X(OnvifUser, OnvifUser) X(Receiver, Receiver) X(Recording, Recording)          \
-      X(RecordingJob, RecordingJob) X(RecordingJobSource, RecordingJobSource)                                  \
-          X(RecordingJobSourceTrack, RecordingJobSourceTrack) X(RecordingTrack, RecordingTrack)                \
-              X(LogMessage, LogMessage) X(Bookmark, Bookmark) X(Clip, Clip) X(Plugin, Plugin)                  \
-                  X(RtmpOutput, RtmpOutput) X(SmtpServer, SmtpServer) X(Node, Node)                            \
-                      X(HardwareStatsDevice, HardwareStatsEntryA) X(HardwareStatsEntry, HardwareStatsEntryB)   \
-                          X(Display, Display) X(EventAction, EventAction) X(Schedule, Schedule)                \
-                              X(ShellyDevice, ServerMessage8133Item) X(StringPair, SubscribeItem33)            \
-                                  X(Item8101, SubscribeItem37) X(MediaProfile, SubscribeItem38)                \
-                                      X(TextByte, SubscribeItem41) X(NumberedStrings, SubscribeItem48)         \
-                                          X(ByteIntTriple, SubscribeItem49) X(NodeRecordings, SubscribeItem58) \
-                                              X(TypedString, SubscribeItem68) X(ValueTextItem, StateEntryB)    \
-                                                  X(Location, Location) X(Map, StateEntryA, StateEntryAMap)
+// clang-format off: one row per line (clang-format lays such lists out differently on each run)
+#define TAVORIN_LIST_BUILDERS(X)                      \
+  X(File, File)                                       \
+  X(Group, Group)                                     \
+  X(User, User)                                       \
+  X(OnvifUser, OnvifUser)                             \
+  X(Receiver, Receiver)                               \
+  X(Recording, Recording)                             \
+  X(RecordingJob, RecordingJob)                       \
+  X(RecordingJobSource, RecordingJobSource)           \
+  X(RecordingJobSourceTrack, RecordingJobSourceTrack) \
+  X(RecordingTrack, RecordingTrack)                   \
+  X(LogMessage, LogMessage)                           \
+  X(Bookmark, Bookmark)                               \
+  X(Clip, Clip)                                       \
+  X(Plugin, Plugin)                                   \
+  X(RtmpOutput, RtmpOutput)                           \
+  X(SmtpServer, SmtpServer)                           \
+  X(Node, Node)                                       \
+  X(HardwareStatsDevice, HardwareStatsEntryA)         \
+  X(HardwareStatsEntry, HardwareStatsEntryB)          \
+  X(Display, Display)                                 \
+  X(EventAction, EventAction)                         \
+  X(Schedule, Schedule)                               \
+  X(ShellyDevice, ServerMessage8133Item)              \
+  X(StringPair, SubscribeItem33)                      \
+  X(Item8101, SubscribeItem37)                        \
+  X(MediaProfile, SubscribeItem38)                    \
+  X(TextByte, SubscribeItem41)                        \
+  X(NumberedStrings, SubscribeItem48)                 \
+  X(ByteIntTriple, SubscribeItem49)                   \
+  X(NodeRecordings, SubscribeItem58)                  \
+  X(TypedString, SubscribeItem68)                     \
+  X(ValueTextItem, StateEntryB)                       \
+  X(Location, Location)                               \
+  X(Map, StateEntryA, StateEntryAMap)
+// clang-format on
 #define TAVORIN_DECLARE_LIST_BUILDER(Record, Table, ...)                                              \
   std::vector<flatbuffers::Offset<schema::Table>> Build##Table##List(const std::vector<Record>& list, \
                                                                      flatbuffers::FlatBufferBuilder& builder);

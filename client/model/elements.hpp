@@ -140,42 +140,10 @@ struct RecordingEntry {
 
 using Float3 = std::array<float, 3>;
 
-struct Recording {
-  // Provided (so not an aggregate): a reply's list of thousands of recordings is a std::vector, whose
-  // emplace_back() would zero-fill each one before its members' initialisers run anyway.
-  Recording() {}  // NOLINT(modernize-use-equals-default): see above
-  Recording(std::uint64_t token, std::string text1, std::string name, std::string location, std::string description,
-            std::string text5, std::string text6, std::uint64_t retentiontime, bool adaptivestreaming,
-            bool relativelocation, double orientation, std::optional<double> latitude, std::optional<double> longitude,
-            std::vector<RecordingJob> jobs, std::vector<RecordingTrack> tracks, std::optional<std::uint64_t> activejob,
-            std::uint16_t recordingtype, std::optional<float> optional1, std::optional<float> optional2,
-            std::set<RecordingEntry> entries, std::uint64_t value11, bool flag17, const Float3& vector1,
-            const Float3& vector2)
-      : token(token),
-        text1(std::move(text1)),
-        name(std::move(name)),
-        location(std::move(location)),
-        description(std::move(description)),
-        text5(std::move(text5)),
-        text6(std::move(text6)),
-        retentiontime(retentiontime),
-        adaptivestreaming(adaptivestreaming),
-        relativelocation(relativelocation),
-        orientation(orientation),
-        latitude(latitude),
-        longitude(longitude),
-        jobs(std::move(jobs)),
-        tracks(ListFrom<ListStorage<RecordingTrack, 4>>(std::move(tracks))),
-        activejob(activejob),
-        recordingtype(recordingtype),
-        optional1(optional1),
-        optional2(optional2),
-        entries(std::move(entries)),
-        value11(value11),
-        flag17(flag17),
-        vector1(vector1),
-        vector2(vector2) {}
-  std::uint64_t token = std::numeric_limits<std::uint64_t>::max();
+// A recording's scalar fields: the first part of Recording, and all that RECORDINGADDED and
+// RECORDINGCHANGED carry of one (client/notifications/notification_maps.hpp).
+struct RecordingScalars {
+  std::uint64_t token = 0;
   std::string text1;
   std::string name;
   std::string location;
@@ -188,12 +156,50 @@ struct Recording {
   double orientation = 0.0;
   std::optional<double> latitude;
   std::optional<double> longitude;
+  std::optional<std::uint64_t> activejob;
+  std::uint16_t recordingtype = 0;  // RecordingType
+  bool operator==(const RecordingScalars&) const = default;
+};
+
+struct Recording : RecordingScalars {
+  // Provided (so not an aggregate): a reply's list of thousands of recordings is a std::vector, whose
+  // emplace_back() would zero-fill each one before its members' initialisers run anyway.
+  Recording() { token = std::numeric_limits<std::uint64_t>::max(); }
+  Recording(std::uint64_t token, std::string text1, std::string name, std::string location, std::string description,
+            std::string text5, std::string text6, std::uint64_t retentiontime, bool adaptivestreaming,
+            bool relativelocation, double orientation, std::optional<double> latitude, std::optional<double> longitude,
+            std::vector<RecordingJob> jobs, std::vector<RecordingTrack> tracks, std::optional<std::uint64_t> activejob,
+            std::uint16_t recordingtype, std::optional<float> optional1, std::optional<float> optional2,
+            std::set<RecordingEntry> entries, std::uint64_t value11, bool flag17, const Float3& vector1,
+            const Float3& vector2)
+      : RecordingScalars{token,
+                         std::move(text1),
+                         std::move(name),
+                         std::move(location),
+                         std::move(description),
+                         std::move(text5),
+                         std::move(text6),
+                         retentiontime,
+                         adaptivestreaming,
+                         relativelocation,
+                         orientation,
+                         latitude,
+                         longitude,
+                         activejob,
+                         recordingtype},
+        jobs(std::move(jobs)),
+        tracks(ListFrom<ListStorage<RecordingTrack, 4>>(std::move(tracks))),
+        optional1(optional1),
+        optional2(optional2),
+        entries(std::move(entries)),
+        value11(value11),
+        flag17(flag17),
+        vector1(vector1),
+        vector2(vector2) {}
   UnorderedList<RecordingJob, 1> jobs;
   // Compares in order. A recording's usual few tracks (video, audio, metadata) stay inside the record:
   // a reply of thousands of recordings is read without an allocation per recording.
   ListStorage<RecordingTrack, 4> tracks;
-  std::optional<std::uint64_t> activejob;
-  std::uint16_t recordingtype = 0;  // RecordingType
   std::optional<float> optional1;
   std::optional<float> optional2;
   std::set<RecordingEntry> entries;

@@ -805,20 +805,44 @@ const char* MissingSnapshotField(const Table& table) {
 // naming them costs every includer more than compiling them costs the few units that use them.)
 
 // The element maps of the state's lists and sub-tables, by family (one unit each).
-#define TAVORIN_STATE_ELEMENT_MAPS_USERS(X)                                                           \
-  X(TableMap<OnvifUser>)                                                                              \
-  X(TableMap<Group>) X(TableMap<User>) X(TableMap<File>) X(TableMap<Receiver>) X(TableMap<Recording>) \
-      X(StateLogMessageMap) X(TableMap<Layout>) X(TableMap<NodeRecordings>)
-#define TAVORIN_STATE_ELEMENT_MAPS_OBJECTS(X)                                                                          \
-  X(TableMap<Plugin>)                                                                                                  \
-  X(TableMap<EventAction>) X(TableMap<Mqtt>) X(TableMap<Bookmark>) X(TableMap<Ldap>) X(TableMap<Clip>) X(TableMap<IO>) \
-      X(TableMap<RtmpOutput>) X(TableMap<SmtpServer>) X(StateNodeMap) X(StateScheduleMap) X(StateDisplayMap)           \
-          X(TableMap<HardwareStats>)
-#define TAVORIN_STATE_ELEMENT_MAPS_ITEMS(X)                                                                  \
-  X(StateEntryAMap)                                                                                          \
-  X(TableMap<ValueTextItem>) X(TableMap<StringPair>) X(TableMap<Item8101>) X(TableMap<MediaProfile>)         \
-      X(TableMap<TextByte>) X(TableMap<NumberedStrings>) X(TableMap<ByteIntTriple>) X(TableMap<SpatialItem>) \
-          X(TableMap<TypedString>) X(TableMap<ShellyDevice>)
+// clang-format off: one row per line (clang-format lays such lists out differently on each run)
+#define TAVORIN_STATE_ELEMENT_MAPS_USERS(X) \
+  X(TableMap<OnvifUser>)                    \
+  X(TableMap<Group>)                        \
+  X(TableMap<User>)                         \
+  X(TableMap<File>)                         \
+  X(TableMap<Receiver>)                     \
+  X(TableMap<Recording>)                    \
+  X(StateLogMessageMap)                     \
+  X(TableMap<Layout>)                       \
+  X(TableMap<NodeRecordings>)
+#define TAVORIN_STATE_ELEMENT_MAPS_OBJECTS(X) \
+  X(TableMap<Plugin>)                         \
+  X(TableMap<EventAction>)                    \
+  X(TableMap<Mqtt>)                           \
+  X(TableMap<Bookmark>)                       \
+  X(TableMap<Ldap>)                           \
+  X(TableMap<Clip>)                           \
+  X(TableMap<IO>)                             \
+  X(TableMap<RtmpOutput>)                     \
+  X(TableMap<SmtpServer>)                     \
+  X(StateNodeMap)                             \
+  X(StateScheduleMap)                         \
+  X(StateDisplayMap)                          \
+  X(TableMap<HardwareStats>)
+#define TAVORIN_STATE_ELEMENT_MAPS_ITEMS(X) \
+  X(StateEntryAMap)                         \
+  X(TableMap<ValueTextItem>)                \
+  X(TableMap<StringPair>)                   \
+  X(TableMap<Item8101>)                     \
+  X(TableMap<MediaProfile>)                 \
+  X(TableMap<TextByte>)                     \
+  X(TableMap<NumberedStrings>)              \
+  X(TableMap<ByteIntTriple>)                \
+  X(TableMap<SpatialItem>)                  \
+  X(TableMap<TypedString>)                  \
+  X(TableMap<ShellyDevice>)
+// clang-format on
 // `Extern` is `extern` for the declarations here and empty for the definitions.
 #define TAVORIN_STATE_READER_INSTANCE(Extern, Map) \
   Extern template const char* ReadTable<Map>(const Map::Table&, Map::Native&);

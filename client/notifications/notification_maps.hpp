@@ -172,23 +172,8 @@ using RecordingJobSourceTrackRemovedMap =
 
 // RECORDINGADDED and RECORDINGCHANGED: a recording without its lists, behind a leading value of its own.
 // The two coordinates are both set or both unset; the active job is set exactly when the body has it.
-struct RecordingNotice {
+struct RecordingNotice : RecordingScalars {
   std::uint64_t value = 0;
-  std::uint64_t token = 0;
-  std::string text1;
-  std::string name;
-  std::string location;
-  std::string description;
-  std::string text5;
-  std::string text6;
-  std::uint64_t retentiontime = 0;
-  bool adaptivestreaming = false;
-  bool relativelocation = false;
-  double orientation = 0.0;
-  std::optional<double> latitude;
-  std::optional<double> longitude;
-  std::optional<std::uint64_t> activejob;
-  std::uint16_t recordingtype = 0;
 };
 
 template <class T>

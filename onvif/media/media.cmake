@@ -29,6 +29,4 @@ tavorin_add_test(onvif_media_tests
     media/tests/media_operation_cases_list.cpp
     media/tests/media_executor_test.cpp
   LIBS onvif testing testing_fake_camera testing_onvif_media_replies)
-if(TARGET onvif_media_tests)
-  target_compile_definitions(onvif_media_tests PRIVATE TAVORIN_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
-endif()
+tavorin_use_onvif_schemas(onvif_media_tests)

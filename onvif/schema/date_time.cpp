@@ -17,6 +17,8 @@
 #include <boost/date_time/posix_time/posix_time_io.hpp>
 #include <boost/regex.hpp>
 
+#include "utility/text.hpp"
+
 namespace onvif {
 
 namespace {
@@ -271,27 +273,6 @@ std::optional<Duration> GetDuration(const std::string& text) {
 
 namespace {
 
-// Boost's POSIX time-zone parser reads the daylight-saving rules without checking them: a rule that
-// is only "/...", an "M" rule with fewer than three numbers, a week outside 1-5 or a day count that
-// overflows makes it read past its token list or form values its types cannot hold. The start rule
-// decides the form of both rules ("Mm.w.d", "Jn" or "n"), and both must have it, as POSIX writes
-// them: m 1-2 digits, w 1-5, d 0-6, n at most 3 digits. The text is split as that parser splits it
-// (empty pieces dropped): the zone at ',', each rule at '/'.
-std::vector<std::string> Tokens(const std::string& text, char separator) {
-  std::vector<std::string> tokens;
-  std::string current;
-  for (const char c : text) {
-    if (c == separator) {
-      if (!current.empty()) tokens.push_back(std::move(current));
-      current.clear();
-    } else {
-      current += c;
-    }
-  }
-  if (!current.empty()) tokens.push_back(std::move(current));
-  return tokens;
-}
-
 // A POSIX offset or rule time, [+-]hh[:mm[:ss]] with hours up to 24: anything else would reach
 // Boost's duration reader, which overflows on long digit runs instead of failing.
 bool OffsetReadable(const std::string& text) {
@@ -300,14 +281,20 @@ bool OffsetReadable(const std::string& text) {
   return boost::regex_match(text, match, offset) && std::stoi(match[1].str()) <= 24;
 }
 
+// Boost's POSIX time-zone parser reads the daylight-saving rules without checking them: a rule that
+// is only "/...", an "M" rule with fewer than three numbers, a week outside 1-5 or a day count that
+// overflows makes it read past its token list or form values its types cannot hold. The start rule
+// decides the form of both rules ("Mm.w.d", "Jn" or "n"), and both must have it, as POSIX writes
+// them: m 1-2 digits, w 1-5, d 0-6, n at most 3 digits. The text is split as that parser splits it,
+// empty pieces dropped (utility::Split): the zone at ',', each rule at '/'.
 bool DstRulesReadable(const std::string& text) {
   static const boost::regex monthRule("M\\d{1,2}\\.[1-5]\\.[0-6]");
   static const boost::regex julianRule("J\\d{1,3}");
   static const boost::regex dayRule("\\d{1,3}");
-  const std::vector<std::string> parts = Tokens(text, ',');
+  const std::vector<std::string> parts = utility::Split(text, ',');
   const boost::regex* form = nullptr;
   for (std::size_t i = 1; i < parts.size() && i < 3; ++i) {
-    const std::vector<std::string> rule = Tokens(parts[i], '/');
+    const std::vector<std::string> rule = utility::Split(parts[i], '/');
     if (rule.empty()) return false;
     if (!form) form = rule[0][0] == 'M' ? &monthRule : rule[0][0] == 'J' ? &julianRule : &dayRule;
     if (!boost::regex_match(rule[0], *form)) return false;

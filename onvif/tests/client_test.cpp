@@ -196,8 +196,7 @@ TEST_F(ClientTest, FullHeaderIsWellFormedSchemaValidAndItsDigestMatchesOpenssl) 
   EXPECT_EQ(nonce.size(), 28u);  // 20 bytes
 
   // The offline ONVIF schemas accept the body; they must be there.
-  ASSERT_TRUE(std::filesystem::exists(ValidatorPath()))
-      << "missing " << ValidatorPath() << ": the shared/ folder with onvif-schemas must sit beside the repository";
+  ASSERT_TRUE(std::filesystem::exists(ValidatorPath())) << "missing " << ValidatorPath();
   const std::string path = WriteTempFile(envelope);
   const std::string verdict = RunCommand("'" + ValidatorPath() + "' '" + path + "' 2>&1", status);
   std::filesystem::remove(path);

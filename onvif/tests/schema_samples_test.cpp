@@ -29,12 +29,8 @@ constexpr const char* kNamespaces =
     " xmlns:tns1=\"http://www.onvif.org/ver10/topics\" xmlns:timg=\"http://www.onvif.org/ver20/imaging/wsdl\""
     " xmlns:tptz=\"http://www.onvif.org/ver20/ptz/wsdl\" xmlns:trt=\"http://www.onvif.org/ver10/media/wsdl\"";
 
-// The validator beside the repository; TAVORIN_SHARED_DIR names another shared/ folder.
-std::string ValidatorPath() {
-  if (const char* shared = std::getenv("TAVORIN_SHARED_DIR"))
-    return std::string(shared) + "/onvif-schemas/validate-body.sh";
-  return std::string(TAVORIN_SOURCE_DIR) + "/../shared/onvif-schemas/validate-body.sh";
-}
+// The offline ONVIF schema validator (testing/onvif-validator); the build gives its path.
+std::string ValidatorPath() { return TAVORIN_ONVIF_VALIDATOR; }
 
 // "valid", or the validator's complaints.
 std::string Validate(const std::string& body) {
@@ -87,8 +83,7 @@ Sample Row(std::string outer, std::string element, std::function<void(const T&)>
 }
 
 void CheckSamples(const std::vector<Sample>& samples) {
-  ASSERT_TRUE(std::filesystem::exists(ValidatorPath()))
-      << "missing " << ValidatorPath() << " (set TAVORIN_SHARED_DIR to the shared/ folder)";
+  ASSERT_TRUE(std::filesystem::exists(ValidatorPath())) << "missing " << ValidatorPath();
   for (const Sample& sample : samples) {
     SCOPED_TRACE(sample.outer);
     EXPECT_EQ(Validate(sample.Message(sample.element)), "valid");

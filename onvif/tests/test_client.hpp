@@ -179,13 +179,7 @@ inline std::string XmllintErrors(const std::string& xml) {
   return status == 0 && output.empty() ? std::string() : "xmllint status " + std::to_string(status) + ": " + output;
 }
 
-// The offline ONVIF schema validator that ships beside the repository (../shared/onvif-schemas).
-// The shared folder sits beside the repository, or beside the folder that holds a worktree of it.
-inline std::string ValidatorPath() {
-  const std::string relative = "/shared/onvif-schemas/validate-body.sh";
-  const std::string beside = std::string(TAVORIN_SOURCE_DIR) + "/.." + relative;
-  const std::string above = std::string(TAVORIN_SOURCE_DIR) + "/../.." + relative;
-  return std::filesystem::exists(beside) || !std::filesystem::exists(above) ? beside : above;
-}
+// The offline ONVIF schema validator (testing/onvif-validator); the build gives its path.
+inline std::string ValidatorPath() { return TAVORIN_ONVIF_VALIDATOR; }
 
 }  // namespace onvif_test

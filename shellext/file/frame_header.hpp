@@ -20,14 +20,9 @@ struct FRAMEHEADER {
   std::vector<std::uint8_t> extradata;
 
  protected:
-  FRAMEHEADER(std::uint64_t codecindex_, std::uint64_t offset_, std::uint64_t size_, bool keyframe_,
-              std::uint64_t time_, const std::vector<std::uint8_t>& extradata_)
-      : codecindex(codecindex_),
-        offset(offset_),
-        size(size_),
-        keyframe(keyframe_),
-        time(time_),
-        extradata(extradata_) {}
+  FRAMEHEADER(std::uint64_t codecindex, std::uint64_t offset, std::uint64_t size, bool keyframe, std::uint64_t time,
+              const std::vector<std::uint8_t>& extradata)
+      : codecindex(codecindex), offset(offset), size(size), keyframe(keyframe), time(time), extradata(extradata) {}
   FRAMEHEADER(const FRAMEHEADER&) = default;
   FRAMEHEADER& operator=(const FRAMEHEADER&) = default;
 };
@@ -45,27 +40,26 @@ struct TypedFrameHeader : FRAMEHEADER {
 using QuantTable = std::array<std::uint8_t, 64>;
 
 struct H264FRAMEHEADER final : TypedFrameHeader<1> {
-  H264FRAMEHEADER(std::uint64_t codecindex_, std::uint64_t offset_, std::uint64_t size_, bool keyframe_,
-                  std::uint64_t time_, const std::vector<std::uint8_t>& extradata_,
-                  const std::vector<std::uint32_t>& values_)
-      : TypedFrameHeader(codecindex_, offset_, size_, keyframe_, time_, extradata_), values(values_) {}
+  H264FRAMEHEADER(std::uint64_t codecindex, std::uint64_t offset, std::uint64_t size, bool keyframe, std::uint64_t time,
+                  const std::vector<std::uint8_t>& extradata, const std::vector<std::uint32_t>& values)
+      : TypedFrameHeader(codecindex, offset, size, keyframe, time, extradata), values(values) {}
   std::vector<std::uint32_t> values;
 };
 
 struct JPEGFRAMEHEADER final : TypedFrameHeader<2> {
-  JPEGFRAMEHEADER(std::uint64_t codecindex_, std::uint64_t offset_, std::uint64_t size_, std::uint64_t time_,
-                  const std::vector<std::uint8_t>& extradata_, std::uint16_t param16_, std::uint32_t param32_,
-                  std::uint8_t param8a_, std::uint8_t param8b_, std::uint8_t param8c_, std::uint8_t param8d_,
-                  const QuantTable& quanttable1_, const QuantTable& quanttable2_)
-      : TypedFrameHeader(codecindex_, offset_, size_, true, time_, extradata_),
-        param16(param16_),
-        param32(param32_),
-        param8a(param8a_),
-        param8b(param8b_),
-        param8c(param8c_),
-        param8d(param8d_),
-        quanttable1(quanttable1_),
-        quanttable2(quanttable2_) {}
+  JPEGFRAMEHEADER(std::uint64_t codecindex, std::uint64_t offset, std::uint64_t size, std::uint64_t time,
+                  const std::vector<std::uint8_t>& extradata, std::uint16_t param16, std::uint32_t param32,
+                  std::uint8_t param8a, std::uint8_t param8b, std::uint8_t param8c, std::uint8_t param8d,
+                  const QuantTable& quanttable1, const QuantTable& quanttable2)
+      : TypedFrameHeader(codecindex, offset, size, true, time, extradata),
+        param16(param16),
+        param32(param32),
+        param8a(param8a),
+        param8b(param8b),
+        param8c(param8c),
+        param8d(param8d),
+        quanttable1(quanttable1),
+        quanttable2(quanttable2) {}
   std::uint16_t param16;
   std::uint32_t param32;
   std::uint8_t param8a;
@@ -77,16 +71,15 @@ struct JPEGFRAMEHEADER final : TypedFrameHeader<2> {
 };
 
 struct MPEG4FRAMEHEADER final : TypedFrameHeader<4> {
-  MPEG4FRAMEHEADER(std::uint64_t codecindex_, std::uint64_t offset_, std::uint64_t size_, bool keyframe_,
-                   std::uint64_t time_, const std::vector<std::uint8_t>& extradata_)
-      : TypedFrameHeader(codecindex_, offset_, size_, keyframe_, time_, extradata_) {}
+  MPEG4FRAMEHEADER(std::uint64_t codecindex, std::uint64_t offset, std::uint64_t size, bool keyframe,
+                   std::uint64_t time, const std::vector<std::uint8_t>& extradata)
+      : TypedFrameHeader(codecindex, offset, size, keyframe, time, extradata) {}
 };
 
 struct H265FRAMEHEADER final : TypedFrameHeader<5> {
-  H265FRAMEHEADER(std::uint64_t codecindex_, std::uint64_t offset_, std::uint64_t size_, bool keyframe_,
-                  std::uint64_t time_, const std::vector<std::uint8_t>& extradata_, bool flag_,
-                  const std::vector<std::uint32_t>& values_)
-      : TypedFrameHeader(codecindex_, offset_, size_, keyframe_, time_, extradata_), flag(flag_), values(values_) {}
+  H265FRAMEHEADER(std::uint64_t codecindex, std::uint64_t offset, std::uint64_t size, bool keyframe, std::uint64_t time,
+                  const std::vector<std::uint8_t>& extradata, bool flag, const std::vector<std::uint32_t>& values)
+      : TypedFrameHeader(codecindex, offset, size, keyframe, time, extradata), flag(flag), values(values) {}
   bool flag;
   std::vector<std::uint32_t> values;
 };
@@ -94,18 +87,18 @@ struct H265FRAMEHEADER final : TypedFrameHeader<5> {
 // Metadata and the detector kinds: every frame is a key frame and carries a format number.
 template <std::uint8_t kType>
 struct FormatFrameHeader final : TypedFrameHeader<kType> {
-  FormatFrameHeader(std::uint64_t codecindex_, std::uint64_t offset_, std::uint64_t size_, std::uint64_t time_,
-                    std::uint16_t format_, const std::vector<std::uint8_t>& extradata_)
-      : TypedFrameHeader<kType>(codecindex_, offset_, size_, true, time_, extradata_), format(format_) {}
+  FormatFrameHeader(std::uint64_t codecindex, std::uint64_t offset, std::uint64_t size, std::uint64_t time,
+                    std::uint16_t format, const std::vector<std::uint8_t>& extradata)
+      : TypedFrameHeader<kType>(codecindex, offset, size, true, time, extradata), format(format) {}
   std::uint16_t format;
 };
 
 // Audio kinds: every frame is a key frame; nothing beyond the common members.
 template <std::uint8_t kType>
 struct AudioFrameHeader final : TypedFrameHeader<kType> {
-  AudioFrameHeader(std::uint64_t codecindex_, std::uint64_t offset_, std::uint64_t size_, std::uint64_t time_,
-                   const std::vector<std::uint8_t>& extradata_)
-      : TypedFrameHeader<kType>(codecindex_, offset_, size_, true, time_, extradata_) {}
+  AudioFrameHeader(std::uint64_t codecindex, std::uint64_t offset, std::uint64_t size, std::uint64_t time,
+                   const std::vector<std::uint8_t>& extradata)
+      : TypedFrameHeader<kType>(codecindex, offset, size, true, time, extradata) {}
 };
 
 using METADATAFRAMEHEADER = FormatFrameHeader<3>;

@@ -46,8 +46,8 @@ const char* CodecName(std::int32_t codec);
 
 struct CODECINDEX {
   CODECINDEX() = default;
-  CODECINDEX(std::uint64_t id_, std::int32_t codec_, std::string parameters_)
-      : id(id_), codec(codec_), parameters(std::move(parameters_)) {}
+  CODECINDEX(std::uint64_t id, std::int32_t codec, std::string parameters)
+      : id(id), codec(codec), parameters(std::move(parameters)) {}
 
   std::uint64_t id = 0;
   std::int32_t codec = 0;
@@ -60,17 +60,20 @@ struct CODECINDEX {
 using CodecIndexSet = boost::container::flat_set<CODECINDEX>;
 using FrameHeaders = std::vector<std::shared_ptr<FRAMEHEADER>>;
 
+// The implicit move assignment moves boost::container::flat_set members: with std::allocator only their
+// non-throwing branch runs, which clang-tidy cannot tell.
+// NOLINTNEXTLINE(bugprone-exception-escape)
 struct TRACK {
   TRACK() = default;
-  TRACK(std::uint64_t id_, std::string description_, std::string token_, const CodecIndexSet& codecindices_)
-      : id(id_), description(std::move(description_)), token(std::move(token_)), codecindices(codecindices_) {}
-  TRACK(std::uint64_t id_, std::string description_, std::string token_, const CodecIndexSet& codecindices_,
-        FrameHeaders&& frames_)
-      : id(id_),
-        description(std::move(description_)),
-        token(std::move(token_)),
-        codecindices(codecindices_),
-        frames(std::move(frames_)) {}
+  TRACK(std::uint64_t id, std::string description, std::string token, const CodecIndexSet& codecindices)
+      : id(id), description(std::move(description)), token(std::move(token)), codecindices(codecindices) {}
+  TRACK(std::uint64_t id, std::string description, std::string token, const CodecIndexSet& codecindices,
+        FrameHeaders&& frames)
+      : id(id),
+        description(std::move(description)),
+        token(std::move(token)),
+        codecindices(codecindices),
+        frames(std::move(frames)) {}
 
   std::uint64_t id = 0;
   std::string description;
@@ -88,18 +91,20 @@ struct TRACK {
 
 using TrackSet = boost::container::flat_set<TRACK>;
 
+// Moves flat_set members as TRACK does.
+// NOLINTNEXTLINE(bugprone-exception-escape)
 struct RECORDING {
   RECORDING() = default;
-  RECORDING(std::uint64_t token_, std::string name_, std::string location_)
-      : token(token_), name(std::move(name_)), location(std::move(location_)) {}
-  RECORDING(std::uint64_t token_, std::string name_, std::string location_
-#define TAVORIN_TRACK_LIST(tracks, code) , const TrackSet& tracks##_
+  RECORDING(std::uint64_t token, std::string name, std::string location)
+      : token(token), name(std::move(name)), location(std::move(location)) {}
+  RECORDING(std::uint64_t token, std::string name, std::string location
+#define TAVORIN_TRACK_LIST(tracks, code) , const TrackSet& tracks
 #include "shellext/file/frame_lists.def"
             )
-      : token(token_),
-        name(std::move(name_)),
-        location(std::move(location_))
-#define TAVORIN_TRACK_LIST(tracks, code) , tracks(tracks##_)
+      : token(token),
+        name(std::move(name)),
+        location(std::move(location))
+#define TAVORIN_TRACK_LIST(tracks, code) , tracks(tracks)
 #include "shellext/file/frame_lists.def"
   {
   }
@@ -124,15 +129,14 @@ using RecordingSet = boost::container::flat_set<RECORDING>;
 
 struct DEVICE {
   DEVICE() = default;
-  DEVICE(std::uint64_t token_, std::string name_, std::string address_, std::string extra_)
-      : token(token_), name(std::move(name_)), address(std::move(address_)), extra(std::move(extra_)) {}
-  DEVICE(std::uint64_t token_, std::string name_, std::string address_, std::string extra_,
-         const RecordingSet& recordings_)
-      : token(token_),
-        name(std::move(name_)),
-        address(std::move(address_)),
-        extra(std::move(extra_)),
-        recordings(recordings_) {}
+  DEVICE(std::uint64_t token, std::string name, std::string address, std::string extra)
+      : token(token), name(std::move(name)), address(std::move(address)), extra(std::move(extra)) {}
+  DEVICE(std::uint64_t token, std::string name, std::string address, std::string extra, const RecordingSet& recordings)
+      : token(token),
+        name(std::move(name)),
+        address(std::move(address)),
+        extra(std::move(extra)),
+        recordings(recordings) {}
 
   std::uint64_t token = 0;
   std::string name;

@@ -99,7 +99,7 @@ LRESULT TreeMessage(Windows& w, Window& window, UINT message, WPARAM wparam, LPA
 
 void DumpItems(const Tree& tree, const std::vector<std::size_t>& items, int depth, std::vector<std::string>& out) {
   for (const std::size_t index : items) {
-    out.push_back(std::string(2 * depth, ' ') + tree.items[index].text);
+    out.push_back(std::string(2 * static_cast<std::size_t>(depth), ' ') + tree.items[index].text);
     DumpItems(tree, tree.items[index].children, depth + 1, out);
   }
 }

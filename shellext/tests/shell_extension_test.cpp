@@ -42,7 +42,7 @@ class ShellExtension : public ::testing::Test {
   }
   shellhost::Extension& Ext() { return *extension_; }
   std::string Write(const std::string& name, const testing_support::FileSpec& spec) {
-    const std::string path = dir_.Path() + "/" + name;
+    std::string path = dir_.Path() + "/" + name;
     testing_support::WriteRecordingFile(path, spec);
     return path;
   }

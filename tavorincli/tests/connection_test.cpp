@@ -73,6 +73,7 @@ TEST(Connection, AReplyReceivedBeforeTheCloseIsDelivered) {
   boost::asio::io_context io;
   auto work = boost::asio::make_work_guard(io);
   std::vector<std::thread> threads;
+  threads.reserve(2);
   for (int i = 0; i < 2; ++i) threads.emplace_back([&io] { io.run(); });
   AnswerAndClosePeer peer;
 

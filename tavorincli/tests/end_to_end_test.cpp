@@ -102,6 +102,11 @@ TEST(TavorincliCommandLine, HelpWinsOverEverything) {
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_EQ(run.out.rfind("Allowed options:\n", 0), 0u) << run.out;
   EXPECT_NE(run.out.find("--insecure"), std::string::npos);
+  // The built-in defaults of the connection options, as the README states them.
+  for (const char* shown :
+       {"--address arg (=127.0.0.1)", "--port arg (=9854)", "--username arg (=admin)", "--password arg (=kumquats)"}) {
+    EXPECT_NE(run.out.find(shown), std::string::npos) << shown << "\n" << run.out;
+  }
 }
 
 class TavorincliDirect : public ::testing::Test {

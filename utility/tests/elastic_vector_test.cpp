@@ -106,6 +106,7 @@ TEST(ElasticVector, MiddleInsertionDuringShrinkKeepsOffset) {
   Append(buffer, 1000, 'x');
   buffer.clear();
   std::vector<char> expected;
+  expected.reserve(100);
   for (int i = 0; i < 100; ++i) expected.push_back(static_cast<char>('0' + i % 10));
   buffer.Insert(buffer.cbegin(), expected.begin(), expected.end());
   ASSERT_EQ(buffer.capacity(), 1000U);  // 1000 is not more than twice the decayed peak of 500

@@ -96,8 +96,7 @@ TEST_F(MediaClientTest, OperationTableNumbersActionsAndFlags) {
 }
 
 TEST_F(MediaClientTest, EveryRequestBodyIsSchemaValid) {
-  ASSERT_TRUE(std::filesystem::exists(onvif_test::ValidatorPath()))
-      << "missing " << onvif_test::ValidatorPath() << ": the shared/ folder must sit beside the repository";
+  ASSERT_TRUE(std::filesystem::exists(onvif_test::ValidatorPath())) << "missing " << onvif_test::ValidatorPath();
   // One file per operation, named after it; the validator runs three at a time.
   std::vector<std::string> files;
   std::string list;
@@ -109,10 +108,10 @@ TEST_F(MediaClientTest, EveryRequestBodyIsSchemaValid) {
   const std::string listPath = onvif_test::WriteTempFile(list, ".txt");
   int status = 0;
   // The schema set is derived once for all 68 runs (the validator's ONVIF_SCHEMA switch).
-  const std::string shared = std::filesystem::path(onvif_test::ValidatorPath()).parent_path().string();
+  const std::string validator_dir = std::filesystem::path(onvif_test::ValidatorPath()).parent_path().string();
   const std::string invalid =
-      onvif_test::RunCommand("dir=$(mktemp -d) && python3 '" + shared +
-                                 "/tools/derive.py' \"$dir\" >/dev/null && ONVIF_SCHEMA=\"$dir/all.xsd\" "
+      onvif_test::RunCommand("dir=$(mktemp -d) && python3 '" + validator_dir +
+                                 "/derive.py' \"$dir\" >/dev/null && ONVIF_SCHEMA=\"$dir/all.xsd\" "
                                  "xargs -P 3 -I{} sh -c \"'" +
                                  onvif_test::ValidatorPath() + "' '{}' >/dev/null 2>&1 || basename '{}'\" < '" +
                                  listPath + "'; rm -rf \"$dir\"",

@@ -84,15 +84,15 @@ TEST(Format, IndexBufferAcceptsMoreThanAMillionTables) {
 }
 
 TEST(Format, IndexBufferWhoseTablesAreSharedOverAndOverIsRefused) {
-  // k offsets at each level, all to one table: a few hundred bytes that would make the verifier visit
-  // k^4 tables (k = 1000, some 16 KB, would keep it busy for hours).
-  constexpr std::size_t k = 20;
+  // kFanOut offsets at each level, all to one table: a few hundred bytes that would make the verifier
+  // visit kFanOut^4 tables (a fan-out of 1000, some 16 KB, would keep it busy for hours).
+  constexpr std::size_t kFanOut = 20;
   flatbuffers::FlatBufferBuilder fbb;
   const auto codec = schema::CreateCodecIndex(fbb, 1, 3);
-  const auto track = schema::CreateTrack(fbb, 1, 0, fbb.CreateVector(std::vector(k, codec)));
-  const auto recording = schema::CreateRecording(fbb, 1, 0, 0, fbb.CreateVector(std::vector(k, track)));
-  const auto device = schema::CreateDevice(fbb, 1, 0, 0, 0, fbb.CreateVector(std::vector(k, recording)));
-  fbb.Finish(schema::CreateIndex(fbb, fbb.CreateVector(std::vector(k, device))));
+  const auto track = schema::CreateTrack(fbb, 1, 0, fbb.CreateVector(std::vector(kFanOut, codec)));
+  const auto recording = schema::CreateRecording(fbb, 1, 0, 0, fbb.CreateVector(std::vector(kFanOut, track)));
+  const auto device = schema::CreateDevice(fbb, 1, 0, 0, 0, fbb.CreateVector(std::vector(kFanOut, recording)));
+  fbb.Finish(schema::CreateIndex(fbb, fbb.CreateVector(std::vector(kFanOut, device))));
   ASSERT_LT(fbb.GetSize(), 1024u);
   EXPECT_FALSE(VerifyIndexBuffer(fbb.GetBufferPointer(), fbb.GetSize()));
   // Well formed otherwise: only the number of visits is refused.

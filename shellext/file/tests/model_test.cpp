@@ -84,7 +84,8 @@ TEST(Records, EqualityIgnoresFramesAndCopiesShareThem) {
   EXPECT_EQ(copy.frames[0].get(), frame.lock().get());
 
   TRACK moved(std::move(copy));
-  EXPECT_TRUE(copy.token.empty());
+  // The moved-from track is read on purpose: a move leaves it empty.
+  EXPECT_TRUE(copy.token.empty());  // NOLINT(bugprone-use-after-move)
   EXPECT_TRUE(copy.frames.empty());
   EXPECT_TRUE(copy.codecindices.empty());
   EXPECT_EQ(moved.frames.size(), 1u);

@@ -78,7 +78,7 @@ class FaultyFile final : public file::OpenFile {
 };
 
 inline file::FileOpener FaultyOpener(Faults faults) {
-  return [faults](const std::string& path) -> std::unique_ptr<file::OpenFile> {
+  return [faults = std::move(faults)](const std::string& path) -> std::unique_ptr<file::OpenFile> {
     auto inner = file::OpenPosixFile(path);
     if (!inner) return nullptr;
     return std::make_unique<FaultyFile>(std::move(inner), faults);
