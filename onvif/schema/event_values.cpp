@@ -5,6 +5,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include <boost/container/small_vector.hpp>
+
 namespace onvif {
 
 ONVIF_SCHEMA_DEFINE(EndpointReferenceType)
@@ -34,8 +36,8 @@ std::string_view LocalName(const pugi::xml_node& node) {
 }
 
 // The elements that stand for one topic: the same-named topic of each root that has it, in
-// document order.
-using TopicSources = std::vector<pugi::xml_node>;
+// document order. Almost always one, so kept inline.
+using TopicSources = boost::container::small_vector<pugi::xml_node, 2>;
 
 // Builds below `into` the children of the topic that `sources` stand for, keyed by local name in
 // order of first appearance. Within one element a later child of a name replaces an earlier one, as
@@ -48,8 +50,14 @@ void MergeTopics(const TopicSources& sources, pugi::xml_node into, bool roots) {
     TopicSources sources;
     std::size_t origin;  // the element (or, for roots, the child) that gave the last source
   };
+  std::size_t children = 0;
+  for (const pugi::xml_node& source : sources) {
+    for (pugi::xml_node child = source.first_child(); child; child = child.next_sibling()) ++children;
+  }
   std::vector<Topic> topics;
+  topics.reserve(children);
   std::unordered_map<std::string_view, std::size_t> by_name;
+  by_name.reserve(children);
   std::size_t origin = 0;
   for (std::size_t element = 0; element < sources.size(); ++element) {
     for (pugi::xml_node child = sources[element].first_child(); child; child = child.next_sibling()) {
