@@ -296,6 +296,9 @@ int Client::Init(std::optional<std::int64_t> timeOffset, const sock::ProxyParams
                  const std::string& address, const std::string& userName, const std::string& password,
                  std::int32_t maxConcurrent, bool noWsSecurity, bool connectionClose) {
   if (address.empty()) return 1;
+  // Under the mutex: a poll timer of an earlier Init that fired before Destroy cancelled it may still
+  // run Update on an executor thread.
+  std::lock_guard<lockscope::Mutex> lock(*mutex_);
   multi_ = curl_multi_init();
   if (!multi_) return 2;
   if (executor_) timer_ = std::make_shared<PollTimer>(executor_);

@@ -7,6 +7,7 @@
 #include <absl/strings/str_join.h>
 
 #include "onvif/device/device_signals.hpp"
+#include "onvif/service_client_impl.hpp"
 
 namespace onvif::device {
 
@@ -33,50 +34,26 @@ std::string UrlUnescape(const std::string& text) {
 
 }  // namespace
 
-DeviceClient::DeviceClient(std::shared_ptr<lockscope::Mutex> mutex) : Client(std::move(mutex)) {}
+DeviceSignals::DeviceSignals(const std::shared_ptr<Client>& client) {
+#define ONVIF_DEVICE_OPERATION(Name, Authenticate, ...)                                                              \
+  Name = std::make_unique<OperationSignal<Name##Response>>(client, static_cast<std::int32_t>(DeviceOperation::Name), \
+                                                           Authenticate, kActionPrefix + std::string(#Name), false);
+#include "onvif/device/operations.def"
+}
+
+void DeviceSignals::Destroy() {
+#define ONVIF_DEVICE_OPERATION(Name, ...) Name->Destroy();
+#include "onvif/device/operations.def"
+}
+
+DeviceClient::DeviceClient(std::shared_ptr<lockscope::Mutex> mutex) : ServiceClient(std::move(mutex)) {}
 
 DeviceClient::DeviceClient(const boost::asio::any_io_executor& executor, std::shared_ptr<lockscope::Mutex> mutex)
-    : Client(std::move(mutex)) {
+    : ServiceClient(std::move(mutex)) {
   executor_ = executor;
 }
 
-DeviceClient::~DeviceClient() { signals_.reset(); }
-
-int DeviceClient::Init(std::optional<std::int64_t> timeOffset, const sock::ProxyParams& proxyParams,
-                       const std::string& address, const std::string& userName, const std::string& password,
-                       std::int32_t maxConcurrent, bool noWsSecurity, bool connectionClose) {
-  const std::shared_ptr<Client> self = shared_from_this();
-  auto signals = std::make_unique<Signals>();
-#define ONVIF_DEVICE_OPERATION(Name, Authenticate, ...)                                                         \
-  signals->Name =                                                                                               \
-      std::make_unique<OperationSignal<Name##Response>>(self, static_cast<std::int32_t>(DeviceOperation::Name), \
-                                                        Authenticate, kActionPrefix + std::string(#Name), false);
-#include "onvif/device/operations.def"
-  std::unique_ptr<Signals> previous;
-  {
-    std::lock_guard<lockscope::Mutex> lock(*mutex_);
-    previous = std::exchange(signals_, std::move(signals));
-  }
-  // An Init without Destroy: what the old signals still hold ends with "Cancelled".
-  previous.reset();
-  return Client::Init(timeOffset, proxyParams, address, userName, password, maxConcurrent, noWsSecurity,
-                      connectionClose);
-}
-
-void DeviceClient::Destroy() {
-  // The holder leaves the client under its mutex before anything is cancelled: a "Cancelled"
-  // callback (posted to the executor, so it may run at once on another thread) that issues a new
-  // request finds no signals and fails at once instead of reaching a signal being torn down.
-  std::unique_ptr<Signals> signals;
-  {
-    std::lock_guard<lockscope::Mutex> lock(*mutex_);
-    Client::Destroy();
-    signals = std::move(signals_);
-  }
-  if (!signals) return;
-#define ONVIF_DEVICE_OPERATION(Name, ...) signals->Name->Destroy();
-#include "onvif/device/operations.def"
-}
+DeviceClient::~DeviceClient() = default;
 
 CommandParams DeviceClient::ToService(std::string body) const {
   CommandParams command;
@@ -117,3 +94,5 @@ std::optional<Service> DeviceResponseBase<GetServicesResponse>::GetService(const
 }
 
 }  // namespace onvif::device
+
+template class onvif::ServiceClient<onvif::device::DeviceSignals>;

@@ -20,6 +20,7 @@
 #include "onvif/client.hpp"
 #include "onvif/device/device_values.hpp"
 #include "onvif/operation_table.hpp"
+#include "onvif/service_client.hpp"
 
 namespace onvif::reply {
 // Backup files with the bytes of the MTOM attachments their xop:Include names (device_client.cpp).
@@ -86,30 +87,26 @@ static_assert(static_cast<int>(DeviceOperation::kCount) == 80, "the device servi
 // A body with the MTOM parts it refers to (RestoreSystem).
 using MtomBody = std::pair<std::string, AttachmentMap>;
 
-class DeviceClient : public Client {
+// One signal per operation, in table order; defined in device_signals.hpp, which only the client's
+// own units and the tests that look at the signals include.
+struct DeviceSignals;
+
+// Init and Destroy: ServiceClient (service_client.hpp).
+class DeviceClient : public ServiceClient<DeviceSignals> {
  public:
+  using Signals = DeviceSignals;
+
   explicit DeviceClient(std::shared_ptr<lockscope::Mutex> mutex);
   // Callbacks are posted to `executor`, and the client polls its transfers on it.
   DeviceClient(const boost::asio::any_io_executor& executor, std::shared_ptr<lockscope::Mutex> mutex);
   ~DeviceClient() override;
 
-  // Creates the 80 signals (the client and its signals keep each other alive until Destroy), then
-  // returns Client::Init's result. Throws std::bad_weak_ptr unless a shared_ptr owns the client.
-  int Init(std::optional<std::int64_t> timeOffset, const sock::ProxyParams& proxyParams, const std::string& address,
-           const std::string& userName, const std::string& password, std::int32_t maxConcurrent, bool noWsSecurity,
-           bool connectionClose) override;
-  // Drops every transfer, then ends every pending future and callback with "Cancelled".
-  void Destroy() override;
   void HandleResponse(std::int32_t operation, RequestHandle handle, const boost::asio::ip::address& localAddress,
                       std::int64_t latencyMs, const pugi::xml_document& document,
                       const AttachmentMap& attachments) override;
   // Numbers outside 0 to 79 are ignored.
   void HandleError(std::int32_t operation, RequestHandle handle, const boost::asio::ip::address& localAddress,
                    std::int64_t latencyMs, const std::string& message) override;
-
-  // One signal per operation, in table order; defined in device_signals.hpp, which only the
-  // client's own units and the tests that look at the signals include.
-  struct Signals;
 
   // Request bodies. They read no client state; an enumeration without a schema text throws
   // std::runtime_error("Invalid NAME") before anything is sent.
@@ -135,13 +132,9 @@ class DeviceClient : public Client {
   std::future<Name##Response> Name##Future Params;
 #include "onvif/device/operations.def"
 
-  const Signals* signals() const { return signals_.get(); }
-
  private:
   CommandParams ToService(std::string body) const;
   CommandParams ToService(MtomBody body) const;
-
-  std::unique_ptr<Signals> signals_;
 };
 
 }  // namespace onvif::device

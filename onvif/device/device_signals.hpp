@@ -13,7 +13,12 @@
 
 namespace onvif::device {
 
-struct DeviceClient::Signals {
+struct DeviceSignals {
+  // Creates every signal for `client` (device_client.cpp).
+  explicit DeviceSignals(const std::shared_ptr<Client>& client);
+  // Cancels what each signal still holds, in table order.
+  void Destroy();
+
 #define ONVIF_DEVICE_OPERATION(Name, ...) std::unique_ptr<OperationSignal<Name##Response>> Name;
 #include "onvif/device/operations.def"
 };

@@ -6,6 +6,7 @@
 #include <absl/strings/str_cat.h>
 
 #include "onvif/schema/xml_writers.hpp"
+#include "onvif/service_client_impl.hpp"
 #include "utility/encoding.hpp"
 
 namespace onvif::event {
@@ -23,43 +24,21 @@ static_assert(std::size(kElements) == kOperationCount, "one reply element per op
 
 }  // namespace
 
-EventClient::EventClient(std::shared_ptr<lockscope::Mutex> mutex) : Client(std::move(mutex)) {}
-
-EventClient::~EventClient() { signals_.reset(); }
-
-int EventClient::Init(std::optional<std::int64_t> timeOffset, const sock::ProxyParams& proxyParams,
-                      const std::string& address, const std::string& userName, const std::string& password,
-                      std::int32_t maxConcurrent, bool noWsSecurity, bool connectionClose) {
-  const std::shared_ptr<Client> self = shared_from_this();
-  auto signals = std::make_unique<Signals>();
-#define ONVIF_EVENT_OPERATION(Name, Action, ...)                     \
-  signals->Name = std::make_unique<OperationSignal<Name##Response>>( \
-      self, static_cast<std::int32_t>(EventOperation::Name), true, Action, true);
-#include "onvif/event/operations.def"
-  std::unique_ptr<Signals> previous;
-  {
-    std::lock_guard<lockscope::Mutex> lock(*mutex_);
-    previous = std::exchange(signals_, std::move(signals));
-  }
-  // An Init without Destroy: what the old signals still hold ends with "Cancelled".
-  previous.reset();
-  return Client::Init(timeOffset, proxyParams, address, userName, password, maxConcurrent, noWsSecurity,
-                      connectionClose);
-}
-
-void EventClient::Destroy() {
-  // The holder leaves the client under its mutex before anything is cancelled: a request issued
-  // meanwhile (a "Cancelled" callback, another thread) finds no signals and fails at once.
-  std::unique_ptr<Signals> signals;
-  {
-    std::lock_guard<lockscope::Mutex> lock(*mutex_);
-    Client::Destroy();
-    signals = std::move(signals_);
-  }
-  if (!signals) return;
-#define ONVIF_EVENT_OPERATION(Name, ...) signals->Name->Destroy();
+EventSignals::EventSignals(const std::shared_ptr<Client>& client) {
+#define ONVIF_EVENT_OPERATION(Name, Action, ...)                                                                    \
+  Name = std::make_unique<OperationSignal<Name##Response>>(client, static_cast<std::int32_t>(EventOperation::Name), \
+                                                           true, Action, true);
 #include "onvif/event/operations.def"
 }
+
+void EventSignals::Destroy() {
+#define ONVIF_EVENT_OPERATION(Name, ...) Name->Destroy();
+#include "onvif/event/operations.def"
+}
+
+EventClient::EventClient(std::shared_ptr<lockscope::Mutex> mutex) : ServiceClient(std::move(mutex)) {}
+
+EventClient::~EventClient() = default;
 
 void EventClient::HandleError(std::int32_t operation, RequestHandle handle,
                               const boost::asio::ip::address& localAddress, std::int64_t latencyMs,
@@ -187,3 +166,5 @@ CommandParams EventClient::UnsubscribeCommand(const std::vector<XmlElementValue>
 }
 
 }  // namespace onvif::event
+
+template class onvif::ServiceClient<onvif::event::EventSignals>;

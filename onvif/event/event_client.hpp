@@ -18,6 +18,7 @@
 #include "onvif/operation_table.hpp"
 #include "onvif/schema/date_time.hpp"
 #include "onvif/schema/event_values.hpp"
+#include "onvif/service_client.hpp"
 
 namespace onvif::event {
 
@@ -38,29 +39,30 @@ enum class EventOperation : std::int32_t {
   kCount
 };
 
-class EventClient : public Client {
+// One signal per operation, in table order.
+struct EventSignals {
+  // Creates every signal for `client` (event_client.cpp).
+  explicit EventSignals(const std::shared_ptr<Client>& client);
+  // Cancels what each signal still holds, in table order.
+  void Destroy();
+
+#define ONVIF_EVENT_OPERATION(Name, ...) std::unique_ptr<OperationSignal<Name##Response>> Name;
+#include "onvif/event/operations.def"
+};
+
+// Init and Destroy: ServiceClient (service_client.hpp).
+class EventClient : public ServiceClient<EventSignals> {
  public:
+  using Signals = EventSignals;
+
   explicit EventClient(std::shared_ptr<lockscope::Mutex> mutex);
   ~EventClient() override;
 
-  // Creates the six signals (the client and its signals keep each other alive until Destroy), then
-  // returns Client::Init's result. Throws std::bad_weak_ptr unless a shared_ptr owns the client.
-  int Init(std::optional<std::int64_t> timeOffset, const sock::ProxyParams& proxyParams, const std::string& address,
-           const std::string& userName, const std::string& password, std::int32_t maxConcurrent, bool noWsSecurity,
-           bool connectionClose) override;
-  // Drops every transfer, then ends every pending future and callback with "Cancelled".
-  void Destroy() override;
   void HandleResponse(std::int32_t operation, RequestHandle handle, const boost::asio::ip::address& localAddress,
                       std::int64_t latencyMs, const pugi::xml_document& document,
                       const AttachmentMap& attachments) override;
   void HandleError(std::int32_t operation, RequestHandle handle, const boost::asio::ip::address& localAddress,
                    std::int64_t latencyMs, const std::string& message) override;
-
-  // One signal per operation, in table order.
-  struct Signals {
-#define ONVIF_EVENT_OPERATION(Name, ...) std::unique_ptr<OperationSignal<Name##Response>> Name;
-#include "onvif/event/operations.def"
-  };
 
   // Request bodies. Filter and SubscriptionPolicy are XML fragments inserted unchanged; every other
   // text is escaped.
@@ -85,16 +87,11 @@ class EventClient : public Client {
   }
 #include "onvif/event/operations.def"
 
-  const Signals* signals() const { return signals_.get(); }
-
   // The request of each operation: the event service address for the first three; the
   // subscription's address (also as To) with its reference parameters for the others, PullMessages
   // with a transfer time limit of its Timeout plus 8 s.
 #define ONVIF_EVENT_OPERATION(Name, Action, Element, Params, Args, Fields) CommandParams Name##Command Params const;
 #include "onvif/event/operations.def"
-
- private:
-  std::unique_ptr<Signals> signals_;
 };
 
 }  // namespace onvif::event

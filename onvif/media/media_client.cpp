@@ -9,6 +9,7 @@
 
 #include "onvif/media/media_signals.hpp"
 #include "onvif/operation_table.hpp"
+#include "onvif/service_client_impl.hpp"
 
 namespace onvif::media {
 namespace {
@@ -26,54 +27,27 @@ static_assert(std::adjacent_find(kOperationNames.begin(), kOperationNames.end())
 
 }  // namespace
 
-MediaClient::MediaClient(std::shared_ptr<lockscope::Mutex> mutex) : Client(std::move(mutex)) {}
+MediaSignals::MediaSignals(const std::shared_ptr<Client>& client) {
+#define ONVIF_MEDIA_OPERATION(Operation, Request, Payload, ...)           \
+  Operation = std::make_unique<OperationSignal<Operation##Response>>(     \
+      client, static_cast<std::int32_t>(MediaOperation::Operation), true, \
+      absl::StrCat(kMediaNamespace, "/", #Operation), false);
+#include "onvif/media/operations.def"
+}
+
+void MediaSignals::Destroy() {
+#define ONVIF_MEDIA_OPERATION(Operation, Request, Payload, ...) Operation->Destroy();
+#include "onvif/media/operations.def"
+}
+
+MediaClient::MediaClient(std::shared_ptr<lockscope::Mutex> mutex) : ServiceClient(std::move(mutex)) {}
 
 MediaClient::MediaClient(const boost::asio::any_io_executor& executor, std::shared_ptr<lockscope::Mutex> mutex)
-    : Client(std::move(mutex)) {
+    : ServiceClient(std::move(mutex)) {
   executor_ = executor;
 }
 
-MediaClient::~MediaClient() {
-  // Each signal's destructor completes what is still pending with "Cancelled".
-  signals_.reset();
-}
-
-int MediaClient::Init(std::optional<std::int64_t> timeOffset, const sock::ProxyParams& proxyParams,
-                      const std::string& address, const std::string& userName, const std::string& password,
-                      std::int32_t maxConcurrent, bool noWsSecurity, bool connectionClose) {
-  // Throws std::bad_weak_ptr, before anything changes, when no shared_ptr owns the client.
-  const std::shared_ptr<Client> self = shared_from_this();
-  auto signals = std::make_unique<Signals>();
-#define ONVIF_MEDIA_OPERATION(Operation, Request, Payload, ...)                \
-  signals->Operation = std::make_unique<OperationSignal<Operation##Response>>( \
-      self, static_cast<std::int32_t>(MediaOperation::Operation), true,        \
-      absl::StrCat(kMediaNamespace, "/", #Operation), false);
-#include "onvif/media/operations.def"
-  // A holder left by an Init without Destroy is torn down first, so that none of its requests is
-  // left waiting forever.
-  if (GetSignals()) Destroy();
-  {
-    std::lock_guard<lockscope::Mutex> lock(*mutex_);
-    signals_ = std::move(signals);
-  }
-  return Client::Init(timeOffset, proxyParams, address, userName, password, maxConcurrent, noWsSecurity,
-                      connectionClose);
-}
-
-void MediaClient::Destroy() {
-  // The holder leaves the client under its mutex before anything is cancelled: a "Cancelled"
-  // callback (posted to the executor, so it may run at once on another thread) that issues a new
-  // request finds no signals and fails at once instead of reaching a signal being torn down.
-  std::unique_ptr<Signals> signals;
-  {
-    std::lock_guard<lockscope::Mutex> lock(*mutex_);
-    Client::Destroy();
-    signals = std::move(signals_);
-  }
-  if (!signals) return;
-#define ONVIF_MEDIA_OPERATION(Operation, Request, Payload, ...) signals->Operation->Destroy();
-#include "onvif/media/operations.def"
-}
+MediaClient::~MediaClient() = default;
 
 void MediaClient::HandleResponse(std::int32_t operation, RequestHandle handle,
                                  const boost::asio::ip::address& localAddress, std::int64_t latencyMs,
@@ -109,3 +83,5 @@ void MediaClient::HandleError(std::int32_t operation, RequestHandle handle,
 }
 
 }  // namespace onvif::media
+
+template class onvif::ServiceClient<onvif::media::MediaSignals>;

@@ -19,6 +19,7 @@
 #include <boost/asio/any_io_executor.hpp>
 
 #include "onvif/client.hpp"
+#include "onvif/service_client.hpp"
 
 namespace onvif {
 
@@ -71,33 +72,25 @@ inline constexpr const char* kMediaNamespace = "http://www.onvif.org/ver10/media
 #define ONVIF_MEDIA_PARAMS_C_SETTER(Type) ONVIF_MEDIA_PARAMS_SETTER(Type),
 #define ONVIF_MEDIA_PARAMS_C_STREAM() ONVIF_MEDIA_PARAMS_STREAM(),
 
-class MediaClient : public Client {
+// The 68 signals, member k for operation k (media_signals.hpp).
+struct MediaSignals;
+
+// Init and Destroy: ServiceClient (service_client.hpp); Init's result is the core's: 0 success, 1
+// empty address, 2 no libcurl multi handle.
+class MediaClient : public ServiceClient<MediaSignals> {
  public:
-  // The 68 signals, member k for operation k (media_signals.hpp).
-  struct Signals;
+  using Signals = MediaSignals;
 
   explicit MediaClient(std::shared_ptr<lockscope::Mutex> mutex);
   // Callback deliveries are posted to `executor`, and the core polls on it.
   MediaClient(const boost::asio::any_io_executor& executor, std::shared_ptr<lockscope::Mutex> mutex);
   ~MediaClient() override;
 
-  // Builds the 68 signals (they hold this client, which must be owned by a std::shared_ptr;
-  // std::bad_weak_ptr otherwise), then the core's Init: 0 success, 1 empty address, 2 no libcurl
-  // multi handle. The signals stay in place whatever the core returns; Destroy removes them.
-  int Init(std::optional<std::int64_t> timeOffset, const sock::ProxyParams& proxyParams, const std::string& address,
-           const std::string& userName, const std::string& password, std::int32_t maxConcurrent, bool noWsSecurity,
-           bool connectionClose) override;
-  // The core's Destroy, then every request still waiting ends with "Cancelled" (futures before
-  // callbacks, operation by operation) and the signals go.
-  void Destroy() override;
   void HandleResponse(std::int32_t operation, RequestHandle handle, const boost::asio::ip::address& localAddress,
                       std::int64_t latencyMs, const pugi::xml_document& document,
                       const AttachmentMap& attachments) override;
   void HandleError(std::int32_t operation, RequestHandle handle, const boost::asio::ip::address& localAddress,
                    std::int64_t latencyMs, const std::string& message) override;
-
-  // The signal holder, null before Init and after Destroy (for tests and diagnostics).
-  const Signals* GetSignals() const { return signals_.get(); }
 
   // Before Init and after Destroy the entry points send nothing: a callback or future gets
   // "Client::SendCommand() failed" at once. A body writer's exception (an enumeration value without
@@ -109,9 +102,6 @@ class MediaClient : public Client {
       ONVIF_MEDIA_PARAMS_C_##Request std::function<void(const Operation##Response&)> callback); \
   std::future<Operation##Response> Operation##Future(ONVIF_MEDIA_PARAMS_##Request);
 #include "onvif/media/operations.def"
-
- private:
-  std::unique_ptr<Signals> signals_;
 };
 
 }  // namespace media

@@ -1,5 +1,5 @@
 #pragma once
-// MediaClient::Signals, the holder of the 68 operation signals, and the reply readers of the rows:
+// MediaSignals (MediaClient::Signals), the holder of the 68 operation signals, and the reply readers of the rows:
 // for the client's own units and for tests that look at the signals. Callers of the client do not
 // need it, so its signal classes stay out of media_client.hpp. Threads: see media_client_class.hpp.
 //
@@ -18,7 +18,12 @@
 namespace onvif::media {
 
 // Member k for operation k.
-struct MediaClient::Signals {
+struct MediaSignals {
+  // Creates every signal for `client` (media_client.cpp).
+  explicit MediaSignals(const std::shared_ptr<Client>& client);
+  // Cancels what each signal still holds, in table order.
+  void Destroy();
+
 #define ONVIF_MEDIA_OPERATION(Operation, Request, Payload, ...) \
   std::unique_ptr<OperationSignal<Operation##Response>> Operation;
 #include "onvif/media/operations.def"

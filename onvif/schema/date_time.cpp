@@ -40,8 +40,9 @@ Date::Date(const boost::gregorian::date& date)
 
 std::optional<boost::gregorian::date> Date::GetDate() const {
   if (!Year || !Month || !Day) return std::nullopt;
-  // A field that does not fit the calendar's 16-bit fields is not a valid date (cutting it to its
-  // low bits would turn year 67936 into 2400).
+  // A field that does not fit the calendar's 16-bit fields is not a valid date. Cutting it to its low
+  // bits would turn year 67936 into 2400: a plausible date the camera never sent, which would also
+  // disagree with the clock offset that GetOffset computes from the same fields in full.
   for (const int field : {*Year, *Month, *Day}) {
     if (field < 0 || field > 0xFFFF) return std::nullopt;
   }

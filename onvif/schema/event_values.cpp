@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include <boost/container/small_vector.hpp>
 
 namespace onvif {
 
@@ -31,28 +35,52 @@ std::string_view LocalName(const pugi::xml_node& node) {
   return colon == std::string_view::npos ? name : name.substr(colon + 1);
 }
 
-// Copies the topics below `from` into `into`: a topic that `into` already holds (same local name) gets
-// the children of both, level by level; a message description is copied whole.
-void MergeTopics(const pugi::xml_node& from, pugi::xml_node into) {
-  for (pugi::xml_node child = from.first_child(); child; child = child.next_sibling()) {
-    if (child.type() != pugi::node_element) continue;
-    pugi::xml_node same;
-    if (LocalName(child) != "MessageDescription") {
-      for (pugi::xml_node held = into.first_child(); held; held = held.next_sibling()) {
-        if (held.type() == pugi::node_element && LocalName(held) == LocalName(child)) {
-          same = held;
-          break;
-        }
+// The elements that stand for one topic: the same-named topic of each root that has it, in
+// document order. Almost always one, so kept inline.
+using TopicSources = boost::container::small_vector<pugi::xml_node, 2>;
+
+// Builds below `into` the children of the topic that `sources` stand for, keyed by local name in
+// order of first appearance. Within one element a later child of a name replaces an earlier one, as
+// reading does (the last Trigger of one root wins); across elements the children of a name are one
+// topic and are merged level by level. A message description is a leaf: the last one is copied whole.
+// With `roots` every child is a root of its own (the topic set's level), so same-named ones merge.
+// One hash lookup per child: linear in the size of the tree.
+void MergeTopics(const TopicSources& sources, pugi::xml_node into, bool roots) {
+  struct Topic {
+    TopicSources sources;
+    std::size_t origin;  // the element (or, for roots, the child) that gave the last source
+  };
+  std::size_t children = 0;
+  for (const pugi::xml_node& source : sources) {
+    for (pugi::xml_node child = source.first_child(); child; child = child.next_sibling()) ++children;
+  }
+  std::vector<Topic> topics;
+  topics.reserve(children);
+  std::unordered_map<std::string_view, std::size_t> by_name;
+  by_name.reserve(children);
+  std::size_t origin = 0;
+  for (std::size_t element = 0; element < sources.size(); ++element) {
+    for (pugi::xml_node child = sources[element].first_child(); child; child = child.next_sibling()) {
+      if (child.type() != pugi::node_element) continue;
+      if (!roots) origin = element;
+      const auto [entry, added] = by_name.try_emplace(LocalName(child), topics.size());
+      if (added) {
+        topics.push_back({{child}, origin});
+      } else if (Topic& topic = topics[entry->second]; topic.origin == origin) {
+        topic.sources.back() = child;
+      } else {
+        topic.sources.push_back(child);
+        topic.origin = origin;
       }
+      if (roots) ++origin;
     }
-    if (!same) {
-      into.append_copy(child);
-      continue;
+  }
+  for (const Topic& topic : topics) {
+    if (LocalName(topic.sources.back()) == "MessageDescription") {
+      into.append_copy(topic.sources.back());
+    } else {
+      MergeTopics(topic.sources, into.append_child(topic.sources.front().name()), false);
     }
-    for (const pugi::xml_attribute attribute : child.attributes()) {
-      if (!same.attribute(attribute.name())) same.append_copy(attribute);
-    }
-    MergeTopics(child, same);
   }
 }
 
@@ -64,7 +92,7 @@ void MergeTopics(const pugi::xml_node& from, pugi::xml_node into) {
 TopicSetType::TopicSetType(const pugi::xml_node& node) {
   pugi::xml_document merged;
   pugi::xml_node root = merged.append_child(node.name());
-  MergeTopics(node, root);
+  MergeTopics({node}, root, true);
   schema::ParseFields(*this, root);
 }
 bool TopicSetType::operator==(const TopicSetType& other) const { return schema::EqualFields(*this, other); }

@@ -49,8 +49,10 @@ struct SimpleItem {
                                                                            std::optional<std::string>, Value))
 };
 
-// tt:ItemList/ElementItem. Written by hand because it keeps every child node whatever its kind:
-// a text child becomes a nameless item, written back as its escaped text.
+// tt:ItemList/ElementItem. Written by hand because it keeps its element, text and CDATA children in
+// document order: a text or CDATA child becomes a nameless item, written back as its escaped text.
+// Comment and processing-instruction children are skipped: they carry no value of the item, and
+// kept as nameless items they would make two equal items compare unequal.
 struct ElementItem {
   ElementItem() = default;
   explicit ElementItem(std::vector<XmlElementValue> children) : Children(std::move(children)) {}

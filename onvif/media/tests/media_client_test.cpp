@@ -192,7 +192,7 @@ TEST_F(MediaClientTest, ErrorDispatchAndTeardown) {
   const auto callbackMessages = std::make_shared<std::vector<std::string>>();
   const Connection connection = client_->GetVideoSourcesCallback(
       [callbackMessages](const GetVideoSourcesResponse& response) { callbackMessages->push_back(response.message); });
-  const auto* signals = client_->GetSignals();
+  const auto* signals = client_->signals();
   ASSERT_EQ(signals->GetProfiles->PendingFutures(), 1u);
   EXPECT_TRUE(connection.IsConnected());
 
@@ -202,7 +202,7 @@ TEST_F(MediaClientTest, ErrorDispatchAndTeardown) {
   EXPECT_EQ(signals->GetProfiles->PendingFutures(), 1u);
 
   client_->Destroy();
-  EXPECT_EQ(client_->GetSignals(), nullptr);
+  EXPECT_EQ(client_->signals(), nullptr);
   ASSERT_EQ(waiting.wait_for(std::chrono::seconds(0)), std::future_status::ready);
   const GetProfilesResponse cancelled = waiting.get();
   EXPECT_EQ(cancelled.message, "Cancelled");
@@ -236,22 +236,22 @@ TEST_F(MediaClientTest, HandleErrorCompletesTheWaitingRequestWithItsText) {
 TEST_F(MediaClientTest, LifecycleEdges) {
   client_->Destroy();  // before any Init
   EXPECT_EQ(client_->Init(std::nullopt, sock::ProxyParams(), "", "", "", 0, false, false), 1);
-  EXPECT_NE(client_->GetSignals(), nullptr);
+  EXPECT_NE(client_->signals(), nullptr);
   client_->Destroy();
   client_->Destroy();
-  EXPECT_EQ(client_->GetSignals(), nullptr);
+  EXPECT_EQ(client_->signals(), nullptr);
 
   MediaClient unowned(NewMutex());
   EXPECT_THROW(unowned.Init(std::nullopt, sock::ProxyParams(), "http://127.0.0.1:1/", "", "", 0, false, false),
                std::bad_weak_ptr);
-  EXPECT_EQ(unowned.GetSignals(), nullptr);
+  EXPECT_EQ(unowned.signals(), nullptr);
 
   // A writer's exception leaves before anything is sent.
   InitClient();
   VideoEncoderConfiguration invalid;
   invalid.Encoding = static_cast<VIDEOENCODING>(9);
   EXPECT_THROW(client_->SetVideoEncoderConfigurationFuture(invalid), std::runtime_error);
-  EXPECT_EQ(client_->GetSignals()->SetVideoEncoderConfiguration->PendingFutures(), 0u);
+  EXPECT_EQ(client_->signals()->SetVideoEncoderConfiguration->PendingFutures(), 0u);
   EXPECT_EQ(camera_.RequestCount(), 0u);
 
   // An empty callback sends nothing.

@@ -79,9 +79,9 @@ TEST_F(MediaClientTest, OperationTableNumbersActionsAndFlags) {
   EXPECT_EQ(static_cast<int>(MediaOperation::GetVideoSources), 48);
   EXPECT_EQ(kMediaOperationCount, 68);
 
-  EXPECT_EQ(client_->GetSignals(), nullptr);
+  EXPECT_EQ(client_->signals(), nullptr);
   InitClient();
-  const MediaClient::Signals* signals = client_->GetSignals();
+  const MediaClient::Signals* signals = client_->signals();
   ASSERT_NE(signals, nullptr);
   int count = 0;
   for (const SignalSettings& signal : AllSignalSettings(*signals)) {
