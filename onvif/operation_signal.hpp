@@ -13,6 +13,9 @@
 // Exactly once, also when memory runs out: an outcome that cannot be posted to the executor leaves
 // its entry in place, so that the error completion that follows finds it; when not even that can be
 // posted, or its text not be made, the callback gets "Out of memory" on the completing thread.
+// A request that cannot be made for want of memory is not sent and ends at once like one that could
+// not be sent; only the short forms, which copy their arguments into a CommandParams first, and a
+// future without memory for its state raise std::bad_alloc from the call (nothing is sent then).
 //
 // The member definitions live in operation_signal_impl.hpp; each service instantiates the template
 // explicitly for its response classes in a few small .cpp files (see event/ and device/).
