@@ -20,6 +20,15 @@ ReplyDecoding::Paused::Paused() noexcept : suspended_(current) { current = nullp
 
 ReplyDecoding::Paused::~Paused() { current = suspended_; }
 
+std::shared_ptr<const NamespaceDeclaration> ReplyDecoding::Declaration(const void* declaring, std::string_view name,
+                                                                       std::string_view value) {
+  auto& shared = declarations_[declaring];
+  if (!shared || shared->first != name || shared->second != value) {
+    shared = std::make_shared<const NamespaceDeclaration>(name, value);
+  }
+  return shared;
+}
+
 void ReplyDecoding::Charge(std::size_t bytes) {
   Expect(bytes);
   if (current) current->charged_ += bytes;

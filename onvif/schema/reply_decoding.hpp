@@ -8,6 +8,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 
@@ -42,14 +43,11 @@ class ReplyDecoding {
   // whose items will each be charged at least their share.
   static void Expect(std::size_t bytes);
 
-  // The one shared copy of the declaration made by the attribute `declaring` (its pugixml object),
-  // made from `make` on first use.
-  template <class Make>
-  std::shared_ptr<const NamespaceDeclaration> Declaration(const void* declaring, Make make) {
-    auto& shared = declarations_[declaring];
-    if (!shared) shared = std::make_shared<const NamespaceDeclaration>(make());
-    return shared;
-  }
+  // The one shared copy of the declaration (`name`, `value`) made by the attribute `declaring` (its
+  // pugixml object). The contents are compared too: a document parsed and freed within the decoding
+  // (a merged topic set) may leave its addresses to another.
+  std::shared_ptr<const NamespaceDeclaration> Declaration(const void* declaring, std::string_view name,
+                                                          std::string_view value);
 
   std::size_t Charged() const { return charged_; }
 

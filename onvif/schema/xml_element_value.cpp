@@ -59,7 +59,7 @@ XmlElementValue::XmlElementValue(const pugi::xml_node& node, int depth, ReplyDec
   for (const pugi::xml_attribute& attr : node.attributes()) attributes.emplace_back(attr.name(), attr.value());
   if (node.type() == pugi::node_element) {
     auto inherit = [&](std::string_view qualified, bool is_element) {
-      std::string declaration = DeclarationFor(qualified, is_element);
+      const std::string declaration = DeclarationFor(qualified, is_element);
       if (declaration.empty()) return;
       for (const auto& known : namespaces) {
         if (known->first == declaration) return;
@@ -67,9 +67,7 @@ XmlElementValue::XmlElementValue(const pugi::xml_node& node, int depth, ReplyDec
       const pugi::xml_attribute declaring = InheritedNamespace(node, declaration);
       // An inherited empty default namespace needs no declaration.
       if (!declaring || (declaration == "xmlns" && *declaring.value() == '\0')) return;
-      namespaces.push_back(decoding.Declaration(declaring.internal_object(), [&] {
-        return NamespaceDeclaration(std::move(declaration), declaring.value());
-      }));
+      namespaces.push_back(decoding.Declaration(declaring.internal_object(), declaration, declaring.value()));
     };
     inherit(name, true);
     for (const auto& attribute : attributes) inherit(attribute.first, false);

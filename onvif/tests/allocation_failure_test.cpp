@@ -6,6 +6,7 @@
 #include <chrono>
 #include <future>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -202,6 +203,31 @@ TEST_P(AllocationFailureTest, EveryRequestEndsExactlyOnceWhicheverAllocationFail
   }
   EXPECT_GT(n, 5u);
   EXPECT_LT(n, 1000u);
+}
+
+// A reply reaches its caller by moves: taking it out of the future allocates nothing, so a large
+// reply is never held twice on its way.
+TEST_F(AllocationFailureTest, FutureHandsItsReplyOverWithoutCopying) {
+  const std::string large(100000, 'e');
+  camera_.SetHandler([&large](const auto&) { return Echo(large); });
+  const auto client = std::make_shared<EchoClient>(NewMutex());
+  ASSERT_EQ(client->Init(std::nullopt, {}, camera_.Url(), "", "", 0, false, false), 0);
+  auto future = client->signal().CreateFuture(client->address(), "<s:Body/>");
+  for (int i = 0; i < 1000 && future.wait_for(std::chrono::seconds(0)) != std::future_status::ready; ++i) {
+    client->Update();
+    client->Wait(std::chrono::milliseconds(10));
+  }
+  ASSERT_EQ(future.wait_for(std::chrono::seconds(0)), std::future_status::ready);
+  std::optional<EchoResponse> response;
+  failing_new::FailNth(1);
+  {
+    const failing_new::Armed armed;
+    response.emplace(future.get());
+  }
+  EXPECT_FALSE(failing_new::Failed());
+  failing_new::FailNth(0);
+  EXPECT_EQ(response->Echo.value_or("").size(), large.size());
+  client->Destroy();
 }
 
 INSTANTIATE_TEST_SUITE_P(Styles, AllocationFailureTest,
