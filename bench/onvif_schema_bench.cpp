@@ -8,6 +8,8 @@
 #include <pugixml.hpp>
 
 #include "onvif/schema/capability_values.hpp"
+#include "onvif/schema/reply_decoding.hpp"
+#include "onvif/schema/xml_element_value.hpp"
 
 namespace {
 
@@ -125,5 +127,26 @@ void BM_ParseValuesAndWrite(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * Reply().size()));
 }
 BENCHMARK(BM_ParseValuesAndWrite)->Unit(benchmark::kMillisecond);
+
+// A notification message of many empty elements under one declaration of a 50,000-character
+// namespace name, read as an XML element value and written back: what the value holds (counter
+// decoded_bytes, the reply's texts aside) follows the element count, not count times the name.
+void BM_ElementsUnderLongNamespace(benchmark::State& state) {
+  std::string text = "<wsnt:NotificationMessage xmlns:p=\"urn:" + std::string(50000, 'n') + "\"><p:m>";
+  for (std::int64_t i = 0; i < state.range(0); ++i) text += "<p:a/>";
+  text += "</p:m></wsnt:NotificationMessage>";
+  pugi::xml_document document;
+  if (!document.load_buffer(text.data(), text.size())) std::abort();
+  std::size_t decoded = 0;
+  for (auto _ : state) {
+    const onvif::ReplyDecoding decoding(static_cast<std::size_t>(-1));
+    const onvif::XmlElementValue value(document.document_element().first_child());
+    benchmark::DoNotOptimize(value.ToXml().size());
+    decoded = decoding.Charged();
+  }
+  state.counters["reply_bytes"] = static_cast<double>(text.size());
+  state.counters["decoded_bytes"] = static_cast<double>(decoded);
+}
+BENCHMARK(BM_ElementsUnderLongNamespace)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

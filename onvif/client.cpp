@@ -16,6 +16,7 @@
 #include <boost/uuid/random_generator.hpp>
 #include <boost/uuid/uuid_io.hpp>
 
+#include "onvif/schema/reply_decoding.hpp"
 #include "utility/encoding.hpp"
 #include "utility/random.hpp"
 
@@ -418,23 +419,40 @@ RequestHandle Client::SendCommand(const std::string& url, std::int32_t operation
 
 RequestHandle Client::SendCommand(CommandParams command) {
   std::lock_guard<lockscope::Mutex> lock(*mutex_);
-  auto request = std::make_unique<Request>();
-  request->operation = command.operation;
-  request->easy = curl_easy_init();
-  // Without an easy handle there is nothing to identify the request by: refuse it now rather than
-  // queue it under a null handle that could never be answered.
-  if (!request->easy) return nullptr;
-  if (maxConcurrent_ != 0 && active_ >= maxConcurrent_) {
-    RequestHandle handle = request->easy;
-    queue_.push_back(QueuedRequest{std::move(request), std::move(command)});
-    return handle;
+  try {
+    auto request = std::make_unique<Request>();
+    request->operation = command.operation;
+    request->easy = curl_easy_init();
+    // Without an easy handle there is nothing to identify the request by: refuse it now rather than
+    // queue it under a null handle that could never be answered.
+    if (!request->easy) return nullptr;
+    if (maxConcurrent_ != 0 && active_ >= maxConcurrent_) {
+      RequestHandle handle = request->easy;
+      queue_.push_back(QueuedRequest{std::move(request), std::move(command)});
+      return handle;
+    }
+    // Without the poll nothing would drive a first transfer on an executor.
+    if (requests_.empty() && !ArmPollTimer()) return nullptr;
+    return StartRequest(std::move(request), command);
+  } catch (const std::exception&) {
+    return nullptr;  // no memory for the request: nothing was sent or queued
   }
-  if (requests_.empty()) ArmPollTimer();
-  return StartRequest(std::move(request), command);
 }
 
 RequestHandle Client::StartRequest(std::unique_ptr<Request> request, const CommandParams& command) {
+  try {
+    return StartRequestOrThrow(request, command);
+  } catch (const std::exception&) {
+    // No memory for the envelope or the headers; the transfer was not handed to libcurl yet, and the
+    // record goes with its handle.
+    return nullptr;
+  }
+}
+
+RequestHandle Client::StartRequestOrThrow(std::unique_ptr<Request>& request, const CommandParams& command) {
   std::lock_guard<lockscope::Mutex> lock(*mutex_);
+  // Room for the record first, so that nothing can fail once libcurl holds the transfer.
+  requests_.reserve(requests_.size() + 1);
   const std::string& url = command.url;
   const std::string& action = command.action;
   CURL* easy = request->easy;
@@ -563,6 +581,7 @@ RequestHandle Client::StartRequest(std::unique_ptr<Request> request, const Comma
   return easy;
 }
 
+// libcurl's C frames must not be unwound: a reply that cannot be stored aborts its transfer.
 std::size_t Client::OnWrite(char* data, std::size_t size, std::size_t count, void* user) {
   auto* request = static_cast<Request*>(user);
   const std::size_t n = size * count;
@@ -570,8 +589,13 @@ std::size_t Client::OnWrite(char* data, std::size_t size, std::size_t count, voi
     request->tooLarge = true;
     return 0;  // aborts the transfer
   }
+  try {
+    request->replyBody.insert(request->replyBody.end(), data, data + n);
+  } catch (const std::exception&) {
+    request->outOfMemory = true;
+    return 0;
+  }
   request->replyBytes += n;
-  request->replyBody.insert(request->replyBody.end(), data, data + n);
   return n;
 }
 
@@ -582,8 +606,13 @@ std::size_t Client::OnHeader(char* data, std::size_t size, std::size_t count, vo
     request->tooLarge = true;
     return 0;
   }
+  try {
+    request->replyHeaders.emplace_back(data, n);
+  } catch (const std::exception&) {
+    request->outOfMemory = true;
+    return 0;
+  }
   request->replyBytes += n;
-  request->replyHeaders.emplace_back(data, n);
   return n;
 }
 
@@ -604,6 +633,18 @@ void Client::CallHandleError(std::int32_t operation, RequestHandle handle, const
   }
 }
 
+void Client::CallHandleErrorNoThrow(std::int32_t operation, RequestHandle handle,
+                                    const boost::asio::ip::address& localAddress, std::int64_t latencyMs,
+                                    std::string_view prefix, std::string_view detail) noexcept {
+  std::string message;
+  try {
+    message.append(prefix).append(detail);
+  } catch (const std::exception&) {
+    message = kOutOfMemoryMessage;  // fits the string's own buffer: nothing to allocate
+  }
+  CallHandleError(operation, handle, localAddress, latencyMs, message);
+}
+
 void Client::AddWaitingTransfers() {
   for (CURL* easy : toAdd_) {
     if (curl_multi_add_handle(multi_, easy) == CURLM_OK) continue;
@@ -613,7 +654,7 @@ void Client::AddWaitingTransfers() {
     const std::int32_t operation = (*it)->operation;
     requests_.erase(it);
     --active_;
-    CallHandleError(operation, easy, UnspecifiedAddress(), 0, "Client::SendCommand() failed");
+    CallHandleErrorNoThrow(operation, easy, UnspecifiedAddress(), 0, kSendFailedMessage, {});
   }
   toAdd_.clear();
 }
@@ -675,7 +716,7 @@ int Client::Update() {
     queue_.pop_front();
     RequestHandle handle = queued.request->easy;
     if (!StartRequest(std::move(queued.request), queued.command)) {
-      CallHandleError(queued.command.operation, handle, UnspecifiedAddress(), 0, "Client::SendCommand() failed");
+      CallHandleErrorNoThrow(queued.command.operation, handle, UnspecifiedAddress(), 0, kSendFailedMessage, {});
     }
   }
   return 0;
@@ -714,12 +755,14 @@ void Client::Deliver(std::unique_ptr<Request> request, CURLcode result, bool& st
 
   try {
     Interpret(*request, result, localAddress, latency, stop, status);
+  } catch (const ReplyTooLarge& e) {
+    CallHandleErrorNoThrow(operation, easy, localAddress, latency, e.what(), {});
   } catch (const std::exception& e) {
     // Whatever the reply handling threw (std::bad_alloc included) still completes the request: its
     // caller would otherwise wait for ever.
-    CallHandleError(operation, easy, localAddress, latency, absl::StrCat("Reply not handled: ", e.what()));
+    CallHandleErrorNoThrow(operation, easy, localAddress, latency, "Reply not handled: ", e.what());
   } catch (...) {
-    CallHandleError(operation, easy, localAddress, latency, "Reply not handled");
+    CallHandleErrorNoThrow(operation, easy, localAddress, latency, "Reply not handled", {});
   }
 }
 
@@ -730,7 +773,8 @@ void Client::Interpret(const Request& request, CURLcode result, const boost::asi
   if (result != CURLE_OK) {
     const std::string message = request.tooLarge
                                     ? absl::StrCat("Reply larger than ", kMaxReplyBytes / (1024 * 1024), " MiB")
-                                    : std::string(curl_easy_strerror(result));
+                                : request.outOfMemory ? std::string(kOutOfMemoryMessage)
+                                                      : std::string(curl_easy_strerror(result));
     CallHandleError(operation, easy, localAddress, latency, message);
     return;
   }
@@ -765,21 +809,25 @@ void Client::Interpret(const Request& request, CURLcode result, const boost::asi
     CallHandleError(operation, easy, localAddress, latency, error);
     return;
   }
+  // What the values decoded from the reply may hold is bounded; past the budget the request fails
+  // with ReplyTooLarge's text (Deliver).
+  const ReplyDecoding decoding(kMaxReplyDecodedBytes);
   HandleResponse(operation, easy, localAddress, latency, document, attachments);
 }
 
-void Client::ArmPollTimer() {
-  if (!timer_) return;
+bool Client::ArmPollTimer() {
+  if (!timer_) return true;
   try {
     timer_->expires_after(std::chrono::milliseconds(100));
+    std::weak_ptr<Client> weak = weak_from_this();
+    timer_->async_wait([weak](const boost::system::error_code& error) {
+      if (error) return;
+      if (const auto self = weak.lock()) self->OnPollTimer(error);
+    });
   } catch (const std::exception&) {
-    return;
+    return false;  // no memory for the wait
   }
-  std::weak_ptr<Client> weak = weak_from_this();
-  timer_->async_wait([weak](const boost::system::error_code& error) {
-    if (error) return;
-    if (const auto self = weak.lock()) self->OnPollTimer(error);
-  });
+  return true;
 }
 
 void Client::OnPollTimer(const boost::system::error_code& error) {

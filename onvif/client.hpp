@@ -14,6 +14,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <curl/curl.h>
@@ -49,6 +50,17 @@ inline constexpr int kMaxReplyXmlDepth = 64;
 // Most elements accepted in a reply. Each element becomes at most one value of the response (a few
 // KB for the largest), so this bounds what a reply turns into; real cameras send a few thousand.
 inline constexpr std::size_t kMaxReplyElements = 100000;
+// Most that the values decoded from one reply may hold (what their types take, the reply's texts
+// aside). Many empty elements of a large type (a media profile takes a few KB) would otherwise turn a
+// 1 MB reply into hundreds of MB; a camera's real replies hold a small fraction of this.
+inline constexpr std::size_t kMaxReplyDecodedBytes = 64u * 1024u * 1024u;
+
+// A request that could not be sent or started.
+inline constexpr const char* kSendFailedMessage = "Client::SendCommand() failed";
+// The outcome of a request whose own outcome could not be made or delivered for want of memory.
+// Short enough for the string's own buffer, so that making it allocates nothing.
+inline constexpr const char* kOutOfMemoryMessage = "Out of memory";
+static_assert(std::char_traits<char>::length(kOutOfMemoryMessage) <= std::string().capacity());
 
 // Library start: OpenSSL backend and global initialisation of libcurl. 0 success, 1 failure.
 int Init();
@@ -147,7 +159,8 @@ class Client : public std::enable_shared_from_this<Client> {
   virtual void HandleError(std::int32_t operation, RequestHandle handle, const boost::asio::ip::address& localAddress,
                            std::int64_t latencyMs, const std::string& message) = 0;
 
-  // Queues or starts one SOAP request; null when it could not be created or started.
+  // Queues or starts one SOAP request; null when it could not be created or started (also for want
+  // of memory: it throws nothing).
   RequestHandle SendCommand(CommandParams command);
   RequestHandle SendCommand(const std::string& url, std::int32_t operation, bool authenticate, bool addressing,
                             const std::string& action, const std::vector<XmlElementValue>& referenceParameters,
@@ -199,6 +212,7 @@ class Client : public std::enable_shared_from_this<Client> {
     std::chrono::steady_clock::time_point started;
     std::size_t replyBytes = 0;  // headers and body received so far
     bool tooLarge = false;       // the reply passed kMaxReplyBytes and the transfer was aborted
+    bool outOfMemory = false;    // the reply could not be stored and the transfer was aborted
   };
 
   // The three call styles of a service client's operation, for the derived clients. The signal is
@@ -223,7 +237,8 @@ class Client : public std::enable_shared_from_this<Client> {
   };
 
   RequestHandle StartRequest(std::unique_ptr<Request> request, const CommandParams& command);
-  void ArmPollTimer();
+  // False when the timer could not be armed (no memory for the wait); true without a timer.
+  bool ArmPollTimer();
   void OnPollTimer(const boost::system::error_code& error);
 
   static std::size_t OnWrite(char* data, std::size_t size, std::size_t count, void* user);
@@ -273,6 +288,11 @@ class Client : public std::enable_shared_from_this<Client> {
   bool SplitReply(const Request& request, std::string& bodyText, AttachmentMap& attachments) const;
   void CallHandleError(std::int32_t operation, RequestHandle handle, const boost::asio::ip::address& localAddress,
                        std::int64_t latencyMs, const std::string& message);
+  // HandleError with prefix + detail, or with "Out of memory" when not even that text can be made.
+  void CallHandleErrorNoThrow(std::int32_t operation, RequestHandle handle,
+                              const boost::asio::ip::address& localAddress, std::int64_t latencyMs,
+                              std::string_view prefix, std::string_view detail) noexcept;
+  RequestHandle StartRequestOrThrow(std::unique_ptr<Request>& request, const CommandParams& command);
 };
 
 // The reply interpretation of Update, exposed for the benchmark and tests: splits an MTOM reply

@@ -7,7 +7,15 @@
 // T is the operation's response class. It needs an error constructor
 // T(std::shared_ptr<Client>, const boost::asio::ip::address&, std::int64_t latencyMs, const std::string& message),
 // for the data form of Signal a data constructor taking the same four values and then the parsed
-// values, and copy construction.
+// values, and a move constructor that does not throw: an outcome is moved, never copied, into the
+// future or the posted completion.
+//
+// Exactly once, also when memory runs out: an outcome that cannot be posted to the executor leaves
+// its entry in place, so that the error completion that follows finds it; when not even that can be
+// posted, or its text not be made, the callback gets "Out of memory" on the completing thread.
+// A request that cannot be made for want of memory is not sent and ends at once like one that could
+// not be sent; only the short forms, which copy their arguments into a CommandParams first, and a
+// future without memory for its state raise std::bad_alloc from the call (nothing is sent then).
 //
 // The member definitions live in operation_signal_impl.hpp; each service instantiates the template
 // explicitly for its response classes in a few small .cpp files (see event/ and device/).
@@ -32,9 +40,24 @@ namespace onvif {
 // Kept out of the template so that the asio machinery is instantiated once, not per operation.
 void PostToExecutor(const boost::asio::any_io_executor& executor, std::function<void()> handler);
 
-// The fixed texts of the outcomes a signal makes itself (latency 0, local address 0.0.0.0).
-inline constexpr const char* kSendFailedMessage = "Client::SendCommand() failed";
+// The fixed texts of the outcomes a signal makes itself (latency 0, local address 0.0.0.0), besides
+// kSendFailedMessage and kOutOfMemoryMessage (client.hpp).
 inline constexpr const char* kCancelledMessage = "Cancelled";
+
+// T's error form with `message` (latency 0, local address 0.0.0.0), or with kOutOfMemoryMessage when
+// there is no memory for the text.
+template <class T>
+T FailedResponse(const std::shared_ptr<Client>& client, const char* message) noexcept {
+  try {
+    return T(client, boost::asio::ip::address(), 0, message);
+  } catch (...) {
+    return T(client, boost::asio::ip::address(), 0, kOutOfMemoryMessage);
+  }
+}
+
+// Runs a user callback; what it throws is reported on standard error and goes no further, so that
+// the thread that delivers (an executor's or the client's) carries on.
+void RunUserCallback(const std::function<void()>& call);
 
 template <class T>
 class OperationSignal {
@@ -66,14 +89,17 @@ class OperationSignal {
   Connection Register(CommandParams command, Callback& callback);
 
   // Future style: ready at once with "Client::SendCommand() failed" when the request cannot be sent.
+  // Only a future that cannot be made at all (no memory for its state) raises std::bad_alloc.
   std::future<T> CreateFuture(const std::string& url, const std::string& body, const AttachmentMap& attachments = {});
   std::future<T> CreateFuture(CommandParams command);
 
   // Completion of the request `handle`: a failure (non-empty message) or a reply without values.
+  // Throws nothing.
   void Signal(RequestHandle handle, const boost::asio::ip::address& localEndpoint, std::int64_t latencyMs,
-              const std::string& message);
+              const std::string& message) noexcept;
   // Completion with the parsed values, in the order of T's data constructor. T is built before any
-  // lock is taken.
+  // lock is taken. When the outcome cannot be handed over (std::bad_alloc) the request stays
+  // pending and the exception propagates, for the error completion that the client core then makes.
   template <class... Values>
   void Signal(RequestHandle handle, const boost::asio::ip::address& localEndpoint, std::int64_t latencyMs,
               const std::string& message, Values&&... values) {
@@ -101,7 +127,14 @@ class OperationSignal {
   using CallbackEntry = std::pair<std::shared_ptr<ConnectionBlock>, Callback>;
 
   void Complete(RequestHandle handle, T response);
-  void Deliver(const std::shared_ptr<ConnectionBlock>& connection, const Callback& callback, const T& response);
+  // The last resort of a completion that failed for want of memory: "Out of memory", made and
+  // delivered without allocating.
+  void CompleteWithoutMemory(RequestHandle handle) noexcept;
+  // Posts the outcome to the executor when there is one (may throw std::bad_alloc), else runs the
+  // callback here.
+  void Deliver(const std::shared_ptr<ConnectionBlock>& connection, const Callback& callback, T response);
+  // Runs the callback here unless it was disconnected; it runs at most once.
+  static void DeliverHere(ConnectionBlock& connection, const Callback& callback, const T& response) noexcept;
   static void DeliverPosted(const std::weak_ptr<Client>& client, const std::shared_ptr<ConnectionBlock>& connection,
                             const Callback& callback, const T& response);
   T ErrorResponse(const char* message) const;
@@ -138,7 +171,7 @@ Connection Client::DispatchCallback(const std::unique_ptr<Holder>& holder,
   }
   // Not sent: the callback runs here, without the client mutex.
   lock.unlock();
-  callback(T(client, boost::asio::ip::address(), 0, kSendFailedMessage));
+  callback(FailedResponse<T>(client, kSendFailedMessage));
   return {};
 }
 
@@ -152,7 +185,7 @@ std::future<T> Client::DispatchFuture(const std::unique_ptr<Holder>& holder,
     }
   }
   std::promise<T> promise;
-  promise.set_value(T(nullptr, boost::asio::ip::address(), 0, kSendFailedMessage));
+  promise.set_value(FailedResponse<T>(nullptr, kSendFailedMessage));
   return promise.get_future();
 }
 

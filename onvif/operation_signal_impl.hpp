@@ -1,10 +1,11 @@
 #pragma once
 // The member definitions of OperationSignal<T>. Include only from the .cpp files that instantiate
 // the template explicitly (threading rules: see operation_signal.hpp).
-#include <iostream>
 #include <mutex>
+#include <type_traits>
 
 #include "onvif/operation_signal.hpp"
+#include "onvif/schema/reply_decoding.hpp"
 
 namespace onvif {
 
@@ -24,7 +25,7 @@ OperationSignal<T>::~OperationSignal() {
 
 template <class T>
 T OperationSignal<T>::ErrorResponse(const char* message) const {
-  return T(client_, boost::asio::ip::address(), 0, message);
+  return FailedResponse<T>(client_, message);
 }
 
 template <class T>
@@ -89,11 +90,26 @@ Connection OperationSignal<T>::Register(CommandParams command, Callback& callbac
   std::lock_guard<lockscope::Mutex> lock(*client_->GetMutex());
   // Sending and registering under one hold of the client mutex: a completion, which takes the same
   // mutex, cannot look for the handle before its entry exists.
-  const RequestHandle handle = client_->SendCommand(std::move(Stamp(command)));
-  if (!handle) return {};
-  auto block = std::make_shared<ConnectionBlock>(true);
-  Connection connection(block);
-  callbacks_[handle] = CallbackEntry(std::move(block), std::move(callback));
+  // The entry is made before the request is sent, so that a request once sent always has one: what
+  // could fail for want of memory fails before anything is sent.
+  std::map<RequestHandle, CallbackEntry> made;
+  typename decltype(made)::node_type node;
+  try {
+    auto block = std::make_shared<ConnectionBlock>(true);
+    node = made.extract(made.try_emplace(nullptr, std::move(block), std::move(callback)).first);
+    Stamp(command);
+  } catch (const std::exception&) {
+    if (node) callback = std::move(node.mapped().second);
+    return {};
+  }
+  const RequestHandle handle = client_->SendCommand(std::move(command));
+  if (!handle) {
+    callback = std::move(node.mapped().second);
+    return {};
+  }
+  Connection connection(node.mapped().first);
+  node.key() = handle;
+  callbacks_.insert(std::move(node));
   return connection;
 }
 
@@ -116,60 +132,112 @@ std::future<T> OperationSignal<T>::CreateFuture(CommandParams command) {
     return future;
   }
   std::lock_guard<lockscope::Mutex> lock(*client_->GetMutex());
-  const RequestHandle handle = client_->SendCommand(std::move(Stamp(command)));
-  if (!handle) {
-    promise.set_value(ErrorResponse(kSendFailedMessage));
-  } else {
-    // A handle value is unique among pending requests (the core completes a request before its
-    // handle can be reused); should it not be, the earlier entry stays and this future reports a
-    // broken promise rather than steal the other request's outcome.
-    promises_.emplace(handle, std::move(promise));
+  // As for callbacks: the entry is made before the request is sent.
+  std::map<RequestHandle, std::promise<T>> made;
+  typename decltype(made)::node_type node;
+  try {
+    node = made.extract(made.try_emplace(nullptr, std::move(promise)).first);
+    Stamp(command);
+  } catch (const std::exception&) {
+    (node ? node.mapped() : promise).set_value(ErrorResponse(kSendFailedMessage));
+    return future;
   }
+  const RequestHandle handle = client_->SendCommand(std::move(command));
+  if (!handle) {
+    node.mapped().set_value(ErrorResponse(kSendFailedMessage));
+    return future;
+  }
+  // A handle value is unique among pending requests (the core completes a request before its handle
+  // can be reused); should it not be, the earlier entry stays and this future reports a broken
+  // promise rather than steal the other request's outcome.
+  node.key() = handle;
+  promises_.insert(std::move(node));
   return future;
 }
 
 template <class T>
 void OperationSignal<T>::Signal(RequestHandle handle, const boost::asio::ip::address& localEndpoint,
-                                std::int64_t latencyMs, const std::string& message) {
-  Complete(handle, T(client_, localEndpoint, latencyMs, message));
+                                std::int64_t latencyMs, const std::string& message) noexcept {
+  try {
+    Complete(handle, T(client_, localEndpoint, latencyMs, message));
+  } catch (...) {
+    // No memory for the outcome or for posting it: the entry is still there.
+    CompleteWithoutMemory(handle);
+  }
 }
 
 template <class T>
 void OperationSignal<T>::Complete(RequestHandle handle, T response) {
+  // Moving the outcome into the future's state, which the promise allocated when the request was
+  // made, allocates nothing and so cannot fail.
+  static_assert(std::is_nothrow_move_constructible_v<T>, "an outcome is moved, and moving must not throw");
   if (!client_) return;
   std::lock_guard<lockscope::Mutex> lock(*client_->GetMutex());
   if (const auto it = promises_.find(handle); it != promises_.end()) {
-    it->second.set_value(response);
+    it->second.set_value(std::move(response));
     promises_.erase(it);
+    return;
   }
   if (const auto it = callbacks_.find(handle); it != callbacks_.end()) {
     // The entry leaves the map before the callback runs: a callback that issues a new request may
-    // get the same handle value back.
-    CallbackEntry entry = std::move(it->second);
+    // get the same handle value back. Only posting can fail, before any callback ran; the entry then
+    // goes back (a node is re-linked, nothing allocated) for the error completion that follows.
+    auto node = callbacks_.extract(it);
+    try {
+      Deliver(node.mapped().first, node.mapped().second, std::move(response));
+    } catch (...) {
+      callbacks_.insert(std::move(node));
+      throw;
+    }
+  }
+}
+
+template <class T>
+void OperationSignal<T>::CompleteWithoutMemory(RequestHandle handle) noexcept {
+  if (!client_) return;
+  std::lock_guard<lockscope::Mutex> lock(*client_->GetMutex());
+  if (const auto it = promises_.find(handle); it != promises_.end()) {
+    it->second.set_value(ErrorResponse(kOutOfMemoryMessage));
+    promises_.erase(it);
+    return;
+  }
+  if (const auto it = callbacks_.find(handle); it != callbacks_.end()) {
+    const CallbackEntry entry = std::move(it->second);
     callbacks_.erase(it);
-    Deliver(entry.first, entry.second, response);
+    // Even with an executor: a callback that runs on the wrong thread beats a caller that waits for
+    // ever.
+    DeliverHere(*entry.first, entry.second, ErrorResponse(kOutOfMemoryMessage));
   }
 }
 
 template <class T>
 void OperationSignal<T>::Deliver(const std::shared_ptr<ConnectionBlock>& connection, const Callback& callback,
-                                 const T& response) {
+                                 T response) {
   if (!client_ || !client_->GetExecutor()) {
-    std::lock_guard<std::recursive_mutex> lock(connection->mutex_);
-    if (!connection->connected_) return;
-    // The flag is cleared even when the callback throws, so it never runs twice.
-    struct Clear {
-      ConnectionBlock& block;
-      ~Clear() { block.connected_ = false; }
-    } clear{*connection};
-    callback(response);
+    DeliverHere(*connection, callback, response);
     return;
   }
   // Posted: the handler refers to the client weakly and not to the signal, so it stays valid when
   // either goes away before it runs.
-  PostToExecutor(client_->GetExecutor(), [client = std::weak_ptr<Client>(client_), connection, callback, response]() {
-    DeliverPosted(client, connection, callback, response);
-  });
+  PostToExecutor(client_->GetExecutor(),
+                 [client = std::weak_ptr<Client>(client_), connection, callback, response = std::move(response)]() {
+                   DeliverPosted(client, connection, callback, response);
+                 });
+}
+
+template <class T>
+void OperationSignal<T>::DeliverHere(ConnectionBlock& connection, const Callback& callback,
+                                     const T& response) noexcept {
+  std::lock_guard<std::recursive_mutex> lock(connection.mutex_);
+  if (!connection.connected_) return;
+  // The flag is cleared even when the callback throws, so it never runs twice.
+  struct Clear {
+    ConnectionBlock& block;
+    ~Clear() { block.connected_ = false; }
+  } clear{connection};
+  // The callback is no part of the reply being decoded on this thread.
+  const ReplyDecoding::Paused paused;
+  RunUserCallback([&] { callback(response); });
 }
 
 template <class T>
@@ -179,20 +247,7 @@ void OperationSignal<T>::DeliverPosted(const std::weak_ptr<Client>& client,
   const std::shared_ptr<Client> strong = client.lock();
   if (!strong) return;
   std::lock_guard<lockscope::Mutex> clientLock(*strong->GetMutex());
-  std::lock_guard<std::recursive_mutex> blockLock(connection->mutex_);
-  if (!connection->connected_) return;
-  struct Clear {
-    ConnectionBlock& block;
-    ~Clear() { block.connected_ = false; }
-  } clear{*connection};
-  try {
-    callback(response);
-  } catch (const std::exception& e) {
-    // An executor thread must survive a throwing callback.
-    std::cerr << "onvif::OperationSignal: callback threw: " << e.what() << std::endl;
-  } catch (...) {
-    std::cerr << "onvif::OperationSignal: callback threw" << std::endl;
-  }
+  DeliverHere(*connection, callback, response);
 }
 
 template <class T>
@@ -206,11 +261,9 @@ void OperationSignal<T>::Destroy() {
   for (auto& [handle, entry] : callbacks) {
     try {
       Deliver(entry.first, entry.second, ErrorResponse(kCancelledMessage));
-    } catch (const std::exception& e) {
-      // Teardown goes on: every other pending request still gets its "Cancelled".
-      std::cerr << "onvif::OperationSignal: callback threw: " << e.what() << std::endl;
     } catch (...) {
-      std::cerr << "onvif::OperationSignal: callback threw" << std::endl;
+      // Not posted for want of memory: every pending request still gets its "Cancelled".
+      DeliverHere(*entry.first, entry.second, ErrorResponse(kCancelledMessage));
     }
   }
   client_.reset();

@@ -1,5 +1,7 @@
 #include "onvif/operation_table.hpp"
 
+#include <iostream>
+
 #include <absl/strings/str_split.h>
 #include <boost/asio/post.hpp>
 
@@ -9,6 +11,16 @@ namespace onvif {
 
 void PostToExecutor(const boost::asio::any_io_executor& executor, std::function<void()> handler) {
   boost::asio::post(executor, std::move(handler));
+}
+
+void RunUserCallback(const std::function<void()>& call) {
+  try {
+    call();
+  } catch (const std::exception& e) {
+    std::cerr << "onvif::OperationSignal: callback threw: " << e.what() << std::endl;
+  } catch (...) {
+    std::cerr << "onvif::OperationSignal: callback threw" << std::endl;
+  }
 }
 
 }  // namespace onvif

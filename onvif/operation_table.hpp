@@ -27,6 +27,7 @@
 
 #include "onvif/client.hpp"
 #include "onvif/schema/fields.hpp"
+#include "onvif/schema/reply_decoding.hpp"
 #include "onvif/schema/xml_element_value.hpp"
 
 // ---- preprocessor helpers -------------------------------------------------------------------------
@@ -62,8 +63,9 @@
              : Base(std::move(client), localendpoint, latency, message)                                                \
                  ONVIF_PP_FOR_EACH(ONVIF_FIELD_INIT, __VA_ARGS__){})
 
-// One response class: the error form, the data form (when there are fields), a virtual destructor
-// and the data members in field order.
+// One response class: the error form, the data form (when there are fields), copy and move (a
+// reply's values are moved on their way to the caller, never copied), a virtual destructor and the
+// data members in field order.
 #define ONVIF_RESPONSE_CLASS(Class, Base, Fields)                                                 \
   class Class : public Base {                                                                     \
    public:                                                                                        \
@@ -72,7 +74,9 @@
         : Base(std::move(client), localendpoint, latency, message) {}                             \
     ONVIF_PP_APPLY(ONVIF_RESPONSE_DATA_CTOR, Class, Base, ONVIF_PP_UNPAREN Fields)                \
     Class(const Class&) = default;                                                                \
+    Class(Class&&) noexcept = default;                                                            \
     Class& operator=(const Class&) = default;                                                     \
+    Class& operator=(Class&&) noexcept = default;                                                 \
     virtual ~Class() = default;                                                                   \
     ONVIF_PP_APPLY(ONVIF_PP_FOR_EACH, ONVIF_FIELD_MEMBER, ONVIF_PP_UNPAREN Fields)                \
   };
@@ -152,13 +156,20 @@ std::optional<T> GetElement(const pugi::xml_node& parent, const char* name) {
   return ValueOf<T>(node);
 }
 
+// Counted first: the list is allocated once, at its size, and a reply whose list alone would pass
+// the decoding budget is refused before anything is parsed.
 template <class T>
 std::vector<T> GetElements(const pugi::xml_node& parent, const char* name) {
+  const auto matches = [name](const pugi::xml_node& child) {
+    return child.type() == pugi::node_element && std::strcmp(LocalName(child.name()), name) == 0;
+  };
+  std::size_t count = 0;
+  for (pugi::xml_node child = parent.first_child(); child; child = child.next_sibling()) count += matches(child);
+  ReplyDecoding::Expect(count * sizeof(T));
   std::vector<T> values;
+  values.reserve(count);
   for (pugi::xml_node child = parent.first_child(); child; child = child.next_sibling()) {
-    if (child.type() == pugi::node_element && std::strcmp(LocalName(child.name()), name) == 0) {
-      values.push_back(ValueOf<T>(child));
-    }
+    if (matches(child)) values.push_back(ValueOf<T>(child));
   }
   return values;
 }

@@ -2,7 +2,7 @@
 // The common base of the media responses and ONVIF_MEDIA_RESPONSE_CLASS, which writes the response
 // class of one row of operations.def. media_responses.hpp defines all 68; a media unit defines only
 // those of its own rows, so that it needs the schema values of its own payloads only.
-// Plain values: each hand-off copies them; nothing in them is shared between threads except the
+// Plain values: each hand-off moves them; nothing in them is shared between threads except the
 // client's reference count.
 #include "onvif/operation_table.hpp"
 

@@ -468,6 +468,8 @@ template <class T>
 void ParseFields(T& object, const pugi::xml_node& node) {
   const DepthGuard guard;
   if (guard.Exceeded()) return;
+  // Within a reply, what the values hold is bounded (see ReplyDecoding).
+  ReplyDecoding::Charge(sizeof(T));
   constexpr auto fields = T::Fields();
   std::apply(
       [&](const auto&... field) {

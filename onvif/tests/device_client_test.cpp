@@ -187,6 +187,27 @@ TEST_F(DeviceTest, BackupReplyNamingNoAttachmentFailsAsAWhole) {
   EXPECT_TRUE(response.BackupFiles.empty());
 }
 
+// Many empty items of a large type would make a small reply hold many times its size: past the
+// decoding budget the request fails, while a list of a camera's real size passes.
+TEST_F(DeviceTest, ReplyPastTheDecodingBudgetFails) {
+  const auto interfaces = [](std::size_t count) {
+    std::string body = "<tds:GetNetworkInterfacesResponse>";
+    for (std::size_t i = 0; i < count; ++i) body += "<tds:NetworkInterfaces/>";
+    return FakeCamera::Soap(body + "</tds:GetNetworkInterfacesResponse>");
+  };
+  const std::size_t over = onvif::kMaxReplyDecodedBytes / sizeof(onvif::NetworkInterface) + 1;
+  ASSERT_LT(over, onvif::kMaxReplyElements - 10);  // the budget, not the element cap, refuses it
+  camera_->QueueReply(interfaces(over));
+  const auto refused = client()->GetNetworkInterfacesFuture().get();
+  EXPECT_EQ(refused.message, "Reply decodes to more than 64 MiB");
+  EXPECT_TRUE(refused.NetworkInterfaces.empty());
+
+  camera_->QueueReply(interfaces(1000));
+  const auto admitted = client()->GetNetworkInterfacesFuture().get();
+  EXPECT_EQ(admitted.message, "");
+  EXPECT_EQ(admitted.NetworkInterfaces.size(), 1000u);
+}
+
 TEST_F(DeviceTest, FailuresReachTheCaller) {
   struct Case {
     CameraReply reply;

@@ -11,6 +11,7 @@
 #include "onvif/client_thread.hpp"
 #include "onvif/operation_signal_impl.hpp"
 #include "onvif/operation_table.hpp"
+#include "onvif/tests/echo_client.hpp"
 #include "onvif/tests/test_client.hpp"
 #include "testing/fake_camera.hpp"
 
@@ -18,50 +19,6 @@ namespace onvif_test {
 namespace {
 
 using testing_support::FakeCamera;
-
-ONVIF_RESPONSE_CLASS(EchoResponse, onvif::ServiceResponse, ((ONE, std::string, Echo)))
-
-// A one-operation service client: its reply's Echo element completes the signal.
-class EchoClient : public onvif::Client {
- public:
-  explicit EchoClient(std::shared_ptr<lockscope::Mutex> mutex) : onvif::Client(std::move(mutex)) {}
-  EchoClient(std::shared_ptr<lockscope::Mutex> mutex, boost::asio::any_io_executor executor)
-      : onvif::Client(std::move(mutex)) {
-    executor_ = std::move(executor);
-  }
-  int Init(std::optional<std::int64_t> offset, const sock::ProxyParams& proxy, const std::string& address,
-           const std::string& user, const std::string& password, std::int32_t maxConcurrent, bool noWsSecurity,
-           bool connectionClose) override {
-    signal_ = std::make_unique<onvif::OperationSignal<EchoResponse>>(shared_from_this(), 0, false, "urn:echo", false);
-    return onvif::Client::Init(offset, proxy, address, user, password, maxConcurrent, noWsSecurity, connectionClose);
-  }
-  void Destroy() override {
-    onvif::Client::Destroy();
-    if (signal_) signal_->Destroy();
-    signal_.reset();
-  }
-  void HandleResponse(std::int32_t, onvif::RequestHandle handle, const boost::asio::ip::address& local,
-                      std::int64_t latency, const pugi::xml_document& document,
-                      const onvif::AttachmentMap& attachments) override {
-    const pugi::xml_node element = onvif::reply::SelectResponse(document, "EchoResponse");
-    if (!element) return HandleError(0, handle, local, latency, "no echo");
-    const onvif::reply::Reply reply{element, attachments};
-    signal_->Signal(handle, local, latency, std::string() ONVIF_RESPONSE_READS(((ONE, std::string, Echo))));
-  }
-  void HandleError(std::int32_t, onvif::RequestHandle handle, const boost::asio::ip::address& local,
-                   std::int64_t latency, const std::string& message) override {
-    signal_->Signal(handle, local, latency, message);
-  }
-  onvif::OperationSignal<EchoResponse>& signal() { return *signal_; }
-  const std::string& address() const { return address_; }
-
- private:
-  std::unique_ptr<onvif::OperationSignal<EchoResponse>> signal_;
-};
-
-testing_support::CameraReply Echo(const std::string& text) {
-  return FakeCamera::Soap("<e:EchoResponse xmlns:e=\"urn:echo\"><e:Echo>" + text + "</e:Echo></e:EchoResponse>");
-}
 
 class SignalTest : public ::testing::Test {
  protected:
@@ -115,6 +72,35 @@ TEST_F(SignalTest, DisconnectedCallbackIsSkippedAndItsEntryRemoved) {
   EXPECT_EQ(calls, 0);
   EXPECT_TRUE(connection.Expired());
   EXPECT_EQ(thread.client_->signal().CreateCallback(camera_.Url(), "<s:Body/>", nullptr).Expired(), true);
+}
+
+// A callback that throws on the thread that delivers (no executor) is reported on standard error,
+// as on an executor, and the client goes on delivering.
+TEST_F(SignalTest, ThrowingCallbackWithoutAnExecutorIsReported) {
+  camera_.SetHandler([](const auto&) { return Echo("one"); });
+  auto client = std::make_shared<EchoClient>(NewMutex());
+  ASSERT_EQ(client->Init(std::nullopt, {}, camera_.Url(), "", "", 0, false, false), 0);
+  int calls = 0;
+  client->signal().CreateCallback(client->address(), "<s:Body/>", [&calls](const EchoResponse&) {
+    ++calls;
+    throw std::runtime_error("boom");
+  });
+  ::testing::internal::CaptureStderr();
+  for (int i = 0; i < 1000 && calls == 0; ++i) {
+    client->Update();
+    client->Wait(std::chrono::milliseconds(10));
+  }
+  auto after = client->signal().CreateFuture(client->address(), "<s:Body/>");
+  for (int i = 0; i < 1000 && after.wait_for(std::chrono::seconds(0)) != std::future_status::ready; ++i) {
+    client->Update();
+    client->Wait(std::chrono::milliseconds(10));
+  }
+  const std::string reported = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(calls, 1);
+  EXPECT_NE(reported.find("onvif::OperationSignal: callback threw: boom"), std::string::npos) << reported;
+  ASSERT_EQ(after.wait_for(std::chrono::seconds(0)), std::future_status::ready);
+  EXPECT_EQ(after.get().Echo.value_or("-"), "one");
+  client->Destroy();
 }
 
 // The posted delivery carries the response, and the response its client: a delivery still queued

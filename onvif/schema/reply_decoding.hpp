@@ -1,0 +1,74 @@
+#pragma once
+// What decoding one reply into values may hold, for the thread that decodes it. The client core
+// opens a ReplyDecoding around handing a parsed reply to its service client; while it is open, the
+// values parsed on that thread charge their size to its budget and the XML element values share
+// the namespace declarations they inherit. Without one, parsing is unbounded and unshared.
+// Thread-confined: a ReplyDecoding belongs to the thread that opened it.
+#include <cstddef>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+
+namespace onvif {
+
+// One namespace declaration: ("xmlns:p" or "xmlns", the namespace name).
+using NamespaceDeclaration = std::pair<std::string, std::string>;
+
+// Thrown by ReplyDecoding::Charge past the budget; the client core turns it into the request's error.
+class ReplyTooLarge : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+class ReplyDecoding {
+ public:
+  // Opens the decoding on this thread (an enclosing one is suspended until this one ends). The
+  // documents parsed under it must outlive it: declarations are shared by the attribute that
+  // declared them.
+  explicit ReplyDecoding(std::size_t budgetBytes);
+  ~ReplyDecoding();
+  ReplyDecoding(const ReplyDecoding&) = delete;
+  ReplyDecoding& operator=(const ReplyDecoding&) = delete;
+
+  // The decoding open on this thread; null when there is none.
+  static ReplyDecoding* Current();
+
+  // Counts `bytes` of decoded values against the open decoding's budget; nothing without one.
+  // Throws ReplyTooLarge when the reply's values pass the budget.
+  static void Charge(std::size_t bytes);
+  // Throws ReplyTooLarge when `bytes` more would pass the budget, without counting them: for a list
+  // whose items will each be charged at least their share.
+  static void Expect(std::size_t bytes);
+
+  // The one shared copy of the declaration (`name`, `value`) made by the attribute `declaring` (its
+  // pugixml object). The contents are compared too: a document parsed and freed within the decoding
+  // (a merged topic set) may leave its addresses to another.
+  std::shared_ptr<const NamespaceDeclaration> Declaration(const void* declaring, std::string_view name,
+                                                          std::string_view value);
+
+  std::size_t Charged() const { return charged_; }
+
+  // Suspends the decoding open on this thread while it lives, for code that is no part of the reply
+  // (a user callback run from within the delivery).
+  class Paused {
+   public:
+    Paused() noexcept;
+    ~Paused();
+    Paused(const Paused&) = delete;
+    Paused& operator=(const Paused&) = delete;
+
+   private:
+    ReplyDecoding* suspended_;
+  };
+
+ private:
+  std::size_t budget_;
+  std::size_t charged_ = 0;
+  std::unordered_map<const void*, std::shared_ptr<const NamespaceDeclaration>> declarations_;
+  ReplyDecoding* outer_;
+};
+
+}  // namespace onvif

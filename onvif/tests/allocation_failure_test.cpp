@@ -1,0 +1,238 @@
+// What the library holds and does when memory is short, with a global operator new of its own
+// (failing_new.cpp): one request in each call style with the Nth allocation on the delivering
+// thread failing, for every N that the request makes, still ends exactly once; and a parsed element
+// holds the namespace declarations it inherits once, not once per element.
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <gtest/gtest.h>
+#include <boost/asio/io_context.hpp>
+#include <pugixml.hpp>
+
+#include "onvif/operation_signal_impl.hpp"
+#include "onvif/schema/xml_element_value.hpp"
+#include "onvif/tests/echo_client.hpp"
+#include "onvif/tests/failing_new.hpp"
+
+namespace onvif_test {
+namespace {
+
+using testing_support::FakeCamera;
+
+std::shared_ptr<lockscope::Mutex> NewMutex() { return std::make_shared<lockscope::Mutex>("onvif_test::mutex_"); }
+
+TEST(ElementMemoryTest, InheritedDeclarationIsHeldOnceForAllElements) {
+  // 1,000 empty elements under one declaration of a 50,000-character namespace name.
+  std::string text = "<r xmlns:p=\"urn:" + std::string(50000, 'n') + "\"><p:m>";
+  for (int i = 0; i < 1000; ++i) text += "<p:a/>";
+  text += "</p:m></r>";
+  pugi::xml_document document;
+  ASSERT_TRUE(document.load_string(text.c_str()));
+  const pugi::xml_node message = document.document_element().first_child();
+
+  const std::size_t before = failing_new::LiveBytes();
+  failing_new::ResetPeak();
+  {
+    const onvif::XmlElementValue value(message);
+    ASSERT_EQ(value.children.size(), 1000u);
+    ASSERT_EQ(value.children[0].namespaces.size(), 1u);
+    EXPECT_EQ(value.children[999].namespaces[0]->first, "xmlns:p");
+    EXPECT_EQ(value.children[999].namespaces[0]->second.size(), 50004u);
+    // Written on its own the element still declares its prefix, once.
+    const std::string xml = value.ToXml();
+    EXPECT_EQ(xml.find("xmlns:p="), 5u);
+    EXPECT_EQ(xml.find("xmlns:p=", 6), std::string::npos);
+  }
+  // What parsing and writing held at most: within ten times the document's own size (a copy of the
+  // declaration per element would be 50 MB).
+  EXPECT_LT(failing_new::PeakBytes() - before, 10 * text.size());
+}
+
+// Counts what the core hands over, a response or an error, before the echo client signals it.
+class CountingClient : public EchoClient {
+ public:
+  using EchoClient::EchoClient;
+  void HandleResponse(std::int32_t operation, onvif::RequestHandle handle, const boost::asio::ip::address& local,
+                      std::int64_t latency, const pugi::xml_document& document,
+                      const onvif::AttachmentMap& attachments) override {
+    ++handed;
+    EchoClient::HandleResponse(operation, handle, local, latency, document, attachments);
+  }
+  void HandleError(std::int32_t operation, onvif::RequestHandle handle, const boost::asio::ip::address& local,
+                   std::int64_t latency, const std::string& message) override {
+    ++handed;
+    EchoClient::HandleError(operation, handle, local, latency, message);
+  }
+  std::atomic<int> handed{0};
+};
+
+enum class Style { kFireAndForget, kCallback, kCallbackOnExecutor, kFuture };
+
+struct Result {
+  bool failed = false;  // the armed allocation failure happened
+  bool sent = true;     // the camera received the request
+  bool created = true;  // the call returned (only a future can fail to be made)
+  int completions = 0;  // callbacks run, futures ready, or (fire and forget) hand-overs to the client
+  std::string message;  // the outcome's error text
+};
+
+// One request in `style` whose Nth allocation on this thread fails, from the call that makes it to
+// its delivery. The test's own code outside the library is not counted.
+Result RequestWithFailure(FakeCamera& camera, Style style, std::size_t n) {
+  boost::asio::io_context io;
+  const auto client = style == Style::kCallbackOnExecutor
+                          ? std::make_shared<CountingClient>(NewMutex(), io.get_executor())
+                          : std::make_shared<CountingClient>(NewMutex());
+  EXPECT_EQ(client->Init(std::nullopt, {}, camera.Url(), "", "", 0, false, false), 0);
+  const std::atomic<int>& handed = client->handed;
+  const std::size_t requestsBefore = camera.RequestCount();
+  Result result;
+  result.message.reserve(64);
+  const auto record = [&result](const EchoResponse& response) {
+    ++result.completions;
+    result.message.assign(response.message);  // within the reserved room: nothing allocated
+  };
+  std::future<EchoResponse> future;
+  bool& created = result.created;
+  // The full forms: the short ones copy their arguments into these first.
+  onvif::CommandParams command;
+  command.url = client->address();
+  command.body = "<s:Body/>";
+  failing_new::FailNth(n);
+  {
+    const failing_new::Armed armed;
+    switch (style) {
+      case Style::kFireAndForget:
+        client->signal().Create(std::move(command));
+        break;
+      case Style::kCallback:
+      case Style::kCallbackOnExecutor:
+        client->signal().CreateCallback(std::move(command), record);
+        break;
+      case Style::kFuture:
+        try {
+          future = client->signal().CreateFuture(std::move(command));
+        } catch (const std::bad_alloc&) {
+          created = false;  // no state for a future: nothing to return, nothing sent
+        }
+        break;
+    }
+  }
+  const auto done = [&] {
+    switch (style) {
+      case Style::kFireAndForget:
+        return handed > 0;
+      case Style::kFuture:
+        return !created || future.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+      default:
+        return result.completions > 0;
+    }
+  };
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!done() && std::chrono::steady_clock::now() < deadline) {
+    {
+      const failing_new::Armed armed;
+      client->Update();
+    }
+    io.poll();
+    // A request that never reached the camera was refused at once; give it a moment to arrive.
+    if (style == Style::kFireAndForget && camera.RequestCount() == requestsBefore &&
+        std::chrono::steady_clock::now() > deadline - std::chrono::milliseconds(9500)) {
+      break;
+    }
+    client->Wait(std::chrono::milliseconds(5));
+  }
+  result.failed = failing_new::Failed();
+  failing_new::FailNth(0);
+  result.sent = camera.RequestCount() > requestsBefore;
+  if (style == Style::kFireAndForget) result.completions = handed;
+  if (style == Style::kFuture && created && future.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
+    ++result.completions;
+    result.message = future.get().message;  // a broken promise would throw here
+  }
+  // Nothing more arrives later, and nothing is left waiting.
+  for (int i = 0; i < 5; ++i) {
+    client->Update();
+    io.poll();
+  }
+  if (style == Style::kCallback || style == Style::kCallbackOnExecutor) {
+    EXPECT_EQ(client->signal().PendingCallbacks(), 0u);
+  }
+  EXPECT_EQ(client->signal().PendingFutures(), 0u);
+  client->Destroy();
+  io.poll();
+  return result;
+}
+
+class AllocationFailureTest : public ::testing::TestWithParam<Style> {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(camera_.Start(), "");
+    camera_.SetHandler([](const auto&) { return Echo("one"); });
+  }
+  FakeCamera camera_;
+};
+
+TEST_P(AllocationFailureTest, EveryRequestEndsExactlyOnceWhicheverAllocationFails) {
+  const Style style = GetParam();
+  std::size_t n = 1;
+  for (; n < 1000; ++n) {
+    SCOPED_TRACE(n);
+    const Result result = RequestWithFailure(camera_, style, n);
+    if (style == Style::kFireAndForget) {
+      // Nothing waits for the outcome; the reply reaches the client (an error after a response whose
+      // handling failed) and nothing escapes Update.
+      EXPECT_GE(result.completions, result.sent ? 1 : 0);
+    } else if (result.created) {
+      ASSERT_EQ(result.completions, 1);
+    } else {
+      EXPECT_FALSE(result.sent);
+    }
+    if (!result.failed) {
+      // Past the request's last allocation: it succeeded.
+      EXPECT_EQ(result.message, "");
+      break;
+    }
+    if (style != Style::kFireAndForget && result.created) {
+      EXPECT_NE(result.message, "") << "a failed allocation reported as success";
+    }
+  }
+  EXPECT_GT(n, 5u);
+  EXPECT_LT(n, 1000u);
+}
+
+// A reply reaches its caller by moves: taking it out of the future allocates nothing, so a large
+// reply is never held twice on its way.
+TEST_F(AllocationFailureTest, FutureHandsItsReplyOverWithoutCopying) {
+  const std::string large(100000, 'e');
+  camera_.SetHandler([&large](const auto&) { return Echo(large); });
+  const auto client = std::make_shared<EchoClient>(NewMutex());
+  ASSERT_EQ(client->Init(std::nullopt, {}, camera_.Url(), "", "", 0, false, false), 0);
+  auto future = client->signal().CreateFuture(client->address(), "<s:Body/>");
+  for (int i = 0; i < 1000 && future.wait_for(std::chrono::seconds(0)) != std::future_status::ready; ++i) {
+    client->Update();
+    client->Wait(std::chrono::milliseconds(10));
+  }
+  ASSERT_EQ(future.wait_for(std::chrono::seconds(0)), std::future_status::ready);
+  std::optional<EchoResponse> response;
+  failing_new::FailNth(1);
+  {
+    const failing_new::Armed armed;
+    response.emplace(future.get());
+  }
+  EXPECT_FALSE(failing_new::Failed());
+  failing_new::FailNth(0);
+  EXPECT_EQ(response->Echo.value_or("").size(), large.size());
+  client->Destroy();
+}
+
+INSTANTIATE_TEST_SUITE_P(Styles, AllocationFailureTest,
+                         ::testing::Values(Style::kFireAndForget, Style::kCallback, Style::kCallbackOnExecutor,
+                                           Style::kFuture));
+
+}  // namespace
+}  // namespace onvif_test

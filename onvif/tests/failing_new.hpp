@@ -1,0 +1,30 @@
+#pragma once
+// A replacement of the global operator new for the tests that make an allocation fail on purpose
+// and that measure what parsing holds: it forwards to malloc (so AddressSanitizer still sees every
+// block) and, while armed on a thread, throws std::bad_alloc at that thread's Nth allocation. It
+// also keeps the bytes live through operator new and their peak, for all threads.
+#include <cstddef>
+
+namespace failing_new {
+
+// From now on the `n`th allocation through operator new on this thread while an Armed lives on it
+// throws std::bad_alloc (n >= 1; counting goes on across Armed scopes). 0 disarms.
+void FailNth(std::size_t n);
+// Whether the armed failure was thrown since the last FailNth.
+bool Failed();
+
+// Counting is on while one lives on this thread.
+class Armed {
+ public:
+  Armed();
+  ~Armed();
+  Armed(const Armed&) = delete;
+  Armed& operator=(const Armed&) = delete;
+};
+
+// Bytes live through operator new now, and the highest count since ResetPeak.
+std::size_t LiveBytes();
+std::size_t PeakBytes();
+void ResetPeak();
+
+}  // namespace failing_new
