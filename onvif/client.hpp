@@ -44,7 +44,7 @@ template <class T>
 class OperationSignal;
 
 // Largest reply (headers and body) that is read from a camera.
-inline constexpr std::size_t kMaxReplyBytes = 64u * 1024u * 1024u;
+inline constexpr std::size_t kMaxReplyBytes = std::size_t{64} * 1024 * 1024;
 // Deepest element nesting accepted in a reply.
 inline constexpr int kMaxReplyXmlDepth = 64;
 // Most elements accepted in a reply. Each element becomes at most one value of the response (a few

@@ -239,11 +239,11 @@ struct TableMap<Recording> {
   using Table = schema::Recording;
   static constexpr const char* kName = "Recording";
   template <std::size_t I>
-  static constexpr auto Vector1 = Computed<float>([](const Recording& r) { return r.vector1[I]; },
-                                                  [](Recording& r, float v) { r.vector1[I] = v; });
+  static constexpr auto kVector1 = Computed<float>([](const Recording& r) { return r.vector1[I]; },
+                                                   [](Recording& r, float v) { r.vector1[I] = v; });
   template <std::size_t I>
-  static constexpr auto Vector2 = Computed<float>([](const Recording& r) { return r.vector2[I]; },
-                                                  [](Recording& r, float v) { r.vector2[I] = v; });
+  static constexpr auto kVector2 = Computed<float>([](const Recording& r) { return r.vector2[I]; },
+                                                   [](Recording& r, float v) { r.vector2[I] = v; });
   static constexpr auto kFields = FieldList{
       Field(Table::VT_TOKEN, &Table::token, &Recording::token),
       Field(Table::VT_TEXT_1, &Table::text_1, &Recording::text1, kRequired),
@@ -263,12 +263,12 @@ struct TableMap<Recording> {
       Field(Table::VT_LAT_LONG, &Table::lat_long, kPosition<Recording>),
       Field(Table::VT_RECORDING_TYPE, &Table::recording_type, &Recording::recordingtype),
       Field(Table::VT_FLAG_17, &Table::flag_17, &Recording::flag17),
-      Field(Table::VT_VALUE_18, &Table::value_18, Vector1<0>),
-      Field(Table::VT_VALUE_19, &Table::value_19, Vector1<1>),
-      Field(Table::VT_VALUE_20, &Table::value_20, Vector1<2>),
-      Field(Table::VT_VALUE_21, &Table::value_21, Vector2<0>),
-      Field(Table::VT_VALUE_22, &Table::value_22, Vector2<1>),
-      Field(Table::VT_VALUE_23, &Table::value_23, Vector2<2>),
+      Field(Table::VT_VALUE_18, &Table::value_18, kVector1<0>),
+      Field(Table::VT_VALUE_19, &Table::value_19, kVector1<1>),
+      Field(Table::VT_VALUE_20, &Table::value_20, kVector1<2>),
+      Field(Table::VT_VALUE_21, &Table::value_21, kVector2<0>),
+      Field(Table::VT_VALUE_22, &Table::value_22, kVector2<1>),
+      Field(Table::VT_VALUE_23, &Table::value_23, kVector2<2>),
   };
 };
 

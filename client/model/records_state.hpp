@@ -343,21 +343,21 @@ struct TableMap<SpatialItem> {
   using Table = schema::SubscribeItem63;
   static constexpr const char* kName = "SubscribeItem63";
   template <std::size_t I>
-  static constexpr auto V1 = Computed<float>([](const SpatialItem& s) { return s.vector1[I]; },
-                                             [](SpatialItem& s, float v) { s.vector1[I] = v; });
+  static constexpr auto kV1 = Computed<float>([](const SpatialItem& s) { return s.vector1[I]; },
+                                              [](SpatialItem& s, float v) { s.vector1[I] = v; });
   template <std::size_t I>
-  static constexpr auto V2 = Computed<float>([](const SpatialItem& s) { return s.vector2[I]; },
-                                             [](SpatialItem& s, float v) { s.vector2[I] = v; });
+  static constexpr auto kV2 = Computed<float>([](const SpatialItem& s) { return s.vector2[I]; },
+                                              [](SpatialItem& s, float v) { s.vector2[I] = v; });
   static constexpr auto kFields = FieldList{
       Field(Table::VT_TOKEN, &Table::token, &SpatialItem::token),
       Field(Table::VT_FLAG_1, &Table::flag_1, &SpatialItem::flag),
       Field(Table::VT_TEXT_2, &Table::text_2, &SpatialItem::name),
-      Field(Table::VT_VALUE_3, &Table::value_3, V1<0>),
-      Field(Table::VT_VALUE_4, &Table::value_4, V1<1>),
-      Field(Table::VT_VALUE_5, &Table::value_5, V1<2>),
-      Field(Table::VT_VALUE_6, &Table::value_6, V2<0>),
-      Field(Table::VT_VALUE_7, &Table::value_7, V2<1>),
-      Field(Table::VT_VALUE_8, &Table::value_8, V2<2>),
+      Field(Table::VT_VALUE_3, &Table::value_3, kV1<0>),
+      Field(Table::VT_VALUE_4, &Table::value_4, kV1<1>),
+      Field(Table::VT_VALUE_5, &Table::value_5, kV1<2>),
+      Field(Table::VT_VALUE_6, &Table::value_6, kV2<0>),
+      Field(Table::VT_VALUE_7, &Table::value_7, kV2<1>),
+      Field(Table::VT_VALUE_8, &Table::value_8, kV2<2>),
       Field(Table::VT_VALUE_9, &Table::value_9, &SpatialItem::number),
   };
 };

@@ -34,8 +34,8 @@ struct BinaryData {
 struct Include {
   static constexpr schema::Form kForm{.trailing_declarations = " xmlns:xop=\"http://www.w3.org/2004/08/xop/include\""};
   ONVIF_SCHEMA_VALUE(Include, "xop:", (attribute, std::optional<std::string>, href)(text, std::vector<char>, Content))
-  Include(std::optional<std::string> href_, const std::string& content)
-      : Include(std::move(href_), std::vector<char>(content.begin(), content.end())) {}
+  Include(std::optional<std::string> href, const std::string& content)
+      : Include(std::move(href), std::vector<char>(content.begin(), content.end())) {}
 };
 
 // tt:AttachmentData: an XOP include with the attachment's media type.

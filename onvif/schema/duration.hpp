@@ -12,18 +12,18 @@ namespace onvif {
 // xs:duration. The fields hold what they were given; nothing is normalised.
 struct Duration {
   Duration() = default;
-  Duration(std::int64_t years_, std::int64_t months_, std::int64_t days_, std::int64_t hours_, std::int64_t minutes_,
-           std::int64_t seconds_, std::int64_t milliseconds_)
-      : years(years_),
-        months(months_),
-        days(days_),
-        hours(hours_),
-        minutes(minutes_),
-        seconds(seconds_),
-        milliseconds(milliseconds_) {}
-  Duration(std::int64_t years_, std::int64_t months_, std::int64_t days_, std::int64_t hours_, std::int64_t minutes_,
-           std::int64_t seconds_)
-      : Duration(years_, months_, days_, hours_, minutes_, seconds_, 0) {}
+  Duration(std::int64_t years, std::int64_t months, std::int64_t days, std::int64_t hours, std::int64_t minutes,
+           std::int64_t seconds, std::int64_t milliseconds)
+      : years(years),
+        months(months),
+        days(days),
+        hours(hours),
+        minutes(minutes),
+        seconds(seconds),
+        milliseconds(milliseconds) {}
+  Duration(std::int64_t years, std::int64_t months, std::int64_t days, std::int64_t hours, std::int64_t minutes,
+           std::int64_t seconds)
+      : Duration(years, months, days, hours, minutes, seconds, 0) {}
   // Days, hours, minutes and seconds of a number of seconds.
   explicit Duration(std::int64_t totalSeconds);
 

@@ -21,18 +21,18 @@ constexpr std::array<std::pair<const char*, std::optional<bool> Capabilities::*>
 
 }  // namespace
 
-Capabilities::Capabilities(std::optional<::onvif::ProfileCapabilities> ProfileCapabilities_,
-                           std::optional<::onvif::media::StreamingCapabilities> StreamingCapabilities_,
-                           std::optional<bool> SnapshotUri_, std::optional<bool> Rotation_,
-                           std::optional<bool> VideoSourceMode_, std::optional<bool> OSD_,
-                           std::optional<bool> EXICompression_)
-    : ProfileCapabilities(std::move(ProfileCapabilities_)),
-      StreamingCapabilities(std::move(StreamingCapabilities_)),
-      SnapshotUri(SnapshotUri_),
-      Rotation(Rotation_),
-      VideoSourceMode(VideoSourceMode_),
-      OSD(OSD_),
-      EXICompression(EXICompression_) {}
+Capabilities::Capabilities(std::optional<::onvif::ProfileCapabilities> ProfileCapabilities,
+                           std::optional<::onvif::media::StreamingCapabilities> StreamingCapabilities,
+                           std::optional<bool> SnapshotUri, std::optional<bool> Rotation,
+                           std::optional<bool> VideoSourceMode, std::optional<bool> OSD,
+                           std::optional<bool> EXICompression)
+    : ProfileCapabilities(std::move(ProfileCapabilities)),
+      StreamingCapabilities(std::move(StreamingCapabilities)),
+      SnapshotUri(SnapshotUri),
+      Rotation(Rotation),
+      VideoSourceMode(VideoSourceMode),
+      OSD(OSD),
+      EXICompression(EXICompression) {}
 
 Capabilities::Capabilities(const pugi::xml_node& node) {
   for (pugi::xml_attribute attribute = node.first_attribute(); attribute; attribute = attribute.next_attribute()) {

@@ -15,10 +15,10 @@ namespace onvif::media {
 
 struct Capabilities {
   Capabilities() = default;
-  Capabilities(std::optional<::onvif::ProfileCapabilities> ProfileCapabilities_,
-               std::optional<::onvif::media::StreamingCapabilities> StreamingCapabilities_,
-               std::optional<bool> SnapshotUri_, std::optional<bool> Rotation_, std::optional<bool> VideoSourceMode_,
-               std::optional<bool> OSD_, std::optional<bool> EXICompression_);
+  Capabilities(std::optional<::onvif::ProfileCapabilities> ProfileCapabilities,
+               std::optional<::onvif::media::StreamingCapabilities> StreamingCapabilities,
+               std::optional<bool> SnapshotUri, std::optional<bool> Rotation, std::optional<bool> VideoSourceMode,
+               std::optional<bool> OSD, std::optional<bool> EXICompression);
   explicit Capabilities(const pugi::xml_node& node);
 
   bool operator==(const Capabilities& other) const = default;

@@ -156,10 +156,10 @@ namespace media {
 // that element is written even when the list is empty, which the engine has no form for.
 struct VideoSourceMode {
   VideoSourceMode() = default;
-  VideoSourceMode(std::optional<float> MaxFramerate_, std::optional<::onvif::VideoResolution> MaxResolution_,
-                  std::vector<VIDEOENCODING> Encodings_, std::optional<bool> Reboot_,
-                  std::optional<std::string> Description_, std::optional<std::string> token_,
-                  std::optional<bool> Enabled_);
+  VideoSourceMode(std::optional<float> MaxFramerate, std::optional<::onvif::VideoResolution> MaxResolution,
+                  std::vector<VIDEOENCODING> Encodings, std::optional<bool> Reboot,
+                  std::optional<std::string> Description, std::optional<std::string> token,
+                  std::optional<bool> Enabled);
   explicit VideoSourceMode(const pugi::xml_node& node);
 
   // Encodings compare as a multiset.

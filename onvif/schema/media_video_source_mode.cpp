@@ -27,18 +27,18 @@ void AppendEncodings(std::vector<VIDEOENCODING>& encodings, std::string_view tex
 
 }  // namespace
 
-VideoSourceMode::VideoSourceMode(std::optional<float> MaxFramerate_,
-                                 std::optional<::onvif::VideoResolution> MaxResolution_,
-                                 std::vector<VIDEOENCODING> Encodings_, std::optional<bool> Reboot_,
-                                 std::optional<std::string> Description_, std::optional<std::string> token_,
-                                 std::optional<bool> Enabled_)
-    : MaxFramerate(std::move(MaxFramerate_)),
-      MaxResolution(std::move(MaxResolution_)),
-      Encodings(std::move(Encodings_)),
-      Reboot(std::move(Reboot_)),
-      Description(std::move(Description_)),
-      token(std::move(token_)),
-      Enabled(std::move(Enabled_)) {}
+VideoSourceMode::VideoSourceMode(std::optional<float> MaxFramerate,
+                                 std::optional<::onvif::VideoResolution> MaxResolution,
+                                 std::vector<VIDEOENCODING> Encodings, std::optional<bool> Reboot,
+                                 std::optional<std::string> Description, std::optional<std::string> token,
+                                 std::optional<bool> Enabled)
+    : MaxFramerate(std::move(MaxFramerate)),
+      MaxResolution(std::move(MaxResolution)),
+      Encodings(std::move(Encodings)),
+      Reboot(std::move(Reboot)),
+      Description(std::move(Description)),
+      token(std::move(token)),
+      Enabled(std::move(Enabled)) {}
 
 VideoSourceMode::VideoSourceMode(const pugi::xml_node& node) {
   for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
