@@ -6,23 +6,22 @@
 #include <memory>
 #include <mutex>
 
-#include <openssl/crypto.h>
-
 #include "client/connection/client.hpp"
 #include "client/requests/request_bodies.hpp"
+#include "utility/wipe.hpp"
 
 namespace tavorin::client {
 namespace {
 
 // A builder's memory that is overwritten whenever it is freed: when the builder moves to a larger block
-// and when it goes.
+// and when it goes (the send buffers' wiping allocator, behind FlatBuffers' allocator interface).
 class WipingBuilderAllocator final : public flatbuffers::Allocator {
  public:
-  std::uint8_t* allocate(std::size_t size) override { return new std::uint8_t[size]; }
-  void deallocate(std::uint8_t* p, std::size_t size) override {
-    OPENSSL_cleanse(p, size);
-    delete[] p;
-  }
+  std::uint8_t* allocate(std::size_t size) override { return blocks_.allocate(size); }
+  void deallocate(std::uint8_t* p, std::size_t size) override { blocks_.deallocate(p, size); }
+
+ private:
+  utility::WipingAllocator<std::uint8_t> blocks_;
 };
 
 }  // namespace
