@@ -58,9 +58,9 @@ inline constexpr std::size_t kMaxReplyDecodedBytes = 64u * 1024u * 1024u;
 // A request that could not be sent or started.
 inline constexpr const char* kSendFailedMessage = "Client::SendCommand() failed";
 // The outcome of a request whose own outcome could not be made or delivered for want of memory.
-// Short enough for the string's own buffer, so that making it allocates nothing.
+// Short enough for the string's own buffer, so that making it allocates nothing (a test checks it:
+// clang cannot evaluate a string's capacity at compile time).
 inline constexpr const char* kOutOfMemoryMessage = "Out of memory";
-static_assert(std::char_traits<char>::length(kOutOfMemoryMessage) <= std::string().capacity());
 
 // Library start: OpenSSL backend and global initialisation of libcurl. 0 success, 1 failure.
 int Init();

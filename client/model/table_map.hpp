@@ -405,10 +405,11 @@ struct IsWhole<Using<M, Whole>> : std::true_type {};
 // at its exact size and its buffer moved in. Constructing a short text elsewhere and moving it in would
 // copy it twice; assign's general replace costs more than the copy itself.
 inline void AssignText(std::string& target, const flatbuffers::String& text) {
-  constexpr std::size_t kInPlace = std::string().capacity();
-  if (target.capacity() > kInPlace) {
+  // Not constexpr: clang cannot evaluate a string's capacity at compile time; the optimiser folds it.
+  const std::size_t in_place = std::string().capacity();
+  if (target.capacity() > in_place) {
     target.assign(text.data(), text.size());  // a record read over a used one: reuse its buffer
-  } else if (text.size() <= kInPlace) {
+  } else if (text.size() <= in_place) {
     std::destroy_at(&target);  // frees nothing: the member holds no buffer
     std::construct_at(&target, text.data(), text.size());
   } else {

@@ -25,6 +25,14 @@ using testing_support::FakeCamera;
 
 std::shared_ptr<lockscope::Mutex> NewMutex() { return std::make_shared<lockscope::Mutex>("onvif_test::mutex_"); }
 
+TEST(ElementMemoryTest, OutOfMemoryMessageIsMadeWithoutAllocating) {
+  failing_new::ResetPeak();
+  const std::size_t before = failing_new::LiveBytes();
+  const std::string message(onvif::kOutOfMemoryMessage);
+  EXPECT_EQ(failing_new::PeakBytes(), before);
+  EXPECT_EQ(message, "Out of memory");
+}
+
 TEST(ElementMemoryTest, InheritedDeclarationIsHeldOnceForAllElements) {
   // 1,000 empty elements under one declaration of a 50,000-character namespace name.
   std::string text = "<r xmlns:p=\"urn:" + std::string(50000, 'n') + "\"><p:m>";
