@@ -33,6 +33,8 @@ std::optional<std::vector<std::string>> ChildArguments(const std::filesystem::pa
   const std::string parent = std::to_string(getpid());
   std::error_code error;
   for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
     // /proc/PID/stat: "PID (NAME) STATE PPID ...", where NAME may hold spaces and parentheses.
     const std::string stat = FileText(entry.path() / "stat");
     const auto name_end = stat.rfind(')');

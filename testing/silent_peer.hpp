@@ -32,8 +32,8 @@ class SilentPeer {
 
 // Both programs take "--password" and "--proxypassword": runs a program with each of them, in each
 // spelling the option parser takes, and expects the process list to show every argument but their values.
-// `direct` and `proxied` start the program so that it connects to `peer`, the second as its HTTP proxy;
-// neither gives "--username".
+// `direct` and `proxied` start the program so that it connects to `peer`, the second as its HTTP proxy
+// and without "--username".
 void ExpectPasswordsHidden(SilentPeer& peer, const std::vector<std::string>& direct,
                            const std::vector<std::string>& proxied);
 
