@@ -9,6 +9,8 @@
 
 #include <boost/make_shared.hpp>
 
+#include "utility/wipe_arguments.hpp"
+
 namespace camprobe {
 
 namespace po = boost::program_options;
@@ -79,9 +81,11 @@ CommandLine::CommandLine() : description_("Allowed options", 80, 40) {
 #undef CAMPROBE_SEMANTIC_REQUIRED_TEXT
 }
 
-std::optional<int> CommandLine::Parse(int argc, const char* const argv[]) {
+std::optional<int> CommandLine::Parse(int argc, char* argv[]) {
   try {
-    po::store(po::parse_command_line(argc, argv, description_), map_);
+    const po::parsed_options parsed = po::parse_command_line(argc, argv, description_);
+    utility::WipeOptionValues(argc, argv, parsed, {"password", "proxypassword"});
+    po::store(parsed, map_);
     if (Has("help")) {
       PrintDescription();
       return static_cast<int>(ExitCode::kSuccess);

@@ -63,8 +63,9 @@ class CommandLine {
 
   // Parses and stores the arguments. Returns the exit code when the run ends here, after printing its
   // text: 0 for the help switch (the options description), 1 for any error of the option library
-  // (its own message, including a missing "address").
-  std::optional<int> Parse(int argc, const char* const argv[]);
+  // (its own message, including a missing "address"). The values of "password" and "proxypassword" are
+  // overwritten in `argv`, so that the process list no longer shows them.
+  std::optional<int> Parse(int argc, char* argv[]);
 
   // The proxy settings, or the exit code (2 or 3) after printing its line.
   std::variant<sock::ProxyParams, int> Proxy() const;

@@ -13,6 +13,7 @@
 #include "tavorincli/connection.hpp"
 #include "utility/io_service_pool.hpp"
 #include "utility/wipe.hpp"
+#include "utility/wipe_arguments.hpp"
 
 namespace po = boost::program_options;
 
@@ -29,11 +30,12 @@ int main(int argc, char** argv) {
   auto credentials = std::make_shared<cli::Credentials>("admin", "kumquats");
   std::string cafile;
 
-  // The built-in defaults of the connection options are shown by --help (default_value).
+  // The built-in defaults of the connection options and of the file's chunk size and automount flag are
+  // shown by --help (default_value).
   po::options_description description("Allowed options");
   po::options_description_easy_init add = description.add_options();
   add("help", "Help message");
-  add("address", po::value<std::string>(&address)->default_value(address), "Hostname of camera");
+  add("address", po::value<std::string>(&address)->default_value(address), "Hostname of the Tavorin server");
   add("port", po::value<std::uint16_t>(&port)->default_value(port), "Port of the Tavorin server");
   add("proxytype", po::value<std::string>(&proxytype), "Proxy type to use(default is \"none\", \"socks5\")");
   add("proxyhostname", po::value<std::string>(&proxyhostname), "Hostname of proxy");
@@ -49,8 +51,12 @@ int main(int argc, char** argv) {
   add("path", po::value<std::string>(&parameters.path), "Path");
   add("filldisk", po::value<bool>(&parameters.fillDisk), "Fill disk");
   add("numchunks", po::value<std::uint64_t>(&parameters.numChunks), "Number of chunks");
-  add("chunksize", po::value<std::uint64_t>(&parameters.chunkSize), "Size of each chunk");
-  add("automount", po::value<bool>(&parameters.automount), "Automount disk");
+  add("chunksize", po::value<std::uint64_t>(&parameters.chunkSize)->default_value(parameters.chunkSize),
+      "Size of each chunk");
+  add("automount",
+      po::value<bool>(&parameters.automount)
+          ->default_value(parameters.automount, parameters.automount ? "true" : "false"),
+      "Automount disk");
   add("addfile", "Add file");
   add("getfiles", "Get files");
   add("getrecordings", "Get recordings");
@@ -59,7 +65,9 @@ int main(int argc, char** argv) {
 
   po::variables_map vm;
   try {
-    po::store(po::parse_command_line(argc, argv, description), vm);
+    const po::parsed_options parsed = po::parse_command_line(argc, argv, description);
+    utility::WipeOptionValues(argc, argv, parsed, {"password", "proxypassword"});
+    po::store(parsed, vm);
     if (vm.count("help")) {
       std::cout << description << std::endl;
       return cli::kExitSuccess;

@@ -18,8 +18,10 @@ struct Outcome {
 
 // Parses `args` (without the program name) and checks the proxy settings as main does.
 Outcome Parse(const std::vector<std::string>& args, camprobe::CommandLine& command_line) {
-  std::vector<const char*> argv = {"camprobe"};
-  for (const auto& a : args) argv.push_back(a.c_str());
+  std::vector<std::string> texts = {"camprobe"};
+  texts.insert(texts.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (auto& text : texts) argv.push_back(text.data());
   testing_support::CaptureStdout capture;
   Outcome outcome;
   outcome.code = command_line.Parse(static_cast<int>(argv.size()), argv.data());

@@ -20,6 +20,7 @@
 #include "testing/fake_camera.hpp"
 #include "testing/program_run.hpp"
 #include "testing/proxy_launchers.hpp"
+#include "testing/silent_peer.hpp"
 
 namespace {
 
@@ -317,6 +318,19 @@ TEST(CamprobeStartUp, UnreachableCamera) {
   const std::uint16_t port = testing_support::FreeLoopbackPort();
   ExpectRun(Camprobe({"--address", "127.0.0.1:" + std::to_string(port), "--GetProfiles"}),
             "Couldn't connect to server\n", 8);
+}
+
+// While the program waits on its camera or proxy, the process list shows every argument but the
+// passwords' values, in each spelling the option parser takes.
+TEST(CamprobeStartUp, PasswordsLeaveTheProcessList) {
+  testing_support::SilentPeer peer;
+  const std::string port = std::to_string(peer.Port());
+  const std::vector<std::string> direct = {CAMPROBE_PATH,       "--GetProfiles", "--address",
+                                           "127.0.0.1:" + port, "--username",    "u"};
+  const std::vector<std::string> proxied = {
+      CAMPROBE_PATH,     "--GetProfiles", "--address",   "192.0.2.20", "--proxytype",     "HTTP",
+      "--proxyhostname", "127.0.0.1",     "--proxyport", port,         "--proxyusername", "u"};
+  testing_support::ExpectPasswordsHidden(peer, direct, proxied);
 }
 
 TEST_F(CamprobeCamera, ATimedOutRequestEndsWithTheClientsText) {

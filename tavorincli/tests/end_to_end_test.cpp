@@ -15,6 +15,7 @@
 #include "testing/program_run.hpp"
 #include "testing/proxy_launchers.hpp"
 #include "testing/proxy_process.hpp"
+#include "testing/silent_peer.hpp"
 
 namespace {
 
@@ -103,10 +104,24 @@ TEST(TavorincliCommandLine, HelpWinsOverEverything) {
   EXPECT_EQ(run.out.rfind("Allowed options:\n", 0), 0u) << run.out;
   EXPECT_NE(run.out.find("--insecure"), std::string::npos);
   // The built-in defaults of the connection options, as the README states them.
-  for (const char* shown :
-       {"--address arg (=127.0.0.1)", "--port arg (=9854)", "--username arg (=admin)", "--password arg (=kumquats)"}) {
+  for (const char* shown : {"--address arg (=127.0.0.1)", "--port arg (=9854)", "--username arg (=admin)",
+                            "--password arg (=kumquats)", "--chunksize arg (=1048576)", "--automount arg (=true)"}) {
     EXPECT_NE(run.out.find(shown), std::string::npos) << shown << "\n" << run.out;
   }
+  EXPECT_NE(run.out.find("Hostname of the Tavorin server"), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find("camera"), std::string::npos) << run.out;
+}
+
+// While the program waits on its peer, the process list shows every argument but the passwords' values,
+// in each spelling the option parser takes.
+TEST(TavorincliCommandLine, PasswordsLeaveTheProcessList) {
+  testing_support::SilentPeer peer;
+  const std::string port = std::to_string(peer.Port());
+  const std::vector<std::string> direct = {TAVORINCLI_PATH, "--getfiles", "--port", port};
+  const std::vector<std::string> proxied = {TAVORINCLI_PATH,   "--getfiles", "--proxytype", "HTTP",
+                                            "--proxyhostname", "127.0.0.1",  "--proxyport", port,
+                                            "--proxyusername", "u"};
+  testing_support::ExpectPasswordsHidden(peer, direct, proxied);
 }
 
 class TavorincliDirect : public ::testing::Test {
@@ -121,6 +136,14 @@ class TavorincliDirect : public ::testing::Test {
 TEST_F(TavorincliDirect, GetFiles) {
   Start(SampleConfig());
   EXPECT_RUN(RunCli(Args(*server_, {"--getfiles"})), std::string(cli_test::kSampleFilesText), 0);
+  EXPECT_EQ(server_->SuccessfulAuthentications(), 1);
+}
+
+TEST_F(TavorincliDirect, AnAbbreviatedPasswordStillReachesTheServer) {
+  auto config = SampleConfig();
+  config.password = "Zebra-42";
+  Start(config);
+  EXPECT_RUN(RunCli(Args(*server_, {"--getfiles", "--pass=Zebra-42"})), std::string(cli_test::kSampleFilesText), 0);
   EXPECT_EQ(server_->SuccessfulAuthentications(), 1);
 }
 
