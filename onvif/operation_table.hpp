@@ -153,7 +153,9 @@ template <class T>
 std::optional<T> GetElement(const pugi::xml_node& parent, const char* name) {
   const pugi::xml_node node = Child(parent, name);
   if (!node) return std::nullopt;
-  return ValueOf<T>(node);
+  std::optional<T> value;
+  schema::Store(value, ValueOf<T>(node));
+  return value;
 }
 
 // Counted first: the list is allocated once, at its size, and a reply whose list alone would pass
@@ -169,7 +171,7 @@ std::vector<T> GetElements(const pugi::xml_node& parent, const char* name) {
   std::vector<T> values;
   values.reserve(count);
   for (pugi::xml_node child = parent.first_child(); child; child = child.next_sibling()) {
-    if (matches(child)) values.push_back(ValueOf<T>(child));
+    if (matches(child)) schema::Store(values, ValueOf<T>(child));
   }
   return values;
 }

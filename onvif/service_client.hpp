@@ -38,8 +38,10 @@ class ServiceClient : public Client {
   // first) and the signals go. On a client that holds no signals only the core's Destroy runs.
   void Destroy() override;
 
-  // The signal holder: null before Init and after Destroy (for tests and diagnostics).
-  const Signals* signals() const { return signals_.get(); }
+  // The signal holder: null before Init and after Destroy (for tests and diagnostics). Read under
+  // the client mutex, so any thread may ask while another runs Init or Destroy; the holder it
+  // returns lives only until the next Init or Destroy, so only the owner's thread may use it.
+  const Signals* signals() const;
 
  protected:
   std::unique_ptr<Signals> signals_;

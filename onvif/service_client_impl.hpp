@@ -31,6 +31,12 @@ int ServiceClient<Signals>::Init(std::optional<std::int64_t> timeOffset, const s
 }
 
 template <class Signals>
+const Signals* ServiceClient<Signals>::signals() const {
+  std::lock_guard<lockscope::Mutex> lock(*mutex_);
+  return signals_.get();
+}
+
+template <class Signals>
 void ServiceClient<Signals>::Destroy() {
   // The holder leaves the client under its mutex before anything is cancelled: a "Cancelled"
   // callback (posted to an executor, so it may run at once on another thread) or another thread that

@@ -58,7 +58,9 @@ namespace onvif::reply {
 
 // Each backup file refers to its bytes by the href of its xop:Include: the first attachment (in
 // content-id order) whose id occurs in the href supplies them. A file without an href is left out;
-// a file whose href names no attachment fails the whole reply.
+// a file whose href names no attachment fails the whole reply. Each file gets a copy of the bytes,
+// so several files naming one large part would hold it many times over: every copy is charged to
+// the reply's decoding budget before it is made.
 template <>
 std::vector<BackupFile> ReadBACKUPS<BackupFile>(const Reply& reply, const char* name) {
   std::vector<BackupFile> files;
@@ -72,7 +74,7 @@ std::vector<BackupFile> ReadBACKUPS<BackupFile>(const Reply& reply, const char* 
       illegal = true;
       continue;
     }
-    file.Data->Include->Content.assign(match->second.begin(), match->second.end());
+    schema::Store(file.Data->Include->Content, std::vector<char>(match->second.begin(), match->second.end()));
     files.push_back(std::move(file));
   }
   if (illegal) throw Failure("Illegal MTOM data");

@@ -32,11 +32,11 @@ std::optional<std::int32_t> LeadingInt(std::string_view piece) {
 
 }  // namespace
 
-void IntListCodec::Append(std::vector<std::int32_t>& items, std::string_view text) {
+void IntListCodec::Split(std::string_view text, absl::FunctionRef<void(std::int32_t)> each) {
   std::size_t start = 0;
   for (std::size_t i = 0; i <= text.size(); ++i) {
     if (i == text.size() || text[i] == ' ' || text[i] == '\t' || text[i] == '\r' || text[i] == '\n') {
-      if (const auto value = LeadingInt(text.substr(start, i - start))) items.push_back(*value);
+      if (const auto value = LeadingInt(text.substr(start, i - start))) each(*value);
       start = i + 1;
     }
   }
@@ -44,17 +44,17 @@ void IntListCodec::Append(std::vector<std::int32_t>& items, std::string_view tex
 
 std::string IntListCodec::Join(const std::vector<std::int32_t>& items) { return absl::StrJoin(items, " "); }
 
-void WordListCodec::Append(std::vector<std::string>& items, std::string_view text) {
+void WordListCodec::Split(std::string_view text, absl::FunctionRef<void(std::string_view)> each) {
   auto separator = [](char c) { return c == ' ' || c == '\t' || c == '\n'; };
   std::size_t start = 0;
   for (std::size_t i = 0; i <= text.size(); ++i) {
     if (i == text.size() || separator(text[i])) {
-      items.emplace_back(text.substr(start, i - start));
+      each(text.substr(start, i - start));
       while (i < text.size() && separator(text[i])) ++i;
       start = i;
       if (i == text.size()) {
         // A separator run at the end still ends a word: the last word is empty.
-        if (i > 0 && separator(text[i - 1])) items.emplace_back();
+        if (i > 0 && separator(text[i - 1])) each({});
         break;
       }
     }

@@ -37,6 +37,7 @@
 #include <utility>
 #include <vector>
 
+#include <absl/functional/function_ref.h>
 #include <absl/strings/str_cat.h>
 #include <pugixml.hpp>
 
@@ -142,6 +143,10 @@ concept SelfNamedValue = std::constructible_from<V, pugi::xml_node> && requires(
   { v.ToXml() } -> std::convertible_to<std::string>;
 };
 
+// A value parsed from its own node (and not converted from a text).
+template <class V>
+concept ParsedValue = NestedValue<V> || NamedValue<V> || SelfNamedValue<V>;
+
 inline const char* TextOf(const pugi::xml_text& t) { return t.get(); }
 inline const char* TextOf(const pugi::xml_attribute& a) { return a.value(); }
 
@@ -219,7 +224,8 @@ struct WidenedCodec : DefaultCodec {
 
 // Blank-separated lists in one text. Appended to a vector member (several occurrences add up) or
 // assigned to an optional vector; an attribute writes the items joined by single blanks (always
-// for a plain vector, also when empty), an element member writes one element per item.
+// for a plain vector, also when empty), an element member writes one element per item. A codec
+// only cuts the text: it hands each item to `each`, and the engine stores (and charges) it.
 struct ListCodecBase {};
 
 // Integers: the text is cut at every blank, tab, carriage return and line feed (two separators in a
@@ -227,14 +233,16 @@ struct ListCodecBase {};
 // sign, digits up to the first other character) and skipped when it has no leading number or does
 // not fit 32 bits.
 struct IntListCodec : ListCodecBase {
-  static void Append(std::vector<std::int32_t>& items, std::string_view text);
+  using Item = std::int32_t;
+  static void Split(std::string_view text, absl::FunctionRef<void(std::int32_t)> each);
   static std::string Join(const std::vector<std::int32_t>& items);
 };
 
 // Words: the text is cut at runs of blanks, tabs and line feeds (a run counts once; a run at either
 // end gives an empty word; carriage returns stay inside their word). The empty text is one empty word.
 struct WordListCodec : ListCodecBase {
-  static void Append(std::vector<std::string>& items, std::string_view text);
+  using Item = std::string;
+  static void Split(std::string_view text, absl::FunctionRef<void(std::string_view)> each);
   static std::string Join(const std::vector<std::string>& items);
 };
 
@@ -392,6 +400,42 @@ std::optional<V> ReadValue(const S& source) {
   return Codec::template Read<V>(source);
 }
 
+// What storing a value read from a reply adds to what the reply's values hold: the room it takes
+// in a vector, and the text or bytes it carries. A value parsed from its own node charges its own
+// size when it is made (ParseFields), so counting its room here would count it twice.
+template <class V>
+std::size_t StoredBytes(const V& value, bool new_item) {
+  std::size_t bytes = 0;
+  if constexpr (!ParsedValue<V>) {
+    if (new_item) bytes += sizeof(V);
+  }
+  if constexpr (requires {
+                  value.data();
+                  value.size();
+                })
+    bytes += value.size() * sizeof(*value.data());
+  return bytes;
+}
+
+// Every value read from a reply is stored through these, by the engine and by the hand-written
+// readers alike, so that each kind of value is charged to the reply's decoding budget before it
+// takes room (see ReplyDecoding).
+template <class V>
+void Store(std::vector<V>& items, std::type_identity_t<V>&& value) {
+  ReplyDecoding::Charge(StoredBytes(value, true));
+  items.push_back(std::move(value));
+}
+template <class V>
+void Store(V& member, std::type_identity_t<V>&& value) {
+  ReplyDecoding::Charge(StoredBytes(value, false));
+  member = std::move(value);
+}
+template <class V>
+void Store(std::optional<V>& member, std::type_identity_t<V>&& value) {
+  ReplyDecoding::Charge(StoredBytes(value, false));
+  member = std::move(value);
+}
+
 // Reads one occurrence (a child, an attribute or the node's own text) into the member.
 template <class F, class M, class S>
 void ReadInto(M& member, const S& source, const pugi::xml_node* child) {
@@ -399,24 +443,25 @@ void ReadInto(M& member, const S& source, const pugi::xml_node* child) {
   using Shape = MemberShape<M>;
   using V = typename Shape::Value;
   if constexpr (ListCodec<Codec>) {
-    if constexpr (Shape::kOptional) {
-      member.emplace();
-      Codec::Append(*member, TextOf(source));
-    } else {
-      Codec::Append(member, TextOf(source));
+    auto& items = [&member]() -> auto& {
+      if constexpr (Shape::kOptional) {
+        return member.emplace();
+      } else {
+        return member;
+      }
     }
-  } else if constexpr (NestedValue<V> || NamedValue<V> || SelfNamedValue<V>) {
-    if constexpr (Shape::kRepeated) {
-      member.emplace_back(*child);
-    } else {
-      member = V(*child);
-    }
-  } else if constexpr (Shape::kRepeated) {
-    if (auto value = ReadValue<V, Codec>(source)) member.push_back(std::move(*value));
+    ();
+    Codec::Split(TextOf(source), [&items](auto item) { Store(items, typename Codec::Item(item)); });
+  } else if constexpr (ParsedValue<V>) {
+    Store(member, V(*child));
   } else if constexpr (Shape::kOptional) {
-    member = ReadValue<V, Codec>(source);
-  } else {
-    if (auto value = ReadValue<V, Codec>(source)) member = std::move(*value);
+    if (auto value = ReadValue<V, Codec>(source)) {
+      Store(member, std::move(*value));
+    } else {
+      member.reset();
+    }
+  } else if (auto value = ReadValue<V, Codec>(source)) {
+    Store(member, std::move(*value));
   }
 }
 

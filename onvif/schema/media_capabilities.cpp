@@ -35,6 +35,7 @@ Capabilities::Capabilities(std::optional<::onvif::ProfileCapabilities> ProfileCa
       EXICompression(EXICompression) {}
 
 Capabilities::Capabilities(const pugi::xml_node& node) {
+  ReplyDecoding::Charge(sizeof(Capabilities));
   for (pugi::xml_attribute attribute = node.first_attribute(); attribute; attribute = attribute.next_attribute()) {
     const std::string local = StripNamespacePrefix(attribute.name());
     for (const auto& [name, member] : kFlags) {

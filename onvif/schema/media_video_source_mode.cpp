@@ -18,7 +18,7 @@ void AppendEncodings(std::vector<VIDEOENCODING>& encodings, std::string_view tex
     const std::size_t end = std::min(text.find_first_of(kSeparators, start), text.size());
     if (end > start) {
       if (const auto encoding = GetVideoEncoding(std::string(text.substr(start, end - start)))) {
-        encodings.push_back(*encoding);
+        schema::Store(encodings, VIDEOENCODING(*encoding));
       }
     }
     start = end + 1;
@@ -41,6 +41,7 @@ VideoSourceMode::VideoSourceMode(std::optional<float> MaxFramerate,
       Enabled(std::move(Enabled)) {}
 
 VideoSourceMode::VideoSourceMode(const pugi::xml_node& node) {
+  ReplyDecoding::Charge(sizeof(VideoSourceMode));
   for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
     if (child.type() != pugi::node_element) continue;
     const std::string local = StripNamespacePrefix(child.name());
@@ -53,13 +54,13 @@ VideoSourceMode::VideoSourceMode(const pugi::xml_node& node) {
     } else if (local == "Reboot") {
       Reboot = child.text().as_bool(false);
     } else if (local == "Description") {
-      Description = child.text().get();
+      schema::Store(Description, std::string(child.text().get()));
     }
   }
   for (pugi::xml_attribute attribute = node.first_attribute(); attribute; attribute = attribute.next_attribute()) {
     const std::string local = StripNamespacePrefix(attribute.name());
     if (local == "token") {
-      token = attribute.value();
+      schema::Store(token, std::string(attribute.value()));
     } else if (local == "Enabled") {
       Enabled = attribute.as_bool(false);
     }

@@ -47,6 +47,7 @@ Transport::~Transport() {
 Transport::Transport(const pugi::xml_node& node) {
   const schema::DepthGuard guard;
   if (guard.Exceeded()) return;
+  ReplyDecoding::Charge(sizeof(Transport));
   for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
     if (child.type() != pugi::node_element) continue;
     const std::string_view local = schema::LocalName(child.name());
@@ -88,6 +89,7 @@ std::string Transport::ToXml(const std::string& name) const {
 }
 
 PTZSpeed::PTZSpeed(const pugi::xml_node& node) {
+  ReplyDecoding::Charge(sizeof(PTZSpeed));
   for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
     if (child.type() != pugi::node_element) continue;
     const std::string_view local = schema::LocalName(child.name());

@@ -8,11 +8,14 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <boost/asio/io_context.hpp>
 #include <pugixml.hpp>
 
+#include "onvif/client_thread.hpp"
+#include "onvif/device/device_client.hpp"
 #include "onvif/operation_signal_impl.hpp"
 #include "onvif/schema/xml_element_value.hpp"
 #include "onvif/tests/echo_client.hpp"
@@ -21,6 +24,7 @@
 namespace onvif_test {
 namespace {
 
+using testing_support::CameraReply;
 using testing_support::FakeCamera;
 
 std::shared_ptr<lockscope::Mutex> NewMutex() { return std::make_shared<lockscope::Mutex>("onvif_test::mutex_"); }
@@ -58,6 +62,54 @@ TEST(ElementMemoryTest, InheritedDeclarationIsHeldOnceForAllElements) {
   // What parsing and writing held at most: within ten times the document's own size (a copy of the
   // declaration per element would be 50 MB).
   EXPECT_LT(failing_new::PeakBytes() - before, 10 * text.size());
+}
+
+// Backup files naming one MTOM part each get a copy of its bytes: 1,000 files naming one 200 KB
+// part would hold 200 MB. The copies are charged to the decoding budget, so what the reply holds
+// stays within ten times its size (its text, the parsed document, the transfer's buffers) plus the
+// budget; files naming parts within the budget each still read their own part's bytes.
+TEST(ReplyMemoryTest, BackupFilesNamingOnePartAreChargedForEachCopy) {
+  const std::string part(200000, 'a');
+  const auto reply = [&part](const std::vector<std::string>& hrefs) {
+    std::string body = "<tds:GetSystemBackupResponse>";
+    for (const std::string& href : hrefs) {
+      body +=
+          "<tds:BackupFiles><tt:Name>f</tt:Name><tt:Data><xop:Include "
+          "xmlns:xop=\"http://www.w3.org/2004/08/xop/include\" href=\"" +
+          href + "\"/></tt:Data></tds:BackupFiles>";
+    }
+    return FakeCamera::Mtom(FakeCamera::Envelope(body + "</tds:GetSystemBackupResponse>"),
+                            {{"a@cam", part}, {"b@cam", "bee"}});
+  };
+  FakeCamera camera;
+  ASSERT_EQ(camera.Start(), "");
+  onvif::ClientThread<onvif::device::DeviceClient> thread(NewMutex());
+  ASSERT_EQ(thread.Init(std::nullopt, {}, camera.Url(), "", ""), 0);
+
+  const std::vector<std::string> sameHref(1000, "cid:a@cam");
+  const CameraReply many = reply(sameHref);
+  const std::size_t replyBytes = many.body.size();
+  camera.QueueReply(many);
+  const std::size_t before = failing_new::LiveBytes();
+  failing_new::ResetPeak();
+  {
+    const auto refused = thread.client_->GetSystemBackupFuture().get();
+    EXPECT_EQ(refused.message, "Reply decodes to more than 64 MiB");
+    EXPECT_TRUE(refused.BackupFiles.empty());
+  }
+  EXPECT_LT(failing_new::PeakBytes() - before, 10 * replyBytes + onvif::kMaxReplyDecodedBytes);
+
+  camera.QueueReply(reply({"cid:a@cam", "cid:b@cam", "cid:a@cam"}));
+  const auto admitted = thread.client_->GetSystemBackupFuture().get();
+  ASSERT_EQ(admitted.message, "");
+  ASSERT_EQ(admitted.BackupFiles.size(), 3u);
+  const auto bytes = [&admitted](std::size_t i) {
+    const std::vector<char>& content = admitted.BackupFiles[i].Data->Include->Content;
+    return std::string(content.begin(), content.end());
+  };
+  EXPECT_EQ(bytes(0), std::string(200000, 'a'));
+  EXPECT_EQ(bytes(1), "bee");
+  EXPECT_EQ(bytes(2), std::string(200000, 'a'));
 }
 
 // Counts what the core hands over, a response or an error, before the echo client signals it.

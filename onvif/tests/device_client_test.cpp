@@ -208,6 +208,18 @@ TEST_F(DeviceTest, ReplyPastTheDecodingBudgetFails) {
   EXPECT_EQ(admitted.NetworkInterfaces.size(), 1000u);
 }
 
+// Each word of an attribute list becomes a string: two bytes of reply hold over thirty.
+TEST_F(DeviceTest, WordListPastTheDecodingBudgetFails) {
+  std::string words;
+  for (int i = 0; i < 2200000; ++i) words += "a ";
+  camera_->QueueReply(
+      FakeCamera::Soap("<tds:GetServiceCapabilitiesResponse><tds:Capabilities><tds:Misc AuxiliaryCommands=\"" + words +
+                       "\"/></tds:Capabilities></tds:GetServiceCapabilitiesResponse>"));
+  const auto refused = client()->GetServiceCapabilitiesFuture().get();
+  EXPECT_EQ(refused.message, "Reply decodes to more than 64 MiB");
+  EXPECT_FALSE(refused.Capabilities.has_value());
+}
+
 TEST_F(DeviceTest, FailuresReachTheCaller) {
   struct Case {
     CameraReply reply;

@@ -1,6 +1,7 @@
 // A second Init without Destroy, on each service client: nothing of the first Init is sent or kept
 // (the camera counts the requests, LeakSanitizer the memory), and requests issued while it runs, by
-// a "Cancelled" callback or by another thread, each end exactly once.
+// a "Cancelled" callback or by another thread, each end exactly once; another thread may ask for
+// the signal holder meanwhile.
 #include <atomic>
 #include <chrono>
 #include <future>
@@ -184,6 +185,25 @@ TYPED_TEST(ReInit, RequestsIssuedMeanwhileEndOnce) {
   }
   work.reset();
   for (auto& runner : runners) runner.join();
+}
+
+// A probe on another thread may ask for the signal holder while Init and Destroy swap it (the
+// thread sanitizer reports a read outside the client mutex).
+TYPED_TEST(ReInit, SignalsMayBeAskedForFromAnotherThread) {
+  auto client = std::make_shared<TypeParam>(NewMutex());
+  std::atomic<bool> stop{false};
+  std::thread probe([&] {
+    do {
+      (void)client->signals();
+    } while (!stop);
+  });
+  for (int i = 0; i < 20; ++i) {
+    EXPECT_EQ(this->Start(*client, "/new"), 0);
+    client->Destroy();
+  }
+  stop = true;
+  probe.join();
+  EXPECT_EQ(client->signals(), nullptr);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The schema value conventions: writers, the generic field engine (through a value type that uses
 // every member kind), enumerations and the generic XML element value.
 #include <array>
+#include <string_view>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -8,6 +9,8 @@
 #include "onvif/schema/date_time.hpp"
 #include "onvif/schema/enum_table.hpp"
 #include "onvif/schema/fields.hpp"
+#include "onvif/schema/media_video.hpp"
+#include "onvif/schema/reply_decoding.hpp"
 #include "onvif/schema/xml_element_value.hpp"
 #include "onvif/schema/xml_writers.hpp"
 
@@ -178,6 +181,46 @@ TEST(SchemaFields, WriteAndCompare) {
         }
       },
       std::runtime_error);
+}
+
+// Every value read from a reply is charged to its decoding budget where it is stored, not only the
+// value that holds it: the items of lists cut from one text (words and integers by the engine, the
+// encodings by the hand-written video source mode) and repeated texts. Each document holds more
+// than a 1 MiB budget once read.
+TEST(SchemaFields, EveryValueReadIsChargedToTheDecodingBudget) {
+  const auto repeat = [](std::string_view item, std::size_t count) {
+    std::string text;
+    for (std::size_t i = 0; i < count; ++i) text.append(item);
+    return text;
+  };
+  struct Case {
+    const char* what;
+    std::string xml;
+    void (*read)(const pugi::xml_node&);
+  };
+  const Case cases[] = {
+      {"words in an attribute", "<m Words=\"" + repeat("w ", 100000) + "\"/>",
+       [](const pugi::xml_node& node) { (void)SampleExtended(node); }},
+      {"integers in an attribute", "<m sizes=\"" + repeat("7 ", 400000) + "\"/>",
+       [](const pugi::xml_node& node) { (void)Sample(node); }},
+      {"repeated text elements", "<m>" + repeat("<Item/>", 40000) + "</m>",
+       [](const pugi::xml_node& node) { (void)Sample(node); }},
+      {"encodings of a video source mode", "<m><Encodings>" + repeat("H264 ", 300000) + "</Encodings></m>",
+       [](const pugi::xml_node& node) { (void)media::VideoSourceMode(node); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    pugi::xml_document document;
+    const pugi::xml_node node = Parse(document, c.xml);
+    const ReplyDecoding decoding(1024 * 1024);
+    std::string error;
+    try {
+      c.read(node);
+    } catch (const ReplyTooLarge& e) {
+      error = e.what();
+    }
+    EXPECT_EQ(error, "Reply decodes to more than 1 MiB");
+  }
 }
 
 TEST(SchemaEnums, TextsIgnoreCase) {
