@@ -70,6 +70,16 @@ class FedClient : public Service {
 
   // The transfer of the request issued last; its reply completes that request's callback.
   onvif::RequestHandle Newest() const { return this->requests_.empty() ? nullptr : this->requests_.back()->easy; }
+
+  void HandleError(std::int32_t operation, onvif::RequestHandle handle, const boost::asio::ip::address& local,
+                   std::int64_t latency, const std::string& message) override {
+    // A reply without the operation's element is not read by it; any other outcome, an error of the
+    // decoding budget included, comes from its reader.
+    if (message.ends_with(" element not found")) ++missing;
+    Service::HandleError(operation, handle, local, latency, message);
+  }
+
+  int missing = 0;
 };
 
 // What the core holds of a reply once it has split and parsed it.
@@ -107,16 +117,20 @@ void Hand(FedClient<Service>& client, std::int32_t operation, onvif::RequestHand
 
 // Every operation's reader; no request waits, so the values are dropped once read.
 template <class Service>
-void EveryOperation(FedClient<Service>& client, std::int32_t count, const ParsedReply& parsed) {
-  for (std::int32_t operation = 0; operation < count; ++operation) Hand(client, operation, nullptr, parsed);
+void EveryOperation(FedClient<Service>& client, std::int32_t count, const ParsedReply& parsed, ReplyReading& reading) {
+  for (std::int32_t operation = 0; operation < count; ++operation) {
+    const int missing = client.missing;
+    Hand(client, operation, nullptr, parsed);
+    reading.responses += client.missing == missing;
+  }
 }
 
 // Issues a request through `call` and hands it the reply, so that its callback runs as it would in
 // camprobe.
-template <class Service, class Signal, class Call>
-void Printed(FedClient<Service>& client, const Signal& signal, const ParsedReply& parsed, Call call) {
+template <class Service, class Operation, class Call>
+void Printed(FedClient<Service>& client, Operation operation, const ParsedReply& parsed, Call call) {
   const onvif::Connection connection = call();
-  Hand(client, signal->operation(), client.Newest(), parsed);
+  Hand(client, static_cast<std::int32_t>(operation), client.Newest(), parsed);
 }
 
 template <class Service>
@@ -136,17 +150,14 @@ std::size_t Bytes(const std::vector<std::string>& lines) {
 void ReadDevice(const ParsedReply& parsed, ReplyReading& reading) {
   using onvif::device::DeviceClient;
   const auto client = Started<DeviceClient>();
-  EveryOperation(*client, static_cast<std::int32_t>(onvif::device::DeviceOperation::kCount), parsed);
-  const auto* signals = client->signals();
-  Printed(*client, signals->GetNetworkInterfaces, parsed, [&] {
+  EveryOperation(*client, static_cast<std::int32_t>(onvif::device::DeviceOperation::kCount), parsed, reading);
+  Printed(*client, onvif::device::DeviceOperation::GetNetworkInterfaces, parsed, [&] {
     return client->GetNetworkInterfacesCallback([&](const onvif::device::GetNetworkInterfacesResponse& response) {
-      ++reading.responses;
       reading.printed += Bytes(camprobe::TokenLines(response.NetworkInterfaces));
     });
   });
-  Printed(*client, signals->SystemReboot, parsed, [&] {
+  Printed(*client, onvif::device::DeviceOperation::SystemReboot, parsed, [&] {
     return client->SystemRebootCallback([&](const onvif::device::SystemRebootResponse& response) {
-      ++reading.responses;
       reading.printed += response.Message.value_or("").size();
     });
   });
@@ -156,24 +167,20 @@ void ReadDevice(const ParsedReply& parsed, ReplyReading& reading) {
 void ReadMedia(const ParsedReply& parsed, ReplyReading& reading) {
   using onvif::media::MediaClient;
   const auto client = Started<MediaClient>();
-  EveryOperation(*client, onvif::media::kMediaOperationCount, parsed);
-  const auto* signals = client->signals();
-  Printed(*client, signals->GetProfiles, parsed, [&] {
+  EveryOperation(*client, onvif::media::kMediaOperationCount, parsed, reading);
+  Printed(*client, onvif::media::MediaOperation::GetProfiles, parsed, [&] {
     return client->GetProfilesCallback([&](const onvif::media::GetProfilesResponse& response) {
-      ++reading.responses;
       reading.printed += Bytes(camprobe::TokenLines(response.profiles_));
     });
   });
-  Printed(*client, signals->GetVideoSources, parsed, [&] {
+  Printed(*client, onvif::media::MediaOperation::GetVideoSources, parsed, [&] {
     return client->GetVideoSourcesCallback([&](const onvif::media::GetVideoSourcesResponse& response) {
-      ++reading.responses;
       reading.printed += Bytes(camprobe::TokenLines(response.videosources_));
     });
   });
-  Printed(*client, signals->GetVideoSourceConfiguration, parsed, [&] {
+  Printed(*client, onvif::media::MediaOperation::GetVideoSourceConfiguration, parsed, [&] {
     return client->GetVideoSourceConfigurationCallback(
         "token", [&](const onvif::media::GetVideoSourceConfigurationResponse& response) {
-          ++reading.responses;
           if (response.configuration_) {
             reading.printed += Bytes(camprobe::VideoSourceConfigurationLines(*response.configuration_));
           }
@@ -185,14 +192,13 @@ void ReadMedia(const ParsedReply& parsed, ReplyReading& reading) {
 void ReadEvents(const ParsedReply& parsed, ReplyReading& reading) {
   using onvif::event::EventClient;
   const auto client = Started<EventClient>();
-  EveryOperation(*client, static_cast<std::int32_t>(onvif::event::EventOperation::kCount), parsed);
+  EveryOperation(*client, static_cast<std::int32_t>(onvif::event::EventOperation::kCount), parsed, reading);
   const auto* signals = client->signals();
   // camprobe pulls from the subscription the reply names, echoing its reference parameters.
-  Printed(*client, signals->CreatePullPointSubscription, parsed, [&] {
+  Printed(*client, onvif::event::EventOperation::CreatePullPointSubscription, parsed, [&] {
     return client->CreatePullPointSubscriptionCallback(
         std::nullopt, std::nullopt, std::nullopt,
         [&](const onvif::event::CreatePullPointSubscriptionResponse& response) {
-          ++reading.responses;
           if (!response.SubscriptionReference) return;
           const auto& reference = *response.SubscriptionReference;
           const auto& pull = *signals->PullMessages;
@@ -203,10 +209,9 @@ void ReadEvents(const ParsedReply& parsed, ReplyReading& reading) {
                                  .size();
         });
   });
-  Printed(*client, signals->PullMessages, parsed, [&] {
+  Printed(*client, onvif::event::EventOperation::PullMessages, parsed, [&] {
     return client->PullMessagesCallback({}, "http://127.0.0.1:9/subscription", onvif::Duration(0, 0, 0, 0, 0, 5), 100,
                                         [&](const onvif::event::PullMessagesResponse& response) {
-                                          ++reading.responses;
                                           for (const auto& message : response.NotificationMessage)
                                             reading.printed += message.ToXml().size() + 1;
                                         });

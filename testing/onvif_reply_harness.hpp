@@ -28,7 +28,7 @@ std::string WriteCameraReply(const CameraReply& reply);
 
 // What the core and camprobe made of one reply; the texts are only counted, not kept.
 struct ReplyReading {
-  int responses = 0;        // operations whose reader delivered values
+  int responses = 0;        // operations that found their element (and read it, or refused it)
   std::size_t printed = 0;  // bytes of what camprobe would print and of the PullMessages request it would send
 };
 

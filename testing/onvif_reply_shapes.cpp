@@ -30,7 +30,7 @@ std::string Repeat(std::string_view part, std::size_t count) {
 // A namespace name of `length` characters, as an xmlns:p declaration.
 std::string LongPrefix(std::size_t length) { return absl::StrCat(" xmlns:p=\"urn:", std::string(length, 'n'), "\""); }
 
-constexpr std::string_view kTimes =
+constexpr const char* kTimes =
     "<tev:CurrentTime>2024-01-01T00:00:00Z</tev:CurrentTime>"
     "<tev:TerminationTime>2024-01-01T00:01:00Z</tev:TerminationTime>";
 
@@ -97,12 +97,12 @@ CameraReply TextNodes(std::size_t count) {
 
 CameraReply ElementItemTexts(std::size_t count) {
   return Soap(absl::StrCat(
-      "<trt:GetVideoAnalyticsConfigurationResponse><trt:Configuration token=\"c\"><tt:Name>n</tt:Name>"
+      "<trt:GetVideoAnalyticsConfigurationsResponse><trt:Configurations token=\"c\"><tt:Name>n</tt:Name>"
       "<tt:UseCount>1</tt:UseCount><tt:AnalyticsEngineConfiguration><tt:AnalyticsModule Name=\"m\" Type=\"t\">"
       "<tt:Parameters><tt:ElementItem Name=\"e\">",
       Repeat("x<?p?>", count),
       "</tt:ElementItem></tt:Parameters></tt:AnalyticsModule></tt:AnalyticsEngineConfiguration>"
-      "</trt:Configuration></trt:GetVideoAnalyticsConfigurationResponse>"));
+      "</trt:Configurations></trt:GetVideoAnalyticsConfigurationsResponse>"));
 }
 
 CameraReply PrefixedAttributes(std::size_t count) {
@@ -142,14 +142,14 @@ CameraReply LongAttributes(std::size_t count) {
 }
 
 constexpr ReplyShape kShapes[] = {
-    {"namespace_write_back", NamespaceWriteBack, 2000, 3000, 40},
-    {"namespace_declarations", NamespaceDeclarations, 1000, 4000, 40},
-    {"subscription_echo", SubscriptionEcho, 1500, 2000, 20},
+    {"namespace_write_back", NamespaceWriteBack, 2000, 2500, 40},
+    {"namespace_declarations", NamespaceDeclarations, 1000, 2000, 40},
+    {"subscription_echo", SubscriptionEcho, 1500, 1700, 20},
     {"backup_copies", BackupCopies, 400, 600, 4},
     {"word_list", WordList, 2000000, 4000000, 1000},
     {"integer_list", IntegerList, 2000000, 4000000, 1000},
     {"text_nodes", TextNodes, 2000000, 4000000, 500},
-    {"element_item_texts", ElementItemTexts, 500000, 1000000, 500},
+    {"element_item_texts", ElementItemTexts, 1000000, 2000000, 500},
     {"prefixed_attributes", PrefixedAttributes, 2000, 8000, 100},
     {"empty_profiles", EmptyProfiles, 20000, 80000, 200},
     {"network_interfaces", NetworkInterfaces, 20000, 80000, 100},
