@@ -1,6 +1,7 @@
-// Writes the binary seed inputs of the fuzz corpora into FOLDER/client_frames and FOLDER/recording_file:
-// server frames answering the fuzz client's requests, and small recording files built by the tests'
-// writer. Usage: fuzz_make_seeds FOLDER
+// Writes the generated seed inputs of the fuzz corpora into FOLDER/client_frames, FOLDER/recording_file
+// and FOLDER/onvif_reply: server frames answering the fuzz client's requests, small recording files
+// built by the tests' writer, and small camera replies of every shape of the amplification test.
+// Usage: fuzz_make_seeds FOLDER
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +14,7 @@
 #include "receiver_generated.h"
 #include "responses_generated.h"
 #include "testing/fake_server.hpp"
+#include "testing/onvif_reply_shapes.hpp"
 #include "testing/recording_file_writer.hpp"
 
 namespace {
@@ -103,6 +105,12 @@ void RecordingFileSeeds(const std::filesystem::path& folder) {
   Save(folder / "encrypted", std::string(1, '\1') + bytes);
 }
 
+void OnvifReplySeeds(const std::filesystem::path& folder) {
+  for (const auto& shape : testing_support::ReplyShapes()) {
+    Save(folder / (std::string("shape_") + shape.name), testing_support::WriteCameraReply(shape.make(shape.seed)));
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -113,5 +121,6 @@ int main(int argc, char** argv) {
   const std::filesystem::path folder = argv[1];
   ClientSeeds(folder / "client_frames");
   RecordingFileSeeds(folder / "recording_file");
+  OnvifReplySeeds(folder / "onvif_reply");
   return 0;
 }

@@ -1,12 +1,16 @@
 // Fuzz target: a camera's reply as the ONVIF client interprets it. The MTOM split, the error text of a
 // failed reply (SOAP fault extraction), the reply document's parse, and every element of the document
 // read through the schema value engine (a value type with every member kind, the date and time types,
-// the generic element value), then written again.
+// the generic element value), then written again. Then the reply as the answer to every operation of the
+// device, media and event clients, with what camprobe prints of it: reading it may allocate at most ten
+// times its bytes plus a fixed part (testing/reply_amplification.hpp), else the input is a crash.
 //
 // Input: header lines up to the first empty line, then the body. A first line of three digits is the
 // HTTP status (200 when there is none).
 #include <array>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,6 +23,8 @@
 #include "onvif/schema/enum_table.hpp"
 #include "onvif/schema/fields.hpp"
 #include "onvif/schema/xml_element_value.hpp"
+#include "testing/onvif_reply_harness.hpp"
+#include "testing/reply_amplification.hpp"
 
 namespace onvif {
 
@@ -95,32 +101,21 @@ void ReadElement(const pugi::xml_node& node) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  std::string_view input(reinterpret_cast<const char*>(data), size);
-  const auto end = input.find("\n\n");
-  const std::string_view head = end == std::string_view::npos ? std::string_view() : input.substr(0, end);
-  if (end != std::string_view::npos) input.remove_prefix(end + 2);
-
-  long status = 200;
-  std::vector<std::string> headers;
-  for (std::string_view rest = head; !rest.empty();) {
-    const auto cut = rest.find('\n');
-    const std::string_view line = rest.substr(0, cut);
-    rest.remove_prefix(cut == std::string_view::npos ? rest.size() : cut + 1);
-    if (headers.empty() && status == 200 && line.size() == 3 &&
-        line.find_first_not_of("0123456789") == std::string_view::npos) {
-      status = std::stol(std::string(line));
-      continue;
-    }
-    headers.emplace_back(line);
-    headers.back() += "\r\n";
+  const testing_support::CameraReply reply =
+      testing_support::ReadCameraReply(std::string_view(reinterpret_cast<const char*>(data), size));
+  const auto measured = testing_support::MeasureReading(reply);
+  if (measured.peak > measured.bound) {
+    std::fprintf(stderr, "reading a reply of %zu bytes peaked at %zu bytes (bound %zu)\n", reply.Bytes(), measured.peak,
+                 measured.bound);
+    std::abort();
   }
 
-  const onvif::ByteVector body(input.begin(), input.end());
+  const onvif::ByteVector body(reply.body.begin(), reply.body.end());
   std::string body_text;
   onvif::AttachmentMap attachments;
-  if (!onvif::SplitMtomReply(headers, body, body_text, attachments)) return 0;
-  if (status < 200 || status > 299) {
-    onvif::HttpErrorMessage(status, body_text);
+  if (!onvif::SplitMtomReply(reply.headers, body, body_text, attachments)) return 0;
+  if (reply.status < 200 || reply.status > 299) {
+    onvif::HttpErrorMessage(reply.status, body_text);
     return 0;
   }
   pugi::xml_document document;

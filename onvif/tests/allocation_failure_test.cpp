@@ -19,7 +19,7 @@
 #include "onvif/operation_signal_impl.hpp"
 #include "onvif/schema/xml_element_value.hpp"
 #include "onvif/tests/echo_client.hpp"
-#include "onvif/tests/failing_new.hpp"
+#include "testing/failing_new.hpp"
 
 namespace onvif_test {
 namespace {

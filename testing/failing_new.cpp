@@ -1,4 +1,4 @@
-#include "onvif/tests/failing_new.hpp"
+#include "testing/failing_new.hpp"
 
 #include <atomic>
 #include <cstdlib>

@@ -1,0 +1,63 @@
+// What reading a reply holds at most, for every shape of testing/onvif_reply_shapes.cpp at two sizes:
+// the reply goes through every operation's reader of the three services and camprobe's printing (and
+// the PullMessages request camprobe would build), and the peak of the bytes allocated meanwhile, the
+// parsed document included, stays within ten times the reply's bytes plus the fixed part.
+#include <set>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "testing/onvif_reply_shapes.hpp"
+#include "testing/reply_amplification.hpp"
+
+namespace onvif_test {
+namespace {
+
+using testing_support::ReplyShape;
+
+// Shapes left out for now, by name (each skip is reported in the test's output).
+const std::set<std::string> kSkipped = {};
+
+struct Row {
+  const ReplyShape* shape;
+  bool large;
+};
+
+std::vector<Row> Rows() {
+  std::vector<Row> rows;
+  for (const auto& shape : testing_support::ReplyShapes()) {
+    rows.push_back({&shape, false});
+    rows.push_back({&shape, true});
+  }
+  return rows;
+}
+
+class ReplyAmplificationTest : public ::testing::TestWithParam<Row> {};
+
+TEST_P(ReplyAmplificationTest, PeakStaysWithinTenTimesTheReplyPlusTheFixedPart) {
+  const Row row = GetParam();
+  if (kSkipped.count(row.shape->name)) GTEST_SKIP() << row.shape->name << " is skipped for now";
+  const auto reply = row.shape->make(row.large ? row.shape->large : row.shape->small);
+  const auto measured = testing_support::MeasureReading(reply);
+  // A shape the readers no longer reach would pass without testing anything.
+  EXPECT_GT(measured.reading.responses, 0);
+  EXPECT_LE(measured.peak, measured.bound)
+      << row.shape->name << ": " << reply.Bytes() << " reply bytes peaked at " << measured.peak << " bytes";
+  RecordProperty("reply_bytes", std::to_string(reply.Bytes()));
+  RecordProperty("peak_bytes", std::to_string(measured.peak));
+}
+
+TEST(ReplyAmplificationBoundTest, AnEmptyEnvelopeStaysWithinTheFixedPart) {
+  testing_support::CameraReply reply;
+  reply.body = "<s:Envelope xmlns:s=\"http://www.w3.org/2003/05/soap-envelope\"><s:Body/></s:Envelope>";
+  EXPECT_LE(testing_support::MeasureReading(reply).peak,
+            testing_support::kFixedReadingBytes - onvif::kMaxReplyDecodedBytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, ReplyAmplificationTest, ::testing::ValuesIn(Rows()),
+                         [](const ::testing::TestParamInfo<Row>& info) {
+                           return std::string(info.param.shape->name) + (info.param.large ? "_large" : "_small");
+                         });
+
+}  // namespace
+}  // namespace onvif_test
