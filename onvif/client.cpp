@@ -132,24 +132,34 @@ bool SplitMtom(const ReplyRegexes& re, const std::vector<std::string>& headers, 
 }
 
 // Refuses documents whose elements nest deeper than the limit (pugixml walks the tree iteratively).
-// Also counts the elements against their limit.
+// Also counts what the document holds against the node limit: every node, and every attribute, which
+// pugixml keeps in a structure of about the same size (40 bytes to a node's 64), so either can be
+// what many short items turn a reply into.
 struct DepthCheck : pugi::xml_tree_walker {
   bool tooDeep = false;
   bool tooMany = false;
-  std::size_t elements = 0;
+  std::size_t nodes = 0;
   bool for_each(pugi::xml_node& node) override {
-    if (node.type() != pugi::node_element) return true;
-    if (depth() >= kMaxReplyXmlDepth) {
+    if (node.type() == pugi::node_element && depth() >= kMaxReplyXmlDepth) {
       tooDeep = true;
       return false;
     }
-    if (++elements > kMaxReplyElements) {
+    nodes += 1 + static_cast<std::size_t>(std::distance(node.attributes_begin(), node.attributes_end()));
+    if (nodes > kMaxReplyNodes) {
       tooMany = true;
       return false;
     }
     return true;
   }
 };
+
+// Whether the text has more markup than a document within the node limit can: every node but a text
+// starts with a '<' and an element has at most two, while texts lie between them. Checked before
+// parsing, so that the parse itself never builds more than a few times the limit's nodes (the
+// parse options keep no comments or processing instructions, but each still splits a text in two).
+bool TooMuchMarkup(const std::string& text) {
+  return static_cast<std::size_t>(std::count(text.begin(), text.end(), '<')) > 2 * kMaxReplyNodes;
+}
 
 std::string CreatedText(std::int64_t timeOffsetMs) {
   const std::int64_t now =
@@ -243,6 +253,8 @@ std::string HttpErrorMessage(long status, const std::string& bodyText) {
 
 std::string ParseReplyDocument(const std::string& bodyText, pugi::xml_document& document) {
   if (bodyText.empty()) return "Invalid xml";
+  const std::string tooMany = absl::StrCat("Reply holds more than ", kMaxReplyNodes, " nodes");
+  if (TooMuchMarkup(bodyText)) return tooMany;
   if (!document.load_string(bodyText.c_str())) return "Invalid xml:\n" + bodyText;
   DepthCheck depth;
   document.traverse(depth);
@@ -252,7 +264,7 @@ std::string ParseReplyDocument(const std::string& bodyText, pugi::xml_document& 
   }
   if (depth.tooMany) {
     document.reset();
-    return absl::StrCat("Reply holds more than ", kMaxReplyElements, " elements");
+    return tooMany;
   }
   return {};
 }
@@ -374,16 +386,19 @@ std::string Client::BuildHeader(bool authenticate, bool addressing, const std::s
                                 const std::vector<XmlElementValue>& referenceParameters, const std::string& to) {
   std::lock_guard<lockscope::Mutex> lock(*mutex_);
   std::string addressingPart;
+  // What the reference parameters inherit is declared once, on the header, not on each of them; the
+  // header's own s and a keep the envelope's namespaces.
+  std::vector<NamespaceDeclaration> shared;
   if (addressing) {
     addressingPart =
         absl::StrCat("<a:Action s:mustUnderstand=\"1\">", action,
                      "</a:Action><a:MessageID>urn:uuid:", boost::uuids::to_string(internals_->uuidGenerator_()),
                      "</a:MessageID><a:ReplyTo><a:Address>", kAnonymousAddress, "</a:Address></a:ReplyTo>");
-    for (const XmlElementValue& parameter : referenceParameters) {
-      XmlElementValue copy = parameter;
-      copy.attributes.emplace_back("a:IsReferenceParameter", "true");
-      absl::StrAppend(&addressingPart, copy.ToXml());
-    }
+    static constexpr std::string_view kHeaderPrefixes[] = {"s", "a"};
+    shared = XmlElementValue::SharedDeclarations(referenceParameters, kHeaderPrefixes);
+    std::vector<XmlElementValue> marked(referenceParameters);
+    for (XmlElementValue& parameter : marked) parameter.attributes.emplace_back("a:IsReferenceParameter", "true");
+    XmlElementValue::AppendXml(addressingPart, marked, shared);
     if (!to.empty()) absl::StrAppend(&addressingPart, "<a:To s:mustUnderstand=\"1\">", XmlEscape(to), "</a:To>");
   }
   std::string securityPart;
@@ -406,7 +421,12 @@ std::string Client::BuildHeader(bool authenticate, bool addressing, const std::s
         "</Nonce><Created xmlns=\"", kUtilityNamespace, "\">", created, "</Created></UsernameToken></Security>");
   }
   if (addressingPart.empty() && securityPart.empty()) return {};
-  return absl::StrCat("<s:Header>", addressingPart, securityPart, "</s:Header>");
+  std::string header = "<s:Header";
+  for (const auto& [declaration, name_space] : shared) {
+    absl::StrAppend(&header, " ", declaration, "=\"", XmlEscape(name_space), "\"");
+  }
+  absl::StrAppend(&header, ">", addressingPart, securityPart, "</s:Header>");
+  return header;
 }
 
 RequestHandle Client::SendCommand(const std::string& url, std::int32_t operation, bool authenticate, bool addressing,

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
+#include <pugixml.hpp>
 
 #include "onvif/client_thread.hpp"
 #include "onvif/tests/test_client.hpp"
@@ -141,6 +142,24 @@ TEST_F(ClientTest, EnvelopeWithoutHeaderBlocksIsOpeningTagBodyAndClose) {
   EXPECT_EQ(envelope.find("<s:Header>"), std::string::npos);
   // Authenticate without a user name writes no Security block either.
   EXPECT_EQ(client_->BuildHeader(true, false, "act", {}, ""), "");
+}
+
+// Reference parameters echoed from a subscription declare what they inherit once, on the header,
+// however many there are.
+TEST_F(ClientTest, ReferenceParametersShareOneDeclarationOnTheHeader) {
+  InitClient();
+  const std::string name_space = "urn:" + std::string(1000, 'n');
+  pugi::xml_document document;
+  ASSERT_TRUE(document.load_string(("<r xmlns:d='" + name_space +
+                                    "'><w><d:Id>0</d:Id><d:Id>1</d:Id><d:Id>2</d:Id>"
+                                    "</w></r>")
+                                       .c_str()));
+  const onvif::XmlElementValue parameters(document.document_element().first_child());
+  const std::string header = client_->BuildHeader(false, true, "act", parameters.children, "");
+  EXPECT_THAT(header, StartsWith("<s:Header xmlns:d=\"" + name_space + "\"><a:Action"));
+  EXPECT_THAT(header, HasSubstr("</a:ReplyTo><d:Id a:IsReferenceParameter=\"true\">0</d:Id><d:Id "
+                                "a:IsReferenceParameter=\"true\">1</d:Id><d:Id a:IsReferenceParameter=\"true\">2"
+                                "</d:Id></s:Header>"));
 }
 
 TEST_F(ClientTest, FullHeaderIsWellFormedSchemaValidAndItsDigestMatchesOpenssl) {
