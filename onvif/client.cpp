@@ -4,7 +4,9 @@
 #include <cstring>
 #include <ctime>
 #include <iostream>
+#include <string_view>
 #include <thread>
+#include <unordered_set>
 
 #include <absl/strings/str_cat.h>
 #include <absl/strings/str_format.h>
@@ -43,6 +45,34 @@ constexpr const char* kEnvelopeOpen =
     " xmlns:wsnt=\"http://docs.oasis-open.org/wsn/b-2\""
     " xmlns:tns1=\"http://www.onvif.org/ver10/topics\""
     ">";
+
+constexpr const char* kSoapEnvelopeNamespace = "http://www.w3.org/2003/05/soap-envelope";
+constexpr const char* kAddressingNamespace = "http://www.w3.org/2005/08/addressing";
+static_assert(std::string_view(kEnvelopeOpen).find(kSoapEnvelopeNamespace) != std::string_view::npos &&
+              std::string_view(kEnvelopeOpen).find(kAddressingNamespace) != std::string_view::npos);
+
+// The prefix that the header's own names use for `name_space`: `usual`, the envelope's, unless the
+// reference parameters' shared declarations bind it to another namespace; then the first of usual0,
+// usual1, ... that neither they nor a parameter's own attributes declare, which the header declares.
+std::string HeaderPrefix(const std::string& usual, std::string_view name_space,
+                         const std::vector<NamespaceDeclaration>& shared,
+                         const std::vector<XmlElementValue>& parameters) {
+  std::unordered_set<std::string_view> taken;
+  bool rebound = false;
+  for (const auto& [declaration, bound] : shared) {
+    taken.insert(declaration);
+    rebound |= declaration == "xmlns:" + usual && bound != name_space;
+  }
+  if (!rebound) return usual;
+  for (const XmlElementValue& parameter : parameters) {
+    for (const auto& attribute : parameter.attributes) taken.insert(attribute.first);
+  }
+  // At most taken.size() candidates are taken, so this ends within one more.
+  for (std::size_t i = 0;; ++i) {
+    std::string candidate = absl::StrCat(usual, i);
+    if (!taken.contains("xmlns:" + candidate)) return candidate;
+  }
+}
 
 constexpr const char* kAnonymousAddress = "http://www.w3.org/2005/08/addressing/anonymous";
 constexpr const char* kSecextNamespace =
@@ -385,21 +415,24 @@ std::string Client::BuildEnvelope(bool authenticate, bool addressing, const std:
 std::string Client::BuildHeader(bool authenticate, bool addressing, const std::string& action,
                                 const std::vector<XmlElementValue>& referenceParameters, const std::string& to) {
   std::lock_guard<lockscope::Mutex> lock(*mutex_);
+  // What the reference parameters inherit is declared once, on the header, not on each of them. The
+  // header's own names keep the envelope's s and a unless the parameters need those bound elsewhere.
+  const std::vector<NamespaceDeclaration> shared =
+      addressing ? XmlElementValue::SharedDeclarations(referenceParameters) : std::vector<NamespaceDeclaration>();
+  const std::string s = HeaderPrefix("s", kSoapEnvelopeNamespace, shared, referenceParameters);
+  const std::string a = HeaderPrefix("a", kAddressingNamespace, shared, referenceParameters);
   std::string addressingPart;
-  // What the reference parameters inherit is declared once, on the header, not on each of them; the
-  // header's own s and a keep the envelope's namespaces.
-  std::vector<NamespaceDeclaration> shared;
   if (addressing) {
-    addressingPart =
-        absl::StrCat("<a:Action s:mustUnderstand=\"1\">", action,
-                     "</a:Action><a:MessageID>urn:uuid:", boost::uuids::to_string(internals_->uuidGenerator_()),
-                     "</a:MessageID><a:ReplyTo><a:Address>", kAnonymousAddress, "</a:Address></a:ReplyTo>");
-    static constexpr std::string_view kHeaderPrefixes[] = {"s", "a"};
-    shared = XmlElementValue::SharedDeclarations(referenceParameters, kHeaderPrefixes);
+    addressingPart = absl::StrCat("<", a, ":Action ", s, ":mustUnderstand=\"1\">", action, "</", a, ":Action><", a,
+                                  ":MessageID>urn:uuid:", boost::uuids::to_string(internals_->uuidGenerator_()), "</",
+                                  a, ":MessageID><", a, ":ReplyTo><", a, ":Address>", kAnonymousAddress);
+    absl::StrAppend(&addressingPart, "</", a, ":Address></", a, ":ReplyTo>");
     std::vector<XmlElementValue> marked(referenceParameters);
-    for (XmlElementValue& parameter : marked) parameter.attributes.emplace_back("a:IsReferenceParameter", "true");
+    for (XmlElementValue& parameter : marked) parameter.attributes.emplace_back(a + ":IsReferenceParameter", "true");
     XmlElementValue::AppendXml(addressingPart, marked, shared);
-    if (!to.empty()) absl::StrAppend(&addressingPart, "<a:To s:mustUnderstand=\"1\">", XmlEscape(to), "</a:To>");
+    if (!to.empty()) {
+      absl::StrAppend(&addressingPart, "<", a, ":To ", s, ":mustUnderstand=\"1\">", XmlEscape(to), "</", a, ":To>");
+    }
   }
   std::string securityPart;
   if (authenticate && !noWsSecurity_ && !userName_.empty()) {
@@ -414,18 +447,20 @@ std::string Client::BuildHeader(bool authenticate, bool addressing, const std::s
     EVP_Digest(material.data(), material.size(), digest, &digestLength, EVP_sha1(), nullptr);
     OPENSSL_cleanse(material.data(), material.size());
     securityPart = absl::StrCat(
-        "<Security s:mustUnderstand=\"1\" xmlns=\"", kSecextNamespace, "\"><UsernameToken><Username>",
+        "<Security ", s, ":mustUnderstand=\"1\" xmlns=\"", kSecextNamespace, "\"><UsernameToken><Username>",
         XmlEscape(userName_), "</Username><Password Type=\"", kUsernameTokenProfile, "#PasswordDigest\">",
         utility::Base64EncodeData(digest, static_cast<int>(digestLength)), "</Password><Nonce EncodingType=\"",
         kMessageSecurity, "#Base64Binary\">", utility::Base64EncodeData(nonce.data(), static_cast<int>(nonce.size())),
         "</Nonce><Created xmlns=\"", kUtilityNamespace, "\">", created, "</Created></UsernameToken></Security>");
   }
   if (addressingPart.empty() && securityPart.empty()) return {};
-  std::string header = "<s:Header";
+  std::string header = absl::StrCat("<", s, ":Header");
+  if (s != "s") absl::StrAppend(&header, " xmlns:", s, "=\"", kSoapEnvelopeNamespace, "\"");
+  if (a != "a") absl::StrAppend(&header, " xmlns:", a, "=\"", kAddressingNamespace, "\"");
   for (const auto& [declaration, name_space] : shared) {
     absl::StrAppend(&header, " ", declaration, "=\"", XmlEscape(name_space), "\"");
   }
-  absl::StrAppend(&header, ">", addressingPart, securityPart, "</s:Header>");
+  absl::StrAppend(&header, ">", addressingPart, securityPart, "</", s, ":Header>");
   return header;
 }
 
