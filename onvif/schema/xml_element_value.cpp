@@ -115,8 +115,9 @@ class XmlElementValue::Reader {
         value.namespaces.push_back(
             decoding_.Declaration(declaring.internal_object(), declaring.name(), declaring.value()));
       };
-      inherit(value.name, true);
-      for (const auto& attribute : value.attributes) inherit(attribute.first, false);
+      // The names are taken from the document: the tables keep views of them beyond this value.
+      inherit(node.name(), true);
+      for (const pugi::xml_attribute& attr : node.attributes()) inherit(attr.name(), false);
     }
     ReplyDecoding::Charge(DecodedSize(value));
     if (depth < kMaxDepth) {
