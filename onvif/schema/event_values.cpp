@@ -111,8 +111,11 @@ bool ElementItem::operator==(const ElementItem& other) const {
 
 void ElementItem::AppendXml(std::string& out, const schema::QName& name) const {
   // The declarations the children inherit go once on this element, except one for its own prefix.
-  const std::string_view own_prefix[] = {name.prefix.empty() ? name.prefix
-                                                             : name.prefix.substr(0, name.prefix.size() - 1)};
+  // (The prefix is in `name.prefix` with its colon, or still in `name.local` for a name given whole.)
+  const std::string_view qualified = name.prefix.empty() ? name.local : name.prefix;
+  const std::size_t colon = qualified.find(':');
+  const std::string_view own_prefix[] = {colon == std::string_view::npos ? std::string_view()
+                                                                         : qualified.substr(0, colon)};
   const std::vector<NamespaceDeclaration> shared = XmlElementValue::SharedDeclarations(Children, own_prefix);
   schema::AppendStartTag(out, name);
   for (const auto& [declaration, name_space] : shared) {
