@@ -148,6 +148,7 @@ TEST_F(ClientTest, EnvelopeWithoutHeaderBlocksIsOpeningTagBodyAndClose) {
 // however many there are; where they need the header's own prefix bound elsewhere, the header's names
 // take another prefix.
 TEST_F(ClientTest, ReferenceParametersShareOneDeclarationOnTheHeader) {
+  StartCamera();
   InitClient();
   const std::string name_space = "urn:" + std::string(1000, 'n');
   auto header = [&](const std::string& prefix) {
