@@ -4,7 +4,9 @@
 #include <cstring>
 #include <ctime>
 #include <iostream>
+#include <string_view>
 #include <thread>
+#include <unordered_set>
 
 #include <absl/strings/str_cat.h>
 #include <absl/strings/str_format.h>
@@ -43,6 +45,34 @@ constexpr const char* kEnvelopeOpen =
     " xmlns:wsnt=\"http://docs.oasis-open.org/wsn/b-2\""
     " xmlns:tns1=\"http://www.onvif.org/ver10/topics\""
     ">";
+
+constexpr const char* kSoapEnvelopeNamespace = "http://www.w3.org/2003/05/soap-envelope";
+constexpr const char* kAddressingNamespace = "http://www.w3.org/2005/08/addressing";
+static_assert(std::string_view(kEnvelopeOpen).find(kSoapEnvelopeNamespace) != std::string_view::npos &&
+              std::string_view(kEnvelopeOpen).find(kAddressingNamespace) != std::string_view::npos);
+
+// The prefix that the header's own names use for `name_space`: `usual`, the envelope's, unless the
+// reference parameters' shared declarations bind it to another namespace; then the first of usual0,
+// usual1, ... that neither they nor a parameter's own attributes declare, which the header declares.
+std::string HeaderPrefix(const std::string& usual, std::string_view name_space,
+                         const std::vector<NamespaceDeclaration>& shared,
+                         const std::vector<XmlElementValue>& parameters) {
+  std::unordered_set<std::string_view> taken;
+  bool rebound = false;
+  for (const auto& [declaration, bound] : shared) {
+    taken.insert(declaration);
+    rebound |= declaration == "xmlns:" + usual && bound != name_space;
+  }
+  if (!rebound) return usual;
+  for (const XmlElementValue& parameter : parameters) {
+    for (const auto& attribute : parameter.attributes) taken.insert(attribute.first);
+  }
+  // At most taken.size() candidates are taken, so this ends within one more.
+  for (std::size_t i = 0;; ++i) {
+    std::string candidate = absl::StrCat(usual, i);
+    if (!taken.contains("xmlns:" + candidate)) return candidate;
+  }
+}
 
 constexpr const char* kAnonymousAddress = "http://www.w3.org/2005/08/addressing/anonymous";
 constexpr const char* kSecextNamespace =
@@ -132,24 +162,34 @@ bool SplitMtom(const ReplyRegexes& re, const std::vector<std::string>& headers, 
 }
 
 // Refuses documents whose elements nest deeper than the limit (pugixml walks the tree iteratively).
-// Also counts the elements against their limit.
+// Also counts what the document holds against the node limit: every node, and every attribute, which
+// pugixml keeps in a structure of about the same size (40 bytes to a node's 64), so either can be
+// what many short items turn a reply into.
 struct DepthCheck : pugi::xml_tree_walker {
   bool tooDeep = false;
   bool tooMany = false;
-  std::size_t elements = 0;
+  std::size_t nodes = 0;
   bool for_each(pugi::xml_node& node) override {
-    if (node.type() != pugi::node_element) return true;
-    if (depth() >= kMaxReplyXmlDepth) {
+    if (node.type() == pugi::node_element && depth() >= kMaxReplyXmlDepth) {
       tooDeep = true;
       return false;
     }
-    if (++elements > kMaxReplyElements) {
+    nodes += 1 + static_cast<std::size_t>(std::distance(node.attributes_begin(), node.attributes_end()));
+    if (nodes > kMaxReplyNodes) {
       tooMany = true;
       return false;
     }
     return true;
   }
 };
+
+// Whether the text has more markup than a document within the node limit can: every node but a text
+// starts with a '<' and an element has at most two, while texts lie between them. Checked before
+// parsing, so that the parse itself never builds more than a few times the limit's nodes (the
+// parse options keep no comments or processing instructions, but each still splits a text in two).
+bool TooMuchMarkup(const std::string& text) {
+  return static_cast<std::size_t>(std::count(text.begin(), text.end(), '<')) > 2 * kMaxReplyNodes;
+}
 
 std::string CreatedText(std::int64_t timeOffsetMs) {
   const std::int64_t now =
@@ -243,6 +283,8 @@ std::string HttpErrorMessage(long status, const std::string& bodyText) {
 
 std::string ParseReplyDocument(const std::string& bodyText, pugi::xml_document& document) {
   if (bodyText.empty()) return "Invalid xml";
+  const std::string tooMany = absl::StrCat("Reply holds more than ", kMaxReplyNodes, " nodes");
+  if (TooMuchMarkup(bodyText)) return tooMany;
   if (!document.load_string(bodyText.c_str())) return "Invalid xml:\n" + bodyText;
   DepthCheck depth;
   document.traverse(depth);
@@ -252,7 +294,7 @@ std::string ParseReplyDocument(const std::string& bodyText, pugi::xml_document& 
   }
   if (depth.tooMany) {
     document.reset();
-    return absl::StrCat("Reply holds more than ", kMaxReplyElements, " elements");
+    return tooMany;
   }
   return {};
 }
@@ -373,18 +415,24 @@ std::string Client::BuildEnvelope(bool authenticate, bool addressing, const std:
 std::string Client::BuildHeader(bool authenticate, bool addressing, const std::string& action,
                                 const std::vector<XmlElementValue>& referenceParameters, const std::string& to) {
   std::lock_guard<lockscope::Mutex> lock(*mutex_);
+  // What the reference parameters inherit is declared once, on the header, not on each of them. The
+  // header's own names keep the envelope's s and a unless the parameters need those bound elsewhere.
+  const std::vector<NamespaceDeclaration> shared =
+      addressing ? XmlElementValue::SharedDeclarations(referenceParameters) : std::vector<NamespaceDeclaration>();
+  const std::string s = HeaderPrefix("s", kSoapEnvelopeNamespace, shared, referenceParameters);
+  const std::string a = HeaderPrefix("a", kAddressingNamespace, shared, referenceParameters);
   std::string addressingPart;
   if (addressing) {
-    addressingPart =
-        absl::StrCat("<a:Action s:mustUnderstand=\"1\">", action,
-                     "</a:Action><a:MessageID>urn:uuid:", boost::uuids::to_string(internals_->uuidGenerator_()),
-                     "</a:MessageID><a:ReplyTo><a:Address>", kAnonymousAddress, "</a:Address></a:ReplyTo>");
-    for (const XmlElementValue& parameter : referenceParameters) {
-      XmlElementValue copy = parameter;
-      copy.attributes.emplace_back("a:IsReferenceParameter", "true");
-      absl::StrAppend(&addressingPart, copy.ToXml());
+    addressingPart = absl::StrCat("<", a, ":Action ", s, ":mustUnderstand=\"1\">", action, "</", a, ":Action><", a,
+                                  ":MessageID>urn:uuid:", boost::uuids::to_string(internals_->uuidGenerator_()), "</",
+                                  a, ":MessageID><", a, ":ReplyTo><", a, ":Address>", kAnonymousAddress);
+    absl::StrAppend(&addressingPart, "</", a, ":Address></", a, ":ReplyTo>");
+    std::vector<XmlElementValue> marked(referenceParameters);
+    for (XmlElementValue& parameter : marked) parameter.attributes.emplace_back(a + ":IsReferenceParameter", "true");
+    XmlElementValue::AppendXml(addressingPart, marked, shared);
+    if (!to.empty()) {
+      absl::StrAppend(&addressingPart, "<", a, ":To ", s, ":mustUnderstand=\"1\">", XmlEscape(to), "</", a, ":To>");
     }
-    if (!to.empty()) absl::StrAppend(&addressingPart, "<a:To s:mustUnderstand=\"1\">", XmlEscape(to), "</a:To>");
   }
   std::string securityPart;
   if (authenticate && !noWsSecurity_ && !userName_.empty()) {
@@ -399,14 +447,21 @@ std::string Client::BuildHeader(bool authenticate, bool addressing, const std::s
     EVP_Digest(material.data(), material.size(), digest, &digestLength, EVP_sha1(), nullptr);
     OPENSSL_cleanse(material.data(), material.size());
     securityPart = absl::StrCat(
-        "<Security s:mustUnderstand=\"1\" xmlns=\"", kSecextNamespace, "\"><UsernameToken><Username>",
+        "<Security ", s, ":mustUnderstand=\"1\" xmlns=\"", kSecextNamespace, "\"><UsernameToken><Username>",
         XmlEscape(userName_), "</Username><Password Type=\"", kUsernameTokenProfile, "#PasswordDigest\">",
         utility::Base64EncodeData(digest, static_cast<int>(digestLength)), "</Password><Nonce EncodingType=\"",
         kMessageSecurity, "#Base64Binary\">", utility::Base64EncodeData(nonce.data(), static_cast<int>(nonce.size())),
         "</Nonce><Created xmlns=\"", kUtilityNamespace, "\">", created, "</Created></UsernameToken></Security>");
   }
   if (addressingPart.empty() && securityPart.empty()) return {};
-  return absl::StrCat("<s:Header>", addressingPart, securityPart, "</s:Header>");
+  std::string header = absl::StrCat("<", s, ":Header");
+  if (s != "s") absl::StrAppend(&header, " xmlns:", s, "=\"", kSoapEnvelopeNamespace, "\"");
+  if (a != "a") absl::StrAppend(&header, " xmlns:", a, "=\"", kAddressingNamespace, "\"");
+  for (const auto& [declaration, name_space] : shared) {
+    absl::StrAppend(&header, " ", declaration, "=\"", XmlEscape(name_space), "\"");
+  }
+  absl::StrAppend(&header, ">", addressingPart, securityPart, "</", s, ":Header>");
+  return header;
 }
 
 RequestHandle Client::SendCommand(const std::string& url, std::int32_t operation, bool authenticate, bool addressing,

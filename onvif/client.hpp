@@ -47,9 +47,10 @@ class OperationSignal;
 inline constexpr std::size_t kMaxReplyBytes = std::size_t{64} * 1024 * 1024;
 // Deepest element nesting accepted in a reply.
 inline constexpr int kMaxReplyXmlDepth = 64;
-// Most elements accepted in a reply. Each element becomes at most one value of the response (a few
-// KB for the largest), so this bounds what a reply turns into; real cameras send a few thousand.
-inline constexpr std::size_t kMaxReplyElements = 100000;
+// Most nodes (elements, texts, attributes) accepted in a reply. Each costs the parsed document about
+// the same, and each element becomes at most one value of the response (a few KB for the largest), so
+// this bounds what a reply turns into; real cameras send a few thousand.
+inline constexpr std::size_t kMaxReplyNodes = 100000;
 // Most that the values decoded from one reply may hold (what their types take, the reply's texts
 // aside). Many empty elements of a large type (a media profile takes a few KB) would otherwise turn a
 // 1 MB reply into hundreds of MB; a camera's real replies hold a small fraction of this.

@@ -429,12 +429,12 @@ TEST_F(CamprobeEvents, MessagesInReplyOrderPassingOverTimeouts) {
   });
   const auto line = [](std::string message) {
     // As received, attributes included, never self-closed, and with the declarations of the prefixes
-    // that the reply's ancestors bound, so that each line is namespace-well-formed on its own.
+    // that the reply's ancestors bound, once on the outermost element, so that each line is
+    // namespace-well-formed on its own.
     message = std::regex_replace(message, std::regex("<([A-Za-z0-9:_.-]+)([^<>]*)/>"), "<$1$2></$1>");
     message = std::regex_replace(message, std::regex("^<wsnt:NotificationMessage>"),
-                                 "<wsnt:NotificationMessage xmlns:wsnt=\"http://docs.oasis-open.org/wsn/b-2\">");
-    message = std::regex_replace(message, std::regex("<tt:Message "),
-                                 "<tt:Message xmlns:tt=\"http://www.onvif.org/ver10/schema\" ");
+                                 "<wsnt:NotificationMessage xmlns:wsnt=\"http://docs.oasis-open.org/wsn/b-2\" "
+                                 "xmlns:tt=\"http://www.onvif.org/ver10/schema\">");
     return message + "\n";
   };
   const std::string expected = line(first) + line(second) + line(first) + line(second);

@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include <absl/strings/str_cat.h>
 #include <boost/container/small_vector.hpp>
 
 namespace onvif {
@@ -101,13 +102,7 @@ void TopicSetType::AppendXml(std::string& out, const schema::QName& name) const 
   schema::AppendFields(*this, out, name);
 }
 
-ElementItem::ElementItem(const pugi::xml_node& node) {
-  for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
-    if (child.type() == pugi::node_element || child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) {
-      Children.emplace_back(child);
-    }
-  }
-}
+ElementItem::ElementItem(const pugi::xml_node& node) : Children(XmlElementValue::ReadChildren(node)) {}
 
 bool ElementItem::operator==(const ElementItem& other) const {
   return Children.size() == other.Children.size() &&
@@ -115,15 +110,21 @@ bool ElementItem::operator==(const ElementItem& other) const {
 }
 
 void ElementItem::AppendXml(std::string& out, const schema::QName& name) const {
+  // The declarations the children inherit go once on this element, except one for its own prefix.
+  // (The prefix is in `name.prefix` with its colon, or still in `name.local` for a name given whole.)
+  const std::string_view qualified = name.prefix.empty() ? name.local : name.prefix;
+  const std::size_t colon = qualified.find(':');
+  const std::string_view own_prefix[] = {colon == std::string_view::npos ? std::string_view()
+                                                                         : qualified.substr(0, colon)};
+  const std::vector<NamespaceDeclaration> shared = XmlElementValue::SharedDeclarations(Children, own_prefix);
   schema::AppendStartTag(out, name);
-  out += '>';
-  for (const XmlElementValue& child : Children) {
-    if (child.name.empty()) {
-      AppendXmlEscaped(out, child.text);  // a text child: "<>...</>" would not be XML
-    } else {
-      out += child.ToXml();
-    }
+  for (const auto& [declaration, name_space] : shared) {
+    absl::StrAppend(&out, " ", declaration, "=\"");
+    AppendXmlEscaped(out, name_space);
+    out += '"';
   }
+  out += '>';
+  XmlElementValue::AppendXml(out, Children, shared);  // text children as their escaped text
   schema::AppendEndTag(out, name);
 }
 

@@ -1,9 +1,12 @@
 #include "onvif/schema/xml_element_value.hpp"
 
 #include <algorithm>
+#include <optional>
+#include <unordered_map>
 
 #include <absl/strings/str_cat.h>
 
+#include "onvif/schema/xml_writers.hpp"
 #include "utility/encoding.hpp"
 
 namespace onvif {
@@ -17,23 +20,30 @@ XmlElementValue::XmlElementValue(std::string name_, std::vector<std::pair<std::s
 
 namespace {
 
-// "xmlns:p" for a qualified name p:x, "xmlns" for an unprefixed element name, "" when nothing needs
-// declaring (unprefixed attributes, the reserved xml and xmlns prefixes).
-std::string DeclarationFor(std::string_view qualified, bool is_element) {
+// The prefix that a qualified name needs declared: "p" for p:x, "" (the default namespace) for an
+// unprefixed element name; none for unprefixed attributes and the reserved xml and xmlns prefixes.
+std::optional<std::string_view> PrefixOf(std::string_view qualified, bool is_element) {
   const std::size_t colon = qualified.find(':');
-  if (colon == std::string_view::npos) return is_element ? "xmlns" : "";
+  if (colon == std::string_view::npos) return is_element ? std::optional<std::string_view>("") : std::nullopt;
   const std::string_view prefix = qualified.substr(0, colon);
-  if (prefix == "xml" || prefix == "xmlns") return "";
-  return absl::StrCat("xmlns:", std::string(prefix));
+  if (prefix == "xml" || prefix == "xmlns") return std::nullopt;
+  return prefix;
 }
 
-// The nearest ancestor's declaration of `declaration`, when the node itself has none.
-pugi::xml_attribute InheritedNamespace(const pugi::xml_node& node, const std::string& declaration) {
-  if (node.attribute(declaration.c_str())) return {};
-  for (pugi::xml_node ancestor = node.parent(); ancestor; ancestor = ancestor.parent()) {
-    if (const pugi::xml_attribute attr = ancestor.attribute(declaration.c_str())) return attr;
-  }
-  return {};
+// The prefix that an attribute named `attribute` declares: "p" for xmlns:p, "" for xmlns; none for
+// other attributes.
+std::optional<std::string_view> DeclaredPrefix(std::string_view attribute) {
+  constexpr std::string_view kXmlns = "xmlns";
+  if (!attribute.starts_with(kXmlns)) return std::nullopt;
+  if (attribute.size() == kXmlns.size()) return std::string_view();
+  if (attribute[kXmlns.size()] != ':') return std::nullopt;
+  return attribute.substr(kXmlns.size() + 1);
+}
+
+// Shared declarations are compared by address first: a long namespace name is then not read again
+// for every element that inherits it.
+bool SameNamespace(std::string_view a, std::string_view b) {
+  return (a.data() == b.data() && a.size() == b.size()) || a == b;
 }
 
 // What one element costs beyond the reply's own text.
@@ -42,44 +52,146 @@ std::size_t DecodedSize(const XmlElementValue& value) {
          value.namespaces.size() * sizeof(value.namespaces[0]);
 }
 
+// Prefix bindings that nested elements add and take back as they end: a hash table for constant-time
+// look-up, and a stack of what each binding hid, so that no element's look-ups depend on how many
+// attributes or declarations surround it.
+template <class Binding>
+class ScopedBindings {
+ public:
+  const Binding* Find(std::string_view prefix) const {
+    const auto found = bound_.find(prefix);
+    return found == bound_.end() ? nullptr : &found->second;
+  }
+  void Bind(std::string_view prefix, Binding binding) {
+    const auto [entry, added] = bound_.try_emplace(prefix, binding);
+    hidden_.emplace_back(prefix, added ? std::nullopt : std::optional<Binding>(entry->second));
+    if (!added) entry->second = binding;
+  }
+  std::size_t Mark() const { return hidden_.size(); }
+  void Unbind(std::size_t mark) {
+    for (; hidden_.size() > mark; hidden_.pop_back()) {
+      auto& [prefix, hidden] = hidden_.back();
+      if (hidden) {
+        bound_[prefix] = *hidden;
+      } else {
+        bound_.erase(prefix);
+      }
+    }
+  }
+
+ private:
+  std::unordered_map<std::string_view, Binding> bound_;
+  std::vector<std::pair<std::string_view, std::optional<Binding>>> hidden_;
+};
+
+}  // namespace
+
+// Reads parsed elements in one pass. Declarations within what is read are bound as their elements are
+// entered; what `outer` and its ancestors declare is looked up once per prefix, for all the elements
+// read.
+class XmlElementValue::Reader {
+ public:
+  Reader(const pugi::xml_node& outer, ReplyDecoding& decoding) : outer_node_(outer), decoding_(decoding) {}
+
+  XmlElementValue Read(const pugi::xml_node& node, int depth) {
+    XmlElementValue value(node.name());
+    value.text = node.text().get();
+    const std::size_t mark = bound_.Mark();
+    for (const pugi::xml_attribute& attr : node.attributes()) {
+      value.attributes.emplace_back(attr.name(), attr.value());
+      if (const auto prefix = DeclaredPrefix(attr.name())) bound_.Bind(*prefix, {attr, depth});
+    }
+    if (node.type() == pugi::node_element) {
+      const std::size_t element = ++elements_;
+      auto inherit = [&](std::string_view qualified, bool is_element) {
+        const auto prefix = PrefixOf(qualified, is_element);
+        if (!prefix) return;
+        const auto [last, added] = last_use_.try_emplace(*prefix, element);
+        if (!added && last->second == element) return;  // already looked up for this element
+        last->second = element;
+        const pugi::xml_attribute declaring = Inherited(*prefix, depth);
+        // An inherited empty default namespace needs no declaration.
+        if (!declaring || (prefix->empty() && *declaring.value() == '\0')) return;
+        value.namespaces.push_back(
+            decoding_.Declaration(declaring.internal_object(), declaring.name(), declaring.value()));
+      };
+      // The names are taken from the document: the tables keep views of them beyond this value.
+      inherit(node.name(), true);
+      for (const pugi::xml_attribute& attr : node.attributes()) inherit(attr.name(), false);
+    }
+    ReplyDecoding::Charge(DecodedSize(value));
+    if (depth < kMaxDepth) {
+      std::size_t count = 0;
+      for (const pugi::xml_node& child : node.children()) count += child.type() == pugi::node_element;
+      value.children.reserve(count);
+      for (const pugi::xml_node& child : node.children()) {
+        if (child.type() == pugi::node_element) value.children.push_back(Read(child, depth + 1));
+      }
+    }
+    bound_.Unbind(mark);
+    return value;
+  }
+
+ private:
+  struct Binding {
+    pugi::xml_attribute declaring;
+    int depth;
+  };
+
+  // The declaration of `prefix` that the element at `depth` inherits; none when the element declares
+  // it itself or nothing does.
+  pugi::xml_attribute Inherited(std::string_view prefix, int depth) {
+    if (const Binding* binding = bound_.Find(prefix)) {
+      return binding->depth == depth ? pugi::xml_attribute() : binding->declaring;
+    }
+    const auto [entry, added] = outer_.try_emplace(prefix);
+    if (added) {
+      const std::string name = prefix.empty() ? std::string("xmlns") : "xmlns:" + std::string(prefix);
+      for (pugi::xml_node ancestor = outer_node_; ancestor && !entry->second; ancestor = ancestor.parent()) {
+        entry->second = ancestor.attribute(name.c_str());
+      }
+    }
+    return entry->second;
+  }
+
+  const pugi::xml_node outer_node_;
+  ReplyDecoding& decoding_;
+  ScopedBindings<Binding> bound_;                                    // declared within what is read
+  std::unordered_map<std::string_view, pugi::xml_attribute> outer_;  // declared around it, looked up
+  std::unordered_map<std::string_view, std::size_t> last_use_;       // prefix -> element last using it
+  std::size_t elements_ = 0;
+};
+
+namespace {
+
+// Runs `read` with the decoding open on this thread, or, without one, an unbounded one of its own:
+// on its own an element still shares declarations among its descendants.
+template <class Read>
+auto WithDecoding(Read read) {
+  if (ReplyDecoding* decoding = ReplyDecoding::Current()) return read(*decoding);
+  ReplyDecoding own(static_cast<std::size_t>(-1));
+  return read(own);
+}
+
 }  // namespace
 
 XmlElementValue::XmlElementValue(const pugi::xml_node& node) {
-  if (ReplyDecoding* decoding = ReplyDecoding::Current()) {
-    *this = XmlElementValue(node, 0, *decoding);
-  } else {
-    // On its own the element still shares declarations among its descendants.
-    ReplyDecoding own(static_cast<std::size_t>(-1));
-    *this = XmlElementValue(node, 0, own);
-  }
+  *this = WithDecoding([&](ReplyDecoding& decoding) { return Reader(node.parent(), decoding).Read(node, 0); });
 }
 
-XmlElementValue::XmlElementValue(const pugi::xml_node& node, int depth, ReplyDecoding& decoding)
-    : name(node.name()), text(node.text().get()) {
-  for (const pugi::xml_attribute& attr : node.attributes()) attributes.emplace_back(attr.name(), attr.value());
-  if (node.type() == pugi::node_element) {
-    auto inherit = [&](std::string_view qualified, bool is_element) {
-      const std::string declaration = DeclarationFor(qualified, is_element);
-      if (declaration.empty()) return;
-      for (const auto& known : namespaces) {
-        if (known->first == declaration) return;
-      }
-      const pugi::xml_attribute declaring = InheritedNamespace(node, declaration);
-      // An inherited empty default namespace needs no declaration.
-      if (!declaring || (declaration == "xmlns" && *declaring.value() == '\0')) return;
-      namespaces.push_back(decoding.Declaration(declaring.internal_object(), declaration, declaring.value()));
-    };
-    inherit(name, true);
-    for (const auto& attribute : attributes) inherit(attribute.first, false);
-  }
-  ReplyDecoding::Charge(DecodedSize(*this));
-  if (depth >= kMaxDepth) return;
-  std::size_t count = 0;
-  for (const pugi::xml_node& child : node.children()) count += child.type() == pugi::node_element;
-  children.reserve(count);
-  for (const pugi::xml_node& child : node.children()) {
-    if (child.type() == pugi::node_element) children.push_back(XmlElementValue(child, depth + 1, decoding));
-  }
+std::vector<XmlElementValue> XmlElementValue::ReadChildren(const pugi::xml_node& node) {
+  auto kept = [](const pugi::xml_node& child) {
+    return child.type() == pugi::node_element || child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata;
+  };
+  return WithDecoding([&](ReplyDecoding& decoding) {
+    std::vector<XmlElementValue> children;
+    children.reserve(static_cast<std::size_t>(std::count_if(node.begin(), node.end(), kept)));
+    Reader reader(node, decoding);
+    for (const pugi::xml_node& child : node.children()) {
+      if (kept(child)) children.push_back(reader.Read(child, 0));
+    }
+    return children;
+  });
 }
 
 bool XmlElementValue::operator==(const XmlElementValue& other) const {
@@ -89,45 +201,120 @@ bool XmlElementValue::operator==(const XmlElementValue& other) const {
          std::is_permutation(children.begin(), children.end(), other.children.begin(), other.children.end());
 }
 
-// The declarations that the output written so far binds around an element: a chain through the
-// enclosing elements.
-struct XmlElementValue::Scope {
-  const std::vector<const NamespaceDeclaration*>* declarations;        // written inherited ones
-  const std::vector<std::pair<std::string, std::string>>* attributes;  // the element's own
-  const Scope* outer;
+// Writes elements with the prefixes that the output binds around the element being written, so that
+// an inherited declaration is written only where the output does not bind its prefix to it already.
+class XmlElementValue::Writer {
+ public:
+  explicit Writer(std::string& out) : out_(out) {}
 
-  bool Binds(const NamespaceDeclaration& declaration) const {
-    for (const Scope* scope = this; scope; scope = scope->outer) {
-      for (const NamespaceDeclaration* written : *scope->declarations) {
-        if (written->first == declaration.first)
-          return written == &declaration || written->second == declaration.second;
-      }
-      for (const auto& [attr_name, value] : *scope->attributes) {
-        if (attr_name == declaration.first) return value == declaration.second;
-      }
-    }
-    return false;
+  void Bind(const NamespaceDeclaration& declaration) {
+    if (const auto prefix = DeclaredPrefix(declaration.first)) bound_.Bind(*prefix, declaration.second);
   }
+
+  // `first`: declarations to write on the element before its own.
+  void Write(const XmlElementValue& element, std::span<const NamespaceDeclaration> first) {
+    if (element.name.empty()) {  // a text child, as ElementItem keeps them
+      AppendXmlEscaped(out_, element.text);
+      return;
+    }
+    absl::StrAppend(&out_, "<", element.name);
+    const std::size_t mark = bound_.Mark();
+    for (const NamespaceDeclaration& declaration : first) Declare(declaration);
+    for (const auto& declaration : element.namespaces) Declare(*declaration);
+    for (const auto& [attr_name, value] : element.attributes) {
+      absl::StrAppend(&out_, " ", attr_name, "=\"", XmlEscape(value), "\"");
+      if (const auto prefix = DeclaredPrefix(attr_name)) bound_.Bind(*prefix, value);
+    }
+    absl::StrAppend(&out_, ">", XmlEscape(element.text));
+    for (const XmlElementValue& child : element.children) Write(child, {});
+    absl::StrAppend(&out_, "</", element.name, ">");
+    bound_.Unbind(mark);
+  }
+
+ private:
+  void Declare(const NamespaceDeclaration& declaration) {
+    const auto prefix = DeclaredPrefix(declaration.first);
+    if (prefix) {
+      const std::string_view* bound = bound_.Find(*prefix);
+      if (bound && SameNamespace(*bound, declaration.second)) return;
+      bound_.Bind(*prefix, declaration.second);
+    }
+    absl::StrAppend(&out_, " ", declaration.first, "=\"", XmlEscape(declaration.second), "\"");
+  }
+
+  std::string& out_;
+  ScopedBindings<std::string_view> bound_;
 };
 
-void XmlElementValue::AppendXml(std::string& out, const Scope* scope) const {
-  absl::StrAppend(&out, "<", name);
-  std::vector<const NamespaceDeclaration*> written;
-  for (const auto& declaration : namespaces) {
-    if (scope && scope->Binds(*declaration)) continue;
-    absl::StrAppend(&out, " ", declaration->first, "=\"", XmlEscape(declaration->second), "\"");
-    written.push_back(declaration.get());
+std::vector<NamespaceDeclaration> XmlElementValue::SharedDeclarations(
+    std::span<const XmlElementValue> elements, std::span<const std::string_view> enclosing_uses) {
+  // For each prefix that an element uses without declaring it within the elements: the inherited
+  // declaration it needs, or null where it relies on what encloses the elements; and whether two
+  // uses need it bound differently.
+  struct Need {
+    const NamespaceDeclaration* declaration;
+    bool conflicting;
+  };
+  std::unordered_map<std::string_view, Need> needs;
+  std::vector<std::string_view> order;
+  auto need = [&](std::string_view prefix, const NamespaceDeclaration* declaration) {
+    const auto [entry, added] = needs.try_emplace(prefix, Need{declaration, false});
+    if (added) {
+      order.push_back(prefix);
+      return;
+    }
+    const NamespaceDeclaration* known = entry->second.declaration;
+    if (known != declaration && (!known || !declaration || !SameNamespace(known->second, declaration->second))) {
+      entry->second.conflicting = true;
+    }
+  };
+  for (const std::string_view prefix : enclosing_uses) need(prefix, nullptr);
+
+  ScopedBindings<bool> within;                                            // declared by an element written
+  std::unordered_map<std::string_view, const XmlElementValue*> inherits;  // prefix -> last element inheriting it
+  auto visit = [&](const auto& self, const XmlElementValue& element) -> void {
+    if (element.name.empty()) return;  // a text child
+    const std::size_t mark = within.Mark();
+    for (const auto& attribute : element.attributes) {
+      if (const auto prefix = DeclaredPrefix(attribute.first)) within.Bind(*prefix, true);
+    }
+    for (const auto& declaration : element.namespaces) {
+      const auto prefix = DeclaredPrefix(declaration->first);
+      if (!prefix || within.Find(*prefix)) continue;
+      inherits[*prefix] = &element;
+      need(*prefix, declaration.get());
+    }
+    auto use = [&](std::string_view qualified, bool is_element) {
+      const auto prefix = PrefixOf(qualified, is_element);
+      if (!prefix || within.Find(*prefix)) return;
+      const auto inheriting = inherits.find(*prefix);
+      if (inheriting == inherits.end() || inheriting->second != &element) need(*prefix, nullptr);
+    };
+    use(element.name, true);
+    for (const auto& attribute : element.attributes) use(attribute.first, false);
+    for (const XmlElementValue& child : element.children) self(self, child);
+    within.Unbind(mark);
+  };
+  for (const XmlElementValue& element : elements) visit(visit, element);
+
+  std::vector<NamespaceDeclaration> shared;
+  for (const std::string_view prefix : order) {
+    const Need& found = needs.at(prefix);
+    if (found.declaration && !found.conflicting) shared.push_back(*found.declaration);
   }
-  for (const auto& [attrName, value] : attributes) absl::StrAppend(&out, " ", attrName, "=\"", XmlEscape(value), "\"");
-  absl::StrAppend(&out, ">", XmlEscape(text));
-  const Scope inner{&written, &attributes, scope};
-  for (const XmlElementValue& child : children) child.AppendXml(out, &inner);
-  absl::StrAppend(&out, "</", name, ">");
+  return shared;
+}
+
+void XmlElementValue::AppendXml(std::string& out, std::span<const XmlElementValue> elements,
+                                const std::vector<NamespaceDeclaration>& shared) {
+  Writer writer(out);
+  for (const NamespaceDeclaration& declaration : shared) writer.Bind(declaration);
+  for (const XmlElementValue& element : elements) writer.Write(element, {});
 }
 
 std::string XmlElementValue::ToXml() const {
   std::string out;
-  AppendXml(out, nullptr);
+  Writer(out).Write(*this, SharedDeclarations(std::span(this, 1)));
   return out;
 }
 

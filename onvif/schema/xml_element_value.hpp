@@ -9,7 +9,9 @@
 // is held once however many elements use it. Otherwise a plain value; const operations may run
 // concurrently.
 #include <memory>
+#include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -29,14 +31,30 @@ class XmlElementValue {
   XmlElementValue(std::string name, std::vector<std::pair<std::string, std::string>> attributes, std::string text,
                   std::vector<XmlElementValue> children);
   explicit XmlElementValue(const pugi::xml_node& node);
+  // The element, text and CDATA children of `node`, each read as the constructor reads an element (a
+  // text child as a value without a name whose text is the child's).
+  static std::vector<XmlElementValue> ReadChildren(const pugi::xml_node& node);
 
   // Equal names and texts, and attributes and children equal regardless of order.
   bool operator==(const XmlElementValue& other) const;
 
   // "<name" + inherited declarations + attrs + ">" + escaped text + children + "</name>"; never the
-  // "/>" form. An inherited declaration is written only where the enclosing output does not already
-  // bind its prefix to the same namespace.
+  // "/>" form. The declarations that the element and its descendants inherit are written once, on
+  // the element itself; one is written further down only where it must differ from what is bound
+  // there (a value made by hand that binds a prefix two ways).
   std::string ToXml() const;
+
+  // For writing `elements` side by side inside one enclosing element that the caller writes: the
+  // declarations they inherit, each prefix once, for the caller to put on the enclosing element.
+  // A prefix in `enclosing_uses` (used by the enclosing output itself, "" for its default namespace)
+  // and any prefix the elements need bound two ways is left out: the elements that need it declare
+  // it themselves.
+  static std::vector<NamespaceDeclaration> SharedDeclarations(std::span<const XmlElementValue> elements,
+                                                              std::span<const std::string_view> enclosing_uses = {});
+  // Appends `elements` side by side inside an enclosing element that declares `shared` (what
+  // SharedDeclarations returned, which they then do not repeat).
+  static void AppendXml(std::string& out, std::span<const XmlElementValue> elements,
+                        const std::vector<NamespaceDeclaration>& shared);
 
   std::string name;
   std::vector<std::pair<std::string, std::string>> attributes;
@@ -47,9 +65,9 @@ class XmlElementValue {
   std::vector<std::shared_ptr<const NamespaceDeclaration>> namespaces;
 
  private:
-  struct Scope;
-  XmlElementValue(const pugi::xml_node& node, int depth, ReplyDecoding& decoding);
-  void AppendXml(std::string& out, const Scope* scope) const;
+  class Reader;
+  class Writer;
+  explicit XmlElementValue(std::string name_) : name(std::move(name_)) {}
 };
 
 }  // namespace onvif

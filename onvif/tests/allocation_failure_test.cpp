@@ -17,6 +17,7 @@
 #include "onvif/client_thread.hpp"
 #include "onvif/device/device_client.hpp"
 #include "onvif/operation_signal_impl.hpp"
+#include "onvif/schema/event_values.hpp"
 #include "onvif/schema/xml_element_value.hpp"
 #include "onvif/tests/echo_client.hpp"
 #include "testing/failing_new.hpp"
@@ -110,6 +111,42 @@ TEST(ReplyMemoryTest, BackupFilesNamingOnePartAreChargedForEachCopy) {
   EXPECT_EQ(bytes(0), std::string(200000, 'a'));
   EXPECT_EQ(bytes(1), "bee");
   EXPECT_EQ(bytes(2), std::string(200000, 'a'));
+}
+
+TEST(ElementMemoryTest, InheritedDeclarationIsWrittenOnceForAllElements) {
+  // 10,000 empty elements that use a prefix declared, with a 50,000-character namespace name, above
+  // the element written, which does not use it itself.
+  const std::string name_space = "urn:" + std::string(50000, 'n');
+  std::string text = "<r xmlns:p=\"" + name_space + "\"><m>";
+  for (int i = 0; i < 10000; ++i) text += "<p:a/>";
+  text += "</m></r>";
+  pugi::xml_document document;
+  ASSERT_TRUE(document.load_string(text.c_str()));
+  const onvif::XmlElementValue message(document.document_element().first_child());
+
+  std::string expected = "<m xmlns:p=\"" + name_space + "\">";
+  for (int i = 0; i < 10000; ++i) expected += "<p:a></p:a>";
+  expected += "</m>";
+  const std::size_t before = failing_new::LiveBytes();
+  failing_new::ResetPeak();
+  EXPECT_TRUE(message.ToXml() == expected);  // not printed: a copy per element would be 500 MB
+  EXPECT_LT(failing_new::PeakBytes() - before, 10 * text.size());
+}
+
+TEST(ElementMemoryTest, ElementItemHoldsItsChildrenWithoutSpareCapacity) {
+  // Texts split by processing instructions are a child each: the list is made at its size once.
+  constexpr std::size_t kChildren = 1025;
+  std::string text = "<e>";
+  for (std::size_t i = 0; i < kChildren; ++i) text += "x<?p?>";
+  text += "</e>";
+  pugi::xml_document document;
+  ASSERT_TRUE(document.load_string(text.c_str()));
+  const std::size_t before = failing_new::LiveBytes();
+  failing_new::ResetPeak();
+  const onvif::ElementItem item(document.document_element());
+  ASSERT_EQ(item.Children.size(), kChildren);
+  EXPECT_EQ(item.Children.capacity(), kChildren);
+  EXPECT_LT(failing_new::PeakBytes() - before, kChildren * sizeof(onvif::XmlElementValue) + 1024);
 }
 
 // Counts what the core hands over, a response or an error, before the echo client signals it.

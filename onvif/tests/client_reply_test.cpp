@@ -119,14 +119,25 @@ TEST_F(ReplyTest, DeeplyNestedReplyIsRefused) {
   EXPECT_TRUE(Exchange(FakeCamera::Soap(shallow)).response);
 }
 
-TEST_F(ReplyTest, RepliesOfTooManyElementsAreRefused) {
-  // Envelope and Body count too: the limit exactly is accepted, one more element is not.
+TEST_F(ReplyTest, RepliesOfTooManyNodesAreRefused) {
+  // Envelope, Body and the envelope's four declarations count too: the limit exactly is accepted, one
+  // more node of any kind is not. Texts split by processing instructions are nodes each, and markup
+  // past twice the limit is refused before it is parsed.
   std::string atLimit;
-  for (std::size_t i = 0; i + 2 < onvif::kMaxReplyElements; ++i) atLimit += "<tt:Profiles/>";
+  for (std::size_t i = 0; i + 6 < onvif::kMaxReplyNodes; ++i) atLimit += "<tt:Profiles/>";
   EXPECT_TRUE(Exchange(FakeCamera::Soap(atLimit)).response);
-  const Outcome over = Exchange(FakeCamera::Soap(atLimit + "<tt:Profiles/>"));
-  EXPECT_FALSE(over.response);
-  EXPECT_EQ(over.error, "Reply holds more than 100000 elements");
+  std::string texts;
+  for (std::size_t i = 0; i + 7 < onvif::kMaxReplyNodes; ++i) texts += "x<?p?>";
+  EXPECT_TRUE(Exchange(FakeCamera::Soap("<tt:Profiles>" + texts + "</tt:Profiles>")).response);
+  std::string markup;
+  for (std::size_t i = 0; i <= 2 * onvif::kMaxReplyNodes; ++i) markup += "<?p?>";
+  const std::string oneProfile = "<tt:Profiles/>";
+  for (const std::string& over : {atLimit + oneProfile, atLimit.substr(oneProfile.size()) + "<tt:Profiles a=''/>",
+                                  "<tt:Profiles>" + texts + "x<?p?>x</tt:Profiles>", markup}) {
+    const Outcome outcome = Exchange(FakeCamera::Soap(over));
+    EXPECT_FALSE(outcome.response);
+    EXPECT_EQ(outcome.error, "Reply holds more than 100000 nodes");
+  }
 }
 
 TEST_F(ReplyTest, OversizedReplyIsCutOff) {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
+#include <pugixml.hpp>
 
 #include "onvif/client_thread.hpp"
 #include "onvif/tests/test_client.hpp"
@@ -141,6 +142,35 @@ TEST_F(ClientTest, EnvelopeWithoutHeaderBlocksIsOpeningTagBodyAndClose) {
   EXPECT_EQ(envelope.find("<s:Header>"), std::string::npos);
   // Authenticate without a user name writes no Security block either.
   EXPECT_EQ(client_->BuildHeader(true, false, "act", {}, ""), "");
+}
+
+// Reference parameters echoed from a subscription declare what they inherit once, on the header,
+// however many there are; where they need the header's own prefix bound elsewhere, the header's names
+// take another prefix.
+TEST_F(ClientTest, ReferenceParametersShareOneDeclarationOnTheHeader) {
+  StartCamera();
+  InitClient();
+  const std::string name_space = "urn:" + std::string(1000, 'n');
+  auto header = [&](const std::string& prefix) {
+    pugi::xml_document document;
+    std::string reply = "<r xmlns:" + prefix + "='" + name_space + "'><w>";
+    for (int i = 0; i < 3; ++i) reply += "<" + prefix + ":Id>" + std::to_string(i) + "</" + prefix + ":Id>";
+    EXPECT_TRUE(document.load_string((reply + "</w></r>").c_str()));
+    const onvif::XmlElementValue parameters(document.document_element().first_child());
+    return client_->BuildHeader(false, true, "act", parameters.children, "http://cam/sub");
+  };
+  const std::string d = header("d");
+  EXPECT_THAT(d, StartsWith("<s:Header xmlns:d=\"" + name_space + "\"><a:Action s:mustUnderstand=\"1\">act<"));
+  EXPECT_THAT(d, HasSubstr("</a:ReplyTo><d:Id a:IsReferenceParameter=\"true\">0</d:Id><d:Id "
+                           "a:IsReferenceParameter=\"true\">1</d:Id><d:Id a:IsReferenceParameter=\"true\">2"
+                           "</d:Id><a:To s:mustUnderstand=\"1\">http://cam/sub</a:To></s:Header>"));
+
+  const std::string a = header("a");
+  EXPECT_THAT(a, StartsWith("<s:Header xmlns:a0=\"http://www.w3.org/2005/08/addressing\" xmlns:a=\"" + name_space +
+                            "\"><a0:Action s:mustUnderstand=\"1\">act</a0:Action><a0:MessageID>"));
+  EXPECT_THAT(a, HasSubstr("</a0:ReplyTo><a:Id a0:IsReferenceParameter=\"true\">0</a:Id><a:Id "
+                           "a0:IsReferenceParameter=\"true\">1</a:Id><a:Id a0:IsReferenceParameter=\"true\">2"
+                           "</a:Id><a0:To s:mustUnderstand=\"1\">http://cam/sub</a0:To></s:Header>"));
 }
 
 TEST_F(ClientTest, FullHeaderIsWellFormedSchemaValidAndItsDigestMatchesOpenssl) {

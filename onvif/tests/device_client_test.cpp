@@ -196,7 +196,7 @@ TEST_F(DeviceTest, ReplyPastTheDecodingBudgetFails) {
     return FakeCamera::Soap(body + "</tds:GetNetworkInterfacesResponse>");
   };
   const std::size_t over = onvif::kMaxReplyDecodedBytes / sizeof(onvif::NetworkInterface) + 1;
-  ASSERT_LT(over, onvif::kMaxReplyElements - 10);  // the budget, not the element cap, refuses it
+  ASSERT_LT(over, onvif::kMaxReplyNodes - 10);  // the budget, not the node cap, refuses it
   camera_->QueueReply(interfaces(over));
   const auto refused = client()->GetNetworkInterfacesFuture().get();
   EXPECT_EQ(refused.message, "Reply decodes to more than 64 MiB");

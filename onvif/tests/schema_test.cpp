@@ -257,6 +257,55 @@ TEST(XmlElementValue, ParseWriteAndCompare) {
   EXPECT_NE(copy, ref);
 }
 
+// What descendants inherit from outside the element written is declared once, on it; a prefix that a
+// descendant binds itself keeps its own binding. The output reads back with the same namespaces.
+TEST(XmlElementValue, InheritedDeclarationsAreWrittenOnceAtTheOutermostElement) {
+  pugi::xml_document document;
+  const pugi::xml_node outer = Parse(document,
+                                     "<r xmlns:p='urn:p' xmlns:q='urn:q' xmlns='urn:d'><m xmlns:s='urn:s'><p:a/>"
+                                     "<p:b q:x='1'/><c xmlns:p='urn:other'><p:d/><q:e/></c><s:f/><p:g/></m></r>");
+  const std::string xml = XmlElementValue(outer.first_child()).ToXml();
+  EXPECT_EQ(xml,
+            "<m xmlns=\"urn:d\" xmlns:p=\"urn:p\" xmlns:q=\"urn:q\" xmlns:s=\"urn:s\"><p:a></p:a><p:b q:x=\"1\"></p:b>"
+            "<c xmlns:p=\"urn:other\"><p:d></p:d><q:e></q:e></c><s:f></s:f><p:g></p:g></m>");
+  pugi::xml_document reread;
+  EXPECT_TRUE(reread.load_string(xml.c_str()));
+}
+
+// Each prefix of an element's and its attributes' names resolves to the nearest declaration: the
+// element's own (nothing inherited), an ancestor's within or around what is read, or none.
+TEST(XmlElementValue, PrefixedAttributesResolveToTheNearestDeclaration) {
+  pugi::xml_document document;
+  const pugi::xml_node outer =
+      Parse(document,
+            "<r xmlns:q='urn:q' xmlns:p='urn:outer'><e p:a='1' q:b='2' u:c='3' xml:lang='en' d='4' xmlns:p='urn:own'>"
+            "<k p:x='5' q:y='6' q:z='7'/></e></r>");
+  const XmlElementValue element(outer.first_child());
+  using Declarations = std::vector<NamespaceDeclaration>;
+  auto declarations = [](const XmlElementValue& value) {
+    Declarations out;
+    for (const auto& declaration : value.namespaces) out.push_back(*declaration);
+    return out;
+  };
+  EXPECT_EQ(declarations(element), (Declarations{{"xmlns:q", "urn:q"}}));
+  ASSERT_EQ(element.children.size(), 1u);
+  EXPECT_EQ(declarations(element.children[0]), (Declarations{{"xmlns:p", "urn:own"}, {"xmlns:q", "urn:q"}}));
+  EXPECT_EQ(element.children[0].namespaces[1], element.namespaces[0]);  // one shared copy
+
+  // Many attributes of one prefix that the element declares last, and many prefixes declared around
+  // it: each name is looked up once, not against every attribute.
+  std::string many = "<r";
+  for (int i = 0; i < 2000; ++i) many += " xmlns:n" + std::to_string(i) + "='urn:" + std::to_string(i) + "'";
+  many += "><e";
+  for (int i = 0; i < 20000; ++i) many += " p:a" + std::to_string(i) + "=''";
+  for (int i = 0; i < 2000; ++i) many += " n" + std::to_string(i) + ":b=''";
+  many += " xmlns:p='urn:p'><p:c/></e></r>";
+  const XmlElementValue crowded(Parse(document, many).first_child());
+  ASSERT_EQ(crowded.namespaces.size(), 2000u);
+  EXPECT_EQ(*crowded.namespaces[1999], NamespaceDeclaration("xmlns:n1999", "urn:1999"));
+  EXPECT_EQ(declarations(crowded.children.at(0)), (Declarations{{"xmlns:p", "urn:p"}}));
+}
+
 TEST(XmlElementValue, DeepInputIsCutAtTheDepthLimit) {
   std::string xml;
   for (int i = 0; i < 5000; ++i) xml += "<n>";

@@ -183,6 +183,10 @@ TEST(SchemaValues, WritersFollowEachTypesForm) {
       {"an element item keeps text children as escaped text",
        Rewritten<ElementItem>("<e Name='x'>a&amp;b<c k='1'/></e>", "tt:ElementItem"),
        "<tt:ElementItem>a&amp;b<c k=\"1\"></c></tt:ElementItem>"},
+      {"an element item declares what its children inherit once, but not for its own prefix",
+       Rewritten<ElementItem>("<e xmlns:p='urn:p' xmlns:tt='urn:other'><p:a/>x<p:b/><tt:c/></e>", "tt:ElementItem"),
+       "<tt:ElementItem xmlns:p=\"urn:p\"><p:a></p:a>x<p:b></p:b><tt:c xmlns:tt=\"urn:other\"></tt:c>"
+       "</tt:ElementItem>"},
       {"topic expressions come before message contents",
        Rewritten<FilterType>("<f><MessageContent>m</MessageContent><TopicExpression>t&lt;</TopicExpression></f>", "f"),
        "<f><wsnt:TopicExpression>t&lt;</wsnt:TopicExpression><wsnt:MessageContent>m</wsnt:MessageContent></f>"},
@@ -277,7 +281,7 @@ TEST(SchemaValues, EchoedReferenceParametersKeepTheirNamespaceDeclarations) {
             "<dom0:SubscriptionId xmlns:dom0=\"urn:dom0\" k=\"1\" a:IsReferenceParameter=\"true\">7<dom0:Part>"
             "</dom0:Part></dom0:SubscriptionId>");
   EXPECT_EQ(parsed.ReferenceParameters.ToXml(),
-            "<wsa:ReferenceParameters xmlns:wsa=\"urn:wsa\"><dom0:SubscriptionId xmlns:dom0=\"urn:dom0\" k=\"1\">7"
+            "<wsa:ReferenceParameters xmlns:wsa=\"urn:wsa\" xmlns:dom0=\"urn:dom0\"><dom0:SubscriptionId k=\"1\">7"
             "<dom0:Part></dom0:Part></dom0:SubscriptionId></wsa:ReferenceParameters>");
   // A declaration on the element itself stays an ordinary attribute; nothing is added.
   const XmlElementValue own = Read<XmlElementValue>("<p:x xmlns:p='urn:p'/>");
