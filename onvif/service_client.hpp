@@ -14,7 +14,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <utility>
 
 #include <boost/asio/any_io_executor.hpp>
 
@@ -25,12 +24,9 @@ namespace onvif {
 template <class Signals>
 class ServiceClient : public Client {
  public:
-  explicit ServiceClient(std::shared_ptr<lockscope::Mutex> mutex) : Client(std::move(mutex)) {}
+  explicit ServiceClient(std::shared_ptr<lockscope::Mutex> mutex);
   // Callbacks are posted to `executor`, and the client polls its transfers on it.
-  ServiceClient(const boost::asio::any_io_executor& executor, std::shared_ptr<lockscope::Mutex> mutex)
-      : Client(std::move(mutex)) {
-    executor_ = executor;
-  }
+  ServiceClient(const boost::asio::any_io_executor& executor, std::shared_ptr<lockscope::Mutex> mutex);
   ~ServiceClient() override;
 
   // Creates the signals (the client and its signals keep each other alive until Destroy), then runs
