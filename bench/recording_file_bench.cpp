@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -111,19 +112,33 @@ bool VerifyAligned(const std::uint8_t* data, std::size_t size, std::vector<std::
   return verify(reinterpret_cast<const std::uint8_t*>(scratch.data()), size);
 }
 
+// The floors' common start: the file's bytes in one read into `bytes` (allocated beforehand), and the
+// index buffer at their end, 8-aligned as the verifiers require (in place, or copied into `scratch`
+// where it lies misaligned), verified; the benchmark is marked failed when it does not verify.
+std::span<const std::uint8_t> ReadFileAndVerifyIndex(benchmark::State& state, const BenchFile& f,
+                                                     std::vector<std::uint8_t>& bytes,
+                                                     std::vector<std::uint64_t>& scratch) {
+  const int fd = ::open(f.path.c_str(), O_RDONLY | O_CLOEXEC);
+  ReadAll(fd, bytes.data(), f.size, 0);
+  ::close(fd);
+  const std::uint64_t n = boost::endian::load_little_u64(bytes.data() + f.size - 8);
+  const std::uint8_t* index = bytes.data() + f.size - 8 - n;
+  if (reinterpret_cast<std::uintptr_t>(index) % 8 != 0) {
+    scratch.resize(n / 8 + 1);
+    std::memcpy(scratch.data(), index, n);
+    index = reinterpret_cast<const std::uint8_t*>(scratch.data());
+  }
+  if (!file::VerifyIndexBuffer(index, n)) state.SkipWithError("index does not verify");
+  return {index, n};
+}
+
 // Floor: the file's bytes in one read into a buffer allocated beforehand, and the index buffer verified.
 void BM_FloorReadBytesVerifyIndex(benchmark::State& state) {
   const BenchFile& f = File();
   std::vector<std::uint8_t> bytes(f.size);
   std::vector<std::uint64_t> scratch;
   for (auto _ : state) {
-    const int fd = ::open(f.path.c_str(), O_RDONLY | O_CLOEXEC);
-    ReadAll(fd, bytes.data(), f.size, 0);
-    ::close(fd);
-    const std::uint64_t n = boost::endian::load_little_u64(bytes.data() + f.size - 8);
-    if (!VerifyAligned(bytes.data() + f.size - 8 - n, n, scratch, file::VerifyIndexBuffer)) {
-      state.SkipWithError("index does not verify");
-    }
+    ReadFileAndVerifyIndex(state, f, bytes, scratch);
   }
 }
 
@@ -135,19 +150,9 @@ void BM_FloorReadVerifyIndexAndFrames(benchmark::State& state) {
   std::vector<std::uint8_t> bytes(f.size);
   std::vector<std::uint64_t> scratch;
   for (auto _ : state) {
-    const int fd = ::open(f.path.c_str(), O_RDONLY | O_CLOEXEC);
-    ReadAll(fd, bytes.data(), f.size, 0);
-    ::close(fd);
-    const std::uint64_t n = boost::endian::load_little_u64(bytes.data() + f.size - 8);
-    const std::uint8_t* index = bytes.data() + f.size - 8 - n;
-    if (reinterpret_cast<std::uintptr_t>(index) % 8 != 0) {
-      scratch.resize(n / 8 + 1);
-      std::memcpy(scratch.data(), index, n);
-      index = reinterpret_cast<const std::uint8_t*>(scratch.data());
-    }
-    if (!file::VerifyIndexBuffer(index, n)) state.SkipWithError("index does not verify");
+    const std::span<const std::uint8_t> index = ReadFileAndVerifyIndex(state, f, bytes, scratch);
     std::vector<std::uint64_t> frame_scratch;
-    const auto* root = flatbuffers::GetRoot<file::schema::Index>(index);
+    const auto* root = flatbuffers::GetRoot<file::schema::Index>(index.data());
     std::uint64_t verified = 0;
     for (const auto* device : *root->devices()) {
       for (const auto* recording : *device->recordings()) {

@@ -15,6 +15,8 @@
 #include <optional>
 #include <string>
 
+#include <boost/asio/any_io_executor.hpp>
+
 #include "onvif/client.hpp"
 
 namespace onvif {
@@ -22,7 +24,9 @@ namespace onvif {
 template <class Signals>
 class ServiceClient : public Client {
  public:
-  using Client::Client;
+  explicit ServiceClient(std::shared_ptr<lockscope::Mutex> mutex);
+  // Callbacks are posted to `executor`, and the client polls its transfers on it.
+  ServiceClient(const boost::asio::any_io_executor& executor, std::shared_ptr<lockscope::Mutex> mutex);
   ~ServiceClient() override;
 
   // Creates the signals (the client and its signals keep each other alive until Destroy), then runs
@@ -46,5 +50,14 @@ class ServiceClient : public Client {
  protected:
   std::unique_ptr<Signals> signals_;
 };
+
+// The reply side that each service client defines in its own units: the reply parser and the error
+// switch of its operation table, on the thread that runs Update with the client mutex held.
+#define ONVIF_SERVICE_CLIENT_HANDLERS()                                                                             \
+  void HandleResponse(std::int32_t operation, RequestHandle handle, const boost::asio::ip::address& localAddress,   \
+                      std::int64_t latencyMs, const pugi::xml_document& document, const AttachmentMap& attachments) \
+      override;                                                                                                     \
+  void HandleError(std::int32_t operation, RequestHandle handle, const boost::asio::ip::address& localAddress,      \
+                   std::int64_t latencyMs, const std::string& message) override;
 
 }  // namespace onvif

@@ -8,6 +8,18 @@
 
 namespace onvif {
 
+// Out of line, like the destructor: a constructor may destroy the signal holder, whose type is complete
+// only in the client's own units.
+template <class Signals>
+ServiceClient<Signals>::ServiceClient(std::shared_ptr<lockscope::Mutex> mutex) : Client(std::move(mutex)) {}
+
+template <class Signals>
+ServiceClient<Signals>::ServiceClient(const boost::asio::any_io_executor& executor,
+                                      std::shared_ptr<lockscope::Mutex> mutex)
+    : Client(std::move(mutex)) {
+  executor_ = executor;
+}
+
 template <class Signals>
 ServiceClient<Signals>::~ServiceClient() {
   // Each signal's destructor completes what is still pending with "Cancelled".

@@ -112,11 +112,27 @@ std::string ErrorBody(std::int16_t code, const std::string& text) {
   return Finish(b);
 }
 
+// A reply whose one field is `value` as it stands in the configuration.
+template <class Create, class Value>
+std::string ValueReply(Create create, const Value& value) {
+  flatbuffers::FlatBufferBuilder b;
+  b.Finish(create(b, value));
+  return Finish(b);
+}
+
 // A reply whose one field is the list built from `list` by the record maps.
 template <class Create, class List>
 std::string ListReply(Create create, const List& list) {
   flatbuffers::FlatBufferBuilder b;
   b.Finish(create(b, b.CreateVector(tavorin::client::BuildList(b, list))));
+  return Finish(b);
+}
+
+// A reply whose one field is the table built from `record` by its record map.
+template <class Create, class Record>
+std::string RecordReply(Create create, const Record& record) {
+  flatbuffers::FlatBufferBuilder b;
+  b.Finish(create(b, tavorin::client::BuildRecord(b, record)));
   return Finish(b);
 }
 
@@ -261,6 +277,10 @@ class FakeServer::Session : public std::enable_shared_from_this<Session> {
     return true;
   }
 
+  bool Answer(Reaction reaction, const MessageHeader& header, const std::string& body) {
+    return Answer(reaction, header.type, header.sequence, body);
+  }
+
   bool Answer(Reaction reaction, std::uint16_t type, std::uint16_t sequence, const std::string& body) {
     const auto& config = server_.config_;
     switch (reaction) {
@@ -314,7 +334,7 @@ class FakeServer::Session : public std::enable_shared_from_this<Session> {
     switch (header.type) {
       case 22: {  // GETAUTHENTICATIONNONCE
         b.Finish(schema::CreateGetAuthenticationNonceResponse(b, b.CreateString(config.nonce)));
-        return Answer(config.nonceReaction, header.type, header.sequence, Finish(b));
+        return Answer(config.nonceReaction, header, Finish(b));
       }
       case 8: {  // AUTHENTICATE
         ++server_.authentications_;
@@ -331,7 +351,7 @@ class FakeServer::Session : public std::enable_shared_from_this<Session> {
           return true;
         }
         if (accepted) ++server_.successful_authentications_;
-        return Answer(config.authenticateReaction, header.type, header.sequence, std::string());
+        return Answer(config.authenticateReaction, header, std::string());
       }
       case 0: {  // ADDFILE
         if (tavorin::client::VerifyBody<schema::AddFileRequest>(bytes, body.size())) {
@@ -348,73 +368,59 @@ class FakeServer::Session : public std::enable_shared_from_this<Session> {
           std::lock_guard lock(server_.mutex_);
           server_.add_files_.push_back(record);
         }
-        return Answer(config.addFileReaction, header.type, header.sequence, std::string());
+        return Answer(config.addFileReaction, header, std::string());
       }
       case 23:  // GETFILES
         if (files_body_.empty()) files_body_ = FilesReplyBody(config.files);
-        return Answer(config.filesReaction, header.type, header.sequence, files_body_);
+        return Answer(config.filesReaction, header, files_body_);
       case 24: {  // GETRECEIVERS
-        return Answer(config.receiversReaction, header.type, header.sequence, ReceiversReplyBody(config.receivers));
+        return Answer(config.receiversReaction, header, ReceiversReplyBody(config.receivers));
       }
       case 25:  // GETRECORDINGS
-        return Answer(config.recordingsReaction, header.type, header.sequence, RecordingsReplyBody(config.recordings));
-      case 26: {  // GETTIME
-        b.Finish(schema::CreateGetTimeResponse(b, config.time));
-        return Answer(Reaction::Reply, header.type, header.sequence, Finish(b));
-      }
-      case 4: {  // ADDRECORDING
-        b.Finish(schema::CreateAddRecordingResponse(b, config.addedRecordingToken));
-        return Answer(config.addedReaction, header.type, header.sequence, Finish(b));
-      }
-      case 5: {  // ADDRECORDINGJOB
-        b.Finish(schema::CreateAddRecordingJobResponse(b, config.addedRecordingJobToken));
-        return Answer(config.addedReaction, header.type, header.sequence, Finish(b));
-      }
-      case 6: {  // ADDTRACK
-        b.Finish(schema::CreateAddTrackResponse(b, config.addedTrackId));
-        return Answer(config.addedReaction, header.type, header.sequence, Finish(b));
-      }
-      case 108: {  // GETDEVICEIDENTIFIER
-        b.Finish(schema::CreateGetDeviceIdentifierResponse(b, config.deviceIdentifier));
-        return Answer(config.deviceIdentifierReaction, header.type, header.sequence, Finish(b));
-      }
+        return Answer(config.recordingsReaction, header, RecordingsReplyBody(config.recordings));
+      case 26:  // GETTIME
+        return Answer(Reaction::Reply, header, ValueReply(&schema::CreateGetTimeResponse, config.time));
+      case 4:  // ADDRECORDING
+        return Answer(config.addedReaction, header,
+                      ValueReply(&schema::CreateAddRecordingResponse, config.addedRecordingToken));
+      case 5:  // ADDRECORDINGJOB
+        return Answer(config.addedReaction, header,
+                      ValueReply(&schema::CreateAddRecordingJobResponse, config.addedRecordingJobToken));
+      case 6:  // ADDTRACK
+        return Answer(config.addedReaction, header, ValueReply(&schema::CreateAddTrackResponse, config.addedTrackId));
+      case 108:  // GETDEVICEIDENTIFIER
+        return Answer(config.deviceIdentifierReaction, header,
+                      ValueReply(&schema::CreateGetDeviceIdentifierResponse, config.deviceIdentifier));
       case 137: {  // GETBACKUP
         b.Finish(schema::CreateBackup(b, b.CreateVector(config.backup)));
-        return Answer(Reaction::Reply, header.type, header.sequence, Finish(b));
+        return Answer(Reaction::Reply, header, Finish(b));
       }
-      case 74: {  // ENUMSERIALPORTS
-        b.Finish(schema::CreateEnumSerialPortsResponse(
-            b, b.CreateVector(tavorin::client::BuildList(b, config.serialPorts))));
-        return Answer(Reaction::Reply, header.type, header.sequence, Finish(b));
-      }
-      case 113: {  // SUBSCRIBEFILESSTATISTICS
-        b.Finish(
-            schema::CreateSubscribeFileStatisticsResponse(b, tavorin::client::BuildRecord(b, config.filesStatistics)));
-        return Answer(Reaction::Reply, header.type, header.sequence, Finish(b));
-      }
-      case 39: {  // SUBSCRIBEHARDWARESTATS
-        b.Finish(
-            schema::CreateSubscribeHardwareStatsResponse(b, tavorin::client::BuildRecord(b, config.hardwareStats)));
-        return Answer(Reaction::Reply, header.type, header.sequence, Finish(b));
-      }
+      case 74:  // ENUMSERIALPORTS
+        return Answer(Reaction::Reply, header, ListReply(&schema::CreateEnumSerialPortsResponse, config.serialPorts));
+      case 113:  // SUBSCRIBEFILESSTATISTICS
+        return Answer(Reaction::Reply, header,
+                      RecordReply(&schema::CreateSubscribeFileStatisticsResponse, config.filesStatistics));
+      case 39:  // SUBSCRIBEHARDWARESTATS
+        return Answer(Reaction::Reply, header,
+                      RecordReply(&schema::CreateSubscribeHardwareStatsResponse, config.hardwareStats));
       case 82:  // SUBSCRIBEPLUGINLOG
-        return Answer(config.subscriptionReaction, header.type, header.sequence,
+        return Answer(config.subscriptionReaction, header,
                       ListReply(&schema::CreateSubscribePluginLogResponse, config.pluginLog));
       case 42:  // SUBSCRIBERECORDINGLOG
-        return Answer(config.subscriptionReaction, header.type, header.sequence,
+        return Answer(config.subscriptionReaction, header,
                       ListReply(&schema::CreateSubscribeRecordingLogResponse, config.recordingLog));
       case 40:  // SUBSCRIBERECORDINGJOBLOG
-        return Answer(config.subscriptionReaction, header.type, header.sequence,
+        return Answer(config.subscriptionReaction, header,
                       ListReply(&schema::CreateSubscribeRecordingJobLogResponse, config.recordingJobLogs));
       case 41:  // SUBSCRIBERECORDINGJOBSOURCETRACKLOG
         return Answer(
-            config.subscriptionReaction, header.type, header.sequence,
+            config.subscriptionReaction, header,
             ListReply(&schema::CreateSubscribeRecordingJobSourceTrackLogResponse, config.recordingJobSourceTrackLogs));
       case 43:  // SUBSCRIBERECORDINGTRACKLOG
-        return Answer(config.subscriptionReaction, header.type, header.sequence,
+        return Answer(config.subscriptionReaction, header,
                       ListReply(&schema::CreateSubscribeRecordingTrackLogResponse, config.recordingTrackLogs));
       case 90:  // SUBSCRIBEUSERDEVICES
-        return Answer(config.subscriptionReaction, header.type, header.sequence,
+        return Answer(config.subscriptionReaction, header,
                       ListReply(&schema::CreateSubscribeUserDevicesResponse, config.userDevices));
       case 37: {  // SUBSCRIBE
         if (tavorin::client::VerifyBody<schema::SubscribeRequest>(bytes, body.size())) {
@@ -423,38 +429,31 @@ class FakeServer::Session : public std::enable_shared_from_this<Session> {
           server_.subscribe_requests_.push_back(
               version ? VersionTriple(version->major(), version->minor(), version->build()) : VersionTriple());
         }
-        if (!config.stateBody.empty()) return Answer(Reaction::Reply, header.type, header.sequence, config.stateBody);
+        if (!config.stateBody.empty()) return Answer(Reaction::Reply, header, config.stateBody);
         config.state.BuildSubscribeResponse(b);
-        return Answer(Reaction::Reply, header.type, header.sequence, Finish(b));
+        return Answer(Reaction::Reply, header, Finish(b));
       }
       case 58: {  // GETSTATE
-        if (!config.stateBody.empty()) return Answer(Reaction::Reply, header.type, header.sequence, config.stateBody);
-        return Answer(Reaction::Reply, header.type, header.sequence, GetStateReplyBody(config.state));
+        if (!config.stateBody.empty()) return Answer(Reaction::Reply, header, config.stateBody);
+        return Answer(Reaction::Reply, header, GetStateReplyBody(config.state));
       }
       case 20:  // CREATESTREAM
         b.Finish(tavorin::client::BuildRecord(b, config.createStream));
         return AnswerByType(header, Finish(b));
       case 60:  // CREATEFINDMOTION
-        b.Finish(schema::CreateCreateFindMotionResponse(b, config.findMotionToken));
-        return AnswerByType(header, Finish(b));
+        return AnswerByType(header, ValueReply(&schema::CreateCreateFindMotionResponse, config.findMotionToken));
       case 62:  // GETSNAPSHOT
         b.Finish(schema::CreateGetSnapshotResponse(b, b.CreateVector(config.snapshot)));
         return AnswerByType(header, Finish(b));
       case 63:  // CREATEFINDOBJECT
-        b.Finish(schema::CreateCreateFindObjectResponse(b, config.findObjectToken));
-        return AnswerByType(header, Finish(b));
+        return AnswerByType(header, ValueReply(&schema::CreateCreateFindObjectResponse, config.findObjectToken));
       case 73:  // GETOBJECTTRACKSTATISTICSS
-        b.Finish(schema::CreateGetObjectTrackStatisticsResponse(
-            b, b.CreateVector(tavorin::client::BuildList(b, config.objectTrackStatistics))));
-        return AnswerByType(header, Finish(b));
+        return AnswerByType(header,
+                            ListReply(&schema::CreateGetObjectTrackStatisticsResponse, config.objectTrackStatistics));
       case 78:  // GETLOCATIONS
-        b.Finish(
-            schema::CreateGetLocationsResponse(b, b.CreateVector(tavorin::client::BuildList(b, config.locations))));
-        return AnswerByType(header, Finish(b));
+        return AnswerByType(header, ListReply(&schema::CreateGetLocationsResponse, config.locations));
       case 115:  // GETROOTFOLDERS
-        b.Finish(
-            schema::CreateGetRootFoldersResponse(b, b.CreateVector(tavorin::client::BuildList(b, config.rootFolders))));
-        return AnswerByType(header, Finish(b));
+        return AnswerByType(header, ListReply(&schema::CreateGetRootFoldersResponse, config.rootFolders));
       case 8053:  // GETCHILDFOLDERS
         b.Finish(tavorin::client::BuildRecord(b, config.childFolders));
         return AnswerByType(header, Finish(b));
@@ -469,7 +468,7 @@ class FakeServer::Session : public std::enable_shared_from_this<Session> {
     const auto& config = server_.config_;
     const auto reaction = config.reactions.find(header.type);
     const auto replaced = config.replyBodies.find(header.type);
-    return Answer(reaction == config.reactions.end() ? Reaction::Reply : reaction->second, header.type, header.sequence,
+    return Answer(reaction == config.reactions.end() ? Reaction::Reply : reaction->second, header,
                   replaced == config.replyBodies.end() ? body : replaced->second);
   }
 

@@ -1,8 +1,12 @@
 #pragma once
 // Builders of the tables that the add and change requests share: the map of a recording job's source
-// setting onto either request's source table, and the byte-per-flag vector of a schedule. Declarations
-// and stateless inline functions; any thread, each call on the caller's builder.
+// setting onto either request's source table, the byte-per-flag vector of a schedule and the texts of a
+// recording. Declarations and stateless inline functions; any thread, each call on the caller's builder.
+#include <array>
+#include <concepts>
+#include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include <flatbuffers/flatbuffers.h>
@@ -35,6 +39,20 @@ inline flatbuffers::Offset<flatbuffers::Vector<std::uint8_t>> CreateBoolVector(f
                                                                                const std::vector<bool>& flags) {
   const std::vector<std::uint8_t> bytes(flags.begin(), flags.end());
   return builder.CreateVector(bytes);
+}
+
+// The strings of `texts`, stored last to first: the builder fills its buffer from the back, so they lie
+// in the buffer in the order they are given (the six texts of a recording that both its add and change
+// requests carry).
+template <std::same_as<std::string>... Text>
+std::array<flatbuffers::Offset<flatbuffers::String>, sizeof...(Text)> CreateStrings(
+    flatbuffers::FlatBufferBuilder& builder, const Text&... texts) {
+  const std::array<const std::string*, sizeof...(Text)> given{&texts...};
+  std::array<flatbuffers::Offset<flatbuffers::String>, sizeof...(Text)> stored;
+  for (std::size_t i = given.size(); i-- > 0;) {
+    stored[i] = builder.CreateString(*given[i]);
+  }
+  return stored;
 }
 
 }  // namespace tavorin::client

@@ -299,8 +299,8 @@ struct AnalyticsFrameMap {
       ConcatFields(VideoFrameFields<Table>(), FieldList{Field(T::VT_NUMBER_8, &T::number_8, &Native::format)});
 };
 
-// PCMU, G726, PCMA, WHISPER and AUDIOCLASSIFICATION.
-struct AudioFrameHeader {
+// The fields 0 to 6 that the audio kinds and JPEG share.
+struct SharedFrameHeader {
   std::uint64_t number0 = 0;
   std::uint64_t number1 = 0;
   std::uint64_t number2 = 0;
@@ -308,12 +308,11 @@ struct AudioFrameHeader {
   std::int64_t number4 = 0;
   float value5 = 0.0f;
   std::span<const std::uint8_t> extradata;
-  std::uint16_t format = 0;  // WHISPER and AUDIOCLASSIFICATION (field 7); absent reads 1
 };
 
-// The fields 0 to 6 that the audio kinds and JPEG share (Native: their header record).
-template <class T, class Native = AudioFrameHeader>
-constexpr auto AudioFrameFields() {
+template <class T>
+constexpr auto SharedFrameFields() {
+  using Native = SharedFrameHeader;
   return FieldList{
       Field(T::VT_NUMBER_0, &T::number_0, &Native::number0), Field(T::VT_NUMBER_1, &T::number_1, &Native::number1),
       Field(T::VT_NUMBER_2, &T::number_2, &Native::number2), Field(T::VT_NUMBER_3, &T::number_3, &Native::number3),
@@ -322,12 +321,17 @@ constexpr auto AudioFrameFields() {
   };
 }
 
+// PCMU, G726, PCMA, WHISPER and AUDIOCLASSIFICATION.
+struct AudioFrameHeader : SharedFrameHeader {
+  std::uint16_t format = 0;  // WHISPER and AUDIOCLASSIFICATION (field 7); absent reads 1
+};
+
 template <class T>
 struct AudioFrameMap {
   using Native = AudioFrameHeader;
   using Table = T;
   static constexpr const char* kName = "AudioFrame";
-  static constexpr auto kFields = AudioFrameFields<Table>();
+  static constexpr auto kFields = SharedFrameFields<Table>();
 };
 
 template <class T>
@@ -336,17 +340,10 @@ struct ClassifiedAudioFrameMap {
   using Table = T;
   static constexpr const char* kName = "ClassifiedAudioFrame";
   static constexpr auto kFields =
-      ConcatFields(AudioFrameFields<Table>(), FieldList{Field(T::VT_NUMBER_7, &T::number_7, &Native::format)});
+      ConcatFields(SharedFrameFields<Table>(), FieldList{Field(T::VT_NUMBER_7, &T::number_7, &Native::format)});
 };
 
-struct JpegFrameHeader {
-  std::uint64_t number0 = 0;
-  std::uint64_t number1 = 0;
-  std::uint64_t number2 = 0;
-  std::uint64_t number3 = 0;
-  std::int64_t number4 = 0;
-  float value5 = 0.0f;
-  std::span<const std::uint8_t> extradata;
+struct JpegFrameHeader : SharedFrameHeader {
   std::uint16_t number7 = 0;
   std::uint32_t number8 = 0;
   std::uint8_t byte9 = 0;
@@ -361,8 +358,8 @@ struct JpegFrameMap {
   using Native = JpegFrameHeader;
   using Table = schema::JpegFrame;
   static constexpr const char* kName = "JpegFrame";
-  static constexpr auto kFields = ConcatFields(AudioFrameFields<Table, Native>(),
-                                               FieldList{
+  static constexpr auto kFields =
+      ConcatFields(SharedFrameFields<Table>(), FieldList{
                                                    Field(Table::VT_NUMBER_7, &Table::number_7, &Native::number7),
                                                    Field(Table::VT_NUMBER_8, &Table::number_8, &Native::number8),
                                                    Field(Table::VT_BYTE_9, &Table::byte_9, &Native::byte9),

@@ -20,12 +20,7 @@ flatbuffers::Offset<void> BuildBody(RequestTag<MessageType::ADDRECORDING>, flatb
                                     std::int16_t recordingType, std::uint8_t byteA, std::uint8_t byteB) {
   // One coordinate alone is no position: the struct travels only with both, then also as (0, 0).
   const std::optional<schema::LatLong> position = PositionOf(latitude, longitude);
-  const auto f = builder.CreateString(textF);
-  const auto e = builder.CreateString(textE);
-  const auto d = builder.CreateString(textD);
-  const auto c = builder.CreateString(textC);
-  const auto b = builder.CreateString(textB);
-  const auto a = builder.CreateString(textA);
+  const auto [a, b, c, d, e, f] = CreateStrings(builder, textA, textB, textC, textD, textE, textF);
   return schema::CreateAddRecordingRequest(builder, a, b, c, d, e, f, retentionTime, byteA, byteB, adaptiveStreaming,
                                            relativeLocation, orientation, position ? &*position : nullptr,
                                            static_cast<schema::RecordingType>(recordingType))

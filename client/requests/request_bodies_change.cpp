@@ -40,12 +40,8 @@ flatbuffers::Offset<void> BuildBody(RequestTag<MessageType::CHANGERECORDING>, fl
                                     const std::optional<double>& latitude, const std::optional<double>& longitude,
                                     std::int16_t recordingType) {
   const std::optional<schema::LatLong> lat_long = PositionOf(latitude, longitude);
-  const auto text_f = builder.CreateString(textF);
-  const auto text_e = builder.CreateString(textE);
-  const auto text_d = builder.CreateString(textD);
-  const auto text_c = builder.CreateString(textC);
-  const auto text_b = builder.CreateString(textB);
-  const auto text_a = builder.CreateString(textA);
+  const auto [text_a, text_b, text_c, text_d, text_e, text_f] =
+      CreateStrings(builder, textA, textB, textC, textD, textE, textF);
   return schema::CreateChangeRecordingRequest(builder, token, text_a, text_b, text_c, text_d, text_e, text_f,
                                               retentionTime, nullptr, adaptiveStreaming, relativeLocation, orientation,
                                               lat_long ? &*lat_long : nullptr,

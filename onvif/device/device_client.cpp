@@ -46,13 +46,6 @@ void DeviceSignals::Destroy() {
 #include "onvif/device/operations.def"
 }
 
-DeviceClient::DeviceClient(std::shared_ptr<lockscope::Mutex> mutex) : ServiceClient(std::move(mutex)) {}
-
-DeviceClient::DeviceClient(const boost::asio::any_io_executor& executor, std::shared_ptr<lockscope::Mutex> mutex)
-    : ServiceClient(std::move(mutex)) {
-  executor_ = executor;
-}
-
 DeviceClient::~DeviceClient() = default;
 
 CommandParams DeviceClient::ToService(std::string body) const {

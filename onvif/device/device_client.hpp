@@ -96,17 +96,11 @@ class DeviceClient : public ServiceClient<DeviceSignals> {
  public:
   using Signals = DeviceSignals;
 
-  explicit DeviceClient(std::shared_ptr<lockscope::Mutex> mutex);
-  // Callbacks are posted to `executor`, and the client polls its transfers on it.
-  DeviceClient(const boost::asio::any_io_executor& executor, std::shared_ptr<lockscope::Mutex> mutex);
+  using ServiceClient::ServiceClient;
   ~DeviceClient() override;
 
-  void HandleResponse(std::int32_t operation, RequestHandle handle, const boost::asio::ip::address& localAddress,
-                      std::int64_t latencyMs, const pugi::xml_document& document,
-                      const AttachmentMap& attachments) override;
   // Numbers outside 0 to 79 are ignored.
-  void HandleError(std::int32_t operation, RequestHandle handle, const boost::asio::ip::address& localAddress,
-                   std::int64_t latencyMs, const std::string& message) override;
+  ONVIF_SERVICE_CLIENT_HANDLERS()
 
   // Request bodies. They read no client state; an enumeration without a schema text throws
   // std::runtime_error("Invalid NAME") before anything is sent.

@@ -36,8 +36,6 @@ void EventSignals::Destroy() {
 #include "onvif/event/operations.def"
 }
 
-EventClient::EventClient(std::shared_ptr<lockscope::Mutex> mutex) : ServiceClient(std::move(mutex)) {}
-
 EventClient::~EventClient() = default;
 
 void EventClient::HandleError(std::int32_t operation, RequestHandle handle,

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "onvif/client.hpp"
@@ -55,14 +56,11 @@ class EventClient : public ServiceClient<EventSignals> {
  public:
   using Signals = EventSignals;
 
-  explicit EventClient(std::shared_ptr<lockscope::Mutex> mutex);
+  // No executor: callbacks run on the thread that runs Update.
+  explicit EventClient(std::shared_ptr<lockscope::Mutex> mutex) : ServiceClient(std::move(mutex)) {}
   ~EventClient() override;
 
-  void HandleResponse(std::int32_t operation, RequestHandle handle, const boost::asio::ip::address& localAddress,
-                      std::int64_t latencyMs, const pugi::xml_document& document,
-                      const AttachmentMap& attachments) override;
-  void HandleError(std::int32_t operation, RequestHandle handle, const boost::asio::ip::address& localAddress,
-                   std::int64_t latencyMs, const std::string& message) override;
+  ONVIF_SERVICE_CLIENT_HANDLERS()
 
   // Request bodies. Filter and SubscriptionPolicy are XML fragments inserted unchanged; every other
   // text is escaped.

@@ -40,13 +40,6 @@ void MediaSignals::Destroy() {
 #include "onvif/media/operations.def"
 }
 
-MediaClient::MediaClient(std::shared_ptr<lockscope::Mutex> mutex) : ServiceClient(std::move(mutex)) {}
-
-MediaClient::MediaClient(const boost::asio::any_io_executor& executor, std::shared_ptr<lockscope::Mutex> mutex)
-    : ServiceClient(std::move(mutex)) {
-  executor_ = executor;
-}
-
 MediaClient::~MediaClient() = default;
 
 void MediaClient::HandleResponse(std::int32_t operation, RequestHandle handle,

@@ -81,16 +81,10 @@ class MediaClient : public ServiceClient<MediaSignals> {
  public:
   using Signals = MediaSignals;
 
-  explicit MediaClient(std::shared_ptr<lockscope::Mutex> mutex);
-  // Callback deliveries are posted to `executor`, and the core polls on it.
-  MediaClient(const boost::asio::any_io_executor& executor, std::shared_ptr<lockscope::Mutex> mutex);
+  using ServiceClient::ServiceClient;
   ~MediaClient() override;
 
-  void HandleResponse(std::int32_t operation, RequestHandle handle, const boost::asio::ip::address& localAddress,
-                      std::int64_t latencyMs, const pugi::xml_document& document,
-                      const AttachmentMap& attachments) override;
-  void HandleError(std::int32_t operation, RequestHandle handle, const boost::asio::ip::address& localAddress,
-                   std::int64_t latencyMs, const std::string& message) override;
+  ONVIF_SERVICE_CLIENT_HANDLERS()
 
   // Before Init and after Destroy the entry points send nothing: a callback or future gets
   // "Client::SendCommand() failed" at once. A body writer's exception (an enumeration value without
