@@ -125,7 +125,7 @@ TEST_F(StateReplies, ParametersAndIncompleteElementsLeftOut) {
 
 // The lists and tables of both state replies, every field of every element set to a value of its own
 // (a wrong field id or a member read from its neighbour changes the line): the two entry lists of both
-// replies and the item lists 33, 37, 38, 41, 48, 49, 58, 68 and 69 of the SUBSCRIBE response. The
+// replies and the item lists 33, 37, 38, 41, 48, 49, 58, 63, 68 and 69 of the SUBSCRIBE response. The
 // parameters are present and empty, so the lines name only the lists (and the MQTT, LDAP and field-54
 // defaults of a SUBSCRIBE response without them). A signed 64-bit number of StateEntryB reads as its
 // two's complement.
@@ -162,6 +162,9 @@ TEST_F(StateReplies, ListsAndTablesFieldByField) {
            "items_58": [{"token": 581, "text_1": "o1", "text_2": "o2", "number_3": 583, "text_4": "o4",
                          "recordings": [{"token": 585, "text_1": "r58", "name": "rec58", "location": "loc58", "description": "desc58", "text_5": "t58e", "text_6": "t58f", "retention_time": 5858, "jobs": [], "tracks": []}]},
                         {"token": 586, "text_1": "v1", "text_2": "v2", "number_3": 587, "text_4": "v4", "recordings": []}],
+           "items_63": [{"token": 631, "flag_1": true, "text_2": "sp1", "value_3": 0.5, "value_4": 1.5, "value_5": 2.5,
+                         "value_6": 3.5, "value_7": 4.5, "value_8": 5.5, "value_9": 6.5},
+                        {"token": 632, "text_2": "sp2", "value_4": -1.25, "value_8": 7.75}],
            "items_68": [{"number_0": 68, "text_1": "ty68"}, {"number_0": 69, "text_1": "ty69"}],
            "items_69": [{"token": 691, "text_1": "sh1", "text_2": "sh2", "text_3": "sh3", "flag_4": true,
                          "pairs_5": [{"number_0": 692, "byte_1": 1}, {"number_0": 693}],
@@ -201,6 +204,9 @@ TEST_F(StateReplies, ListsAndTablesFieldByField) {
        R"([{585, "r58", "rec58", "loc58", "desc58", "t58e", "t58f", 5858, )"
        R"(false, false, 0, -, -, [], [], -, 0, -, -, [], 0, false, [0, 0, 0], [0, 0, 0]}]}, )"
        R"({586, "v1", "v2", 587, "v4", []}])"
+       "\n"
+       R"(spatialItems=[{631, true, "sp1", [0.5, 1.5, 2.5], [3.5, 4.5, 5.5], 6.5}, )"
+       R"({632, false, "sp2", [0, -1.25, 0], [0, 7.75, 0], 0}])"
        "\n"
        R"(typedStrings=[{68, "ty68"}, {69, "ty69"}])"
        "\n"
