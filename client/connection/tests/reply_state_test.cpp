@@ -206,7 +206,7 @@ TEST_F(StateReplies, ListsAndTablesFieldByField) {
        R"({586, "v1", "v2", 587, "v4", []}])"
        "\n"
        R"(spatialItems=[{631, true, "sp1", [0.5, 1.5, 2.5], [3.5, 4.5, 5.5], 6.5}, )"
-       R"({632, false, "sp2", [0, -1.25, 0], [0, 7.75, 0], 0}])"
+       R"({632, false, "sp2", [0, -1.25, 0], [0, 0, 7.75], 0}])"
        "\n"
        R"(typedStrings=[{68, "ty68"}, {69, "ty69"}])"
        "\n"
