@@ -8,6 +8,10 @@
 // and tears the connection down, which completes what is still pending. The input numbers the requests
 // 1 to 6 in the order of requests.def; as one client serves every run (building a client is costly),
 // its sequence numbers have moved on by six per run, and the frames' numbers 1 to 6 are shifted to match.
+//
+// What one input makes the client hold is counted (a replaced operator new, failing_new.cpp): a run
+// whose peak passes ten times the bytes the client receives (the input, and what its compressed bodies
+// inflate to) and a constant aborts, as a reply that decodes to far more than its size would.
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -29,7 +33,11 @@
 #include <boost/endian/conversion.hpp>
 
 #include "client/connection/client.hpp"
+#include "client/connection/message_header.hpp"
 #include "client/connection/quiet_client.hpp"
+#include "client/model/decode_budget.hpp"
+#include "onvif/tests/failing_new.hpp"
+#include "utility/compression.hpp"
 
 namespace {
 
@@ -108,6 +116,31 @@ void ShiftSequences(std::vector<std::uint8_t>& bytes, std::uint16_t base) {
   }
 }
 
+// The bytes that the compressed bodies among the frames of `bytes` inflate to (at most what the client
+// inflates each to).
+std::size_t InflatedBytes(const std::vector<std::uint8_t>& bytes) {
+  z_stream stream{};
+  if (inflateInit(&stream) != Z_OK) std::abort();
+  std::vector<std::uint8_t> body;
+  std::size_t total = 0;
+  constexpr std::size_t kHeader = tavorin::client::MessageHeader::kSize;
+  for (std::size_t at = 0; at + kHeader <= bytes.size();) {
+    const auto header = tavorin::client::MessageHeader::Parse(&bytes[at]);
+    if (header.length > bytes.size() - at - kHeader) break;
+    if (header.IsCompressed() &&
+        utility::Decompress(stream, &bytes[at + kHeader], static_cast<int>(header.length), body) == 0) {
+      total += body.size();
+    }
+    at += kHeader + header.length;
+  }
+  inflateEnd(&stream);
+  return total;
+}
+
+// What a run may hold beyond its input: the decoding budget's base and room for the run's own requests
+// and connection.
+constexpr std::size_t kRunBytes = tavorin::client::kDecodedBytesBase + 1024 * 1024;
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -117,6 +150,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<std::uint8_t> bytes(data, data + size);
   ShiftSequences(bytes, base);
   base = static_cast<std::uint16_t>(base + 6);
+  const std::size_t allowed = 10 * (size + InflatedBytes(bytes)) + kRunBytes;
+  failing_new::ResetPeak();
+  const std::size_t before = failing_new::LiveBytes();
 
   std::promise<boost::system::error_code> connected;
   (*client)->Connect(sock::ProxyParams(), "127.0.0.1", environment->port, /*tls=*/false,
@@ -150,6 +186,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   c.Destroy();
   for (int i = 0; i < 20000 && *completed < kRequests; ++i) std::this_thread::sleep_for(50us);
   if (*completed != kRequests) std::abort();  // a request completed twice or never
+  if (const std::size_t peak = failing_new::PeakBytes() - before; peak > allowed) {
+    std::fprintf(stderr, "client_frames: %zu bytes held for %zu bytes of input (at most %zu)\n", peak, size, allowed);
+    std::abort();
+  }
   ::close(peer);
   return 0;
 }

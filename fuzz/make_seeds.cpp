@@ -10,8 +10,10 @@
 
 #include <flatbuffers/flatbuffers.h>
 
+#include "client/model/records.hpp"
 #include "common_generated.h"
 #include "receiver_generated.h"
+#include "recording_generated.h"
 #include "responses_generated.h"
 #include "testing/fake_server.hpp"
 #include "testing/onvif_reply_shapes.hpp"
@@ -30,6 +32,27 @@ void Save(const std::filesystem::path& path, const std::string& bytes) {
 
 std::string Finished(const flatbuffers::FlatBufferBuilder& b) {
   return std::string(reinterpret_cast<const char*>(b.GetBufferPointer()), b.GetSize());
+}
+
+// A recordings reply whose list names one recording `times` times, and that recording's track list one
+// track `times` times: a few KB that name times * times tracks.
+std::string RepeatedRecordings(std::size_t times) {
+  flatbuffers::FlatBufferBuilder b;
+  const auto track = tavorin::client::BuildRecord(b, testing_support::SampleRecordings(1)[0].tracks[0]);
+  const auto tracks = b.CreateVector(std::vector(times, track));
+  const auto jobs = b.CreateVector(std::vector<flatbuffers::Offset<schema::RecordingJob>>());
+  const auto text = b.CreateString("repeated");
+  const auto recording = schema::CreateRecording(b, 1, text, text, text, text, 0, text, 0, jobs, tracks);
+  b.Finish(schema::CreateGetRecordingsResponse(b, b.CreateVector(std::vector(times, recording))));
+  return Finished(b);
+}
+
+// A receivers reply whose list names one receiver `times` times.
+std::string RepeatedReceivers(std::size_t times) {
+  flatbuffers::FlatBufferBuilder b;
+  const auto receiver = tavorin::client::BuildRecord(b, testing_support::SampleReceivers()[0]);
+  b.Finish(schema::CreateGetReceiversResponse(b, b.CreateVector(std::vector(times, receiver))));
+  return Finished(b);
 }
 
 void ClientSeeds(const std::filesystem::path& folder) {
@@ -56,6 +79,8 @@ void ClientSeeds(const std::filesystem::path& folder) {
                                              Frame(23, 4, testing_support::Deflate(files), false, true) +
                                              Frame(25, 6, testing_support::Deflate(recordings), false, true) +
                                              Frame(24, 5, "not a zlib stream", false, true));
+  // Lists whose elements all name one table: what the client holds must stay within the body's budget.
+  Save(folder / "repeated_offsets", Frame(25, 6, RepeatedRecordings(200)) + Frame(24, 5, RepeatedReceivers(500)));
   Save(folder / "pushes", Frame(8019, 0, Finished(receivers)) + Frame(8039, 0, Finished(log)) + Frame(9999, 0, ""));
 }
 

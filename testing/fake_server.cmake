@@ -17,6 +17,7 @@ target_compile_definitions(testing_flatc_bodies PRIVATE
 target_link_libraries(testing_flatc_bodies PUBLIC tavorin_boost)
 
 # The client that records its notifications as lines of text (recording_client.hpp).
-add_library(testing_recording_client STATIC recording_client.cpp)
+add_library(testing_recording_client STATIC
+  recording_client.cpp recording_client_1.cpp recording_client_2.cpp recording_client_3.cpp)
 target_include_directories(testing_recording_client PUBLIC "${PROJECT_SOURCE_DIR}")
 target_link_libraries(testing_recording_client PUBLIC client)

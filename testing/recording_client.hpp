@@ -214,8 +214,9 @@ class LineRecorder : public tavorin::client::QuietClient {
 
 // The links of the chain, one per notification: each overrides its notification with the parameters of
 // Client's declaration and records it. LinkAt<N>::Type is the chain up to the N-th notification. The
-// links are instantiated once, in recording_client.cpp: with about 180 of them, doing that in every test
-// unit that uses the client made each unit several times dearer to compile.
+// links are instantiated once, not in every test unit that uses the client (with about 180 of them, that
+// made each unit several times dearer to compile), and spread over kRecordingUnits units
+// (recording_client.cpp and recording_client_N.cpp): one unit for all of them took well over a minute.
 enum RecordingLink : int {
   kRecordingLinkNone,
 #define TAVORIN_NOTIFICATION(Name, ...) kRecordingLink##Name,
@@ -229,22 +230,35 @@ struct LinkAt<kRecordingLinkNone> {
   using Type = LineRecorder;
 };
 
+// Unit U instantiates the links whose number modulo kRecordingUnits is U, and for every other link an
+// empty stand-in of its own (OtherUnit<U> as the base), so that one list of rows serves every unit.
+inline constexpr int kRecordingUnits = 4;
+template <int Unit>
+struct OtherUnit {};
+template <int N, int Unit>
+using LinkBaseInUnit = std::conditional_t<N % kRecordingUnits == Unit, typename LinkAt<N - 1>::Type, OtherUnit<Unit>>;
+
 #define TAVORIN_NOTIFICATION(Name, ...)                                                                   \
   template <class Base, class Signature = decltype(&tavorin::client::Client::Name)>                       \
   struct Record##Name;                                                                                    \
   template <class Base, class... Parameters>                                                              \
   struct Record##Name<Base, void (tavorin::client::Client::*)(Parameters...)> : Base {                    \
-    Record##Name(boost::asio::io_context& io_context, const std::shared_ptr<lockscope::Mutex>& mutex)     \
-        : Base(io_context, mutex) {}                                                                      \
+    Record##Name(boost::asio::io_context& io_context, const std::shared_ptr<lockscope::Mutex>& mutex);    \
     ~Record##Name() override;                                                                             \
     void Name(Parameters... values) override;                                                             \
   };                                                                                                      \
+  template <class Base, class... Parameters>                                                              \
+  Record##Name<Base, void (tavorin::client::Client::*)(Parameters...)>::Record##Name(                     \
+      boost::asio::io_context& io_context, const std::shared_ptr<lockscope::Mutex>& mutex)                \
+      : Base(io_context, mutex) {}                                                                        \
   template <class Base, class... Parameters>                                                              \
   Record##Name<Base, void (tavorin::client::Client::*)(Parameters...)>::~Record##Name() = default;        \
   template <class Base, class... Parameters>                                                              \
   void Record##Name<Base, void (tavorin::client::Client::*)(Parameters...)>::Name(Parameters... values) { \
     this->Record(#Name, values...);                                                                       \
   }                                                                                                       \
+  template <int Unit, class... Parameters>                                                                \
+  struct Record##Name<OtherUnit<Unit>, void (tavorin::client::Client::*)(Parameters...)> {};              \
   template <>                                                                                             \
   struct LinkAt<kRecordingLink##Name> {                                                                   \
     using Type = Record##Name<LinkAt<kRecordingLink##Name - 1>::Type>;                                    \
@@ -264,3 +278,8 @@ class RecordingClient : public RecordingClientBase {
 };
 
 }  // namespace testing_support
+
+// The explicit instantiation of the link of notification Name in unit U, outside any namespace.
+#define TAVORIN_INSTANTIATE_RECORDING_LINK(Name, U) \
+  template struct testing_support::Record##Name<    \
+      testing_support::LinkBaseInUnit<testing_support::kRecordingLink##Name, U>>;

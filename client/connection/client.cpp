@@ -382,10 +382,12 @@ void Client::HandleUpgradeResponse(std::size_t header_length, const std::shared_
 void Client::DiscardReadBuffer() { read_buffer_->consume(read_buffer_->size()); }
 
 Client::NextRead Client::ReadMore(std::size_t missing) {
-  // A large frame is read to its end by one composed read: TLS hands over at most one record (16 KiB)
-  // per read, and a completion per record would take the strand and the mutex each time. The space is
-  // capped, so that a header announcing a huge body reserves memory only as the body arrives.
-  const std::size_t wanted = std::clamp<std::size_t>(missing, 1, kLargestRead);
+  // A large frame is read to its end by a few composed reads: TLS hands over at most one record (16 KiB)
+  // per read, and a completion per record would take the strand and the mutex each time. Each read asks
+  // for at most what the buffer already holds (and kReadSize at least), so the space doubles as the body
+  // arrives: a header announcing a huge body reserves memory only in step with the bytes that came.
+  const std::size_t wanted =
+      std::clamp<std::size_t>(missing, 1, std::min(kLargestRead, std::max(kReadSize, read_buffer_->size())));
   return NextRead{socket_, tls_stream_, read_buffer_->prepare(std::max(wanted, kReadSize)), wanted};
 }
 

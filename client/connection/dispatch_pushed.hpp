@@ -8,16 +8,23 @@
 #include <boost/endian/conversion.hpp>
 
 #include "client/connection/dispatch_rows.hpp"
+#include "client/model/decode_budget.hpp"
 #include "client/model/verify_body.hpp"
 #include "client/notifications/notification_maps.hpp"
 
 namespace tavorin::client {
 namespace dispatch_detail {
 
-// A notification's record read from a verified root: false when the map finds a required part absent.
+// A notification's record read from a verified root of `length` bytes within its budget: false when the
+// map finds a required part absent or the record would hold more than the budget allows.
 template <class Map>
-bool ReadPushed(const typename Map::Table& root, typename Map::Native& r) {
-  return ReadTable<Map>(root, r) == nullptr;
+bool ReadPushed(const typename Map::Table& root, std::uint64_t length, typename Map::Native& r) {
+  try {
+    const DecodeBudget budget(length);
+    return ReadTable<Map>(root, r) == nullptr;
+  } catch (const DecodeBudget::Exceeded&) {
+    return false;
+  }
 }
 
 // A row's table or map, named through the row's Key: every row is parsed in every pushed unit, and a
@@ -43,7 +50,7 @@ void Client::DispatchFrame(const std::uint8_t* body, std::uint64_t length, Raise
   const std::uint8_t* table = body + sizeof(std::uint32_t);
   if (!VerifyBody<Table>(table, static_cast<std::size_t>(table_length))) return;
   auto r = BlankRecord<Map>();
-  if (!dispatch_detail::ReadPushed<Map>(*flatbuffers::GetRoot<Table>(table), r)) return;
+  if (!dispatch_detail::ReadPushed<Map>(*flatbuffers::GetRoot<Table>(table), table_length, r)) return;
   raise(r, table + table_length, length - sizeof(std::uint32_t) - table_length);
 }
 
@@ -60,7 +67,7 @@ void Client::DispatchPushedRow(bool error, const std::uint8_t* body, std::uint64
     body = AlignedBody(body, length, 0);                                                \
     if (error || !VerifyBody<RowTable>(body, static_cast<std::size_t>(length))) return; \
     auto r = BlankRecord<RowMap>();                                                     \
-    if (!ReadPushed<RowMap>(*flatbuffers::GetRoot<RowTable>(body), r)) return;          \
+    if (!ReadPushed<RowMap>(*flatbuffers::GetRoot<RowTable>(body), length, r)) return;  \
     Name Args;                                                                          \
   } else
 #define TAVORIN_NOTIFICATION_FRAME(Name, Type, Value, Table, Map, Params, Args, OnError, Definition)      \

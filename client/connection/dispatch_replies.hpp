@@ -16,6 +16,7 @@
 #include "client/connection/error_response.hpp"
 #include "client/connection/registries.hpp"
 #include "client/model/convert.hpp"
+#include "client/model/decode_budget.hpp"
 #include "client/model/records.hpp"
 #include "client/model/records_replies.hpp"
 #include "client/model/records_state.hpp"
@@ -149,6 +150,7 @@ constexpr const char* LastText(T... texts) {
   struct ReplyDecoder<Response> {                                            \
     static constexpr bool kDefined = true;                                   \
     using Root = schema::Table;                                              \
+    static constexpr const char* kRoot = #Table;                             \
     template <int = 0>                                                       \
     static Response Decode(const std::uint8_t* body, std::uint64_t length) { \
       return __VA_ARGS__;                                                    \
@@ -245,6 +247,7 @@ template <>
 struct ReplyDecoder<GETSTATERESPONSE> {
   static constexpr bool kDefined = true;
   using Root = schema::GetStateResponse;
+  static constexpr const char* kRoot = "GetStateResponse";
   template <int = 0>
   static GETSTATERESPONSE Decode(const std::uint8_t* body, std::uint64_t length) {
     return DecodeState<GETSTATERESPONSE, Root>(body, length, "GetStateResponse");
@@ -255,6 +258,7 @@ template <>
 struct ReplyDecoder<SUBSCRIBERESPONSE> {
   static constexpr bool kDefined = true;
   using Root = schema::SubscribeResponse;
+  static constexpr const char* kRoot = "SubscribeResponse";
   template <int = 0>
   static SUBSCRIBERESPONSE Decode(const std::uint8_t* body, std::uint64_t length) {
     return DecodeState<SUBSCRIBERESPONSE, Root>(body, length, "SubscribeResponse");
@@ -274,6 +278,18 @@ template <class X>
 inline constexpr bool kEmptyBodySucceeds = false;
 template <>
 inline constexpr bool kEmptyBodySucceeds<ADDRECORDINGJOBRESPONSE> = true;
+
+// A reply decoded within its body's budget (decode_budget.hpp): one that would hold more fails its request
+// with code 4, and the connection goes on.
+template <class X>
+X DecodeWithinBudget(const std::uint8_t* body, std::uint64_t length) {
+  try {
+    const DecodeBudget budget(length);
+    return ReplyDecoder<X>::Decode(body, length);
+  } catch (const DecodeBudget::Exceeded&) {
+    return X(Error(kErrorInvalidBody, DecodeBudget::FailureText(ReplyDecoder<X>::kRoot, length)));
+  }
+}
 
 // Every operation that a caller can send completes from its reply: a missing decoder would drop the
 // success frame and leave the request to its reply timer, which tears the connection down.
@@ -308,7 +324,7 @@ void HandleReply(ResponseRegistry<X>& registry, bool error, std::uint16_t sequen
         return;
       }
     }
-    std::optional<X> response = unlocked([body, length] { return ReplyDecoder<X>::Decode(body, length); });
+    std::optional<X> response = unlocked([body, length] { return DecodeWithinBudget<X>(body, length); });
     if (!response) return;
     if (response->error.code == 0) decoded(*response);
     registry.Fulfil(sequence, std::move(*response));

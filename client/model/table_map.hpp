@@ -17,7 +17,10 @@
 // Reading: an absent scalar reads as its default, an absent string or list as empty (a std::span member
 // views the list in place instead of copying it), an absent optional (scalar, string, struct or
 // sub-table) as unset; a field declared required that is absent fails the read with the record's name.
+// Every record, text and list that reading fills is charged to the DecodeBudget open on the thread (a
+// list's elements may all name one table, so this, not the body's count of tables, bounds a read).
 #include <array>
+#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -31,6 +34,7 @@
 
 #include <flatbuffers/flatbuffers.h>
 
+#include "client/model/decode_budget.hpp"
 #include "client/model/lists.hpp"
 #include "utility/flatbuffers_access.hpp"
 
@@ -355,6 +359,7 @@ template <class Map, class Out, class Gate>
 const char* ReadTableList(const flatbuffers::Vector<flatbuffers::Offset<typename Map::Table>>& list, Out& out,
                           Gate&& gate) {
   out.clear();
+  DecodeBudget::Charge(list.size(), sizeof(typename Out::value_type));
   out.reserve(list.size());
   for (const auto* element : list) {
     if (!gate(*element)) return kElementRefused;
@@ -407,6 +412,7 @@ struct IsWhole<Using<M, Whole>> : std::true_type {};
 inline void AssignText(std::string& target, const flatbuffers::String& text) {
   // Not constexpr: clang cannot evaluate a string's capacity at compile time; the optimiser folds it.
   const std::size_t in_place = std::string().capacity();
+  if (text.size() > in_place) DecodeBudget::Charge(text.size() + 1);
   if (target.capacity() > in_place) {
     target.assign(text.data(), text.size());  // a record read over a used one: reuse its buffer
   } else if (text.size() <= in_place) {
@@ -422,6 +428,7 @@ template <class List>
 void AssignTexts(List& target, const flatbuffers::Vector<flatbuffers::Offset<flatbuffers::String>>* list) {
   target.clear();
   if (list == nullptr) return;
+  DecodeBudget::Charge(list->size(), sizeof(typename List::value_type));
   target.reserve(list->size());
   for (const auto* text : *list) {
     target.emplace_back();
@@ -466,10 +473,12 @@ const char* ReadField(const typename Map::Table& table, Native& native) {
         }
       } else if constexpr (kind == Kind::kString) {
         if constexpr (IsOptional<Value>::value) {
-          if (wire != nullptr)
+          if (wire != nullptr) {
+            DecodeBudget::Charge(wire->size() + 1);
             target.emplace(wire->data(), wire->size());
-          else
+          } else {
             target.reset();
+          }
         } else {
           if (wire != nullptr)
             AssignText(target, *wire);
@@ -492,16 +501,21 @@ const char* ReadField(const typename Map::Table& table, Native& native) {
         } else if constexpr (std::is_same_v<Value, std::vector<bool>>) {
           target.clear();
           if (wire != nullptr) {
+            DecodeBudget::Charge(wire->size() / CHAR_BIT + 1);
             for (const auto byte : *wire) target.push_back(byte != 0);
           }
         } else {
+          if (wire != nullptr) DecodeBudget::Charge(wire->size(), sizeof(Element));
           utility::CopyElements<Element>(wire, target);
         }
       } else if constexpr (kind == Kind::kStructList) {
         using Element = typename Value::value_type;
         using WireStruct = utility::VectorElement<typename VectorOf<Wire>::Element>;
         target.clear();
-        if (wire != nullptr) target.reserve(wire->size());
+        if (wire != nullptr) {
+          DecodeBudget::Charge(wire->size(), sizeof(Element));
+          target.reserve(wire->size());
+        }
         utility::ForEachElement(wire, [&](const WireStruct& s) {
           Element element{};
           StructCodec<Element, WireStruct>::FromWire(s, element);

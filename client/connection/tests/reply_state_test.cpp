@@ -125,8 +125,9 @@ TEST_F(StateReplies, ParametersAndIncompleteElementsLeftOut) {
 
 // The lists and tables of both state replies, every field of every element set to a value of its own
 // (a wrong field id or a member read from its neighbour changes the line): the two entry lists of both
-// replies and the item lists 33, 37, 38, 41, 48, 49, 58, 68 and 69 of the SUBSCRIBE response. The
-// parameters are present and empty, so the lines name only the lists (and the MQTT, LDAP and field-54
+// replies, and the text list 31, the number lists 39, 43 and 44, the item lists 33, 37, 38, 41, 48, 49, 58,
+// 63, 68 and 69 and the mail servers of the SUBSCRIBE response (whose field 1 the client does not read).
+// The parameters are present and empty, so the lines name only the lists (and the MQTT, LDAP and field-54
 // defaults of a SUBSCRIBE response without them). A signed 64-bit number of StateEntryB reads as its
 // two's complement.
 TEST_F(StateReplies, ListsAndTablesFieldByField) {
@@ -140,6 +141,7 @@ TEST_F(StateReplies, ListsAndTablesFieldByField) {
                          {"token": 17, "text_1": "x", "text_3": "y"}],
            "entries_b": [{"token": 21, "number_1": -22, "number_2": 23, "number_3": 24, "text_4": "b4", "text_5": "b5", "text_6": "b6"},
                          {"token": 25, "number_1": 26, "number_2": -27, "number_3": 28, "text_4": "c4", "text_5": "c5", "text_6": "c6"}],
+           "text_list_31": ["l31a", "l31b"],
            "items_33": [{"text_0": "p0", "text_1": "p1", "number_2": 31}, {"text_0": "q0", "text_1": "q1", "number_2": 32}],
            "items_37": [{"token": 371, "number_1": -372, "text_2": "n37",
                          "list_3": [{"text_0": "g1", "list_1": [{"pair_0": {"number_0": 1, "number_1": 2}, "number_1": -3, "number_2": 4, "number_3": 5, "number_4": 6, "number_5": 7, "number_6": 8}]},
@@ -155,24 +157,33 @@ TEST_F(StateReplies, ListsAndTablesFieldByField) {
                                      "part_6": {"byte_0": 96, "byte_1": 97, "byte_2": 98, "number_3": 99}, "part_7": {"number_0": -100}},
                                     {"token": 101, "text_1": "r2", "number_2": 102, "number_3": 103, "number_4": 104, "number_5": 105}]}],
            "items_38": [{"text_0": "m0", "text_1": "m1", "number_2": 382, "number_3": 383}, {"text_0": "n0", "text_1": "n1", "number_2": 384, "number_3": 385}],
+           "numbers_39": [391, 392],
            "items_41": [{"text_0": "t41", "number_1": 41}, {"text_0": "u41", "number_1": 42}],
+           "numbers_43": [431], "numbers_44": [441, 442, 443],
            "items_48": [{"number_0": -481, "number_1": 482, "number_2": 483, "text_3": "s3", "text_4": "s4", "number_5": 485},
                         {"number_0": 486, "number_1": -487, "number_2": 488, "text_3": "w3", "text_4": "w4", "number_5": 489}],
            "items_49": [{"byte_0": 49, "number_1": -491, "number_2": 492}, {"byte_0": 50, "number_1": 493, "number_2": -494}],
            "items_58": [{"token": 581, "text_1": "o1", "text_2": "o2", "number_3": 583, "text_4": "o4",
                          "recordings": [{"token": 585, "text_1": "r58", "name": "rec58", "location": "loc58", "description": "desc58", "text_5": "t58e", "text_6": "t58f", "retention_time": 5858, "jobs": [], "tracks": []}]},
                         {"token": 586, "text_1": "v1", "text_2": "v2", "number_3": 587, "text_4": "v4", "recordings": []}],
+           "items_63": [{"token": 631, "flag_1": true, "text_2": "sp1", "value_3": 0.5, "value_4": 1.5, "value_5": 2.5,
+                         "value_6": 3.5, "value_7": 4.5, "value_8": 5.5, "value_9": 6.5},
+                        {"token": 632, "text_2": "sp2", "value_4": -1.25, "value_8": 7.75}],
            "items_68": [{"number_0": 68, "text_1": "ty68"}, {"number_0": 69, "text_1": "ty69"}],
            "items_69": [{"token": 691, "text_1": "sh1", "text_2": "sh2", "text_3": "sh3", "flag_4": true,
                          "pairs_5": [{"number_0": 692, "byte_1": 1}, {"number_0": 693}],
                          "entries_6": [{"number_0": -694, "flag_1": true, "value_2": {"value": 0.5}, "flag_3": {"value": true}}, {"number_0": 695}],
                          "number_7": 696},
-                        {"token": 697, "text_2": "no first text"}]})",
+                        {"token": 697, "text_2": "no first text"}],
+           "smtp_servers": [{"token": 741, "number_1": 742, "text_2": "m2", "text_3": "m3", "number_4": 744, "text_5": "m5",
+                             "text_6": "m6", "text_7": "m7", "text_8": "m8"}]})",
        "SUBSCRIBERESPONSE(0, \"\")\n"
        R"(maps=[{11, "ea1", "ea2", "ea3", 14}, {15, "eb1", "eb2", "eb3", 16}])"
        "\n"
        R"(valueTextItems=[{21, 18446744073709551594, 23, 24, "b4", "b5", "b6"}, )"
        R"({25, 26, 18446744073709551589, 28, "c4", "c5", "c6"}])"
+       "\n"
+       R"(textList3=["l31a", "l31b"])"
        "\n"
        R"(stringPairs=[{"p0", "p1", 31}, {"q0", "q1", 32}])"
        "\n"
@@ -188,8 +199,11 @@ TEST_F(StateReplies, ListsAndTablesFieldByField) {
        "\n"
        R"(mediaProfiles=[{"m0", "m1", 382, 383}, {"n0", "n1", 384, 385}])"
        "\n"
+       "shortList1=[391, 392]\n"
        R"(textBytes=[{"t41", 41}, {"u41", 42}])"
        "\n"
+       "shortList2=[431]\n"
+       "shortList3=[441, 442, 443]\n"
        R"(numberedStrings=[{-481, 482, 483, "s3", "s4", 485}, {486, -487, 488, "w3", "w4", 489}])"
        "\n"
        R"(byteIntTriples=[{49, -491, 492}, {50, 493, -494}])"
@@ -202,10 +216,15 @@ TEST_F(StateReplies, ListsAndTablesFieldByField) {
        R"(false, false, 0, -, -, [], [], -, 0, -, -, [], 0, false, [0, 0, 0], [0, 0, 0]}]}, )"
        R"({586, "v1", "v2", 587, "v4", []}])"
        "\n"
+       R"(spatialItems=[{631, true, "sp1", [0.5, 1.5, 2.5], [3.5, 4.5, 5.5], 6.5}, )"
+       R"({632, false, "sp2", [0, -1.25, 0], [0, 0, 7.75], 0}])"
+       "\n"
        R"(typedStrings=[{68, "ty68"}, {69, "ty69"}])"
        "\n"
        R"(shellyDevices=[{691, "sh1", "sh2", "sh3", true, [{692, true}, {693, false}], )"
-       R"([{-694, true, 0.5, true}, {695, false, -, -}], 696}])"},
+       R"([{-694, true, 0.5, true}, {695, false, -, -}], 696}])"
+       "\n"
+       R"(smtpServers=[{741, "m2", "m3", 744, "m5", "m6", "m7", "m8"}])"},
       {MessageType::GETSTATE, "GetStateResponse",
        R"({"text_0": "", "text_1": "", "text_2": "", "text_4": "", "version": {"major": 0, "minor": 0, "build": 0},
            "text_list_8": [], "text_list_9": [], "onvif_users": [], "groups": [], "users": [], "files": [],
