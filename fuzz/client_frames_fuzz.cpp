@@ -36,7 +36,7 @@
 #include "client/connection/message_header.hpp"
 #include "client/connection/quiet_client.hpp"
 #include "client/model/decode_budget.hpp"
-#include "onvif/tests/failing_new.hpp"
+#include "testing/failing_new.hpp"
 #include "utility/compression.hpp"
 
 namespace {

@@ -18,10 +18,10 @@
 
 #include "client/model/decode_budget.hpp"
 #include "client/model/records.hpp"
-#include "onvif/tests/failing_new.hpp"
 #include "responses_generated.h"
 #include "state_generated.h"
 #include "testing/connected_client.hpp"
+#include "testing/failing_new.hpp"
 #include "testing/raw_peer.hpp"
 
 namespace tavorin::client {
