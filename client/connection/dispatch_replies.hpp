@@ -364,7 +364,11 @@ void Client::DispatchReply(bool error, std::uint16_t sequence, const std::uint8_
         [this, lock](auto&& convert) { return Unlocked(lock, convert); },
         [this](const auto& response) {
           // The full state is announced before the requester sees it.
-          if constexpr (std::is_same_v<std::decay_t<decltype(response)>, SUBSCRIBERESPONSE>) Subscribed(response);
+          if constexpr (std::is_same_v<std::decay_t<decltype(response)>, SUBSCRIBERESPONSE>) {
+            Subscribed(response);
+          } else {
+            static_cast<void>(this);  // one reply kind uses the capture; clang warns for the others
+          }
         });
   }
 }
