@@ -361,14 +361,12 @@ void Client::DispatchReply(bool error, std::uint16_t sequence, const std::uint8_
     auto& registry = Operation<static_cast<MessageType>(Key)>::Registry(registries_);
     dispatch_detail::HandleReply(
         registry, error, sequence, AlignedBody(body, length, 0), length,
-        [this, lock](auto&& convert) { return Unlocked(lock, convert); },
+        // Named, not [this]: a reply kind without a body never calls this, and clang then reports the
+        // capture of `this` as unused.
+        [client = this, lock](auto&& convert) { return client->Unlocked(lock, convert); },
         [this](const auto& response) {
           // The full state is announced before the requester sees it.
-          if constexpr (std::is_same_v<std::decay_t<decltype(response)>, SUBSCRIBERESPONSE>) {
-            Subscribed(response);
-          } else {
-            static_cast<void>(this);  // one reply kind uses the capture; clang warns for the others
-          }
+          if constexpr (std::is_same_v<std::decay_t<decltype(response)>, SUBSCRIBERESPONSE>) Subscribed(response);
         });
   }
 }
