@@ -111,6 +111,16 @@ CameraReply PrefixedAttributes(std::size_t count) {
   return Pulled("", absl::StrCat("<p:e xmlns:p=\"urn:p\"", attributes, "/>"));
 }
 
+// One notification per declaration, each read on its own below a response that carries the
+// declarations and as many prefixed attributes, and declares the notifications' prefix last.
+CameraReply AncestorAttributes(std::size_t count) {
+  std::string attributes;
+  for (std::size_t i = 0; i < count; ++i) absl::StrAppend(&attributes, " xmlns:d", i, "=\"u\" d", i, ":a=\"v\"");
+  return Soap(absl::StrCat("<tev:PullMessagesResponse", attributes, " xmlns:p=\"urn:p\">", kTimes,
+                           Repeat("<wsnt:NotificationMessage><p:a/></wsnt:NotificationMessage>", count),
+                           "</tev:PullMessagesResponse>"));
+}
+
 CameraReply EmptyProfiles(std::size_t count) {
   return Soap(
       absl::StrCat("<trt:GetProfilesResponse>", Repeat("<trt:Profiles/>", count), "</trt:GetProfilesResponse>"));
@@ -151,6 +161,7 @@ constexpr ReplyShape kShapes[] = {
     {"text_nodes", TextNodes, 20000, 90000, 500},
     {"element_item_texts", ElementItemTexts, 20000, 90000, 500},
     {"prefixed_attributes", PrefixedAttributes, 2000, 8000, 100},
+    {"ancestor_attributes", AncestorAttributes, 5000, 20000, 50},
     {"empty_profiles", EmptyProfiles, 20000, 80000, 200},
     {"network_interfaces", NetworkInterfaces, 12000, 45000, 100},
     {"video_sources", VideoSources, 12000, 45000, 100},

@@ -1,6 +1,7 @@
 #include "onvif/schema/event_values.hpp"
 
 #include <algorithm>
+#include <cstring>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -34,6 +35,31 @@ std::string_view LocalName(const pugi::xml_node& node) {
   const std::string_view name = node.name();
   const std::size_t colon = name.rfind(':');
   return colon == std::string_view::npos ? name : name.substr(colon + 1);
+}
+
+// What the merged topic tree takes for `node` and its attributes, charged to the reply's decoding
+// budget as the tree is built: pugixml's structures (eight pointers for a node, five for an
+// attribute) and the copied names and values.
+void ChargeCopied(const pugi::xml_node& node) {
+  std::size_t bytes = 8 * sizeof(void*) + std::strlen(node.name()) + std::strlen(node.value());
+  for (const pugi::xml_attribute& attribute : node.attributes()) {
+    bytes += 5 * sizeof(void*) + std::strlen(attribute.name()) + std::strlen(attribute.value());
+  }
+  ReplyDecoding::Charge(bytes);
+}
+
+// Charges `node` and all below it, without recursion (a direct caller's tree may be of any depth).
+void ChargeCopiedTree(const pugi::xml_node& node) {
+  pugi::xml_node at = node;
+  do {
+    ChargeCopied(at);
+    if (at.first_child()) {
+      at = at.first_child();
+      continue;
+    }
+    while (at != node && !at.next_sibling()) at = at.parent();
+    if (at != node) at = at.next_sibling();
+  } while (at != node);
 }
 
 // The elements that stand for one topic: the same-named topic of each root that has it, in
@@ -78,9 +104,12 @@ void MergeTopics(const TopicSources& sources, pugi::xml_node into, bool roots) {
   }
   for (const Topic& topic : topics) {
     if (LocalName(topic.sources.back()) == "MessageDescription") {
+      ChargeCopiedTree(topic.sources.back());
       into.append_copy(topic.sources.back());
     } else {
-      MergeTopics(topic.sources, into.append_child(topic.sources.front().name()), false);
+      const pugi::xml_node level = into.append_child(topic.sources.front().name());
+      ChargeCopied(level);
+      MergeTopics(topic.sources, level, false);
     }
   }
 }
@@ -91,7 +120,7 @@ void MergeTopics(const TopicSources& sources, pugi::xml_node into, bool roots) {
 // own topics under a second tns1:Device root), so they are merged before the fields are read instead
 // of the last one replacing the others.
 TopicSetType::TopicSetType(const pugi::xml_node& node) {
-  pugi::xml_document merged;
+  ReplyDecoding::TemporaryDocument merged;
   pugi::xml_node root = merged.append_child(node.name());
   MergeTopics({node}, root, true);
   schema::ParseFields(*this, root);

@@ -1,5 +1,7 @@
 #include "onvif/schema/reply_decoding.hpp"
 
+#include <algorithm>
+
 #include <absl/strings/str_cat.h>
 
 namespace onvif {
@@ -9,6 +11,14 @@ namespace {
 thread_local ReplyDecoding* current = nullptr;
 
 }  // namespace
+
+std::optional<std::string_view> DeclaredPrefix(std::string_view attribute) {
+  constexpr std::string_view kXmlns = "xmlns";
+  if (!attribute.starts_with(kXmlns)) return std::nullopt;
+  if (attribute.size() == kXmlns.size()) return std::string_view();
+  if (attribute[kXmlns.size()] != ':') return std::nullopt;
+  return attribute.substr(kXmlns.size() + 1);
+}
 
 ReplyDecoding::ReplyDecoding(std::size_t budgetBytes) : budget_(budgetBytes), outer_(current) { current = this; }
 
@@ -24,9 +34,42 @@ std::shared_ptr<const NamespaceDeclaration> ReplyDecoding::Declaration(const voi
                                                                        std::string_view value) {
   auto& shared = declarations_[declaring];
   if (!shared || shared->first != name || shared->second != value) {
+    // The pair, its control block and the texts.
+    Charge(sizeof(NamespaceDeclaration) + 4 * sizeof(void*) + name.size() + value.size());
     shared = std::make_shared<const NamespaceDeclaration>(name, value);
   }
   return shared;
+}
+
+pugi::xml_attribute ReplyDecoding::DeclarationOn(const pugi::xml_node& node, std::string_view prefix) {
+  auto prefix_of = [](const pugi::xml_attribute& attribute) { return *DeclaredPrefix(attribute.name()); };
+  auto found = scopes_.find(node.internal_object());
+  if (found == scopes_.end()) {
+    std::size_t count = 0;
+    for (const pugi::xml_attribute& attribute : node.attributes()) {
+      ++attributes_scanned_;
+      count += DeclaredPrefix(attribute.name()).has_value();
+    }
+    // The table's node and bucket, and a handle for each declaration.
+    Charge(sizeof(decltype(scopes_)::value_type) + 3 * sizeof(void*) + count * sizeof(pugi::xml_attribute));
+    std::vector<pugi::xml_attribute> declared;
+    declared.reserve(count);
+    for (const pugi::xml_attribute& attribute : node.attributes()) {
+      if (DeclaredPrefix(attribute.name())) declared.push_back(attribute);
+    }
+    std::stable_sort(declared.begin(), declared.end(),
+                     [&](const auto& a, const auto& b) { return prefix_of(a) < prefix_of(b); });
+    found = scopes_.emplace(node.internal_object(), std::move(declared)).first;
+  }
+  const std::vector<pugi::xml_attribute>& declared = found->second;
+  const auto first =
+      std::lower_bound(declared.begin(), declared.end(), prefix,
+                       [&](const auto& attribute, std::string_view p) { return prefix_of(attribute) < p; });
+  return first != declared.end() && prefix_of(*first) == prefix ? *first : pugi::xml_attribute();
+}
+
+ReplyDecoding::TemporaryDocument::~TemporaryDocument() {
+  if (current) current->scopes_.clear();
 }
 
 void ReplyDecoding::Charge(std::size_t bytes) {

@@ -30,26 +30,20 @@ std::optional<std::string_view> PrefixOf(std::string_view qualified, bool is_ele
   return prefix;
 }
 
-// The prefix that an attribute named `attribute` declares: "p" for xmlns:p, "" for xmlns; none for
-// other attributes.
-std::optional<std::string_view> DeclaredPrefix(std::string_view attribute) {
-  constexpr std::string_view kXmlns = "xmlns";
-  if (!attribute.starts_with(kXmlns)) return std::nullopt;
-  if (attribute.size() == kXmlns.size()) return std::string_view();
-  if (attribute[kXmlns.size()] != ':') return std::nullopt;
-  return attribute.substr(kXmlns.size() + 1);
-}
-
 // Shared declarations are compared by address first: a long namespace name is then not read again
 // for every element that inherits it.
 bool SameNamespace(std::string_view a, std::string_view b) {
   return (a.data() == b.data() && a.size() == b.size()) || a == b;
 }
 
-// What one element costs beyond the reply's own text.
+// What one element holds: its structure, its name, text and attributes (the inherited declarations
+// are shared, and charged once when they are found).
 std::size_t DecodedSize(const XmlElementValue& value) {
-  return sizeof(XmlElementValue) + value.attributes.size() * sizeof(value.attributes[0]) +
-         value.namespaces.size() * sizeof(value.namespaces[0]);
+  std::size_t bytes = sizeof(XmlElementValue) + value.name.size() + value.text.size() +
+                      value.attributes.size() * sizeof(value.attributes[0]) +
+                      value.namespaces.size() * sizeof(value.namespaces[0]);
+  for (const auto& [name, text] : value.attributes) bytes += name.size() + text.size();
+  return bytes;
 }
 
 // Prefix bindings that nested elements add and take back as they end: a hash table for constant-time
@@ -88,7 +82,7 @@ class ScopedBindings {
 
 // Reads parsed elements in one pass. Declarations within what is read are bound as their elements are
 // entered; what `outer` and its ancestors declare is looked up once per prefix, for all the elements
-// read.
+// read, in the declarations that the decoding found on each ancestor once for every value below it.
 class XmlElementValue::Reader {
  public:
   Reader(const pugi::xml_node& outer, ReplyDecoding& decoding) : outer_node_(outer), decoding_(decoding) {}
@@ -146,9 +140,8 @@ class XmlElementValue::Reader {
     }
     const auto [entry, added] = outer_.try_emplace(prefix);
     if (added) {
-      const std::string name = prefix.empty() ? std::string("xmlns") : "xmlns:" + std::string(prefix);
       for (pugi::xml_node ancestor = outer_node_; ancestor && !entry->second; ancestor = ancestor.parent()) {
-        entry->second = ancestor.attribute(name.c_str());
+        entry->second = decoding_.DeclarationOn(ancestor, prefix);
       }
     }
     return entry->second;

@@ -3,11 +3,13 @@
 #include <array>
 #include <string_view>
 
+#include <absl/strings/str_cat.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "onvif/schema/date_time.hpp"
 #include "onvif/schema/enum_table.hpp"
+#include "onvif/schema/event_values.hpp"
 #include "onvif/schema/fields.hpp"
 #include "onvif/schema/media_video.hpp"
 #include "onvif/schema/reply_decoding.hpp"
@@ -193,6 +195,11 @@ TEST(SchemaFields, EveryValueReadIsChargedToTheDecodingBudget) {
     for (std::size_t i = 0; i < count; ++i) text.append(item);
     return text;
   };
+  const auto numbered = [](const char* before, const char* after, std::size_t count) {
+    std::string text;
+    for (std::size_t i = 0; i < count; ++i) absl::StrAppend(&text, before, i, after);
+    return text;
+  };
   struct Case {
     const char* what;
     std::string xml;
@@ -207,6 +214,12 @@ TEST(SchemaFields, EveryValueReadIsChargedToTheDecodingBudget) {
        [](const pugi::xml_node& node) { (void)Sample(node); }},
       {"encodings of a video source mode", "<m><Encodings>" + repeat("H264 ", 300000) + "</Encodings></m>",
        [](const pugi::xml_node& node) { (void)media::VideoSourceMode(node); }},
+      {"the text of an element item's child", "<m><x>" + repeat("t", 1200000) + "</x></m>",
+       [](const pugi::xml_node& node) { (void)ElementItem(node); }},
+      {"an attribute of an element item's child", "<m><x a='" + repeat("v", 1200000) + "'/></m>",
+       [](const pugi::xml_node& node) { (void)ElementItem(node); }},
+      {"the topics of a topic set, merged before they are read", "<m>" + numbered("<t", "/>", 20000) + "</m>",
+       [](const pugi::xml_node& node) { (void)TopicSetType(node); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -304,6 +317,30 @@ TEST(XmlElementValue, PrefixedAttributesResolveToTheNearestDeclaration) {
   ASSERT_EQ(crowded.namespaces.size(), 2000u);
   EXPECT_EQ(*crowded.namespaces[1999], NamespaceDeclaration("xmlns:n1999", "urn:1999"));
   EXPECT_EQ(declarations(crowded.children.at(0)), (Declarations{{"xmlns:p", "urn:p"}}));
+}
+
+// Values read one at a time below an ancestor with many attributes: the decoding reads each
+// ancestor's attributes once for all of them, and each value still inherits the nearest declaration
+// of each prefix it uses.
+TEST(XmlElementValue, AncestorsAttributesAreReadOnceForAllValuesBelowThem) {
+  constexpr int kDeclarations = 1000;
+  constexpr int kValues = 100;
+  std::string xml = "<r xmlns:p='urn:outer' xmlns:q='urn:q'><m";
+  for (int i = 0; i < kDeclarations; ++i) absl::StrAppend(&xml, " xmlns:d", i, "='urn:d", i, "' d", i, ":a='v'");
+  xml += " xmlns:p='urn:inner'>";
+  for (int i = 0; i < kValues; ++i) xml += "<w><p:v q:a='1'/></w>";
+  xml += "</m></r>";
+  pugi::xml_document document;
+  const pugi::xml_node m = Parse(document, xml).first_child();
+  const ReplyDecoding decoding(static_cast<std::size_t>(-1));
+  std::vector<XmlElementValue> values;
+  for (const pugi::xml_node& w : m.children()) values.emplace_back(w.first_child());
+  ASSERT_EQ(values.size(), std::size_t{kValues});
+  // <m>'s attributes and <r>'s two.
+  EXPECT_EQ(decoding.AttributesScanned(), std::size_t{2 * kDeclarations + 1 + 2});
+  for (const XmlElementValue& value : {values.front(), values.back()}) {
+    EXPECT_EQ(value.ToXml(), "<p:v xmlns:p=\"urn:inner\" xmlns:q=\"urn:q\" q:a=\"1\"></p:v>");
+  }
 }
 
 TEST(XmlElementValue, DeepInputIsCutAtTheDepthLimit) {
