@@ -273,7 +273,8 @@ std::string FaultReason(const pugi::xml_document& document) {
 std::string HttpErrorMessage(long status, const std::string& bodyText) {
   std::string message;
   pugi::xml_document document;
-  if (document.load_string(bodyText.c_str())) message = FaultReason(document);
+  // An error body is parsed within the same limits as a reply.
+  if (ParseReplyDocument(bodyText, document).empty()) message = FaultReason(document);
   if (message.empty()) {
     message =
         bodyText.empty() ? absl::StrCat("HTTP error ", status) : absl::StrCat("HTTP error ", status, ":\n", bodyText);

@@ -32,8 +32,11 @@ ReplyDecoding::Paused::~Paused() { current = suspended_; }
 
 std::shared_ptr<const NamespaceDeclaration> ReplyDecoding::Declaration(const void* declaring, std::string_view name,
                                                                        std::string_view value) {
+  // An attribute's address names one declaration for the whole decoding: the reply's document
+  // outlives it, and a document freed within it (TemporaryDocument) clears this table as it ends.
+  // Comparing the texts instead would read a long namespace name again for every value below it.
   auto& shared = declarations_[declaring];
-  if (!shared || shared->first != name || shared->second != value) {
+  if (!shared) {
     // The pair, its control block and the texts.
     Charge(sizeof(NamespaceDeclaration) + 4 * sizeof(void*) + name.size() + value.size());
     shared = std::make_shared<const NamespaceDeclaration>(name, value);
@@ -69,7 +72,10 @@ pugi::xml_attribute ReplyDecoding::DeclarationOn(const pugi::xml_node& node, std
 }
 
 ReplyDecoding::TemporaryDocument::~TemporaryDocument() {
-  if (current) current->scopes_.clear();
+  if (current) {
+    current->scopes_.clear();
+    current->declarations_.clear();
+  }
 }
 
 void ReplyDecoding::Charge(std::size_t bytes) {

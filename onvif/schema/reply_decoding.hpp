@@ -53,8 +53,8 @@ class ReplyDecoding {
   static void Expect(std::size_t bytes);
 
   // The one shared copy of the declaration (`name`, `value`) made by the attribute `declaring` (its
-  // pugixml object). The contents are compared too: a document parsed and freed within the decoding
-  // (a merged topic set) may leave its addresses to another.
+  // pugixml object). A document parsed and freed within the decoding (a merged topic set) may leave
+  // its addresses to another: it must be a TemporaryDocument, which makes the decoding forget them.
   std::shared_ptr<const NamespaceDeclaration> Declaration(const void* declaring, std::string_view name,
                                                           std::string_view value);
 
@@ -69,7 +69,8 @@ class ReplyDecoding {
   std::size_t Charged() const { return charged_; }
 
   // A document parsed and freed within the decoding (a merged topic set). As it ends, the decoding
-  // forgets the declarations found on every node: the next document may reuse its addresses.
+  // forgets the declarations found on every node and shared by every attribute: the next document may
+  // reuse its addresses.
   class TemporaryDocument : public pugi::xml_document {
    public:
     TemporaryDocument() = default;

@@ -140,6 +140,19 @@ TEST_F(ReplyTest, RepliesOfTooManyNodesAreRefused) {
   }
 }
 
+TEST(HttpErrorMessageTest, ErrorBodiesAreParsedWithinTheReplyLimits) {
+  const std::string fault =
+      "<env:Envelope xmlns:env=\"http://www.w3.org/2003/05/soap-envelope\"><env:Body><env:Fault><env:Reason>"
+      "<env:Text>Busy</env:Text></env:Reason></env:Fault>";
+  EXPECT_EQ(onvif::HttpErrorMessage(500, fault + "</env:Body></env:Envelope>"), "Busy");
+  // Past the node limit the body is not parsed (a parsed document costs about ten times its markup):
+  // the error shows it as text.
+  std::string over = fault;
+  for (std::size_t i = 0; i <= onvif::kMaxReplyNodes; ++i) over += "x<?p?>";
+  over += "</env:Body></env:Envelope>";
+  EXPECT_EQ(onvif::HttpErrorMessage(500, over), "HTTP error 500:\n" + over);
+}
+
 TEST_F(ReplyTest, OversizedReplyIsCutOff) {
   CameraReply huge = FakeCamera::Text(std::string(onvif::kMaxReplyBytes + 1024, 'x'));
   // Moving 64 MiB takes a while under the sanitizers on a busy machine: no timeout must come first.
