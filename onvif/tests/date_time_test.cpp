@@ -128,14 +128,14 @@ TEST(DateTime, ParsesWritesAndConverts) {
 
   // The camera's clock 90 s behind ours gives an offset of +90000 ms, plus the part of a second that
   // the whole-second fields drop and whatever time passes between the clock readings.
-  const auto nowMs = [] {
+  const auto now_ms = [] {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
         .count();
   };
-  const std::int64_t before = nowMs();
-  const ptime cameraNow = boost::posix_time::from_time_t(before / 1000 - 90);
-  const std::int64_t offset = DateTime(cameraNow).GetOffset();
-  const std::int64_t after = nowMs();
+  const std::int64_t before = now_ms();
+  const ptime camera_now = boost::posix_time::from_time_t(before / 1000 - 90);
+  const std::int64_t offset = DateTime(camera_now).GetOffset();
+  const std::int64_t after = now_ms();
   EXPECT_GE(offset, before - (before / 1000 - 90) * 1000);
   EXPECT_LE(offset, after - (before / 1000 - 90) * 1000);
   EXPECT_EQ(DateTime(Time(1, 2, std::nullopt), Date(2024, 1, 1)).GetOffset(), 0);
