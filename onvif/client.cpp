@@ -827,10 +827,10 @@ void Client::Interpret(const Request& request, CURLcode result, const boost::asi
   CURL* easy = request.easy;
   const std::int32_t operation = request.operation;
   if (result != CURLE_OK) {
-    const std::string message = request.tooLarge
-                                    ? absl::StrCat("Reply larger than ", kMaxReplyBytes / (1024 * 1024), " MiB")
-                                : request.outOfMemory ? std::string(kOutOfMemoryMessage)
-                                                      : std::string(curl_easy_strerror(result));
+    const std::string message =
+        request.tooLarge      ? absl::StrCat("Reply larger than ", kMaxReplyBytes / (std::size_t{1024} * 1024), " MiB")
+        : request.outOfMemory ? std::string(kOutOfMemoryMessage)
+                              : std::string(curl_easy_strerror(result));
     CallHandleError(operation, easy, localAddress, latency, message);
     return;
   }

@@ -54,7 +54,7 @@ inline constexpr std::size_t kMaxReplyNodes = 100000;
 // Most that the values decoded from one reply may hold (what their types take, the reply's texts
 // aside). Many empty elements of a large type (a media profile takes a few KB) would otherwise turn a
 // 1 MB reply into hundreds of MB; a camera's real replies hold a small fraction of this.
-inline constexpr std::size_t kMaxReplyDecodedBytes = 64u * 1024u * 1024u;
+inline constexpr std::size_t kMaxReplyDecodedBytes = std::size_t{64} * 1024 * 1024;
 
 // A request that could not be sent or started.
 inline constexpr const char* kSendFailedMessage = "Client::SendCommand() failed";

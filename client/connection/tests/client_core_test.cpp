@@ -627,7 +627,7 @@ TEST_F(ClientFrames, WireFormatSplitFramesAndPushes) {
 TEST_F(ClientFrames, MissingFieldsInvalidElementsAndCompressedErrors) {
   std::promise<void> replied;
   RawPeer peer([&](boost::asio::ip::tcp::socket& socket) {
-    ReadBytes(socket, 6 * 12);
+    ReadBytes(socket, std::size_t{6} * 12);
     flatbuffers::FlatBufferBuilder no_nonce;
     no_nonce.Finish(schema::CreateGetAuthenticationNonceResponse(no_nonce));
     flatbuffers::FlatBufferBuilder empty_nonce;

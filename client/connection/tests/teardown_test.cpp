@@ -64,7 +64,7 @@ std::string GetFilesReply(int files) {
   std::vector<flatbuffers::Offset<schema::File>> list;
   for (int i = 0; i < files; ++i) {
     list.push_back(
-        schema::CreateFile(b, static_cast<std::uint64_t>(i + 1), b.CreateString("/data/file"), b.CreateString("/mnt")));
+        schema::CreateFile(b, static_cast<std::uint64_t>(i) + 1, b.CreateString("/data/file"), b.CreateString("/mnt")));
   }
   b.Finish(schema::CreateGetFilesResponse(b, b.CreateVector(list)));
   return std::string(reinterpret_cast<const char*>(b.GetBufferPointer()), b.GetSize());
@@ -90,7 +90,7 @@ std::string FileRemovedFrame(std::uint64_t token) {
 void ServeFiles(boost::asio::ip::tcp::socket& socket, const std::string& reply, bool compressed, int pushes) {
   const std::string body = compressed ? Compressed(reply) : reply;
   std::string removals;
-  for (int i = 0; i < pushes; ++i) removals += FileRemovedFrame(static_cast<std::uint64_t>(i + 1));
+  for (int i = 0; i < pushes; ++i) removals += FileRemovedFrame(static_cast<std::uint64_t>(i) + 1);
   boost::system::error_code error;
   for (;;) {
     std::uint8_t header_bytes[MessageHeader::kSize];
