@@ -284,7 +284,7 @@ std::string HttpErrorMessage(long status, const std::string& bodyText) {
 
 std::string ParseReplyDocument(const std::string& bodyText, pugi::xml_document& document) {
   if (bodyText.empty()) return "Invalid xml";
-  const std::string too_many = absl::StrCat("Reply holds more than ", kMaxReplyNodes, " nodes");
+  std::string too_many = absl::StrCat("Reply holds more than ", kMaxReplyNodes, " nodes");
   if (TooMuchMarkup(bodyText)) return too_many;
   if (!document.load_string(bodyText.c_str())) return "Invalid xml:\n" + bodyText;
   DepthCheck depth;
