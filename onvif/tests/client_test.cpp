@@ -4,6 +4,7 @@
 #include <future>
 #include <regex>
 
+#include <absl/strings/str_cat.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <boost/asio/executor_work_guard.hpp>
@@ -106,7 +107,7 @@ TEST_F(ClientTest, PlainRequestCarriesTheHeaderLinesInOrderAndIsAnswered) {
     std::vector<std::string> ours;
     for (const auto& [name, value] : request.headers) {
       if (name == "Content-Type" || name == "Accept" || name == "Connection" || name == "Expect") {
-        ours.push_back(name + ": " + value);
+        ours.push_back(absl::StrCat(name, ": ", value));
       }
     }
     std::vector<std::string> expected = {
@@ -154,7 +155,7 @@ TEST_F(ClientTest, ReferenceParametersShareOneDeclarationOnTheHeader) {
   auto header = [&](const std::string& prefix) {
     pugi::xml_document document;
     std::string reply = "<r xmlns:" + prefix + "='" + name_space + "'><w>";
-    for (int i = 0; i < 3; ++i) reply += "<" + prefix + ":Id>" + std::to_string(i) + "</" + prefix + ":Id>";
+    for (int i = 0; i < 3; ++i) absl::StrAppend(&reply, "<", prefix, ":Id>", i, "</", prefix, ":Id>");
     EXPECT_TRUE(document.load_string((reply + "</w></r>").c_str()));
     const onvif::XmlElementValue parameters(document.document_element().first_child());
     return client_->BuildHeader(false, true, "act", parameters.children, "http://cam/sub");

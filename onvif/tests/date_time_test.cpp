@@ -168,6 +168,8 @@ TEST(TimeZone, PosixTextsConvertWhenValid) {
                           // Numbers too long for the zone's 16-bit fields (the fuzzer's find overflows
                           // inside the parser's number conversion).
                           "EST123456EDT", "EST5EDT,M3.2.0/123456,M11.1.0",
+                          // One text in two literals: a hex escape would swallow the digits after it.
+                          // NOLINTNEXTLINE(bugprone-suspicious-missing-comma)
                           "2024-200:-3\xC8"
                           "30305:.4;23-0\xC8:30"}) {
     EXPECT_FALSE(TimeZone(std::string(bad)).GetPosixTimeZone().has_value()) << bad;

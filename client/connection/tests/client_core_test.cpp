@@ -568,6 +568,7 @@ TEST_F(ClientCore, ManyRequestsInFlightAllComplete) {
   StartServer(config);
   ASSERT_FALSE(Connect());
   std::vector<std::future<GETFILESRESPONSE>> futures;
+  futures.reserve(500);
   for (int i = 0; i < 500; ++i) futures.push_back(client_->GetFiles());
   for (auto& f : futures) EXPECT_EQ(Get(std::move(f)).files.size(), 3u);
 }

@@ -80,7 +80,7 @@ TEST_F(RegistryTest, FutureHoldsItsOwnCopyOfTheReply) {
 TEST_F(RegistryTest, FulfilTakesTheOldestMatchAndKeepsTheOthersInOrder) {
   auto& registry = regs().registryAddFile_;
   std::vector<std::string> order;
-  auto named = [&](std::string name) {
+  auto named = [&](const std::string& name) {
     return [&order, name](std::chrono::nanoseconds, const ADDFILERESPONSE& r) {
       order.push_back(name + ":" + std::to_string(r.error.code));
     };
@@ -389,7 +389,7 @@ TEST_F(RegistryTest, RepliesRouteByMessageTypeToTheirOwnRegistry) {
 
 TEST_F(RegistryTest, TearDownCancelsInTheTableOrder) {
   std::vector<std::string> order;
-  auto note = [&order](std::string name) {
+  auto note = [&order](const std::string& name) {
     return [&order, name](std::chrono::nanoseconds, const auto&) { order.push_back(name); };
   };
   regs().registryDeleteData_.AddCallback(1, note("DeleteData"));

@@ -62,6 +62,7 @@ class WatchedClient : public QuietClient {
 std::string GetFilesReply(int files) {
   flatbuffers::FlatBufferBuilder b;
   std::vector<flatbuffers::Offset<schema::File>> list;
+  list.reserve(static_cast<std::size_t>(files));
   for (int i = 0; i < files; ++i) {
     list.push_back(
         schema::CreateFile(b, static_cast<std::uint64_t>(i) + 1, b.CreateString("/data/file"), b.CreateString("/mnt")));

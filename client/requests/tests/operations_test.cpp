@@ -67,6 +67,7 @@ TEST(OperationTable, ReplyTimeouts) {
 
 TEST(OperationTable, RowsAreAlphabeticalExceptTheTwoNamedMoves) {
   std::vector<std::string_view> names;
+  names.reserve(kOperations.size());
   for (const auto& op : kOperations) names.push_back(op.operation);
   // Authenticate after AuthenticateDisplay/AuthenticateNode, RemoveRecording after its job rows.
   auto position = [&](std::string_view n) { return std::find(names.begin(), names.end(), n) - names.begin(); };
