@@ -104,7 +104,7 @@ struct ReplyRegexes {
 };
 
 bool SplitMtom(const ReplyRegexes& re, const std::vector<std::string>& headers, const ByteVector& body,
-               std::string& bodyText, AttachmentMap& attachments) {
+               std::string& body_text, AttachmentMap& attachments) {
   boost::smatch match;
   const std::string* multipart_line = nullptr;
   for (const std::string& line : headers) {
@@ -114,7 +114,7 @@ bool SplitMtom(const ReplyRegexes& re, const std::vector<std::string>& headers, 
     }
   }
   if (!multipart_line) {
-    bodyText.assign(body.begin(), body.end());
+    body_text.assign(body.begin(), body.end());
     return true;
   }
   const std::string rest = multipart_line->substr(static_cast<std::size_t>(match.length(0)));
@@ -154,7 +154,7 @@ bool SplitMtom(const ReplyRegexes& re, const std::vector<std::string>& headers, 
       }
     }
     if (content_type && content_type->find("application/soap+xml") != std::string::npos) {
-      bodyText.assign(data.begin(), data.end());
+      body_text.assign(data.begin(), data.end());
     } else if (have_content_id) {
       attachments[content_id] = std::move(data);
     }
@@ -245,13 +245,13 @@ std::vector<ByteVector> SplitBytes(const ByteVector& input, const ByteVector& de
   return pieces;
 }
 
-bool SplitMtomReply(const std::vector<std::string>& headers, const ByteVector& body, std::string& bodyText,
+bool SplitMtomReply(const std::vector<std::string>& headers, const ByteVector& body, std::string& body_text,
                     AttachmentMap& attachments) {
   static const boost::regex multipart(kMultipartPattern, kRegexFlags);
   static const boost::regex parameter(kParameterPattern, kRegexFlags);
   static const boost::regex part_content_type(kPartContentTypePattern, kRegexFlags);
   static const boost::regex content_id(kContentIdPattern, kRegexFlags);
-  return SplitMtom({multipart, parameter, part_content_type, content_id}, headers, body, bodyText, attachments);
+  return SplitMtom({multipart, parameter, part_content_type, content_id}, headers, body, body_text, attachments);
 }
 
 std::string FaultReason(const pugi::xml_document& document) {
@@ -271,22 +271,22 @@ std::string FaultReason(const pugi::xml_document& document) {
   return message;
 }
 
-std::string HttpErrorMessage(long status, const std::string& bodyText) {
+std::string HttpErrorMessage(long status, const std::string& body_text) {
   std::string message;
   pugi::xml_document document;
-  if (document.load_string(bodyText.c_str())) message = FaultReason(document);
+  if (document.load_string(body_text.c_str())) message = FaultReason(document);
   if (message.empty()) {
     message =
-        bodyText.empty() ? absl::StrCat("HTTP error ", status) : absl::StrCat("HTTP error ", status, ":\n", bodyText);
+        body_text.empty() ? absl::StrCat("HTTP error ", status) : absl::StrCat("HTTP error ", status, ":\n", body_text);
   }
   return message;
 }
 
-std::string ParseReplyDocument(const std::string& bodyText, pugi::xml_document& document) {
-  if (bodyText.empty()) return "Invalid xml";
+std::string ParseReplyDocument(const std::string& body_text, pugi::xml_document& document) {
+  if (body_text.empty()) return "Invalid xml";
   std::string too_many = absl::StrCat("Reply holds more than ", kMaxReplyNodes, " nodes");
-  if (TooMuchMarkup(bodyText)) return too_many;
-  if (!document.load_string(bodyText.c_str())) return "Invalid xml:\n" + bodyText;
+  if (TooMuchMarkup(body_text)) return too_many;
+  if (!document.load_string(body_text.c_str())) return "Invalid xml:\n" + body_text;
   DepthCheck depth;
   document.traverse(depth);
   if (depth.tooDeep) {
@@ -672,10 +672,10 @@ std::size_t Client::OnHeader(char* data, std::size_t size, std::size_t count, vo
   return n;
 }
 
-bool Client::SplitReply(const Request& request, std::string& bodyText, AttachmentMap& attachments) const {
+bool Client::SplitReply(const Request& request, std::string& body_text, AttachmentMap& attachments) const {
   const Internals& in = *internals_;
   return SplitMtom({in.multipartRegex_, in.parameterRegex_, in.partContentTypeRegex_, in.contentIdRegex_},
-                   request.replyHeaders, request.replyBody, bodyText, attachments);
+                   request.replyHeaders, request.replyBody, body_text, attachments);
 }
 
 void Client::CallHandleError(std::int32_t operation, RequestHandle handle, const boost::asio::ip::address& localAddress,

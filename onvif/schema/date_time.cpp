@@ -54,8 +54,8 @@ std::optional<boost::gregorian::date> Date::GetDate() const {
   }
 }
 
-Time::Time(const boost::posix_time::time_duration& timeOfDay) {
-  const std::int64_t t = timeOfDay.total_microseconds();
+Time::Time(const boost::posix_time::time_duration& time_of_day) {
+  const std::int64_t t = time_of_day.total_microseconds();
   Hour = t / 3600000000LL;
   Minute = t / 60000000LL - *Hour * 60;
   Second = t / 1000000LL - (t / 60000000LL) * 60;
@@ -147,11 +147,11 @@ std::optional<boost::posix_time::ptime> GetDateTime(const std::string& text) {
   return time;
 }
 
-Duration::Duration(std::int64_t totalSeconds)
-    : days(totalSeconds / 86400),
-      hours((totalSeconds % 86400) / 3600),
-      minutes((totalSeconds % 3600) / 60),
-      seconds(totalSeconds % 60) {}
+Duration::Duration(std::int64_t total_seconds)
+    : days(total_seconds / 86400),
+      hours((total_seconds % 86400) / 3600),
+      minutes((total_seconds % 3600) / 60),
+      seconds(total_seconds % 60) {}
 
 std::string Duration::ToString() const {
   if (years == 0 && months == 0 && days == 0 && hours == 0 && minutes == 0 && seconds == 0 && milliseconds == 0) {
