@@ -135,7 +135,7 @@ TEST_F(MediaClientTest, EveryOperationInAllThreeCallStyles) {
     const auto called = std::make_shared<std::optional<std::pair<std::string, int>>>();
     c.callback(*client_, [called](const std::string& message, int count) { called->emplace(message, count); });
     c.fireAndForget(*client_);
-    ASSERT_TRUE(Pump([from_future] {
+    ASSERT_TRUE(Pump([&] {
       if (!from_future) from_future = poll->Poll();
       return from_future && *called && camera_.RequestCount() == before + 3;
     }));
