@@ -104,20 +104,20 @@ struct ReplyRegexes {
 };
 
 bool SplitMtom(const ReplyRegexes& re, const std::vector<std::string>& headers, const ByteVector& body,
-               std::string& bodyText, AttachmentMap& attachments) {
+               std::string& body_text, AttachmentMap& attachments) {
   boost::smatch match;
-  const std::string* multipartLine = nullptr;
+  const std::string* multipart_line = nullptr;
   for (const std::string& line : headers) {
     if (Anchored(line, match, re.multipart)) {
-      multipartLine = &line;
+      multipart_line = &line;
       break;
     }
   }
-  if (!multipartLine) {
-    bodyText.assign(body.begin(), body.end());
+  if (!multipart_line) {
+    body_text.assign(body.begin(), body.end());
     return true;
   }
-  const std::string rest = multipartLine->substr(static_cast<std::size_t>(match.length(0)));
+  const std::string rest = multipart_line->substr(static_cast<std::size_t>(match.length(0)));
   static const boost::regex separator(";[\\s]*");
   std::string delimiter;
   for (boost::sregex_token_iterator it(rest.begin(), rest.end(), separator, -1), end; it != end; ++it) {
@@ -129,33 +129,34 @@ bool SplitMtom(const ReplyRegexes& re, const std::vector<std::string>& headers, 
   }
   if (delimiter.empty()) return false;
 
-  static const boost::regex lineBreak("\r\n|\r|\n");
-  static const std::string blankLine = "\r\n\r\n";
+  static const boost::regex line_break("\r\n|\r|\n");
+  static const std::string kBlankLine = "\r\n\r\n";
   for (const ByteVector& piece : SplitBytes(body, ByteVector(delimiter.begin(), delimiter.end()))) {
     if (piece.size() < 4) continue;
-    const auto split = std::search(piece.begin(), piece.end(), blankLine.begin(), blankLine.end());
+    const auto split = std::search(piece.begin(), piece.end(), kBlankLine.begin(), kBlankLine.end());
     if (split == piece.end()) continue;
-    const std::string headerBlock(piece.begin(), split);
+    const std::string header_block(piece.begin(), split);
     ByteVector data(split + 4, piece.end());
-    const std::string* contentType = nullptr;
-    std::string contentId;
-    bool haveContentId = false;
+    const std::string* content_type = nullptr;
+    std::string content_id;
+    bool have_content_id = false;
     std::vector<std::string> lines;
-    for (boost::sregex_token_iterator it(headerBlock.begin(), headerBlock.end(), lineBreak, -1), end; it != end; ++it) {
+    for (boost::sregex_token_iterator it(header_block.begin(), header_block.end(), line_break, -1), end; it != end;
+         ++it) {
       lines.push_back(it->str());
     }
     for (const std::string& line : lines) {
       boost::smatch m;
-      if (!contentType && Anchored(line, m, re.partContentType)) contentType = &line;
-      if (!haveContentId && Anchored(line, m, re.contentId)) {
-        contentId = m[1].str();
-        haveContentId = true;
+      if (!content_type && Anchored(line, m, re.partContentType)) content_type = &line;
+      if (!have_content_id && Anchored(line, m, re.contentId)) {
+        content_id = m[1].str();
+        have_content_id = true;
       }
     }
-    if (contentType && contentType->find("application/soap+xml") != std::string::npos) {
-      bodyText.assign(data.begin(), data.end());
-    } else if (haveContentId) {
-      attachments[contentId] = std::move(data);
+    if (content_type && content_type->find("application/soap+xml") != std::string::npos) {
+      body_text.assign(data.begin(), data.end());
+    } else if (have_content_id) {
+      attachments[content_id] = std::move(data);
     }
   }
   return true;
@@ -198,10 +199,10 @@ std::string CreatedText(std::int64_t timeOffsetMs) {
   const std::int64_t t = now - timeOffsetMs;
   std::int64_t seconds = t / 1000;
   std::tm fields{};
-  std::time_t asTime = static_cast<std::time_t>(seconds);
-  if (!gmtime_r(&asTime, &fields)) {
-    asTime = std::time(nullptr);
-    gmtime_r(&asTime, &fields);
+  std::time_t as_time = static_cast<std::time_t>(seconds);
+  if (!gmtime_r(&as_time, &fields)) {
+    as_time = std::time(nullptr);
+    gmtime_r(&as_time, &fields);
   }
   std::string millis = absl::StrFormat("%03d", t - seconds * 1000);
   if (millis.size() > 3) millis.resize(3);
@@ -244,13 +245,13 @@ std::vector<ByteVector> SplitBytes(const ByteVector& input, const ByteVector& de
   return pieces;
 }
 
-bool SplitMtomReply(const std::vector<std::string>& headers, const ByteVector& body, std::string& bodyText,
+bool SplitMtomReply(const std::vector<std::string>& headers, const ByteVector& body, std::string& body_text,
                     AttachmentMap& attachments) {
   static const boost::regex multipart(kMultipartPattern, kRegexFlags);
   static const boost::regex parameter(kParameterPattern, kRegexFlags);
-  static const boost::regex partContentType(kPartContentTypePattern, kRegexFlags);
-  static const boost::regex contentId(kContentIdPattern, kRegexFlags);
-  return SplitMtom({multipart, parameter, partContentType, contentId}, headers, body, bodyText, attachments);
+  static const boost::regex part_content_type(kPartContentTypePattern, kRegexFlags);
+  static const boost::regex content_id(kContentIdPattern, kRegexFlags);
+  return SplitMtom({multipart, parameter, part_content_type, content_id}, headers, body, body_text, attachments);
 }
 
 std::string FaultReason(const pugi::xml_document& document) {
@@ -270,23 +271,23 @@ std::string FaultReason(const pugi::xml_document& document) {
   return message;
 }
 
-std::string HttpErrorMessage(long status, const std::string& bodyText) {
+std::string HttpErrorMessage(long status, const std::string& body_text) {
   std::string message;
   pugi::xml_document document;
   // An error body is parsed within the same limits as a reply.
-  if (ParseReplyDocument(bodyText, document).empty()) message = FaultReason(document);
+  if (ParseReplyDocument(body_text, document).empty()) message = FaultReason(document);
   if (message.empty()) {
     message =
-        bodyText.empty() ? absl::StrCat("HTTP error ", status) : absl::StrCat("HTTP error ", status, ":\n", bodyText);
+        body_text.empty() ? absl::StrCat("HTTP error ", status) : absl::StrCat("HTTP error ", status, ":\n", body_text);
   }
   return message;
 }
 
-std::string ParseReplyDocument(const std::string& bodyText, pugi::xml_document& document) {
-  if (bodyText.empty()) return "Invalid xml";
-  const std::string tooMany = absl::StrCat("Reply holds more than ", kMaxReplyNodes, " nodes");
-  if (TooMuchMarkup(bodyText)) return tooMany;
-  if (!document.load_string(bodyText.c_str())) return "Invalid xml:\n" + bodyText;
+std::string ParseReplyDocument(const std::string& body_text, pugi::xml_document& document) {
+  if (body_text.empty()) return "Invalid xml";
+  std::string too_many = absl::StrCat("Reply holds more than ", kMaxReplyNodes, " nodes");
+  if (TooMuchMarkup(body_text)) return too_many;
+  if (!document.load_string(body_text.c_str())) return "Invalid xml:\n" + body_text;
   DepthCheck depth;
   document.traverse(depth);
   if (depth.tooDeep) {
@@ -295,7 +296,7 @@ std::string ParseReplyDocument(const std::string& bodyText, pugi::xml_document& 
   }
   if (depth.tooMany) {
     document.reset();
-    return tooMany;
+    return too_many;
   }
   return {};
 }
@@ -370,10 +371,10 @@ void Client::Destroy() {
   if (multi_) {
     // A Wait on the client thread polls this multi handle without the client mutex: wake it and let
     // the poll end before the handle is freed.
-    std::unique_lock<std::mutex> pollLock(pollMutex_);
+    std::unique_lock<std::mutex> poll_lock(pollMutex_);
     if (polling_) curl_multi_wakeup(multi_);
-    pollEnded_.wait(pollLock, [this] { return !polling_; });
-    pollLock.unlock();
+    pollEnded_.wait(poll_lock, [this] { return !polling_; });
+    poll_lock.unlock();
     for (const auto& request : requests_) curl_multi_remove_handle(multi_, request->easy);
     if (delivering_) curl_multi_remove_handle(multi_, delivering_->easy);
     curl_multi_cleanup(multi_);
@@ -422,20 +423,20 @@ std::string Client::BuildHeader(bool authenticate, bool addressing, const std::s
       addressing ? XmlElementValue::SharedDeclarations(referenceParameters) : std::vector<NamespaceDeclaration>();
   const std::string s = HeaderPrefix("s", kSoapEnvelopeNamespace, shared, referenceParameters);
   const std::string a = HeaderPrefix("a", kAddressingNamespace, shared, referenceParameters);
-  std::string addressingPart;
+  std::string addressing_part;
   if (addressing) {
-    addressingPart = absl::StrCat("<", a, ":Action ", s, ":mustUnderstand=\"1\">", action, "</", a, ":Action><", a,
-                                  ":MessageID>urn:uuid:", boost::uuids::to_string(internals_->uuidGenerator_()), "</",
-                                  a, ":MessageID><", a, ":ReplyTo><", a, ":Address>", kAnonymousAddress);
-    absl::StrAppend(&addressingPart, "</", a, ":Address></", a, ":ReplyTo>");
+    addressing_part = absl::StrCat("<", a, ":Action ", s, ":mustUnderstand=\"1\">", action, "</", a, ":Action><", a,
+                                   ":MessageID>urn:uuid:", boost::uuids::to_string(internals_->uuidGenerator_()), "</",
+                                   a, ":MessageID><", a, ":ReplyTo><", a, ":Address>", kAnonymousAddress);
+    absl::StrAppend(&addressing_part, "</", a, ":Address></", a, ":ReplyTo>");
     std::vector<XmlElementValue> marked(referenceParameters);
     for (XmlElementValue& parameter : marked) parameter.attributes.emplace_back(a + ":IsReferenceParameter", "true");
-    XmlElementValue::AppendXml(addressingPart, marked, shared);
+    XmlElementValue::AppendXml(addressing_part, marked, shared);
     if (!to.empty()) {
-      absl::StrAppend(&addressingPart, "<", a, ":To ", s, ":mustUnderstand=\"1\">", XmlEscape(to), "</", a, ":To>");
+      absl::StrAppend(&addressing_part, "<", a, ":To ", s, ":mustUnderstand=\"1\">", XmlEscape(to), "</", a, ":To>");
     }
   }
-  std::string securityPart;
+  std::string security_part;
   if (authenticate && !noWsSecurity_ && !userName_.empty()) {
     const std::string created = CreatedText(timeOffset_);
     // The nonce must not be predictable; the random characters come from OpenSSL's generator.
@@ -444,24 +445,24 @@ std::string Client::BuildHeader(bool authenticate, bool addressing, const std::s
     material += created;
     material += userPassword_;
     unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int digestLength = 0;
-    EVP_Digest(material.data(), material.size(), digest, &digestLength, EVP_sha1(), nullptr);
+    unsigned int digest_length = 0;
+    EVP_Digest(material.data(), material.size(), digest, &digest_length, EVP_sha1(), nullptr);
     OPENSSL_cleanse(material.data(), material.size());
-    securityPart = absl::StrCat(
+    security_part = absl::StrCat(
         "<Security ", s, ":mustUnderstand=\"1\" xmlns=\"", kSecextNamespace, "\"><UsernameToken><Username>",
         XmlEscape(userName_), "</Username><Password Type=\"", kUsernameTokenProfile, "#PasswordDigest\">",
-        utility::Base64EncodeData(digest, static_cast<int>(digestLength)), "</Password><Nonce EncodingType=\"",
+        utility::Base64EncodeData(digest, static_cast<int>(digest_length)), "</Password><Nonce EncodingType=\"",
         kMessageSecurity, "#Base64Binary\">", utility::Base64EncodeData(nonce.data(), static_cast<int>(nonce.size())),
         "</Nonce><Created xmlns=\"", kUtilityNamespace, "\">", created, "</Created></UsernameToken></Security>");
   }
-  if (addressingPart.empty() && securityPart.empty()) return {};
+  if (addressing_part.empty() && security_part.empty()) return {};
   std::string header = absl::StrCat("<", s, ":Header");
   if (s != "s") absl::StrAppend(&header, " xmlns:", s, "=\"", kSoapEnvelopeNamespace, "\"");
   if (a != "a") absl::StrAppend(&header, " xmlns:", a, "=\"", kAddressingNamespace, "\"");
   for (const auto& [declaration, name_space] : shared) {
     absl::StrAppend(&header, " ", declaration, "=\"", XmlEscape(name_space), "\"");
   }
-  absl::StrAppend(&header, ">", addressingPart, securityPart, "</", s, ":Header>");
+  absl::StrAppend(&header, ">", addressing_part, security_part, "</", s, ":Header>");
   return header;
 }
 
@@ -621,7 +622,7 @@ RequestHandle Client::StartRequestOrThrow(std::unique_ptr<Request>& request, con
   request->started = std::chrono::steady_clock::now();
   bool polling = false;
   {
-    std::lock_guard<std::mutex> pollLock(pollMutex_);
+    std::lock_guard<std::mutex> poll_lock(pollMutex_);
     polling = polling_;
   }
   if (polling) {
@@ -672,10 +673,10 @@ std::size_t Client::OnHeader(char* data, std::size_t size, std::size_t count, vo
   return n;
 }
 
-bool Client::SplitReply(const Request& request, std::string& bodyText, AttachmentMap& attachments) const {
+bool Client::SplitReply(const Request& request, std::string& body_text, AttachmentMap& attachments) const {
   const Internals& in = *internals_;
   return SplitMtom({in.multipartRegex_, in.parameterRegex_, in.partContentTypeRegex_, in.contentIdRegex_},
-                   request.replyHeaders, request.replyBody, bodyText, attachments);
+                   request.replyHeaders, request.replyBody, body_text, attachments);
 }
 
 void Client::CallHandleError(std::int32_t operation, RequestHandle handle, const boost::asio::ip::address& localAddress,
@@ -720,7 +721,7 @@ void Client::Wait(std::chrono::milliseconds timeout) {
   {
     std::lock_guard<lockscope::Mutex> lock(*mutex_);
     multi = multi_;
-    std::lock_guard<std::mutex> pollLock(pollMutex_);
+    std::lock_guard<std::mutex> poll_lock(pollMutex_);
     polling_ = multi != nullptr;
   }
   if (!multi) {
@@ -730,7 +731,7 @@ void Client::Wait(std::chrono::milliseconds timeout) {
   curl_multi_poll(multi, nullptr, 0, static_cast<int>(timeout.count()), nullptr);
   // Only the poll mutex here: a Destroy waiting for this poll to end holds the client mutex.
   {
-    std::lock_guard<std::mutex> pollLock(pollMutex_);
+    std::lock_guard<std::mutex> poll_lock(pollMutex_);
     polling_ = false;
   }
   pollEnded_.notify_all();
@@ -754,9 +755,9 @@ int Client::Update() {
     if (message->msg != CURLMSG_DONE) continue;
     CURL* easy = message->easy_handle;
     const CURLcode result = message->data.result;
-    char* privateData = nullptr;
-    if (curl_easy_getinfo(easy, CURLINFO_PRIVATE, &privateData) != CURLE_OK || !privateData) return 3;
-    auto* raw = reinterpret_cast<Request*>(privateData);
+    char* private_data = nullptr;
+    if (curl_easy_getinfo(easy, CURLINFO_PRIVATE, &private_data) != CURLE_OK || !private_data) return 3;
+    auto* raw = reinterpret_cast<Request*>(private_data);
     const auto it = std::find_if(requests_.begin(), requests_.end(), [raw](const auto& r) { return r.get() == raw; });
     if (it == requests_.end()) return 3;
     std::unique_ptr<Request> request = std::move(*it);
@@ -793,12 +794,12 @@ void Client::Deliver(std::unique_ptr<Request> request, CURLcode result, bool& st
   CURL* easy = request->easy;
   const std::int32_t operation = request->operation;
 
-  boost::asio::ip::address localAddress = UnspecifiedAddress();
-  char* localIp = nullptr;
-  if (curl_easy_getinfo(easy, CURLINFO_LOCAL_IP, &localIp) == CURLE_OK && localIp) {
+  boost::asio::ip::address local_address = UnspecifiedAddress();
+  char* local_ip = nullptr;
+  if (curl_easy_getinfo(easy, CURLINFO_LOCAL_IP, &local_ip) == CURLE_OK && local_ip) {
     boost::system::error_code ec;
-    const auto parsed = boost::asio::ip::make_address(localIp, ec);
-    if (!ec) localAddress = parsed;
+    const auto parsed = boost::asio::ip::make_address(local_ip, ec);
+    if (!ec) local_address = parsed;
   }
   const std::int64_t latency =
       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - request->started)
@@ -810,15 +811,15 @@ void Client::Deliver(std::unique_ptr<Request> request, CURLcode result, bool& st
   }
 
   try {
-    Interpret(*request, result, localAddress, latency, stop, status);
+    Interpret(*request, result, local_address, latency, stop, status);
   } catch (const ReplyTooLarge& e) {
-    CallHandleErrorNoThrow(operation, easy, localAddress, latency, e.what(), {});
+    CallHandleErrorNoThrow(operation, easy, local_address, latency, e.what(), {});
   } catch (const std::exception& e) {
     // Whatever the reply handling threw (std::bad_alloc included) still completes the request: its
     // caller would otherwise wait for ever.
-    CallHandleErrorNoThrow(operation, easy, localAddress, latency, "Reply not handled: ", e.what());
+    CallHandleErrorNoThrow(operation, easy, local_address, latency, "Reply not handled: ", e.what());
   } catch (...) {
-    CallHandleErrorNoThrow(operation, easy, localAddress, latency, "Reply not handled", {});
+    CallHandleErrorNoThrow(operation, easy, local_address, latency, "Reply not handled", {});
   }
 }
 
@@ -827,19 +828,19 @@ void Client::Interpret(const Request& request, CURLcode result, const boost::asi
   CURL* easy = request.easy;
   const std::int32_t operation = request.operation;
   if (result != CURLE_OK) {
-    const std::string message = request.tooLarge
-                                    ? absl::StrCat("Reply larger than ", kMaxReplyBytes / (1024 * 1024), " MiB")
-                                : request.outOfMemory ? std::string(kOutOfMemoryMessage)
-                                                      : std::string(curl_easy_strerror(result));
+    const std::string message =
+        request.tooLarge      ? absl::StrCat("Reply larger than ", kMaxReplyBytes / (std::size_t{1024} * 1024), " MiB")
+        : request.outOfMemory ? std::string(kOutOfMemoryMessage)
+                              : std::string(curl_easy_strerror(result));
     CallHandleError(operation, easy, localAddress, latency, message);
     return;
   }
 
-  std::string bodyText;
+  std::string body_text;
   AttachmentMap attachments;
   bool split = false;
   try {
-    split = SplitReply(request, bodyText, attachments);
+    split = SplitReply(request, body_text, attachments);
   } catch (const std::exception&) {
     split = false;  // the regular expression engine gave up on the reply's headers
   }
@@ -848,19 +849,19 @@ void Client::Interpret(const Request& request, CURLcode result, const boost::asi
     return;
   }
 
-  long responseCode = 0;
-  if (curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &responseCode) != CURLE_OK) {
+  long response_code = 0;
+  if (curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &response_code) != CURLE_OK) {
     CallHandleError(operation, easy, localAddress, latency, "CURLINFO_RESPONSE_CODE error");
     stop = true;
     status = 1;
     return;
   }
-  if (responseCode < 200 || responseCode > 299) {
-    CallHandleError(operation, easy, localAddress, latency, HttpErrorMessage(responseCode, bodyText));
+  if (response_code < 200 || response_code > 299) {
+    CallHandleError(operation, easy, localAddress, latency, HttpErrorMessage(response_code, body_text));
     return;
   }
   pugi::xml_document document;
-  const std::string error = ParseReplyDocument(bodyText, document);
+  const std::string error = ParseReplyDocument(body_text, document);
   if (!error.empty()) {
     CallHandleError(operation, easy, localAddress, latency, error);
     return;

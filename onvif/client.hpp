@@ -54,7 +54,7 @@ inline constexpr std::size_t kMaxReplyNodes = 100000;
 // Most that the values decoded from one reply may hold (what their types take, the reply's texts
 // aside). Many empty elements of a large type (a media profile takes a few KB) would otherwise turn a
 // 1 MB reply into hundreds of MB; a camera's real replies hold a small fraction of this.
-inline constexpr std::size_t kMaxReplyDecodedBytes = 64u * 1024u * 1024u;
+inline constexpr std::size_t kMaxReplyDecodedBytes = std::size_t{64} * 1024 * 1024;
 
 // A request that could not be sent or started.
 inline constexpr const char* kSendFailedMessage = "Client::SendCommand() failed";
@@ -286,7 +286,7 @@ class Client : public std::enable_shared_from_this<Client> {
   // Deliver's reading of the reply, up to HandleResponse or HandleError; may throw.
   void Interpret(const Request& request, CURLcode result, const boost::asio::ip::address& localAddress,
                  std::int64_t latency, bool& stop, int& status);
-  bool SplitReply(const Request& request, std::string& bodyText, AttachmentMap& attachments) const;
+  bool SplitReply(const Request& request, std::string& body_text, AttachmentMap& attachments) const;
   void CallHandleError(std::int32_t operation, RequestHandle handle, const boost::asio::ip::address& localAddress,
                        std::int64_t latencyMs, const std::string& message);
   // HandleError with prefix + detail, or with "Out of memory" when not even that text can be made.
@@ -299,12 +299,12 @@ class Client : public std::enable_shared_from_this<Client> {
 // The reply interpretation of Update, exposed for the benchmark and tests: splits an MTOM reply
 // (`headers` as libcurl delivers them) into body text and attachments. False when a multipart reply
 // names no boundary.
-bool SplitMtomReply(const std::vector<std::string>& headers, const ByteVector& body, std::string& bodyText,
+bool SplitMtomReply(const std::vector<std::string>& headers, const ByteVector& body, std::string& body_text,
                     AttachmentMap& attachments);
 
 // The message of a reply with a non-2xx status: the SOAP fault's Reason/Text (SOAP 1.2) or
 // faultstring (SOAP 1.1), else "HTTP error N:\n" + body, or "HTTP error N" for an empty body.
-std::string HttpErrorMessage(long status, const std::string& bodyText);
+std::string HttpErrorMessage(long status, const std::string& body_text);
 
 // The reason of the SOAP fault in `document` (SOAP 1.2 Reason/Text, else SOAP 1.1 faultstring),
 // without the white space around it; empty when the body holds no fault or the fault no text.
@@ -312,6 +312,6 @@ std::string FaultReason(const pugi::xml_document& document);
 
 // Parses a 2xx reply body. Empty when `document` holds the envelope, else the error text
 // ("Invalid xml", "Invalid xml:\n" + body, the nesting limit or the element limit).
-std::string ParseReplyDocument(const std::string& bodyText, pugi::xml_document& document);
+std::string ParseReplyDocument(const std::string& body_text, pugi::xml_document& document);
 
 }  // namespace onvif

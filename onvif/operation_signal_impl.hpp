@@ -246,7 +246,7 @@ void OperationSignal<T>::DeliverPosted(const std::weak_ptr<Client>& client,
                                        const T& response) {
   const std::shared_ptr<Client> strong = client.lock();
   if (!strong) return;
-  std::lock_guard<lockscope::Mutex> clientLock(*strong->GetMutex());
+  std::lock_guard<lockscope::Mutex> client_lock(*strong->GetMutex());
   DeliverHere(*connection, callback, response);
 }
 

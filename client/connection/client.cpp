@@ -116,6 +116,8 @@ Client::Client(boost::asio::io_context& io_context, const std::shared_ptr<locksc
   inflateInit(&inflate_stream_);
 }
 
+// May throw only as its declaration says.
+// NOLINTNEXTLINE(bugprone-exception-escape)
 Client::~Client() {
   // Every request ends here, while all of this object's members still exist: a callback completed by
   // the tear-down may issue a new request, which the next round cancels. What the registries' own

@@ -108,6 +108,10 @@ class Client : public std::enable_shared_from_this<Client> {
   Client(boost::asio::io_context& io_context, const std::shared_ptr<lockscope::Mutex>& mutex);
   Client(const Client&) = delete;
   Client& operator=(const Client&) = delete;
+  // Tears down as Destroy does. Callbacks it completes cannot throw out of it (the registries catch what
+  // they throw); only locking the mutex or an allocation can, and a process that fails those in a
+  // destructor is meant to end there.
+  // NOLINTNEXTLINE(bugprone-exception-escape)
   virtual ~Client();
 
   // Tears down what was there and connects. `completion` is called at most once, on a thread of the io

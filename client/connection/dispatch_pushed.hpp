@@ -35,8 +35,12 @@ struct RowType {
   using type = T;
 };
 
+// The last column of notifications.def says DELIVER or IGNORE; the dispatch macros paste that word
+// onto kDeliverOnError_, so the suffix keeps the table's spelling.
+// NOLINTBEGIN(readability-identifier-naming)
 inline constexpr bool kDeliverOnError_DELIVER = true;
 inline constexpr bool kDeliverOnError_IGNORE = false;
+// NOLINTEND(readability-identifier-naming)
 
 }  // namespace dispatch_detail
 

@@ -10,7 +10,7 @@
 namespace tavorin::client {
 
 struct RegistryCore::Timer {
-  explicit Timer(boost::asio::any_io_executor executor) : timer(std::move(executor)) {}
+  explicit Timer(const boost::asio::any_io_executor& executor) : timer(executor) {}
   boost::asio::steady_timer timer;
 };
 

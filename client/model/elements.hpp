@@ -68,6 +68,9 @@ struct CodecIndex {
 using Record16 = std::array<std::uint8_t, 16>;
 using UlongPair = std::pair<std::uint64_t, std::uint64_t>;
 
+// Its implicit move members move lists with inline storage, which do not throw although they are not
+// marked so (see UnorderedList in lists.hpp); the same holds for the records below that hold such lists.
+// NOLINTNEXTLINE(bugprone-exception-escape)
 struct RecordingTrack {
   std::int32_t id = -1;
   std::string token;
@@ -89,6 +92,8 @@ struct RecordingTrack {
   bool operator==(const RecordingTrack&) const = default;
 };
 
+// Moves inline lists as RecordingTrack does.
+// NOLINTNEXTLINE(bugprone-exception-escape)
 struct RecordingJobSourceTrack {
   std::uint64_t token = 0;
   std::int32_t recordingtrackid = 0;
@@ -99,6 +104,8 @@ struct RecordingJobSourceTrack {
   bool operator==(const RecordingJobSourceTrack&) const = default;
 };
 
+// Moves inline lists as RecordingTrack does.
+// NOLINTNEXTLINE(bugprone-exception-escape)
 struct RecordingJobSource {
   std::uint64_t token = 0;
   std::uint8_t type = 0;  // RecordingJobSourceType
@@ -107,6 +114,8 @@ struct RecordingJobSource {
   bool operator==(const RecordingJobSource&) const = default;
 };
 
+// Moves inline lists as RecordingTrack does.
+// NOLINTNEXTLINE(bugprone-exception-escape)
 struct RecordingJob {
   std::uint64_t token = 0;
   std::string name;
@@ -161,6 +170,8 @@ struct RecordingScalars {
   bool operator==(const RecordingScalars&) const = default;
 };
 
+// Moves inline lists as RecordingTrack does.
+// NOLINTNEXTLINE(bugprone-exception-escape)
 struct Recording : RecordingScalars {
   // Provided (so not an aggregate): a reply's list of thousands of recordings is a std::vector, whose
   // emplace_back() would zero-fill each one before its members' initialisers run anyway.

@@ -41,7 +41,11 @@ Storage ListFrom(std::vector<T>&& other) {
 
 // A list that compares equal to another when it holds the same elements in any order (one list a
 // permutation of the other under the element's equality). Everything else is its storage's.
+// Its implicit move members do not throw, though the inline storage's are not marked so: elements held
+// inline are moved one by one into the target's own inline room, which always fits them (no
+// allocation), and every element type moves without throwing (numbers, strings, these lists).
 template <class T, std::size_t kInline = 0>
+// NOLINTNEXTLINE(bugprone-exception-escape)
 class UnorderedList : public ListStorage<T, kInline> {
   using Storage = ListStorage<T, kInline>;
 

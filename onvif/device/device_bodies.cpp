@@ -140,16 +140,16 @@ std::string DeviceClient::RemoveScopesBody(const std::vector<std::string>& Scope
 // The bytes of each backup file that names its part by an href ("cid:id", or the id alone) travel
 // as that MTOM part; the body keeps the xop:Include with its href and without content.
 MtomBody DeviceClient::RestoreSystemBody(const std::vector<BackupFile>& BackupFiles) {
-  static const boost::regex contentIdPattern("[\\s]*cid[\\s]*:[\\s]*(.*)");
+  static const boost::regex content_id_pattern("[\\s]*cid[\\s]*:[\\s]*(.*)");
   std::vector<BackupFile> files = BackupFiles;
   AttachmentMap attachments;
   for (BackupFile& file : files) {
     if (!file.Data || !file.Data->Include || !file.Data->Include->href || file.Data->Include->href->empty()) continue;
-    std::string contentId = *file.Data->Include->href;
+    std::string content_id = *file.Data->Include->href;
     boost::smatch match;
-    if (boost::regex_search(contentId, match, contentIdPattern)) contentId = match[1].str();
+    if (boost::regex_search(content_id, match, content_id_pattern)) content_id = match[1].str();
     auto& bytes = file.Data->Include->Content;
-    attachments[contentId].assign(bytes.begin(), bytes.end());
+    attachments[content_id].assign(bytes.begin(), bytes.end());
     bytes.clear();
   }
   return {BodyOf("RestoreSystem", {ToXmlElements("tds:BackupFiles", files)}), std::move(attachments)};

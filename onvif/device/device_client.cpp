@@ -72,9 +72,9 @@ std::string DeviceResponseBase<GetScopesResponse>::GetName() const {
 
 std::optional<NetworkInterface> DeviceResponseBase<GetNetworkInterfacesResponse>::GetNetworkInterface(
     const std::string& token) const {
-  for (const NetworkInterface& networkInterface :
+  for (const NetworkInterface& network_interface :
        static_cast<const GetNetworkInterfacesResponse&>(*this).NetworkInterfaces) {
-    if (networkInterface.token && *networkInterface.token == token) return networkInterface;
+    if (network_interface.token && *network_interface.token == token) return network_interface;
   }
   return std::nullopt;
 }

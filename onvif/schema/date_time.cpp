@@ -54,8 +54,8 @@ std::optional<boost::gregorian::date> Date::GetDate() const {
   }
 }
 
-Time::Time(const boost::posix_time::time_duration& timeOfDay) {
-  const std::int64_t t = timeOfDay.total_microseconds();
+Time::Time(const boost::posix_time::time_duration& time_of_day) {
+  const std::int64_t t = time_of_day.total_microseconds();
   Hour = t / 3600000000LL;
   Minute = t / 60000000LL - *Hour * 60;
   Second = t / 1000000LL - (t / 60000000LL) * 60;
@@ -88,10 +88,10 @@ DateTime::DateTime(const boost::posix_time::ptime& time) {
 std::optional<boost::posix_time::ptime> DateTime::GetPosixTime() const {
   if (!Time || !Date) return std::nullopt;
   const auto date = Date->GetDate();
-  const auto timeOfDay = Time->GetTimeOfDay();
-  if (!date || !timeOfDay) return std::nullopt;
+  const auto time_of_day = Time->GetTimeOfDay();
+  if (!date || !time_of_day) return std::nullopt;
   try {
-    return boost::posix_time::ptime(*date, *timeOfDay);
+    return boost::posix_time::ptime(*date, *time_of_day);
   } catch (const std::exception&) {
     return std::nullopt;
   }
@@ -147,11 +147,11 @@ std::optional<boost::posix_time::ptime> GetDateTime(const std::string& text) {
   return time;
 }
 
-Duration::Duration(std::int64_t totalSeconds)
-    : days(totalSeconds / 86400),
-      hours((totalSeconds % 86400) / 3600),
-      minutes((totalSeconds % 3600) / 60),
-      seconds(totalSeconds % 60) {}
+Duration::Duration(std::int64_t total_seconds)
+    : days(total_seconds / 86400),
+      hours((total_seconds % 86400) / 3600),
+      minutes((total_seconds % 3600) / 60),
+      seconds(total_seconds % 60) {}
 
 std::string Duration::ToString() const {
   if (years == 0 && months == 0 && days == 0 && hours == 0 && minutes == 0 && seconds == 0 && milliseconds == 0) {
@@ -235,17 +235,17 @@ std::optional<Duration> GetDuration(const std::string& text) {
     return std::nullopt;
   }
   Duration d;
-  bool inTime = false;
+  bool in_time = false;
   for (int group = 1; group <= 7; ++group) {
     if (!match[group].matched) continue;
     const std::string piece = match[group].str();
     if (piece.front() == 'T') {
-      inTime = true;
+      in_time = true;
       continue;
     }
     const char unit = piece.back();
     const std::string number = piece.substr(0, piece.size() - 1);
-    if (unit == 'Y' || unit == 'D' || (unit == 'M' && !inTime)) {
+    if (unit == 'Y' || unit == 'D' || (unit == 'M' && !in_time)) {
       const auto value = ParseInteger(number);
       if (!value) return std::nullopt;
       (unit == 'Y' ? d.years : unit == 'D' ? d.days : d.months) = *value;
@@ -289,15 +289,15 @@ bool OffsetReadable(const std::string& text) {
 // them: m 1-2 digits, w 1-5, d 0-6, n at most 3 digits. The text is split as that parser splits it,
 // empty pieces dropped (utility::Split): the zone at ',', each rule at '/'.
 bool DstRulesReadable(const std::string& text) {
-  static const boost::regex monthRule("M\\d{1,2}\\.[1-5]\\.[0-6]");
-  static const boost::regex julianRule("J\\d{1,3}");
-  static const boost::regex dayRule("\\d{1,3}");
+  static const boost::regex month_rule("M\\d{1,2}\\.[1-5]\\.[0-6]");
+  static const boost::regex julian_rule("J\\d{1,3}");
+  static const boost::regex day_rule("\\d{1,3}");
   const std::vector<std::string> parts = utility::Split(text, ',');
   const boost::regex* form = nullptr;
   for (std::size_t i = 1; i < parts.size() && i < 3; ++i) {
     const std::vector<std::string> rule = utility::Split(parts[i], '/');
     if (rule.empty()) return false;
-    if (!form) form = rule[0][0] == 'M' ? &monthRule : rule[0][0] == 'J' ? &julianRule : &dayRule;
+    if (!form) form = rule[0][0] == 'M' ? &month_rule : rule[0][0] == 'J' ? &julian_rule : &day_rule;
     if (!boost::regex_match(rule[0], *form)) return false;
     if (rule.size() > 1 && !OffsetReadable(rule[1])) return false;
   }

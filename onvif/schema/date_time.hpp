@@ -34,7 +34,7 @@ struct Time {
                       Hour)(element.Widened(), std::optional<std::int64_t>,
                             Minute)(element.Widened(), std::optional<std::int64_t>, Second))
   // From the duration since midnight; fractions of a second are dropped.
-  explicit Time(const boost::posix_time::time_duration& timeOfDay);
+  explicit Time(const boost::posix_time::time_duration& time_of_day);
 
   // The time of day; unset unless all three fields are set. Fields are not range-checked; any
   // negative field makes the whole duration negative.

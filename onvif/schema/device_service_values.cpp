@@ -14,7 +14,7 @@ ONVIF_SCHEMA_DEFINE(DeviceServiceCapabilities)
 
 Service::Service(const std::string& name_space, const std::string& address,
                  const std::optional<XmlElementValue>& capabilities, std::optional<OnvifVersion> version)
-    : Namespace(name_space), XAddr(address), Version(std::move(version)) {
+    : Namespace(name_space), XAddr(address), Version(version) {
   if (capabilities) Capabilities = XmlElementValue("tds:Capabilities", {}, "", {*capabilities});
 }
 

@@ -25,7 +25,7 @@ struct Duration {
            std::int64_t seconds)
       : Duration(years, months, days, hours, minutes, seconds, 0) {}
   // Days, hours, minutes and seconds of a number of seconds.
-  explicit Duration(std::int64_t totalSeconds);
+  explicit Duration(std::int64_t total_seconds);
 
   bool operator==(const Duration&) const = default;
 

@@ -73,6 +73,9 @@ using TopicSources = boost::container::small_vector<pugi::xml_node, 2>;
 // With `roots` every child is a root of its own (the topic set's level), so same-named ones merge.
 // One hash lookup per child: linear in the size of the tree.
 void MergeTopics(const TopicSources& sources, pugi::xml_node into, bool roots) {
+  // Its implicit move does not throw though small_vector's is not marked so: the nodes held inline are
+  // plain handles, moved into the target's own inline room.
+  // NOLINTNEXTLINE(bugprone-exception-escape)
   struct Topic {
     TopicSources sources;
     std::size_t origin;  // the element (or, for roots, the child) that gave the last source

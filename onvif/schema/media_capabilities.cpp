@@ -26,8 +26,8 @@ Capabilities::Capabilities(std::optional<::onvif::ProfileCapabilities> ProfileCa
                            std::optional<bool> SnapshotUri, std::optional<bool> Rotation,
                            std::optional<bool> VideoSourceMode, std::optional<bool> OSD,
                            std::optional<bool> EXICompression)
-    : ProfileCapabilities(std::move(ProfileCapabilities)),
-      StreamingCapabilities(std::move(StreamingCapabilities)),
+    : ProfileCapabilities(ProfileCapabilities),
+      StreamingCapabilities(StreamingCapabilities),
       SnapshotUri(SnapshotUri),
       Rotation(Rotation),
       VideoSourceMode(VideoSourceMode),

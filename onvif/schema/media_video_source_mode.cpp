@@ -32,13 +32,13 @@ VideoSourceMode::VideoSourceMode(std::optional<float> MaxFramerate,
                                  std::vector<VIDEOENCODING> Encodings, std::optional<bool> Reboot,
                                  std::optional<std::string> Description, std::optional<std::string> token,
                                  std::optional<bool> Enabled)
-    : MaxFramerate(std::move(MaxFramerate)),
-      MaxResolution(std::move(MaxResolution)),
+    : MaxFramerate(MaxFramerate),
+      MaxResolution(MaxResolution),
       Encodings(std::move(Encodings)),
-      Reboot(std::move(Reboot)),
+      Reboot(Reboot),
       Description(std::move(Description)),
       token(std::move(token)),
-      Enabled(std::move(Enabled)) {}
+      Enabled(Enabled) {}
 
 VideoSourceMode::VideoSourceMode(const pugi::xml_node& node) {
   ReplyDecoding::Charge(sizeof(VideoSourceMode));

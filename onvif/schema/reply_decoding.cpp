@@ -86,7 +86,8 @@ void ReplyDecoding::Charge(std::size_t bytes) {
 void ReplyDecoding::Expect(std::size_t bytes) {
   const ReplyDecoding* decoding = current;
   if (decoding && bytes > decoding->budget_ - decoding->charged_) {
-    throw ReplyTooLarge(absl::StrCat("Reply decodes to more than ", decoding->budget_ / (1024 * 1024), " MiB"));
+    throw ReplyTooLarge(
+        absl::StrCat("Reply decodes to more than ", decoding->budget_ / (std::size_t{1024} * 1024), " MiB"));
   }
 }
 

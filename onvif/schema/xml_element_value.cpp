@@ -11,12 +11,9 @@
 
 namespace onvif {
 
-XmlElementValue::XmlElementValue(std::string name_, std::vector<std::pair<std::string, std::string>> attributes_,
-                                 std::string text_, std::vector<XmlElementValue> children_)
-    : name(std::move(name_)),
-      attributes(std::move(attributes_)),
-      text(std::move(text_)),
-      children(std::move(children_)) {}
+XmlElementValue::XmlElementValue(std::string name, std::vector<std::pair<std::string, std::string>> attributes,
+                                 std::string text, std::vector<XmlElementValue> children)
+    : name(std::move(name)), attributes(std::move(attributes)), text(std::move(text)), children(std::move(children)) {}
 
 namespace {
 

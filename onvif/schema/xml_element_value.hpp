@@ -67,7 +67,7 @@ class XmlElementValue {
  private:
   class Reader;
   class Writer;
-  explicit XmlElementValue(std::string name_) : name(std::move(name_)) {}
+  explicit XmlElementValue(std::string name) : name(std::move(name)) {}
 };
 
 }  // namespace onvif

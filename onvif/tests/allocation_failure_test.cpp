@@ -87,9 +87,9 @@ TEST(ReplyMemoryTest, BackupFilesNamingOnePartAreChargedForEachCopy) {
   onvif::ClientThread<onvif::device::DeviceClient> thread(NewMutex());
   ASSERT_EQ(thread.Init(std::nullopt, {}, camera.Url(), "", ""), 0);
 
-  const std::vector<std::string> sameHref(1000, "cid:a@cam");
-  const CameraReply many = reply(sameHref);
-  const std::size_t replyBytes = many.body.size();
+  const std::vector<std::string> same_href(1000, "cid:a@cam");
+  const CameraReply many = reply(same_href);
+  const std::size_t reply_bytes = many.body.size();
   camera.QueueReply(many);
   const std::size_t before = failing_new::LiveBytes();
   failing_new::ResetPeak();
@@ -98,7 +98,7 @@ TEST(ReplyMemoryTest, BackupFilesNamingOnePartAreChargedForEachCopy) {
     EXPECT_EQ(refused.message, "Reply decodes to more than 64 MiB");
     EXPECT_TRUE(refused.BackupFiles.empty());
   }
-  EXPECT_LT(failing_new::PeakBytes() - before, 10 * replyBytes + onvif::kMaxReplyDecodedBytes);
+  EXPECT_LT(failing_new::PeakBytes() - before, 10 * reply_bytes + onvif::kMaxReplyDecodedBytes);
 
   camera.QueueReply(reply({"cid:a@cam", "cid:b@cam", "cid:a@cam"}));
   const auto admitted = thread.client_->GetSystemBackupFuture().get();
@@ -186,7 +186,7 @@ Result RequestWithFailure(FakeCamera& camera, Style style, std::size_t n) {
                           : std::make_shared<CountingClient>(NewMutex());
   EXPECT_EQ(client->Init(std::nullopt, {}, camera.Url(), "", "", 0, false, false), 0);
   const std::atomic<int>& handed = client->handed;
-  const std::size_t requestsBefore = camera.RequestCount();
+  const std::size_t requests_before = camera.RequestCount();
   Result result;
   result.message.reserve(64);
   const auto record = [&result](const EchoResponse& response) {
@@ -237,7 +237,7 @@ Result RequestWithFailure(FakeCamera& camera, Style style, std::size_t n) {
     }
     io.poll();
     // A request that never reached the camera was refused at once; give it a moment to arrive.
-    if (style == Style::kFireAndForget && camera.RequestCount() == requestsBefore &&
+    if (style == Style::kFireAndForget && camera.RequestCount() == requests_before &&
         std::chrono::steady_clock::now() > deadline - std::chrono::milliseconds(9500)) {
       break;
     }
@@ -245,7 +245,7 @@ Result RequestWithFailure(FakeCamera& camera, Style style, std::size_t n) {
   }
   result.failed = failing_new::Failed();
   failing_new::FailNth(0);
-  result.sent = camera.RequestCount() > requestsBefore;
+  result.sent = camera.RequestCount() > requests_before;
   if (style == Style::kFireAndForget) result.completions = handed;
   if (style == Style::kFuture && created && future.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
     ++result.completions;

@@ -65,16 +65,16 @@ TEST_F(ProxyTest, ThroughSquidWithDigestAuthentication) {
 }
 
 TEST_F(ProxyTest, ThroughMicrosocks) {
-  for (const bool withCredentials : {false, true}) {
-    SCOPED_TRACE(withCredentials);
+  for (const bool with_credentials : {false, true}) {
+    SCOPED_TRACE(with_credentials);
     SetUp();
     testing_support::MicrosocksProxy socks;
-    const std::string user = withCredentials ? "sockuser" : "";
-    const std::string password = withCredentials ? "sockpass" : "";
+    const std::string user = with_credentials ? "sockuser" : "";
+    const std::string password = with_credentials ? "sockpass" : "";
     ASSERT_EQ(socks.Start(user, password), "");
-    for (const bool remoteDns : {false, true}) {
+    for (const bool remote_dns : {false, true}) {
       SetUp();
-      ExpectRoundTrip(sock::ProxyParams(sock::PROXYTYPE_SOCKS5, "127.0.0.1", socks.Port(), remoteDns, user, password));
+      ExpectRoundTrip(sock::ProxyParams(sock::PROXYTYPE_SOCKS5, "127.0.0.1", socks.Port(), remote_dns, user, password));
     }
   }
 }

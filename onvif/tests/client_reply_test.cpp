@@ -123,16 +123,16 @@ TEST_F(ReplyTest, RepliesOfTooManyNodesAreRefused) {
   // Envelope, Body and the envelope's four declarations count too: the limit exactly is accepted, one
   // more node of any kind is not. Texts split by processing instructions are nodes each, and markup
   // past twice the limit is refused before it is parsed.
-  std::string atLimit;
-  for (std::size_t i = 0; i + 6 < onvif::kMaxReplyNodes; ++i) atLimit += "<tt:Profiles/>";
-  EXPECT_TRUE(Exchange(FakeCamera::Soap(atLimit)).response);
+  std::string at_limit;
+  for (std::size_t i = 0; i + 6 < onvif::kMaxReplyNodes; ++i) at_limit += "<tt:Profiles/>";
+  EXPECT_TRUE(Exchange(FakeCamera::Soap(at_limit)).response);
   std::string texts;
   for (std::size_t i = 0; i + 7 < onvif::kMaxReplyNodes; ++i) texts += "x<?p?>";
   EXPECT_TRUE(Exchange(FakeCamera::Soap("<tt:Profiles>" + texts + "</tt:Profiles>")).response);
   std::string markup;
   for (std::size_t i = 0; i <= 2 * onvif::kMaxReplyNodes; ++i) markup += "<?p?>";
-  const std::string oneProfile = "<tt:Profiles/>";
-  for (const std::string& over : {atLimit + oneProfile, atLimit.substr(oneProfile.size()) + "<tt:Profiles a=''/>",
+  const std::string one_profile = "<tt:Profiles/>";
+  for (const std::string& over : {at_limit + one_profile, at_limit.substr(one_profile.size()) + "<tt:Profiles a=''/>",
                                   "<tt:Profiles>" + texts + "x<?p?>x</tt:Profiles>", markup}) {
     const Outcome outcome = Exchange(FakeCamera::Soap(over));
     EXPECT_FALSE(outcome.response);

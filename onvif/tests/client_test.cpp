@@ -4,6 +4,7 @@
 #include <future>
 #include <regex>
 
+#include <absl/strings/str_cat.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <boost/asio/executor_work_guard.hpp>
@@ -86,10 +87,10 @@ TEST_F(ClientTest, TimeOffsetComesFromInitOrSurvivesIt) {
 }
 
 TEST_F(ClientTest, PlainRequestCarriesTheHeaderLinesInOrderAndIsAnswered) {
-  for (bool connectionClose : {false, true}) {
-    SCOPED_TRACE(connectionClose);
+  for (bool connection_close : {false, true}) {
+    SCOPED_TRACE(connection_close);
     StartCamera();
-    InitClient(0, false, connectionClose);
+    InitClient(0, false, connection_close);
     onvif::RequestHandle handle = client_->Send(camera_->Url(), 7);
     ASSERT_NE(handle, nullptr);
     ASSERT_TRUE(client_->PumpUntil(1));
@@ -106,13 +107,13 @@ TEST_F(ClientTest, PlainRequestCarriesTheHeaderLinesInOrderAndIsAnswered) {
     std::vector<std::string> ours;
     for (const auto& [name, value] : request.headers) {
       if (name == "Content-Type" || name == "Accept" || name == "Connection" || name == "Expect") {
-        ours.push_back(name + ": " + value);
+        ours.push_back(absl::StrCat(name, ": ", value));
       }
     }
     std::vector<std::string> expected = {
         "Content-Type: application/soap+xml; charset=utf-8; action=\"" + std::string(TestClient::kAction) + "\"",
         "Accept: */*"};
-    if (connectionClose) expected.push_back("Connection: Close");
+    if (connection_close) expected.push_back("Connection: Close");
     EXPECT_EQ(ours, expected);
     EXPECT_EQ(request.wsse, WsseCheck::kValid) << request.wsseDetail;
     client_->Destroy();
@@ -154,7 +155,7 @@ TEST_F(ClientTest, ReferenceParametersShareOneDeclarationOnTheHeader) {
   auto header = [&](const std::string& prefix) {
     pugi::xml_document document;
     std::string reply = "<r xmlns:" + prefix + "='" + name_space + "'><w>";
-    for (int i = 0; i < 3; ++i) reply += "<" + prefix + ":Id>" + std::to_string(i) + "</" + prefix + ":Id>";
+    for (int i = 0; i < 3; ++i) absl::StrAppend(&reply, "<", prefix, ":Id>", i, "</", prefix, ":Id>");
     EXPECT_TRUE(document.load_string((reply + "</w></r>").c_str()));
     const onvif::XmlElementValue parameters(document.document_element().first_child());
     return client_->BuildHeader(false, true, "act", parameters.children, "http://cam/sub");
@@ -212,14 +213,14 @@ TEST_F(ClientTest, FullHeaderIsWellFormedSchemaValidAndItsDigestMatchesOpenssl) 
   const std::string nonce = ElementText(envelope, "Nonce");
   const std::string created = ElementText(envelope, "Created");
   const std::string digest = ElementText(envelope, "Password");
-  const std::string passwordFile = WriteTempFile(kPassword, ".txt");
-  const std::string createdFile = WriteTempFile(created, ".txt");
+  const std::string password_file = WriteTempFile(kPassword, ".txt");
+  const std::string created_file = WriteTempFile(created, ".txt");
   int status = 0;
-  const std::string command = "{ printf '%s' '" + nonce + "' | base64 -d; cat '" + createdFile + "' '" + passwordFile +
-                              "'; } | openssl dgst -sha1 -binary | base64";
+  const std::string command = "{ printf '%s' '" + nonce + "' | base64 -d; cat '" + created_file + "' '" +
+                              password_file + "'; } | openssl dgst -sha1 -binary | base64";
   std::string expected = RunCommand(command, status);
-  std::filesystem::remove(passwordFile);
-  std::filesystem::remove(createdFile);
+  std::filesystem::remove(password_file);
+  std::filesystem::remove(created_file);
   ASSERT_EQ(status, 0);
   while (!expected.empty() && (expected.back() == '\n' || expected.back() == '\r')) expected.pop_back();
   EXPECT_EQ(digest, expected);
@@ -241,13 +242,13 @@ TEST_F(ClientTest, CreatedFollowsTheCameraClockAndIsFormattedWithMilliseconds) {
   ASSERT_TRUE(std::regex_match(created, std::regex("\\d{4}-\\d{2}-\\d{2}T\\d{2}:\\d{2}:\\d{2}\\.\\d{3}Z"))) << created;
   std::tm fields{};
   ASSERT_NE(strptime(created.c_str(), "%Y-%m-%dT%H:%M:%S", &fields), nullptr);
-  const std::int64_t createdMs = static_cast<std::int64_t>(timegm(&fields)) * 1000 + std::stoi(created.substr(20, 3));
+  const std::int64_t created_ms = static_cast<std::int64_t>(timegm(&fields)) * 1000 + std::stoi(created.substr(20, 3));
   const auto after = std::chrono::system_clock::now();
   const auto ms = [](std::chrono::system_clock::time_point t) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(t.time_since_epoch()).count();
   };
-  EXPECT_GE(createdMs, ms(before) - 90000);
-  EXPECT_LE(createdMs, ms(after) - 90000);
+  EXPECT_GE(created_ms, ms(before) - 90000);
+  EXPECT_LE(created_ms, ms(after) - 90000);
 }
 
 TEST_F(ClientTest, CameraWithSlowClockAcceptsTheOffsetToken) {
@@ -313,29 +314,29 @@ TEST_F(ClientTest, AttachmentsGoOutAsAnMtomMessage) {
   const CameraRequest request = camera_->Requests().at(0);
 
   std::smatch match;
-  const std::string contentType = request.Header("Content-Type");
+  const std::string content_type = request.Header("Content-Type");
   ASSERT_TRUE(std::regex_match(
-      contentType, match,
+      content_type, match,
       std::regex(
           "multipart/related; type=\"application/xop\\+xml\"; start=\"<soap@soap>\"; boundary=\"([A-Za-z0-9]{40})"
           "\"; start-info=\"application/soap\\+xml\"; action=\"([^\"]+)\"")))
-      << contentType;
+      << content_type;
   EXPECT_EQ(match[2].str(), TestClient::kAction);
   const std::string boundary = match[1].str();
   EXPECT_EQ(request.Header("Content-length"), std::to_string(request.body.size()));
 
   const std::string& m = request.body;
-  const std::string rootHeaders = "\r\n--" + boundary +
-                                  "\r\nContent-ID: <soap@soap>\r\nContent-Type: application/xop+xml; charset=UTF-8; "
-                                  "type=\"application/soap+xml\"\r\n\r\n<s:Envelope";
-  ASSERT_THAT(m, StartsWith(rootHeaders));
-  const std::size_t envelopeEnd = m.find("</s:Envelope>") + std::string("</s:Envelope>").size();
-  const std::string envelope = m.substr(rootHeaders.size() - std::string("<s:Envelope").size(),
-                                        envelopeEnd - rootHeaders.size() + std::string("<s:Envelope").size());
+  const std::string root_headers = "\r\n--" + boundary +
+                                   "\r\nContent-ID: <soap@soap>\r\nContent-Type: application/xop+xml; charset=UTF-8; "
+                                   "type=\"application/soap+xml\"\r\n\r\n<s:Envelope";
+  ASSERT_THAT(m, StartsWith(root_headers));
+  const std::size_t envelope_end = m.find("</s:Envelope>") + std::string("</s:Envelope>").size();
+  const std::string envelope = m.substr(root_headers.size() - std::string("<s:Envelope").size(),
+                                        envelope_end - root_headers.size() + std::string("<s:Envelope").size());
   EXPECT_EQ(XmllintErrors(envelope), "");
   const std::string part = "\r\nContent-Transfer-Encoding: binary\r\nContent-Type: application/octet-stream\r\n\r\n";
-  EXPECT_EQ(m.substr(envelopeEnd), "\r\n--" + boundary + "\r\nContent-ID: <a@empty>" + part + "\r\n--" + boundary +
-                                       "\r\nContent-ID: <b@backup>" + part + backup + "\r\n--" + boundary + "--\r\n");
+  EXPECT_EQ(m.substr(envelope_end), "\r\n--" + boundary + "\r\nContent-ID: <a@empty>" + part + "\r\n--" + boundary +
+                                        "\r\nContent-ID: <b@backup>" + part + backup + "\r\n--" + boundary + "--\r\n");
 }
 
 TEST_F(ClientTest, ConcurrencyLimitQueuesAndStartsInOrder) {
@@ -467,7 +468,7 @@ TEST_F(ClientTest, PollTimerDeliversWithoutUpdateCallsAndStopsWhenIdle) {
   StartCamera();
   boost::asio::io_context io;
   auto work = boost::asio::make_work_guard(io);
-  std::thread ioThread([&] { io.run(); });
+  std::thread io_thread([&] { io.run(); });
   auto client = std::make_shared<TestClient>(NewMutex(), io.get_executor());
   ASSERT_EQ(client->Init(std::nullopt, sock::ProxyParams(), camera_->Url(), kUser, kPassword, 0, false, false), 0);
   EXPECT_TRUE(client->HasTimer());
@@ -481,7 +482,7 @@ TEST_F(ClientTest, PollTimerDeliversWithoutUpdateCallsAndStopsWhenIdle) {
   EXPECT_FALSE(client->HasTimer());
   client.reset();
   work.reset();
-  ioThread.join();
+  io_thread.join();
 }
 
 TEST_F(ClientTest, ClientThreadDeliversOnItsOwnAndCancelsOnTeardown) {
@@ -517,14 +518,14 @@ TEST_F(ClientTest, ClientThreadDeliversOnItsOwnAndCancelsOnTeardown) {
 TEST_F(ClientTest, WaitEndsForANewRequestAndForWakeup) {
   StartCamera();
   InitClient();
-  for (const bool bySend : {true, false}) {
-    SCOPED_TRACE(bySend);
+  for (const bool by_send : {true, false}) {
+    SCOPED_TRACE(by_send);
     std::promise<void> returned;
     std::thread waiter([&] {
       client_->Wait(std::chrono::seconds(60));
       returned.set_value();
     });
-    if (bySend) {
+    if (by_send) {
       ASSERT_NE(client_->Send(camera_->Url()), nullptr);
     } else {
       client_->Wakeup();

@@ -128,14 +128,14 @@ TEST(DateTime, ParsesWritesAndConverts) {
 
   // The camera's clock 90 s behind ours gives an offset of +90000 ms, plus the part of a second that
   // the whole-second fields drop and whatever time passes between the clock readings.
-  const auto nowMs = [] {
+  const auto now_ms = [] {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
         .count();
   };
-  const std::int64_t before = nowMs();
-  const ptime cameraNow = boost::posix_time::from_time_t(before / 1000 - 90);
-  const std::int64_t offset = DateTime(cameraNow).GetOffset();
-  const std::int64_t after = nowMs();
+  const std::int64_t before = now_ms();
+  const ptime camera_now = boost::posix_time::from_time_t(before / 1000 - 90);
+  const std::int64_t offset = DateTime(camera_now).GetOffset();
+  const std::int64_t after = now_ms();
   EXPECT_GE(offset, before - (before / 1000 - 90) * 1000);
   EXPECT_LE(offset, after - (before / 1000 - 90) * 1000);
   EXPECT_EQ(DateTime(Time(1, 2, std::nullopt), Date(2024, 1, 1)).GetOffset(), 0);
@@ -168,6 +168,8 @@ TEST(TimeZone, PosixTextsConvertWhenValid) {
                           // Numbers too long for the zone's 16-bit fields (the fuzzer's find overflows
                           // inside the parser's number conversion).
                           "EST123456EDT", "EST5EDT,M3.2.0/123456,M11.1.0",
+                          // One text in two literals: a hex escape would swallow the digits after it.
+                          // NOLINTNEXTLINE(bugprone-suspicious-missing-comma)
                           "2024-200:-3\xC8"
                           "30305:.4;23-0\xC8:30"}) {
     EXPECT_FALSE(TimeZone(std::string(bad)).GetPosixTimeZone().has_value()) << bad;

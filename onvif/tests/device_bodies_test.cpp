@@ -65,6 +65,7 @@ TEST(DeviceBodies, EveryBodyPassesTheSchemaValidator) {
   DeviceClient client(NewMutex());
   const std::vector<Row> rows = Rows();
   std::vector<std::string> envelopes;
+  envelopes.reserve(rows.size());
   for (const Row& row : rows) envelopes.push_back(client.BuildEnvelope(false, false, "a", {}, "", row.body));
   const std::vector<std::string> verdicts = ValidateEnvelopes(envelopes);
   for (std::size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(verdicts[i], "") << rows[i].name << "\n" << rows[i].body;

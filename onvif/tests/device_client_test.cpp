@@ -135,11 +135,11 @@ TEST_P(DeviceStyleTest, EachReplyShapeArrivesInEveryCallStyle) {
   ASSERT_TRUE(camera_->WaitForRequests(9, std::chrono::seconds(20)));
   const std::vector<CameraRequest> requests = camera_->Requests();
   for (const CameraRequest& request : requests) {
-    const bool clockRequest = request.body.find("GetSystemDateAndTime/>") != std::string::npos;
+    const bool clock_request = request.body.find("GetSystemDateAndTime/>") != std::string::npos;
     if (request.Header("Content-Type").find("multipart/related") != std::string::npos) {
       EXPECT_THAT(request.body, HasSubstr("<UsernameToken>"));  // the camera checks plain envelopes only
     } else {
-      EXPECT_EQ(request.wsse, clockRequest ? WsseCheck::kAbsent : WsseCheck::kValid) << request.body;
+      EXPECT_EQ(request.wsse, clock_request ? WsseCheck::kAbsent : WsseCheck::kValid) << request.body;
     }
     EXPECT_EQ(request.body.find("<a:Action"), std::string::npos);
     EXPECT_THAT(request.Header("Content-Type"), HasSubstr("action=\"" + std::string(kDeviceNamespace)));
@@ -243,8 +243,8 @@ TEST_F(DeviceTest, FailuresReachTheCaller) {
   command.url = camera_->Url();
   command.body = DeviceClient::GetScopesBody();
   command.timeoutMs = 300;
-  const auto timedOut = client()->signals()->GetScopes->CreateFuture(command).get();
-  EXPECT_THAT(timedOut.message, HasSubstr("imeout"));
+  const auto timed_out = client()->signals()->GetScopes->CreateFuture(command).get();
+  EXPECT_THAT(timed_out.message, HasSubstr("imeout"));
 }
 
 TEST_F(DeviceTest, TeardownCancelsEveryStyleAndNothingIsSentAfterwards) {

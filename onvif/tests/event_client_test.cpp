@@ -144,6 +144,7 @@ TEST(EventBodies, PassTheSchemaValidator) {
       EventClient::UnsubscribeBody(),
   };
   std::vector<std::string> envelopes;
+  envelopes.reserve(bodies.size());
   for (const std::string& body : bodies) envelopes.push_back(client.BuildEnvelope(true, true, "a", {}, "", body));
   const std::vector<std::string> verdicts = ValidateEnvelopes(envelopes);
   for (std::size_t i = 0; i < bodies.size(); ++i) EXPECT_EQ(verdicts[i], "") << bodies[i];

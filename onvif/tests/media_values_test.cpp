@@ -198,11 +198,11 @@ TEST(MediaValues, EncoderOptionsPerCodec) {
   EXPECT_EQ(h264.FrameRateRange->Min, 2);
   EXPECT_FALSE(h264.FrameRateRange->Max);
   EXPECT_EQ(H264Options().ToXml("tt:H264"), "<tt:H264></tt:H264>");
-  const auto inExtension = Parse<VideoEncoderConfigurationOptions>(
+  const auto in_extension = Parse<VideoEncoderConfigurationOptions>(
       "<Options><tt:Extension><tt:H264><tt:BitrateRange><tt:Min>1</tt:Min></tt:BitrateRange></tt:H264>"
       "</tt:Extension></Options>");
-  EXPECT_FALSE(inExtension.H264);
-  ASSERT_TRUE(inExtension.ExtensionH264 && inExtension.ExtensionH264->BitrateRange);
+  EXPECT_FALSE(in_extension.H264);
+  ASSERT_TRUE(in_extension.ExtensionH264 && in_extension.ExtensionH264->BitrateRange);
 }
 
 TEST(MediaValues, VideoSourceConfigurationForms) {

@@ -169,6 +169,7 @@ TEST_F(SignalTest, ConcurrentRequestsEachCompleteExactlyOnceThroughTeardown) {
     std::atomic<int> twice{0};
     std::vector<std::future<EchoResponse>> futures[kThreads];
     std::vector<std::thread> senders;
+    senders.reserve(static_cast<std::size_t>(kThreads));
     for (int t = 0; t < kThreads; ++t) {
       senders.emplace_back([&, t] {
         for (int i = 0; i < kPerThread; ++i) {

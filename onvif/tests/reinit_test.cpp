@@ -123,6 +123,7 @@ TYPED_TEST(ReInit, SendsNothingOfTheFirstAndLeaksNothing) {
   auto client = std::make_shared<TypeParam>(NewMutex());
   ASSERT_EQ(this->Start(*client, "/old"), 0);
   std::vector<decltype(S::Issue(*client))> old;
+  old.reserve(3);
   for (int i = 0; i < 3; ++i) old.push_back(S::Issue(*client));
   ASSERT_TRUE(this->Pump(*client, [&] { return this->camera_.RequestCount() == 1; }));
 

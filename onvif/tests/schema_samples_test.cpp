@@ -73,7 +73,7 @@ Sample Row(std::string outer, std::string element, std::function<void(const T&)>
     const pugi::xml_node node = document.document_element();
     const T value(node);
     expect(value);
-    const std::string written = value.ToXml(node.name());
+    std::string written = value.ToXml(node.name());
     pugi::xml_document again;
     EXPECT_TRUE(again.load_string(written.c_str())) << written;
     EXPECT_TRUE(T(again.document_element()) == value) << written;

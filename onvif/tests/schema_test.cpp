@@ -225,7 +225,7 @@ TEST(SchemaFields, EveryValueReadIsChargedToTheDecodingBudget) {
     SCOPED_TRACE(c.what);
     pugi::xml_document document;
     const pugi::xml_node node = Parse(document, c.xml);
-    const ReplyDecoding decoding(1024 * 1024);
+    const ReplyDecoding decoding(std::size_t{1024} * 1024);
     std::string error;
     try {
       c.read(node);

@@ -76,7 +76,7 @@ struct WriteCase {
 };
 
 TEST(SchemaValues, WritersFollowEachTypesForm) {
-  const char* kXmime = " xmlns:xmime=\"http://www.w3.org/2005/05/xmlmime\"";
+  constexpr const char* kXmime = " xmlns:xmime=\"http://www.w3.org/2005/05/xmlmime\"";
   const WriteCase cases[] = {
       {"the last Dot11 of the extension is kept; one outside it is not",
        Rewritten<NetworkInterface>("<n token='a&amp;b'><Dot11><SSID>x</SSID></Dot11><Extension><InterfaceType>6"

@@ -22,6 +22,7 @@ TEST_F(TeardownRace, DeviceCallbackIssuesARequestDuringTeardown) {
     again.set_value(raw->SystemRebootFuture().get().message);
   });
   std::vector<std::future<onvif::device::SystemRebootResponse>> queued;
+  queued.reserve(static_cast<std::size_t>(kQueued));
   for (int i = 0; i < kQueued; ++i) queued.push_back(client->SystemRebootFuture());
   DestroyAndCheck(*client, again.get_future(), queued);
   EXPECT_EQ(client->SystemRebootFuture().get().message, kSendFailed);

@@ -25,6 +25,7 @@ TEST_F(TeardownRace, EventRequestsFromAnotherThreadDuringTeardown) {
                                                 again.set_value(raw->GetServiceCapabilitiesFuture().get().message);
                                               });
   std::vector<std::future<onvif::event::GetServiceCapabilitiesResponse>> queued;
+  queued.reserve(static_cast<std::size_t>(kQueued));
   for (int i = 0; i < kQueued; ++i) queued.push_back(client->GetServiceCapabilitiesFuture());
   std::atomic<bool> stop{false};
   std::thread issuer([&] {

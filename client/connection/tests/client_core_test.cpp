@@ -568,6 +568,7 @@ TEST_F(ClientCore, ManyRequestsInFlightAllComplete) {
   StartServer(config);
   ASSERT_FALSE(Connect());
   std::vector<std::future<GETFILESRESPONSE>> futures;
+  futures.reserve(500);
   for (int i = 0; i < 500; ++i) futures.push_back(client_->GetFiles());
   for (auto& f : futures) EXPECT_EQ(Get(std::move(f)).files.size(), 3u);
 }
@@ -627,7 +628,7 @@ TEST_F(ClientFrames, WireFormatSplitFramesAndPushes) {
 TEST_F(ClientFrames, MissingFieldsInvalidElementsAndCompressedErrors) {
   std::promise<void> replied;
   RawPeer peer([&](boost::asio::ip::tcp::socket& socket) {
-    ReadBytes(socket, 6 * 12);
+    ReadBytes(socket, std::size_t{6} * 12);
     flatbuffers::FlatBufferBuilder no_nonce;
     no_nonce.Finish(schema::CreateGetAuthenticationNonceResponse(no_nonce));
     flatbuffers::FlatBufferBuilder empty_nonce;

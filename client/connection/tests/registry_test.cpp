@@ -80,7 +80,7 @@ TEST_F(RegistryTest, FutureHoldsItsOwnCopyOfTheReply) {
 TEST_F(RegistryTest, FulfilTakesTheOldestMatchAndKeepsTheOthersInOrder) {
   auto& registry = regs().registryAddFile_;
   std::vector<std::string> order;
-  auto named = [&](std::string name) {
+  auto named = [&](const std::string& name) {
     return [&order, name](std::chrono::nanoseconds, const ADDFILERESPONSE& r) {
       order.push_back(name + ":" + std::to_string(r.error.code));
     };
@@ -145,16 +145,16 @@ TEST_F(RegistryTest, DisconnectedHandleSkipsTheCallbackButTheRequestStillEnds) {
 
 TEST_F(RegistryTest, TimeoutFailsTheRequestAndCancelsEveryOtherOne) {
   owner_->perSecond_ = 1ms;  // GETFILES: 10 ms, ADDFILE: 300 ms
-  Outcome timedOut;
+  Outcome timed_out;
   Outcome cancelled;
-  regs().registryGetFiles_.AddCallback(regs().NextSequence(), Record<GETFILESRESPONSE>(timedOut));
+  regs().registryGetFiles_.AddCallback(regs().NextSequence(), Record<GETFILESRESPONSE>(timed_out));
   regs().registryAddFile_.AddCallback(regs().NextSequence(), Record<ADDFILERESPONSE>(cancelled));
   auto future = regs().registryGetState_.AddFuture(regs().NextSequence());
 
   while (owner_->destroys_ == 0) io_.run_one();  // the earliest deadline: the GETFILES request
-  EXPECT_EQ(timedOut.calls, 1);
-  EXPECT_EQ(timedOut.error, Error(11, "Operation timeout"));
-  EXPECT_GE(timedOut.elapsed, 10ms);
+  EXPECT_EQ(timed_out.calls, 1);
+  EXPECT_EQ(timed_out.error, Error(11, "Operation timeout"));
+  EXPECT_GE(timed_out.elapsed, 10ms);
   EXPECT_EQ(owner_->destroys_, 1);
   EXPECT_EQ(cancelled.calls, 1);
   EXPECT_EQ(cancelled.error, Error(10, "Operation cancelled"));
@@ -321,11 +321,11 @@ TEST_F(RegistryTest, NumbersCompletedByAnyPathAreFreeAgain) {
   // A time-out, and the tear-down that follows it, free their numbers as well.
   io_.poll();  // the waits of the completed requests end as aborted
   owner_->perSecond_ = 1ms;
-  const auto timedOut = regs().NextSequence();
-  regs().registryGetFiles_.AddFuture(timedOut);
+  const auto timed_out = regs().NextSequence();
+  regs().registryGetFiles_.AddFuture(timed_out);
   while (owner_->destroys_ == 0) io_.run_one();
   EXPECT_EQ(owner_->destroys_, 1);
-  EXPECT_FALSE(regs().IsPending(timedOut));
+  EXPECT_FALSE(regs().IsPending(timed_out));
   EXPECT_FALSE(regs().IsPending(waiting));
   EXPECT_FALSE(regs().IsPending(9));
 }
@@ -389,7 +389,7 @@ TEST_F(RegistryTest, RepliesRouteByMessageTypeToTheirOwnRegistry) {
 
 TEST_F(RegistryTest, TearDownCancelsInTheTableOrder) {
   std::vector<std::string> order;
-  auto note = [&order](std::string name) {
+  auto note = [&order](const std::string& name) {
     return [&order, name](std::chrono::nanoseconds, const auto&) { order.push_back(name); };
   };
   regs().registryDeleteData_.AddCallback(1, note("DeleteData"));
@@ -485,10 +485,10 @@ TEST_F(RegistryTest, TimerIsDisarmedWhenTheLastRequestLeaves) {
 
 std::vector<std::uint8_t> ErrorBody(std::optional<std::int16_t> code, std::optional<std::string> text) {
   flatbuffers::FlatBufferBuilder builder;
-  flatbuffers::Offset<flatbuffers::String> textOffset;
-  if (text) textOffset = builder.CreateString(*text);
+  flatbuffers::Offset<flatbuffers::String> text_offset;
+  if (text) text_offset = builder.CreateString(*text);
   schema::ErrorResponseBuilder table(builder);
-  if (text) table.add_text(textOffset);
+  if (text) table.add_text(text_offset);
   if (code) builder.AddElement<std::int16_t>(schema::ErrorResponse::VT_CODE, *code);  // stored even when 0
   builder.Finish(table.Finish());
   return {builder.GetBufferPointer(), builder.GetBufferPointer() + builder.GetSize()};
@@ -501,14 +501,14 @@ TEST(ErrorResponse, BodyBecomesTheResponseError) {
     std::vector<std::uint8_t> body;
     Error expected;
   };
-  const std::string withZero("a\0b", 3);
+  const std::string with_zero("a\0b", 3);
   const std::vector<Case> cases = {
       {"code and text", ErrorBody(7, "bad request"), Error(7, "bad request")},
       {"code only", ErrorBody(3, std::nullopt), Error(3, "")},
       {"text without code", ErrorBody(std::nullopt, "no such file"), Error(12, "no such file")},
       {"explicit code 0", ErrorBody(0, "odd"), Error(12, "odd")},
       {"empty table", ErrorBody(std::nullopt, std::nullopt), Error(12, kTextServerWithoutCode)},
-      {"zero byte kept", ErrorBody(5, withZero), Error(5, withZero)},
+      {"zero byte kept", ErrorBody(5, with_zero), Error(5, with_zero)},
       {"empty body", {}, Error(4, failure)},
       {"short body", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, Error(4, failure)},
       {"root offset 0", std::vector<std::uint8_t>(16, 0), Error(4, failure)},

@@ -3,9 +3,9 @@
 // those tests: a reply body as flatc's JSON text for its root table (written by flatc through the
 // schema, never by the maps that read it) and the response as a line of text in the format of
 // testing/recording_client.hpp. Threads: one test thread.
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
-#include <cstring>
 #include <future>
 #include <memory>
 #include <mutex>
@@ -47,7 +47,7 @@ class ReplyClient : public QuietClient {
   std::string Reply(Registry& registry, std::uint16_t type, const std::string& body, LineOf line_of) {
     std::vector<std::uint64_t> storage(body.size() / 8 + 3);
     auto* at = reinterpret_cast<std::uint8_t*>(storage.data()) + 12;
-    if (!body.empty()) std::memcpy(at, body.data(), body.size());
+    std::copy(body.begin(), body.end(), at);
     const std::lock_guard<lockscope::Mutex> lock(*mutex_);
     const auto sequence = Registries().NextSequence();
     auto future = registry.AddFuture(sequence);

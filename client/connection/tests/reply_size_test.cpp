@@ -89,7 +89,7 @@ class ReplySize : public testing_support::ConnectedClientTest<> {
 
   // A client connected to a peer that answers its first two requests with a reply of `first_type`
   // carrying `first`, then one of `second_type` carrying `second`.
-  void Serve(std::uint16_t first_type, std::string first, std::uint16_t second_type, std::string second) {
+  void Serve(std::uint16_t first_type, const std::string& first, std::uint16_t second_type, const std::string& second) {
     peer_ = std::make_unique<testing_support::RawPeer>([=, this](boost::asio::ip::tcp::socket& socket) {
       Answer(socket, first_type, 1, first);
       Answer(socket, second_type, 2, second);

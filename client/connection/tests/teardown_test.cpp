@@ -62,9 +62,10 @@ class WatchedClient : public QuietClient {
 std::string GetFilesReply(int files) {
   flatbuffers::FlatBufferBuilder b;
   std::vector<flatbuffers::Offset<schema::File>> list;
+  list.reserve(static_cast<std::size_t>(files));
   for (int i = 0; i < files; ++i) {
     list.push_back(
-        schema::CreateFile(b, static_cast<std::uint64_t>(i + 1), b.CreateString("/data/file"), b.CreateString("/mnt")));
+        schema::CreateFile(b, static_cast<std::uint64_t>(i) + 1, b.CreateString("/data/file"), b.CreateString("/mnt")));
   }
   b.Finish(schema::CreateGetFilesResponse(b, b.CreateVector(list)));
   return std::string(reinterpret_cast<const char*>(b.GetBufferPointer()), b.GetSize());
@@ -90,7 +91,7 @@ std::string FileRemovedFrame(std::uint64_t token) {
 void ServeFiles(boost::asio::ip::tcp::socket& socket, const std::string& reply, bool compressed, int pushes) {
   const std::string body = compressed ? Compressed(reply) : reply;
   std::string removals;
-  for (int i = 0; i < pushes; ++i) removals += FileRemovedFrame(static_cast<std::uint64_t>(i + 1));
+  for (int i = 0; i < pushes; ++i) removals += FileRemovedFrame(static_cast<std::uint64_t>(i) + 1);
   boost::system::error_code error;
   for (;;) {
     std::uint8_t header_bytes[MessageHeader::kSize];

@@ -32,10 +32,10 @@ TEST(MessageHeader, WireFormAndReaders) {
   EXPECT_TRUE(header.IsError());
   EXPECT_TRUE(header.IsCompressed());
 
-  MessageHeader otherBits = header;
-  otherBits.flags = ~std::uint32_t{3};
-  EXPECT_FALSE(otherBits.IsError());
-  EXPECT_FALSE(otherBits.IsCompressed());
+  MessageHeader other_bits = header;
+  other_bits.flags = ~std::uint32_t{3};
+  EXPECT_FALSE(other_bits.IsError());
+  EXPECT_FALSE(other_bits.IsCompressed());
   EXPECT_EQ(MessageHeader(5, true, false, 1, 2).flags, 1u);
   EXPECT_EQ(MessageHeader(5, false, true, 1, 2).flags, 2u);
 }

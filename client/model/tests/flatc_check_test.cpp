@@ -134,29 +134,29 @@ TEST_F(FlatcCheck, RecordingsFromFlatcReadByOurReader) {
   EXPECT_EQ(r.recordingtype, 2);
   EXPECT_EQ(r.vector1, (Float3{1.5F, 0.0F, 0.0F}));
   EXPECT_EQ(r.vector2, (Float3{0.0F, 0.0F, 2.5F}));
-  const RecordingJob expectedJob{
+  const RecordingJob expected_job{
       20,
       "Main job",
       true,
       3,
       {RecordingJobSource{30, 1, 40, {RecordingJobSourceTrack{50, 1, {"b", "a"}, 1, "", {}}}}}};
   ASSERT_EQ(r.jobs.size(), 1u);
-  EXPECT_EQ(r.jobs[0], expectedJob);
+  EXPECT_EQ(r.jobs[0], expected_job);
   ASSERT_EQ(r.tracks.size(), 1u);
-  RecordingTrack expectedTrack;
-  expectedTrack.id = 1;
-  expectedTrack.token = "video-1";
-  expectedTrack.tracktype = 0;
-  expectedTrack.description = "Main stream";
-  expectedTrack.encrypt = true;
-  expectedTrack.flushfrequency = 5;
-  expectedTrack.recordonevent = true;
-  expectedTrack.preeventtimerecordonevent = 10;
-  expectedTrack.posteventtimerecordonevent = 20;
-  expectedTrack.files = {7, 18446744073709551615ULL};
-  expectedTrack.codecindices = {CodecIndex{1, 4, "profile=main", 1700000000}};
-  expectedTrack.pairlist2 = {{3, 4}};
-  EXPECT_EQ(r.tracks[0], expectedTrack);
+  RecordingTrack expected_track;
+  expected_track.id = 1;
+  expected_track.token = "video-1";
+  expected_track.tracktype = 0;
+  expected_track.description = "Main stream";
+  expected_track.encrypt = true;
+  expected_track.flushfrequency = 5;
+  expected_track.recordonevent = true;
+  expected_track.preeventtimerecordonevent = 10;
+  expected_track.posteventtimerecordonevent = 20;
+  expected_track.files = {7, 18446744073709551615ULL};
+  expected_track.codecindices = {CodecIndex{1, 4, "profile=main", 1700000000}};
+  expected_track.pairlist2 = {{3, 4}};
+  EXPECT_EQ(r.tracks[0], expected_track);
   ASSERT_EQ(r.tracks[0].pairlist1.size(), 1u);
   EXPECT_EQ(r.tracks[0].pairlist1[0], (Record16{1, 0, 0, 0, 0, 0, 0, 0, 2}));
 }
@@ -173,15 +173,16 @@ TEST_F(FlatcCheck, OurRequestsDecodedByFlatc) {
     const auto mount = builder.CreateString("/mnt/new");
     builder.Finish(schema::CreateAddFileRequest(builder, mount, path, true, 0, 1048576, true, false, false));
   }
-  const std::string addFile = ToJson("AddFileRequest", "requests.fbs",
-                                     Bytes(builder.GetBufferPointer(), builder.GetBufferPointer() + builder.GetSize()));
-  EXPECT_NE(addFile.find("\"mount_point\": \"/mnt/new\""), std::string::npos) << addFile;
-  EXPECT_NE(addFile.find("\"path\": \"/data/new.tvn\""), std::string::npos) << addFile;
-  EXPECT_NE(addFile.find("\"fill_disk\": true"), std::string::npos) << addFile;
-  EXPECT_NE(addFile.find("\"chunk_size\": 1048576"), std::string::npos) << addFile;
-  EXPECT_NE(addFile.find("\"automount\": true"), std::string::npos) << addFile;
-  EXPECT_EQ(addFile.find("num_chunks"), std::string::npos) << "default left out: " << addFile;
-  EXPECT_EQ(addFile.find("reserved"), std::string::npos) << addFile;
+  const std::string add_file =
+      ToJson("AddFileRequest", "requests.fbs",
+             Bytes(builder.GetBufferPointer(), builder.GetBufferPointer() + builder.GetSize()));
+  EXPECT_NE(add_file.find("\"mount_point\": \"/mnt/new\""), std::string::npos) << add_file;
+  EXPECT_NE(add_file.find("\"path\": \"/data/new.tvn\""), std::string::npos) << add_file;
+  EXPECT_NE(add_file.find("\"fill_disk\": true"), std::string::npos) << add_file;
+  EXPECT_NE(add_file.find("\"chunk_size\": 1048576"), std::string::npos) << add_file;
+  EXPECT_NE(add_file.find("\"automount\": true"), std::string::npos) << add_file;
+  EXPECT_EQ(add_file.find("num_chunks"), std::string::npos) << "default left out: " << add_file;
+  EXPECT_EQ(add_file.find("reserved"), std::string::npos) << add_file;
 
   builder.Clear();
   {

@@ -80,8 +80,8 @@ TEST(Schema, VerifyBodyEdges) {
   EXPECT_FALSE(VerifyBody<schema::ErrorResponse>(nullptr, 0));
   const Bytes eleven(11, 0);
   EXPECT_FALSE(VerifyBody<schema::ErrorResponse>(eleven.data(), eleven.size()));
-  const Bytes zeroRoot(16, 0);
-  EXPECT_FALSE(VerifyBody<schema::ErrorResponse>(zeroRoot.data(), zeroRoot.size()));
+  const Bytes zero_root(16, 0);
+  EXPECT_FALSE(VerifyBody<schema::ErrorResponse>(zero_root.data(), zero_root.size()));
 
   flatbuffers::FlatBufferBuilder builder;
   // A table without any field, as a GetFilesResponse without the required files would be (our builder
@@ -117,24 +117,24 @@ Bytes RecordingsBody(const RecordingSpec& spec) {
   std::vector<flatbuffers::Offset<schema::RecordingTrack>> tracks;
   {
     const auto files = b.CreateVector<std::uint64_t>({5, 6});
-    std::vector<schema::Block16> blockData{schema::Block16(1, 2)};
-    const auto blocks = spec.trackWithBlocks ? b.CreateVectorOfStructs(blockData) : 0;
-    std::vector<schema::UlongPair> pairData{schema::UlongPair(7, 8), schema::UlongPair(9, 10)};
-    const auto pairs = spec.withPairs ? b.CreateVectorOfStructs(pairData) : 0;
+    std::vector<schema::Block16> block_data{schema::Block16(1, 2)};
+    const auto blocks = spec.trackWithBlocks ? b.CreateVectorOfStructs(block_data) : 0;
+    std::vector<schema::UlongPair> pair_data{schema::UlongPair(7, 8), schema::UlongPair(9, 10)};
+    const auto pairs = spec.withPairs ? b.CreateVectorOfStructs(pair_data) : 0;
     const auto codec = schema::CreateCodecEntry(b, 1, schema::Codec::H264, b.CreateString("profile"), 99);
     const auto codecs = b.CreateVector(&codec, 1);
     tracks.push_back(schema::CreateRecordingTrack(b, 3, b.CreateString("t"), schema::TrackType::Audio, 0, false, false,
                                                   false, 0, files, blocks, codecs, 11, 12, pairs));
   }
-  const auto sourceTrack = schema::CreateRecordingJobSourceTrack(b, 1, 0x1'0000'0002ULL);
+  const auto source_track = schema::CreateRecordingJobSourceTrack(b, 1, 0x1'0000'0002ULL);
   const auto source = schema::CreateRecordingJobSource(b, 1, schema::RecordingJobSourceType::Receiver, 77,
-                                                       b.CreateVector(&sourceTrack, 1));
+                                                       b.CreateVector(&source_track, 1));
   const auto job = schema::CreateRecordingJob(b, 9, b.CreateString("job"), true, 2, b.CreateVector(&source, 1));
   const auto jobs = b.CreateVector(&job, 1);
-  const auto trackVector = spec.withTracks ? b.CreateVector(tracks) : 0;
+  const auto track_vector = spec.withTracks ? b.CreateVector(tracks) : 0;
   const auto recording =
       schema::CreateRecording(b, 1, b.CreateString("t1"), b.CreateString("name"), b.CreateString("loc"),
-                              b.CreateString("desc"), 0, b.CreateString("t6"), 30, jobs, trackVector);
+                              b.CreateString("desc"), 0, b.CreateString("t6"), 30, jobs, track_vector);
   b.Finish(schema::CreateGetRecordingsResponse(b, b.CreateVector(&recording, 1)));
   return Finish(b);
 }

@@ -21,7 +21,7 @@ class StateValueCopyTest : public ::testing::Test {};
 
 template <class T>
 T Filled() {
-  const ServerState s = FullState();
+  ServerState s = FullState();
   if constexpr (std::is_same_v<T, ServerState>) {
     return s;
   } else if constexpr (std::is_same_v<T, HardwareStats>) {

@@ -19,6 +19,7 @@ TEST(ServerStateTest, SnapshotRequiredFieldsAndPosition) {
     fbb.Clear();
     const auto empty_list = [&] { return fbb.CreateVector(std::vector<flatbuffers::Offset<schema::File>>{}).o; };
     std::vector<flatbuffers::uoffset_t> offsets;
+    offsets.reserve(static_cast<std::size_t>(lists));
     for (int i = 0; i < lists; ++i) offsets.push_back(empty_list());
     const auto text = fbb.CreateString("t");
     const auto texts = fbb.CreateVectorOfStrings(std::vector<std::string>{});

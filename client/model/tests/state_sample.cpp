@@ -34,7 +34,7 @@ ServerState FullState() {
   recording.activejob = 9;
   RecordingTrack track;
   track.id = 1;
-  track.token = 10;
+  track.token = "10";
   track.pairlist2 = {{1, 2}, {3, 4}};
   recording.tracks = {track};
   s.recordings = {recording};

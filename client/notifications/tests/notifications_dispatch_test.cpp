@@ -3,8 +3,8 @@
 // frame's pointers point and the JPEG tables. Bodies are written by flatc from JSON (pushed_rows.hpp).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <memory>
 #include <mutex>
 #include <span>
@@ -38,7 +38,7 @@ class DirectClient : public RecordingClient {
     ClearLines();
     storage_.assign((body.size() + misalign) / 8 + 2, 0);
     auto* at = reinterpret_cast<std::uint8_t*>(storage_.data()) + misalign;
-    if (!body.empty()) std::memcpy(at, body.data(), body.size());
+    std::copy(body.begin(), body.end(), at);
     std::lock_guard<lockscope::Mutex> lock(*mutex_);
     HandleMessage(error, compressed, type, 0, body.empty() ? nullptr : at, body.size());
     return Lines();

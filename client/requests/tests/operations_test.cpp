@@ -55,18 +55,19 @@ TEST(OperationTable, ReplyTimeouts) {
       {"GETBACKUP", 120},   {"GETSNAPSHOT", 120},    {"REMOVERECORDING", 120}, {"REMOVETRACK", 60},
       {"REMOVETRACKS", 60}, {"SETMEDIAPROFILE", 60}, {"ADDMEDIAPROFILE", 50},  {"ADDNODE", 50},
       {"ADDTRACK", 50},     {"ADDTRACK2", 50},       {"CHANGETRACK", 50},      {"CHANGETRACK2", 50}};
-  int tenSeconds = 0;
+  int ten_seconds = 0;
   for (const auto& op : kOperations) {
     auto it = longer.find(op.request);
     const int expected = it == longer.end() ? 10 : it->second;
     EXPECT_EQ(op.timeoutSeconds, expected) << op.request;
-    if (op.timeoutSeconds == 10) ++tenSeconds;
+    if (op.timeoutSeconds == 10) ++ten_seconds;
   }
-  EXPECT_EQ(tenSeconds, 119);
+  EXPECT_EQ(ten_seconds, 119);
 }
 
 TEST(OperationTable, RowsAreAlphabeticalExceptTheTwoNamedMoves) {
   std::vector<std::string_view> names;
+  names.reserve(kOperations.size());
   for (const auto& op : kOperations) names.push_back(op.operation);
   // Authenticate after AuthenticateDisplay/AuthenticateNode, RemoveRecording after its job rows.
   auto position = [&](std::string_view n) { return std::find(names.begin(), names.end(), n) - names.begin(); };

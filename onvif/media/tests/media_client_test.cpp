@@ -162,22 +162,22 @@ TEST_F(MediaClientTest, ReplyDispatch) {
       "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body><GetProfilesResponse>"
       "<Profiles token=\"x\"/></GetProfilesResponse></soap:Body></soap:Envelope>";
   camera_.QueueReply(soap11);
-  auto soap11Future = client_->GetProfilesFuture();
-  EXPECT_EQ(Await(soap11Future).profiles_.size(), 1u);
+  auto soap11_future = client_->GetProfilesFuture();
+  EXPECT_EQ(Await(soap11_future).profiles_.size(), 1u);
 
   camera_.QueueReply(FakeCamera::Soap("<GetVideoSourceConfigurationResponse/>"));
   auto empty = client_->GetVideoSourceConfigurationFuture("x");
-  const auto emptyResponse = Await(empty);
-  EXPECT_EQ(emptyResponse.message, "");
-  EXPECT_FALSE(emptyResponse.configuration_);
+  const auto empty_response = Await(empty);
+  EXPECT_EQ(empty_response.message, "");
+  EXPECT_FALSE(empty_response.configuration_);
 
   camera_.QueueReply(
       FakeCamera::Soap("<GetStreamUriResponse><MediaUri><Uri>first</Uri></MediaUri><MediaUri>"
                        "<Uri>second</Uri></MediaUri></GetStreamUriResponse>"));
   auto uri = client_->GetStreamUriFuture(RtspUnicast(), "P");
-  const auto uriResponse = Await(uri);
-  ASSERT_TRUE(uriResponse.mediauri_);
-  EXPECT_EQ(uriResponse.mediauri_->Uri, "first");
+  const auto uri_response = Await(uri);
+  ASSERT_TRUE(uri_response.mediauri_);
+  EXPECT_EQ(uri_response.mediauri_->Uri, "first");
 
   camera_.QueueReply(FakeCamera::Soap("<DeleteProfileResponse><Anything/></DeleteProfileResponse>"));
   auto deleted = client_->DeleteProfileFuture("P");
@@ -189,9 +189,9 @@ TEST_F(MediaClientTest, ErrorDispatchAndTeardown) {
   camera_.SetHandler([](const CameraRequest&) { return FakeCamera::Silence(); });
   auto waiting = client_->GetProfilesFuture();
   // Shared, so that a callback run by the fixture's teardown after a failed assertion stays safe.
-  const auto callbackMessages = std::make_shared<std::vector<std::string>>();
+  const auto callback_messages = std::make_shared<std::vector<std::string>>();
   const Connection connection = client_->GetVideoSourcesCallback(
-      [callbackMessages](const GetVideoSourcesResponse& response) { callbackMessages->push_back(response.message); });
+      [callback_messages](const GetVideoSourcesResponse& response) { callback_messages->push_back(response.message); });
   const auto* signals = client_->signals();
   ASSERT_EQ(signals->GetProfiles->PendingFutures(), 1u);
   EXPECT_TRUE(connection.IsConnected());
@@ -209,17 +209,17 @@ TEST_F(MediaClientTest, ErrorDispatchAndTeardown) {
   EXPECT_EQ(cancelled.localendpoint.to_string(), "0.0.0.0");
   EXPECT_EQ(cancelled.latency, 0);
   EXPECT_TRUE(cancelled.profiles_.empty());
-  EXPECT_EQ(*callbackMessages, std::vector<std::string>{"Cancelled"});
+  EXPECT_EQ(*callback_messages, std::vector<std::string>{"Cancelled"});
   EXPECT_FALSE(connection.IsConnected());
 
   // After Destroy (as before Init) nothing is sent and the outcome is ready at once.
   auto refused = client_->GetProfilesFuture();
   ASSERT_EQ(refused.wait_for(std::chrono::seconds(0)), std::future_status::ready);
   EXPECT_EQ(refused.get().message, "Client::SendCommand() failed");
-  std::string refusedMessage;
-  const Connection none =
-      client_->GetProfileCallback("P", [&refusedMessage](const GetProfileResponse& r) { refusedMessage = r.message; });
-  EXPECT_EQ(refusedMessage, "Client::SendCommand() failed");
+  std::string refused_message;
+  const Connection none = client_->GetProfileCallback(
+      "P", [&refused_message](const GetProfileResponse& r) { refused_message = r.message; });
+  EXPECT_EQ(refused_message, "Client::SendCommand() failed");
   EXPECT_FALSE(none.IsConnected());
   client_->Destroy();
 }

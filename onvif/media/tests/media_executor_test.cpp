@@ -26,6 +26,7 @@ TEST_F(TeardownRace, MediaCallbackIssuesARequestDuringTeardown) {
     again.set_value(raw->GetVideoSourcesFuture().get().message);
   });
   std::vector<std::future<onvif::media::GetVideoSourcesResponse>> queued;
+  queued.reserve(static_cast<std::size_t>(kQueued));
   for (int i = 0; i < kQueued; ++i) queued.push_back(client->GetVideoSourcesFuture());
   DestroyAndCheck(*client, again.get_future(), queued);
   EXPECT_EQ(client->GetVideoSourcesFuture().get().message, kSendFailed);

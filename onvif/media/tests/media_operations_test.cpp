@@ -105,7 +105,7 @@ TEST_F(MediaClientTest, EveryRequestBodyIsSchemaValid) {
         onvif_test::WriteTempFile(client_->BuildEnvelope(false, false, "", {}, "", c.body), "_" + c.name + ".xml"));
     list += files.back() + "\n";
   }
-  const std::string listPath = onvif_test::WriteTempFile(list, ".txt");
+  const std::string list_path = onvif_test::WriteTempFile(list, ".txt");
   int status = 0;
   // The schema set is derived once for all 68 runs (the validator's ONVIF_SCHEMA switch).
   const std::string validator_dir = std::filesystem::path(onvif_test::ValidatorPath()).parent_path().string();
@@ -114,10 +114,10 @@ TEST_F(MediaClientTest, EveryRequestBodyIsSchemaValid) {
                                  "/derive.py' \"$dir\" >/dev/null && ONVIF_SCHEMA=\"$dir/all.xsd\" "
                                  "xargs -P 3 -I{} sh -c \"'" +
                                  onvif_test::ValidatorPath() + "' '{}' >/dev/null 2>&1 || basename '{}'\" < '" +
-                                 listPath + "'; rm -rf \"$dir\"",
+                                 list_path + "'; rm -rf \"$dir\"",
                              status);
   for (const std::string& path : files) std::filesystem::remove(path);
-  std::filesystem::remove(listPath);
+  std::filesystem::remove(list_path);
   EXPECT_EQ(files.size(), 68u);
   EXPECT_EQ(invalid, "") << "bodies the schema rejects";
 }
@@ -131,16 +131,16 @@ TEST_F(MediaClientTest, EveryOperationInAllThreeCallStyles) {
     SCOPED_TRACE(c.name);
     const std::size_t before = camera_.RequestCount();
     const auto poll = c.future(*client_);
-    std::optional<std::pair<std::string, int>> fromFuture;
+    std::optional<std::pair<std::string, int>> from_future;
     const auto called = std::make_shared<std::optional<std::pair<std::string, int>>>();
     c.callback(*client_, [called](const std::string& message, int count) { called->emplace(message, count); });
     c.fireAndForget(*client_);
     ASSERT_TRUE(Pump([&] {
-      if (!fromFuture) fromFuture = poll->Poll();
-      return fromFuture && *called && camera_.RequestCount() == before + 3;
+      if (!from_future) from_future = poll->Poll();
+      return from_future && *called && camera_.RequestCount() == before + 3;
     }));
-    EXPECT_EQ(fromFuture->first, "");
-    EXPECT_EQ(fromFuture->second, c.expected);
+    EXPECT_EQ(from_future->first, "");
+    EXPECT_EQ(from_future->second, c.expected);
     EXPECT_EQ((*called)->first, "");
     EXPECT_EQ((*called)->second, c.expected);
     const std::vector<CameraRequest> requests = camera_.Requests();
