@@ -283,6 +283,11 @@ std::string HttpErrorMessage(long status, const std::string& body_text) {
   return message;
 }
 
+std::string ReplyDocument(long status, const std::string& body_text, pugi::xml_document& document) {
+  if (status < 200 || status > 299) return HttpErrorMessage(status, body_text);
+  return ParseReplyDocument(body_text, document);
+}
+
 std::string ParseReplyDocument(const std::string& body_text, pugi::xml_document& document) {
   if (body_text.empty()) return "Invalid xml";
   std::string too_many = absl::StrCat("Reply holds more than ", kMaxReplyNodes, " nodes");
@@ -856,12 +861,8 @@ void Client::Interpret(const Request& request, CURLcode result, const boost::asi
     status = 1;
     return;
   }
-  if (response_code < 200 || response_code > 299) {
-    CallHandleError(operation, easy, localAddress, latency, HttpErrorMessage(response_code, body_text));
-    return;
-  }
   pugi::xml_document document;
-  const std::string error = ParseReplyDocument(body_text, document);
+  const std::string error = ReplyDocument(response_code, body_text, document);
   if (!error.empty()) {
     CallHandleError(operation, easy, localAddress, latency, error);
     return;

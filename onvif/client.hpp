@@ -314,4 +314,8 @@ std::string FaultReason(const pugi::xml_document& document);
 // ("Invalid xml", "Invalid xml:\n" + body, the nesting limit or the element limit).
 std::string ParseReplyDocument(const std::string& body_text, pugi::xml_document& document);
 
+// The reply of status `status` as the service clients read it: `document` holds the envelope of a 2xx
+// reply and the result is empty; else the request's error text (HttpErrorMessage, ParseReplyDocument).
+std::string ReplyDocument(long status, const std::string& body_text, pugi::xml_document& document);
+
 }  // namespace onvif

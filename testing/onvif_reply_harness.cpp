@@ -94,11 +94,7 @@ struct ParsedReply {
 bool Parse(const CameraReply& reply, ParsedReply& parsed) {
   const onvif::ByteVector body(reply.body.begin(), reply.body.end());
   if (!onvif::SplitMtomReply(reply.headers, body, parsed.body_text, parsed.attachments)) return false;
-  if (reply.status < 200 || reply.status > 299) {
-    onvif::HttpErrorMessage(reply.status, parsed.body_text);
-    return false;
-  }
-  return onvif::ParseReplyDocument(parsed.body_text, parsed.document).empty();
+  return onvif::ReplyDocument(reply.status, parsed.body_text, parsed.document).empty();
 }
 
 // The hand-over of Client::Deliver: one decoding budget for the reading, and whatever it throws ends
