@@ -9,6 +9,7 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
@@ -77,14 +78,30 @@ const char* ReadRecords(const flatbuffers::Vector<flatbuffers::Offset<typename T
   return ReadTableList<TableMap<Native>>(in, out);
 }
 
+// The code-4 failure of a body that does not pass verification, or nothing when it passes: `invalid` for
+// an unsound body, the limit's text for one whose verification would pass its limit (`root` names the table).
+template <class Table>
+std::optional<Error> Unverified(const std::uint8_t* body, std::uint64_t length, const char* root,
+                                std::string_view invalid) {
+  switch (CheckBody<Table>(body, static_cast<std::size_t>(length))) {
+    case Verification::kPassed:
+      return std::nullopt;
+    case Verification::kTooMuchWork:
+      return Error(kErrorInvalidBody, VerificationLimitText(root, length));
+    case Verification::kFailed:
+      break;
+  }
+  return Error(kErrorInvalidBody, std::string(invalid));
+}
+
 // Verify, check the field, convert. A converter that fails leaves the response without payload. An
 // absent field fails with `missing`, or, where the row requires nothing (`missing` null), gives the
 // empty payload. A record converter that finds a required field absent fails with `missing` too, or,
 // where the row requires nothing, as an invalid body.
 template <class X, class Table, class Get, class In, class Payload, class Result>
-X DecodeField(const std::uint8_t* body, std::uint64_t length, const char* invalid, const char* missing, Get get,
-              Result (*convert)(const In&, Payload&)) {
-  if (!VerifyBody<Table>(body, static_cast<std::size_t>(length))) return X(Error(kErrorInvalidBody, invalid));
+X DecodeField(const std::uint8_t* body, std::uint64_t length, const char* root, const char* invalid,
+              const char* missing, Get get, Result (*convert)(const In&, Payload&)) {
+  if (auto failure = Unverified<Table>(body, length, root, invalid)) return X(std::move(*failure));
   const auto field = get(*flatbuffers::GetRoot<Table>(body));
   Payload payload{};
   Result result{};
@@ -111,18 +128,21 @@ X DecodeField(const std::uint8_t* body, std::uint64_t length, const char* invali
 // that fails verification anywhere still fails with `invalid`, whatever the elements before the fault
 // held; then an absent list, then an element the converter rejects.
 template <class X, class Table, class Element, class Payload>
-X DecodeListField(const std::uint8_t* body, std::uint64_t length, const char* invalid, const char* missing,
-                  flatbuffers::voffset_t field, const BodyListVerifier::List<Element>* (Table::*get)() const,
+X DecodeListField(const std::uint8_t* body, std::uint64_t length, const char* root, const char* invalid,
+                  const char* missing, flatbuffers::voffset_t field,
+                  const BodyListVerifier::List<Element>* (Table::*get)() const,
                   Error (*convert)(const BodyListVerifier::List<Element>&, Payload&, BodyListVerifier&)) {
   BodyListVerifier verifier;
   const BodyListVerifier::List<Element>* list = nullptr;
-  if (!verifier.VerifyRoot(body, static_cast<std::size_t>(length), field, get, list)) {
-    return X(Error(kErrorInvalidBody, invalid));
-  }
+  const auto refused = [&] {
+    return X(
+        Error(kErrorInvalidBody, verifier.TooMuchWork() ? VerificationLimitText(root, length) : std::string(invalid)));
+  };
+  if (!verifier.VerifyRoot(body, static_cast<std::size_t>(length), field, get, list)) return refused();
   Payload payload{};
   if (list == nullptr) return missing != nullptr ? X(Error(kErrorMissingField, missing)) : X(std::move(payload));
   const Error result = convert(*list, payload, verifier);
-  if (!verifier.Verified()) return X(Error(kErrorInvalidBody, invalid));
+  if (!verifier.Verified()) return refused();
   if (result.code != 0) return X(result);
   return X(std::move(payload));
 }
@@ -130,8 +150,8 @@ X DecodeListField(const std::uint8_t* body, std::uint64_t length, const char* in
 // A reply whose payload is several fields of its root table: the table is read as a whole through the
 // response's own map, which requires nothing beyond that map's required fields.
 template <class X, class Table>
-X DecodeTable(const std::uint8_t* body, std::uint64_t length, const char* invalid) {
-  if (!VerifyBody<Table>(body, static_cast<std::size_t>(length))) return X(Error(kErrorInvalidBody, invalid));
+X DecodeTable(const std::uint8_t* body, std::uint64_t length, const char* root, const char* invalid) {
+  if (auto failure = Unverified<Table>(body, length, root, invalid)) return X(std::move(*failure));
   X response = BlankRecord<TableMap<X>>();
   if (ReadRecord(*flatbuffers::GetRoot<Table>(body), response) != nullptr) return X(Error(kErrorInvalidBody, invalid));
   return response;
@@ -157,16 +177,17 @@ constexpr const char* LastText(T... texts) {
     }                                                                        \
   };
 // The code-4 text is "<Table> verification failed" unless the row gives its own.
-#define TAVORIN_REPLY(Response, Table, Field, Converter, Missing, ...)                                                 \
-  TAVORIN_REPLY_DECODER(Response, Table,                                                                               \
-                        DecodeField<Response, Root>(                                                                   \
-                            body, length, LastText(#Table " verification failed" __VA_OPT__(, ) __VA_ARGS__), Missing, \
-                            [](const Root& t) { return t.Field(); }, &Converter))
+#define TAVORIN_REPLY(Response, Table, Field, Converter, Missing, ...)                                               \
+  TAVORIN_REPLY_DECODER(Response, Table,                                                                             \
+                        DecodeField<Response, Root>(                                                                 \
+                            body, length, kRoot, LastText(#Table " verification failed" __VA_OPT__(, ) __VA_ARGS__), \
+                            Missing, [](const Root& t) { return t.Field(); }, &Converter))
 #define TAVORIN_REPLY_TABLE(Response, Table) \
-  TAVORIN_REPLY_DECODER(Response, Table, DecodeTable<Response, Root>(body, length, #Table " verification failed"))
-#define TAVORIN_REPLY_LIST(Response, Table, Field, FieldId, Converter, Missing)                               \
-  TAVORIN_REPLY_DECODER(Response, Table,                                                                      \
-                        DecodeListField<Response, Root>(body, length, #Table " verification failed", Missing, \
+  TAVORIN_REPLY_DECODER(Response, Table,     \
+                        DecodeTable<Response, Root>(body, length, kRoot, #Table " verification failed"))
+#define TAVORIN_REPLY_LIST(Response, Table, Field, FieldId, Converter, Missing)                                      \
+  TAVORIN_REPLY_DECODER(Response, Table,                                                                             \
+                        DecodeListField<Response, Root>(body, length, kRoot, #Table " verification failed", Missing, \
                                                         Root::FieldId, &Root::Field, &Converter))
 #include "client/connection/replies.def"
 #undef TAVORIN_REPLY_DECODER
@@ -227,8 +248,8 @@ const char* ReadStateReply(const schema::SubscribeResponse& table, SUBSCRIBERESP
 
 template <class X, class Table>
 X DecodeState(const std::uint8_t* body, std::uint64_t length, const char* name) {
-  if (!VerifyBody<Table>(body, static_cast<std::size_t>(length))) {
-    return X(Error(kErrorInvalidBody, std::string(name) + " verification failed"));
+  if (auto failure = Unverified<Table>(body, length, name, std::string(name) + " verification failed")) {
+    return X(std::move(*failure));
   }
   const auto& table = *flatbuffers::GetRoot<Table>(body);
   X response;
@@ -286,8 +307,8 @@ X DecodeWithinBudget(const std::uint8_t* body, std::uint64_t length) {
   try {
     const DecodeBudget budget(length);
     return ReplyDecoder<X>::Decode(body, length);
-  } catch (const DecodeBudget::Exceeded&) {
-    return X(Error(kErrorInvalidBody, DecodeBudget::FailureText(ReplyDecoder<X>::kRoot, length)));
+  } catch (const DecodeBudget::Exceeded& exceeded) {
+    return X(Error(kErrorInvalidBody, DecodeBudget::FailureText(ReplyDecoder<X>::kRoot, exceeded)));
   }
 }
 
@@ -302,7 +323,8 @@ X DecodeWithinBudget(const std::uint8_t* body, std::uint64_t length) {
 // Replies complete their requests here, inside the receive loop and under its lock, in the order in
 // which they arrived: a reply that was read before the connection closed has completed its request
 // before the close is even seen, so the tear-down that follows a close cannot cancel it. Only the
-// conversion of a body runs with the lock released (`unlocked`).
+// conversion of a body runs with the lock released (`unlocked`). The caller has found a request that
+// awaits the reply.
 template <class X, class Unlocked, class Decoded>
 void HandleReply(ResponseRegistry<X>& registry, bool error, std::uint16_t sequence, const std::uint8_t* body,
                  std::uint64_t length, Unlocked unlocked, Decoded decoded) {
@@ -325,7 +347,8 @@ void HandleReply(ResponseRegistry<X>& registry, bool error, std::uint16_t sequen
       }
     }
     std::optional<X> response = unlocked([body, length] { return DecodeWithinBudget<X>(body, length); });
-    if (!response) return;
+    // A request that left while the body was decoded (its deadline passed) no longer awaits it either.
+    if (!response || !registry.IsPending(sequence)) return;
     if (response->error.code == 0) decoded(*response);
     registry.Fulfil(sequence, std::move(*response));
   }
@@ -353,12 +376,14 @@ auto Client::Unlocked(ReceiveLock* lock, Convert&& convert) -> std::optional<dec
 }
 
 // The reply of the request kind whose message type is Key, or nothing for a Key above 16 bits (the
-// stand-in of a row that another unit instantiates).
+// stand-in of a row that another unit instantiates). A reply that no request awaits would be discarded
+// by its registry: it is dropped before its body is copied, verified or decoded.
 template <std::uint32_t Key>
 void Client::DispatchReply(bool error, std::uint16_t sequence, const std::uint8_t* body, std::uint64_t length,
                            ReceiveLock* lock) {
   if constexpr (Key <= 0xFFFF) {
     auto& registry = Operation<static_cast<MessageType>(Key)>::Registry(registries_);
+    if (!registry.IsPending(sequence)) return;
     dispatch_detail::HandleReply(
         registry, error, sequence, AlignedBody(body, length, 0), length,
         // Named, not [this]: a reply kind without a body never calls this, and clang then reports the

@@ -6,19 +6,30 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <type_traits>
 
 #include "client/connection/client.hpp"
+#include "client/model/decode_budget.hpp"
 #include "utility/compression.hpp"
 
 namespace tavorin::client {
 namespace {
 constexpr const char* kTextNotInflated = "Compressed message body could not be inflated";
+static_assert(utility::kMaxDecompressedSize <= kCompressedFrameBase,
+              "an inflated body must fit its frame's budget before anything is decoded");
 }  // namespace
 
 void Client::DispatchMessage(bool error, bool compressed, std::uint16_t type, std::uint16_t sequence,
                              const std::uint8_t* body, std::uint64_t length, ReceiveLock* lock) {
+  // Everything the frame's body makes the client hold, its inflated bytes first, counts against the
+  // frame's budget (decode_budget.hpp); the budgets of the body's decoding open within it.
+  std::optional<DecodeBudget> frame_budget;
   if (compressed) {
+    bool awaited = true;
+    registries_.ForMessageType(type, [&](auto& registry) { awaited = registry.IsPending(sequence); });
+    if (!awaited) return;  // a reply that no request awaits is not even inflated
+    frame_budget.emplace(DecodeBudget::CompressedFrame(), length);
     if (length > static_cast<std::uint64_t>(INT_MAX) ||
         utility::Decompress(inflate_stream_, body, static_cast<int>(length), inflate_buffer_) != 0) {
       // The reply is lost for good: fail its request now instead of leaving it to its reply timer.
@@ -30,6 +41,7 @@ void Client::DispatchMessage(bool error, bool compressed, std::uint16_t type, st
     }
     body = inflate_buffer_.empty() ? nullptr : inflate_buffer_.data();
     length = inflate_buffer_.size();
+    DecodeBudget::Charge(length);  // never past the budget: see kCompressedFrameBase
   }
   switch (type) {
 #define TAVORIN_OPERATION(Operation, Response, Request, Type, ...) \
