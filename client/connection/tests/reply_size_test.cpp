@@ -1,11 +1,17 @@
 // What one reply makes the client hold, in bytes counted by a replaced operator new: a reply whose list
 // names one ordinary table thousands of times (every element the same offset, which verification
 // allows) fails its request with code 4 instead of decoding into a copy per element, the connection
-// goes on, and an ordinary reply of many distinct elements still decodes. The replies come from a plain
-// loopback peer of the test's own.
+// goes on, and an ordinary reply of many distinct elements still decodes. The shapes whose cost grows
+// with a product of two of their sizes (a shared table or list verified once per name, a compressed body
+// that inflates a thousandfold, a reply that no request awaits) are rows of one table, each at two sizes,
+// the larger four times the smaller: both stay within their bound in memory, and the larger costs at most
+// kMaxGrowthFor4x times the smaller's time. The replies come from a plain loopback peer of the test's own.
 #include <gtest/gtest.h>
 
+#include <zlib.h>
+
 #include <cstdint>
+#include <functional>
 #include <future>
 #include <memory>
 #include <optional>
@@ -18,10 +24,13 @@
 
 #include "client/model/decode_budget.hpp"
 #include "client/model/records.hpp"
+#include "receiver_generated.h"
+#include "recording_generated.h"
 #include "responses_generated.h"
 #include "state_generated.h"
 #include "testing/connected_client.hpp"
 #include "testing/failing_new.hpp"
+#include "testing/growth_check.hpp"
 #include "testing/raw_peer.hpp"
 
 namespace tavorin::client {
@@ -76,8 +85,96 @@ std::string RepeatedNodeRecordings(std::size_t times) {
   return Finished(b);
 }
 
+using Texts = flatbuffers::Offset<flatbuffers::Vector<flatbuffers::Offset<flatbuffers::String>>>;
+
+// A list of `count` entries that all name one text of `text_bytes` bytes.
+Texts RepeatedText(flatbuffers::FlatBufferBuilder& b, std::size_t count, std::size_t text_bytes = 1) {
+  return b.CreateVector(std::vector(count, b.CreateString(std::string(text_bytes, 'p'))));
+}
+
+// A GetReceiversResponse listing one receiver k times, whose parameter list names one text k times: k x k
+// texts to verify from 8k bytes.
+std::string SharedReceiver(std::size_t k) {
+  flatbuffers::FlatBufferBuilder b;
+  const auto receiver =
+      schema::CreateReceiver(b, 1, schema::ReceiverMode::AutoConnect, 0, false, 0, 0, RepeatedText(b, k));
+  b.Finish(schema::CreateGetReceiversResponse(b, b.CreateVector(std::vector(k, receiver))));
+  return Finished(b);
+}
+
+// A GetReceiversResponse of k distinct receivers that share one parameter list of k entries: no table is
+// named twice, yet k x k texts to verify.
+std::string SharedParameterList(std::size_t k) {
+  flatbuffers::FlatBufferBuilder b;
+  const Texts parameters = RepeatedText(b, k);
+  std::vector<flatbuffers::Offset<schema::Receiver>> receivers;
+  for (std::size_t i = 0; i < k; ++i) {
+    receivers.push_back(
+        schema::CreateReceiver(b, i + 1, schema::ReceiverMode::AutoConnect, 0, false, 0, 0, parameters));
+  }
+  b.Finish(schema::CreateGetReceiversResponse(b, b.CreateVector(receivers)));
+  return Finished(b);
+}
+
+// A GetRecordingsResponse of one recording whose job's one source lists one source track k times, the
+// track naming one text k times: the repetition sits three tables deep.
+std::string SharedSourceTrack(std::size_t k) {
+  flatbuffers::FlatBufferBuilder b;
+  const auto track = schema::CreateRecordingJobSourceTrack(b, 1, 1, RepeatedText(b, k));
+  const auto source = schema::CreateRecordingJobSource(b, 1, schema::RecordingJobSourceType::Media, 1,
+                                                       b.CreateVector(std::vector(k, track)));
+  const auto job =
+      schema::CreateRecordingJob(b, 1, b.CreateString("job"), true, 0, b.CreateVector(std::vector{source}));
+  const auto recording =
+      schema::CreateRecording(b, 1, 0, b.CreateString("r"), 0, 0, 0, 0, 0, b.CreateVector(std::vector{job}));
+  b.Finish(schema::CreateGetRecordingsResponse(b, b.CreateVector(std::vector{recording})));
+  return Finished(b);
+}
+
+// A receiver whose 64 parameters name one text of `text_bytes`: a body of a little more than the text
+// that decodes to 64 copies of it (and compresses to about a thousandth of it).
+flatbuffers::Offset<schema::Receiver> LongTextReceiver(flatbuffers::FlatBufferBuilder& b, std::size_t text_bytes) {
+  const auto uri = b.CreateString("rtsp://camera");
+  return schema::CreateReceiver(b, 1, schema::ReceiverMode::AutoConnect, uri, false, 0, 0,
+                                RepeatedText(b, 64, text_bytes));
+}
+std::string LongTextReceivers(std::size_t text_bytes) {
+  flatbuffers::FlatBufferBuilder b;
+  const auto receiver = LongTextReceiver(b, text_bytes);
+  b.Finish(schema::CreateGetReceiversResponse(b, b.CreateVector(std::vector{receiver})));
+  return Finished(b);
+}
+std::string LongTextReceiverAdded(std::size_t text_bytes) {
+  flatbuffers::FlatBufferBuilder b;
+  b.Finish(LongTextReceiver(b, text_bytes));
+  return Finished(b);
+}
+
+// zlib's format, as the server compresses a body.
+std::string Compressed(const std::string& body) {
+  uLongf size = compressBound(body.size());
+  std::string out(size, '\0');
+  if (compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(body.data()), body.size(),
+                Z_BEST_COMPRESSION) != Z_OK) {
+    ADD_FAILURE() << "compress2";
+  }
+  out.resize(size);
+  return out;
+}
+
 // What a reply of `body_bytes` may make the client hold: ten times its size and the budget's base.
 std::size_t Bound(std::size_t body_bytes) { return 10 * body_bytes + kDecodedBytesBase; }
+// What a frame whose body arrived compressed in `received` bytes may make the client hold.
+std::size_t CompressedBound(std::size_t received) { return 10 * received + 100'000'000; }
+
+// One answer of the peer: frames sent first (unasked), then the reply to the request, with the request's
+// own sequence number.
+struct Answer {
+  std::string before;
+  std::uint16_t type;
+  std::string body;
+  bool compressed = false;
+};
 
 class ReplySize : public testing_support::ConnectedClientTest<> {
  protected:
@@ -91,12 +188,37 @@ class ReplySize : public testing_support::ConnectedClientTest<> {
   // carrying `first`, then one of `second_type` carrying `second`.
   void Serve(std::uint16_t first_type, const std::string& first, std::uint16_t second_type, const std::string& second) {
     peer_ = std::make_unique<testing_support::RawPeer>([=, this](boost::asio::ip::tcp::socket& socket) {
-      Answer(socket, first_type, 1, first);
-      Answer(socket, second_type, 2, second);
+      Reply(socket, first_type, 1, first);
+      Reply(socket, second_type, 2, second);
       done_.get_future().wait();
     });
     ASSERT_EQ(NewClient(), Error());
     ASSERT_FALSE(ConnectTo(peer_->Port(), "127.0.0.1", false));
+  }
+
+  // A client connected to a peer that answers the requests in turn with `answers`.
+  void ServeEach(std::vector<Answer> answers) {
+    peer_ = std::make_unique<testing_support::RawPeer>([answers = std::move(answers), this](auto& socket) {
+      for (const Answer& answer : answers) {
+        const std::string header = ReadBytes(socket, 12);
+        const auto* bytes = reinterpret_cast<const unsigned char*>(header.data());
+        ReadBytes(socket, boost::endian::load_little_u32(bytes));
+        const std::uint16_t sequence = boost::endian::load_little_u16(bytes + 10);
+        boost::asio::write(socket, boost::asio::buffer(answer.before + FrameBytes(answer.type, sequence, answer.body,
+                                                                                  false, answer.compressed)));
+      }
+      done_.get_future().wait();
+    });
+    ASSERT_EQ(NewClient(), Error());
+    ASSERT_FALSE(ConnectTo(peer_->Port(), "127.0.0.1", false));
+  }
+
+  // Lets the peer end and releases the client, for the next ServeEach.
+  void EndPeer() {
+    Stop();
+    done_.set_value();
+    peer_.reset();
+    done_ = std::promise<void>();
   }
 
   // Runs `request` and returns the bytes it held at its peak beyond those live when it started.
@@ -110,8 +232,8 @@ class ReplySize : public testing_support::ConnectedClientTest<> {
 
  private:
   // A reply after its request, whose header and body are read first.
-  static void Answer(boost::asio::ip::tcp::socket& socket, std::uint16_t type, std::uint16_t sequence,
-                     const std::string& body) {
+  static void Reply(boost::asio::ip::tcp::socket& socket, std::uint16_t type, std::uint16_t sequence,
+                    const std::string& body) {
     const std::string header = ReadBytes(socket, 12);
     ReadBytes(socket, boost::endian::load_little_u32(reinterpret_cast<const unsigned char*>(header.data())));
     boost::asio::write(socket, boost::asio::buffer(FrameBytes(type, sequence, body)));
@@ -152,6 +274,99 @@ TEST_F(ReplySize, NestedRepeatsInTheStateFailWithinTheirBound) {
   const auto listed = testing_support::Get(client_->GetRecordings());
   EXPECT_EQ(listed.error, Error());
   EXPECT_EQ(listed.recordings.size(), 1u);
+}
+
+// A shape at one size: the answer to its request, and what that answer may make the client hold.
+struct Sized {
+  Answer answer;
+  std::size_t bound;
+};
+
+// One row: the shape at a size, the request it answers and the start of the request's expected error
+// text (empty: the request succeeds).
+struct ShapeRow {
+  const char* name;
+  std::function<Sized(std::size_t)> shape;
+  std::size_t size;  // the smaller size; the larger is four times it
+  std::function<Error(Client&)> request;
+  const char* failure;
+};
+
+Error ReceiversRequest(Client& client) { return testing_support::Get(client.GetReceivers()).error; }
+Error RecordingsRequest(Client& client) { return testing_support::Get(client.GetRecordings()).error; }
+
+Sized Plain(std::uint16_t type, std::string body) {
+  const std::size_t bound = Bound(body.size());
+  return {{"", type, std::move(body)}, bound};
+}
+
+// A compressed GETRECEIVERS reply.
+Sized CompressedReply(std::string body) {
+  std::string packed = Compressed(body);
+  const std::size_t bound = CompressedBound(packed.size());
+  return {{"", 24, std::move(packed), true}, bound};
+}
+
+// An unasked frame before an ordinary one-recording reply.
+Sized AfterUnasked(std::string unasked, bool compressed) {
+  const std::string reply = testing_support::RecordingsReplyBody(testing_support::SampleRecordings(1));
+  const std::size_t received = unasked.size() + reply.size();
+  return {{std::move(unasked), 25, reply}, compressed ? CompressedBound(received) : 3 * received + (1u << 20)};
+}
+
+// Every body grows linearly with its size argument.
+const ShapeRow kShapes[] = {
+    {"shared receiver (N x M texts)", [](std::size_t k) { return Plain(24, SharedReceiver(k)); }, 3000,
+     &ReceiversRequest, "GetReceiversResponse verification visits more than "},
+    {"shared parameter list", [](std::size_t k) { return Plain(24, SharedParameterList(k)); }, 1500, &ReceiversRequest,
+     "GetReceiversResponse verification visits more than "},
+    {"shared source track three tables deep", [](std::size_t k) { return Plain(25, SharedSourceTrack(k)); }, 3000,
+     &RecordingsRequest, "GetRecordingsResponse verification visits more than "},
+    {"compressed reply", [](std::size_t k) { return CompressedReply(LongTextReceivers(k)); }, 4 << 20,
+     &ReceiversRequest, "GetReceiversResponse decodes to more than "},
+    {"compressed pushed message",
+     [](std::size_t k) {
+       return AfterUnasked(FrameBytes(8019, 0, Compressed(LongTextReceiverAdded(k)), false, true), true);
+     },
+     4 << 20, &RecordingsRequest, ""},
+    {"reply that no request awaits",
+     [](std::size_t k) { return AfterUnasked(FrameBytes(25, 65535, RepeatedRecordings(k)), false); }, 4000,
+     &RecordingsRequest, ""},
+};
+
+TEST_F(ReplySize, EveryShapeStaysWithinItsBoundAndGrowsLinearly) {
+  for (const ShapeRow& row : kShapes) {
+    SCOPED_TRACE(row.name);
+    const Sized small = row.shape(row.size);
+    const Sized large = row.shape(4 * row.size);
+    // Each size once with its memory counted, an ordinary reply (the connection goes on), then both sizes
+    // alternately for the growth check.
+    std::vector<Answer> answers = {
+        small.answer,
+        large.answer,
+        {"", 25, testing_support::RecordingsReplyBody(testing_support::SampleRecordings(3))}};
+    constexpr int kRounds = 3;
+    for (int i = 0; i < kRounds; ++i) {
+      answers.push_back(small.answer);
+      answers.push_back(large.answer);
+    }
+    ServeEach(std::move(answers));
+    if (HasFatalFailure()) return;
+    for (const Sized* sized : {&small, &large}) {
+      std::optional<Error> error;
+      EXPECT_LE(PeakOf([&] { error.emplace(row.request(*client_)); }), sized->bound);
+      EXPECT_EQ(error->text.rfind(row.failure, 0), 0u) << error->text;
+      EXPECT_EQ(error->code, *row.failure != '\0' ? kErrorInvalidBody : 0) << error->text;
+    }
+    const auto listed = testing_support::Get(client_->GetRecordings());
+    EXPECT_EQ(listed.error, Error());
+    EXPECT_EQ(listed.recordings.size(), 3u);
+    const auto growth =
+        testing_support::MeasureGrowth([&] { row.request(*client_); }, [&] { row.request(*client_); }, kRounds);
+    EXPECT_LE(growth.Ratio(), testing_support::kMaxGrowthFor4x)
+        << growth.small_seconds << " s, then " << growth.large_seconds << " s";
+    EndPeer();
+  }
 }
 
 }  // namespace
