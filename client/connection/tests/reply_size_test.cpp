@@ -307,7 +307,8 @@ Sized CompressedReply(std::string body) {
   return {{"", 24, std::move(packed), true}, bound};
 }
 
-// An unasked frame before an ordinary one-recording reply.
+// An unasked frame before an ordinary one-recording reply. A reply that no request awaits is only read:
+// it costs the read buffer, never a copy or a decoding (which would hold about three times its size more).
 Sized AfterUnasked(std::string unasked, bool compressed) {
   const std::string reply = testing_support::RecordingsReplyBody(testing_support::SampleRecordings(1));
   const std::size_t received = unasked.size() + reply.size();
@@ -330,8 +331,11 @@ const ShapeRow kShapes[] = {
      },
      4 << 20, &RecordingsRequest, ""},
     {"reply that no request awaits",
-     [](std::size_t k) { return AfterUnasked(FrameBytes(25, 65535, RepeatedRecordings(k)), false); }, 4000,
-     &RecordingsRequest, ""},
+     [](std::size_t k) {
+       return AfterUnasked(
+           FrameBytes(25, 65535, testing_support::RecordingsReplyBody(testing_support::SampleRecordings(k))), false);
+     },
+     1000, &RecordingsRequest, ""},
 };
 
 TEST_F(ReplySize, EveryShapeStaysWithinItsBoundAndGrowsLinearly) {
