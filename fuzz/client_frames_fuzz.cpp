@@ -10,8 +10,12 @@
 // its sequence numbers have moved on by six per run, and the frames' numbers 1 to 6 are shifted to match.
 //
 // What one input makes the client hold is counted (a replaced operator new, failing_new.cpp): a run
-// whose peak passes ten times the bytes the client receives (the input, and what its compressed bodies
-// inflate to) and a constant aborts, as a reply that decodes to far more than its size would.
+// whose peak passes ten times the bytes the client receives and a constant aborts, as a reply that
+// decodes to far more than its size would, or a compressed body whose inflated bytes and decoded values
+// together pass its frame's budget. In the fuzz build the FlatBuffers verifier's checks are counted too
+// (verifier_checks.hpp): a run whose verification passes a fixed multiple of the bodies that may be
+// verified aborts, as a body whose shared tables or lists are verified once per name would. A reply that
+// no request awaits may not be verified at all, so an input of such replies alone allows no check.
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -23,6 +27,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <future>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -36,6 +41,7 @@
 #include "client/connection/message_header.hpp"
 #include "client/connection/quiet_client.hpp"
 #include "client/model/decode_budget.hpp"
+#include "client/requests/operations.hpp"
 #include "testing/failing_new.hpp"
 #include "utility/compression.hpp"
 
@@ -116,30 +122,54 @@ void ShiftSequences(std::vector<std::uint8_t>& bytes, std::uint16_t base) {
   }
 }
 
-// The bytes that the compressed bodies among the frames of `bytes` inflate to (at most what the client
-// inflates each to).
-std::size_t InflatedBytes(const std::vector<std::uint8_t>& bytes) {
+// What a run may hold beyond ten times its input: a compressed frame's budget base (its inflated body and
+// decoded values), the decoding budget's base, and room for the run's own requests and connection.
+constexpr std::size_t kRunBytes =
+    tavorin::client::kCompressedFrameBase + tavorin::client::kDecodedBytesBase + 1024 * 1024;
+
+// The requests of a run, in the order they are sent (sequence numbers base + 1 to base + 6).
+constexpr MessageType kRequestTypes[] = {
+    MessageType::ADDFILE,  MessageType::AUTHENTICATE, MessageType::GETAUTHENTICATIONNONCE,
+    MessageType::GETFILES, MessageType::GETRECEIVERS, MessageType::GETRECORDINGS};
+
+bool IsReplyType(std::uint16_t type) {
+  for (const auto& operation : tavorin::client::kOperations) {
+    if (static_cast<std::uint16_t>(operation.type) == type) return true;
+  }
+  return false;
+}
+
+// How many verifier checks the frames of `bytes` may cost: for each frame that may be verified (a pushed
+// message, or a reply to one of the run's requests), a fixed multiple of a walk over its body (inflated)
+// of one visit per 4 bytes and 131072 more: at most 200 checks per visit (a table with every field
+// present), and up to three verifications of one body (a reply read as an error body after its own
+// table failed). A reply that no request awaits may cost nothing.
+std::uint64_t VerifierChecksAllowed(const std::vector<std::uint8_t>& bytes, std::uint16_t base) {
   z_stream stream{};
   if (inflateInit(&stream) != Z_OK) std::abort();
   std::vector<std::uint8_t> body;
-  std::size_t total = 0;
+  std::uint64_t allowed = 0;
   constexpr std::size_t kHeader = tavorin::client::MessageHeader::kSize;
   for (std::size_t at = 0; at + kHeader <= bytes.size();) {
     const auto header = tavorin::client::MessageHeader::Parse(&bytes[at]);
     if (header.length > bytes.size() - at - kHeader) break;
-    if (header.IsCompressed() &&
-        utility::Decompress(stream, &bytes[at + kHeader], static_cast<int>(header.length), body) == 0) {
-      total += body.size();
+    bool awaited = !IsReplyType(header.Type());
+    for (std::size_t i = 0; i < std::size(kRequestTypes); ++i) {
+      awaited = awaited || (header.Type() == static_cast<std::uint16_t>(kRequestTypes[i]) &&
+                            header.sequence == static_cast<std::uint16_t>(base + 1 + i));
     }
+    std::uint64_t length = header.length;
+    if (header.IsCompressed()) {
+      length = utility::Decompress(stream, &bytes[at + kHeader], static_cast<int>(header.length), body) == 0
+                   ? body.size()
+                   : 0;
+    }
+    if (awaited) allowed += 3 * 200 * (length / 4 + 131072);
     at += kHeader + header.length;
   }
   inflateEnd(&stream);
-  return total;
+  return allowed;
 }
-
-// What a run may hold beyond its input: the decoding budget's base and room for the run's own requests
-// and connection.
-constexpr std::size_t kRunBytes = tavorin::client::kDecodedBytesBase + 1024 * 1024;
 
 }  // namespace
 
@@ -149,8 +179,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static std::uint16_t base = 0;
   std::vector<std::uint8_t> bytes(data, data + size);
   ShiftSequences(bytes, base);
+  [[maybe_unused]] const std::uint64_t checks_allowed = VerifierChecksAllowed(bytes, base);
   base = static_cast<std::uint16_t>(base + 6);
-  const std::size_t allowed = 10 * (size + InflatedBytes(bytes)) + kRunBytes;
+  const std::size_t allowed = 10 * size + kRunBytes;
   failing_new::ResetPeak();
   const std::size_t before = failing_new::LiveBytes();
 
@@ -179,13 +210,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   c.GetReceivers(count.operator()<MessageType::GETRECEIVERS>());
   c.GetRecordings(count.operator()<MessageType::GETRECORDINGS>());
   constexpr int kRequests = 6;
+  static_assert(std::size(kRequestTypes) == kRequests);
 
+#ifdef FLATBUFFERS_ASSERT_INCLUDE
+  const std::uint64_t checks_before = flatbuffers_checks.load();
+#endif
   WriteAll(peer, bytes.data(), bytes.size());
   ::shutdown(peer, SHUT_WR);
   if (!c.WaitForDisconnect()) std::abort();  // the stream ended but the client never noticed
   c.Destroy();
   for (int i = 0; i < 20000 && *completed < kRequests; ++i) std::this_thread::sleep_for(50us);
   if (*completed != kRequests) std::abort();  // a request completed twice or never
+#ifdef FLATBUFFERS_ASSERT_INCLUDE
+  if (const std::uint64_t checks = flatbuffers_checks.load() - checks_before; checks > checks_allowed) {
+    std::fprintf(stderr, "client_frames: %llu verifier checks for %zu bytes of input (at most %llu)\n",
+                 static_cast<unsigned long long>(checks), size, static_cast<unsigned long long>(checks_allowed));
+    std::abort();
+  }
+#endif
   if (const std::size_t peak = failing_new::PeakBytes() - before; peak > allowed) {
     std::fprintf(stderr, "client_frames: %zu bytes held for %zu bytes of input (at most %zu)\n", peak, size, allowed);
     std::abort();

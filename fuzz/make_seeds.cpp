@@ -55,6 +55,61 @@ std::string RepeatedReceivers(std::size_t times) {
   return Finished(b);
 }
 
+using Texts = flatbuffers::Offset<flatbuffers::Vector<flatbuffers::Offset<flatbuffers::String>>>;
+
+// A list of `count` entries that all name one text of `text_bytes` bytes.
+Texts RepeatedText(flatbuffers::FlatBufferBuilder& b, std::size_t count, std::size_t text_bytes = 1) {
+  return b.CreateVector(std::vector(count, b.CreateString(std::string(text_bytes, 'p'))));
+}
+
+flatbuffers::Offset<schema::Receiver> ReceiverWith(flatbuffers::FlatBufferBuilder& b, Texts parameters) {
+  return schema::CreateReceiver(b, 1, schema::ReceiverMode::AutoConnect, b.CreateString("rtsp://camera"), false, 0, 0,
+                                parameters);
+}
+
+// Shapes whose verification grows with a product of two sizes: a receivers reply that lists one receiver
+// k times, its parameters one text k times; k receivers sharing one list of k parameters; a recording
+// whose source lists one source track k times, the track one text k times.
+std::string SharedReceiver(std::size_t k) {
+  flatbuffers::FlatBufferBuilder b;
+  const auto receiver = ReceiverWith(b, RepeatedText(b, k));
+  b.Finish(schema::CreateGetReceiversResponse(b, b.CreateVector(std::vector(k, receiver))));
+  return Finished(b);
+}
+std::string SharedParameterList(std::size_t k) {
+  flatbuffers::FlatBufferBuilder b;
+  const Texts parameters = RepeatedText(b, k);
+  std::vector<flatbuffers::Offset<schema::Receiver>> receivers;
+  for (std::size_t i = 0; i < k; ++i) receivers.push_back(ReceiverWith(b, parameters));
+  b.Finish(schema::CreateGetReceiversResponse(b, b.CreateVector(receivers)));
+  return Finished(b);
+}
+std::string SharedSourceTrack(std::size_t k) {
+  flatbuffers::FlatBufferBuilder b;
+  const auto track = schema::CreateRecordingJobSourceTrack(b, 1, 1, RepeatedText(b, k));
+  const auto source = schema::CreateRecordingJobSource(b, 1, schema::RecordingJobSourceType::Media, 1,
+                                                       b.CreateVector(std::vector(k, track)));
+  const auto job =
+      schema::CreateRecordingJob(b, 1, b.CreateString("job"), true, 0, b.CreateVector(std::vector{source}));
+  const auto recording =
+      schema::CreateRecording(b, 1, 0, b.CreateString("r"), 0, 0, 0, 0, 0, b.CreateVector(std::vector{job}));
+  b.Finish(schema::CreateGetRecordingsResponse(b, b.CreateVector(std::vector{recording})));
+  return Finished(b);
+}
+
+// A receiver whose 64 parameters name one text of `text_bytes` (compressed, about a thousandth of it), as
+// a receivers reply or as the body of RECEIVERADDED.
+std::string LongTextReceivers(std::size_t text_bytes, bool pushed) {
+  flatbuffers::FlatBufferBuilder b;
+  const auto receiver = ReceiverWith(b, RepeatedText(b, 64, text_bytes));
+  if (pushed) {
+    b.Finish(receiver);
+  } else {
+    b.Finish(schema::CreateGetReceiversResponse(b, b.CreateVector(std::vector{receiver})));
+  }
+  return Finished(b);
+}
+
 void ClientSeeds(const std::filesystem::path& folder) {
   flatbuffers::FlatBufferBuilder nonce;
   nonce.Finish(schema::CreateGetAuthenticationNonceResponse(nonce, nonce.CreateString("server nonce")));
@@ -82,6 +137,23 @@ void ClientSeeds(const std::filesystem::path& folder) {
   // Lists whose elements all name one table: what the client holds must stay within the body's budget.
   Save(folder / "repeated_offsets", Frame(25, 6, RepeatedRecordings(200)) + Frame(24, 5, RepeatedReceivers(500)));
   Save(folder / "pushes", Frame(8019, 0, Finished(receivers)) + Frame(8039, 0, Finished(log)) + Frame(9999, 0, ""));
+
+  // Verification that grows with a product: shared tables and lists (the first far past the verifier's
+  // allowance if each name were verified again), small ones of each shape for the fuzzer to vary.
+  Save(folder / "shared_tables", Frame(24, 5, SharedReceiver(8000)));
+  Save(folder / "shared_shapes", Frame(24, 5, SharedParameterList(300)) + Frame(25, 6, SharedSourceTrack(300)) +
+                                     Frame(8019, 0, SharedReceiver(50)));
+  // Replies that no request awaits (another sequence, or a request's sequence under another type), plain
+  // and compressed: none may be verified.
+  Save(folder / "unsolicited", Frame(25, 65535, recordings) + Frame(23, 6, files) +
+                                   Frame(25, 65535, testing_support::Deflate(recordings), false, true) +
+                                   Frame(24, 3, SharedReceiver(50)));
+  // Compressed bodies that inflate almost to the inflate limit and decode to far more: a reply and a
+  // pushed message.
+  constexpr std::size_t kInflatesTo = 30 << 20;
+  Save(folder / "compressed_bodies",
+       Frame(24, 5, testing_support::Deflate(LongTextReceivers(kInflatesTo, false)), false, true) +
+           Frame(8019, 0, testing_support::Deflate(LongTextReceivers(kInflatesTo, true)), false, true));
 }
 
 void RecordingFileSeeds(const std::filesystem::path& folder) {
