@@ -8,6 +8,7 @@
 #include "client/model/convert.hpp"
 #include "client/model/track_type.hpp"
 #include "client/model/verify_body.hpp"
+#include "receiver_generated.h"
 #include "requests_generated.h"
 #include "responses_generated.h"
 
@@ -70,6 +71,42 @@ Bytes HandMadeFile(std::uint16_t fieldOffset) {
   b[12] = 8;                                          // soffset from table (12) back to vtable (4)
   b[12 + fieldOffset] = 42;
   return b;
+}
+
+// Two list entries naming one receiver of `parameters` parameters, all naming one text: the verifier visits
+// the root, the receiver twice and each parameter twice, 3 + 2 x parameters, from about 4 x parameters
+// bytes.
+Bytes SharedReceiverBody(std::size_t parameters) {
+  flatbuffers::FlatBufferBuilder b;
+  const auto texts = b.CreateVector(std::vector(parameters, b.CreateString("p")));
+  const auto receiver = schema::CreateReceiver(b, 1, schema::ReceiverMode::AutoConnect, 0, false, 0, 0, texts);
+  b.Finish(schema::CreateGetReceiversResponse(b, b.CreateVector(std::vector{receiver, receiver})));
+  return Finish(b);
+}
+
+TEST(Schema, VerificationVisitsAreLimitedByTheBodySize) {
+  // The limit is a quarter of the body's bytes and 131072 more; each parameter more brings the visits
+  // about one closer to it. The largest count within it passes, one more does not.
+  const auto limit = [](const Bytes& body) { return body.size() / 4 + 131072; };
+  std::size_t parameters = SharedReceiverBody(0).size() / 4 + 131072 - 8;
+  while (3 + 2 * (parameters + 1) <= limit(SharedReceiverBody(parameters + 1))) ++parameters;
+  const Bytes at_limit = SharedReceiverBody(parameters);
+  ASSERT_LE(3 + 2 * parameters, limit(at_limit));
+  ASSERT_GE(3 + 2 * parameters + 2, limit(at_limit));
+  EXPECT_EQ(CheckBody<schema::GetReceiversResponse>(at_limit.data(), at_limit.size()), Verification::kPassed);
+  const Bytes past = SharedReceiverBody(parameters + 1);
+  EXPECT_EQ(CheckBody<schema::GetReceiversResponse>(past.data(), past.size()), Verification::kTooMuchWork);
+  // The same counted one entry at a time while the list is read (the list replies' verifier).
+  BodyListVerifier verifier;
+  const BodyListVerifier::List<schema::Receiver>* list = nullptr;
+  ASSERT_TRUE(verifier.VerifyRoot(past.data(), past.size(), schema::GetReceiversResponse::VT_RECEIVERS,
+                                  &schema::GetReceiversResponse::receivers, list));
+  EXPECT_FALSE(verifier.VerifyRest(*list));
+  EXPECT_TRUE(verifier.TooMuchWork());
+  // A body that is no sound buffer is not refused for its work.
+  Bytes broken = at_limit;
+  broken[0] = 0xFF;
+  EXPECT_EQ(CheckBody<schema::GetReceiversResponse>(broken.data(), broken.size()), Verification::kFailed);
 }
 
 TEST(Schema, VerifyBodyEdges) {
