@@ -1,6 +1,7 @@
-// Writes the generated seed inputs of the fuzz corpora into FOLDER/client_frames, FOLDER/recording_file
-// and FOLDER/onvif_reply: server frames answering the fuzz client's requests, small recording files
-// built by the tests' writer, and small camera replies of every shape of the amplification test.
+// Writes the generated seed inputs of the fuzz corpora into FOLDER/client_frames, FOLDER/recording_file,
+// FOLDER/onvif_reply and FOLDER/cli_print: server frames answering the fuzz client's requests, small
+// recording files built by the tests' writer, small camera replies of every shape of the amplification
+// test, and the lists that tavorincli's listings print.
 // Usage: fuzz_make_seeds FOLDER
 #include <cstdio>
 #include <filesystem>
@@ -16,6 +17,7 @@
 #include "recording_generated.h"
 #include "responses_generated.h"
 #include "testing/fake_server.hpp"
+#include "testing/fake_server_bodies.hpp"
 #include "testing/onvif_reply_shapes.hpp"
 #include "testing/recording_file_writer.hpp"
 
@@ -208,6 +210,69 @@ void OnvifReplySeeds(const std::filesystem::path& folder) {
   }
 }
 
+// The cli_print seeds: the files, receivers and recordings replies of the recordings command, numbered 1
+// to 3, in shapes that make a listing repeat a long text or look up many tokens.
+void CliPrintSeeds(const std::filesystem::path& folder) {
+  using tavorin::client::File;
+  using tavorin::client::Receiver;
+  using tavorin::client::Recording;
+  const auto replies = [](const std::string& files, const std::string& receivers, const std::string& recordings,
+                          bool compressed) {
+    const auto body = [compressed](const std::string& b) { return compressed ? testing_support::Deflate(b) : b; };
+    return Frame(23, 1, body(files), false, compressed) + Frame(24, 2, body(receivers), false, compressed) +
+           Frame(25, 3, body(recordings), false, compressed);
+  };
+  // One recording whose track names `tokens` and whose job has a source for each of `receivers`.
+  const auto naming = [](std::vector<std::uint64_t> tokens, const std::vector<std::uint64_t>& receivers) {
+    Recording r;
+    r.token = 1;
+    tavorin::client::RecordingTrack track;
+    track.files = std::move(tokens);
+    r.tracks = {track};
+    tavorin::client::RecordingJob job;
+    for (const auto receiver : receivers) {
+      tavorin::client::RecordingJobSource source;
+      source.receiver = receiver;
+      job.sources.push_back(source);
+    }
+    r.jobs = {job};
+    return testing_support::RecordingsReplyBody({r});
+  };
+  constexpr std::size_t kLongText = 1024 * 1024;
+
+  Save(folder / "ordinary", replies(testing_support::FilesReplyBody(testing_support::SampleFiles()),
+                                    testing_support::ReceiversReplyBody(testing_support::SampleReceivers()),
+                                    testing_support::RecordingsReplyBody(testing_support::SampleRecordings(2)), false));
+  // A path of 1 MiB that 200 track file tokens name, and a media URI of 1 MiB that 200 job sources name.
+  Save(folder / "repeated_path",
+       replies(testing_support::FilesReplyBody({File{7, "/m", std::string(kLongText, 'p'), 0, 0, false, 0, 0}}),
+               testing_support::ReceiversReplyBody({}), naming(std::vector<std::uint64_t>(200, 7), {}), true));
+  Receiver receiver;
+  receiver.token = 9;
+  receiver.mediauri = std::string(kLongText, 'u');
+  receiver.parameters = {"a", "b"};
+  Save(folder / "repeated_receiver",
+       replies(testing_support::FilesReplyBody({}), testing_support::ReceiversReplyBody({receiver}),
+               naming({}, std::vector<std::uint64_t>(200, 9)), true));
+  // 20,000 files (one table named 20,000 times) and 400,000 track file tokens (one track of 1000 tokens
+  // named 400 times) that name none of them.
+  flatbuffers::FlatBufferBuilder files;
+  const auto file = tavorin::client::BuildRecord(files, File{1, "/m", "/m/f", 0, 0, false, 0, 0});
+  files.Finish(schema::CreateGetFilesResponse(files, files.CreateVector(std::vector(20000, file))));
+  flatbuffers::FlatBufferBuilder recordings;
+  tavorin::client::RecordingTrack track;
+  for (std::uint64_t token = 2; token < 1002; ++token) track.files.push_back(token);
+  const auto shared = tavorin::client::BuildRecord(recordings, track);
+  const auto tracks = recordings.CreateVector(std::vector(400, shared));
+  const auto jobs = recordings.CreateVector(std::vector<flatbuffers::Offset<schema::RecordingJob>>());
+  const auto text = recordings.CreateString("unmatched");
+  const auto recording = schema::CreateRecording(recordings, 1, text, text, text, text, 0, text, 0, jobs, tracks);
+  recordings.Finish(
+      schema::CreateGetRecordingsResponse(recordings, recordings.CreateVector(std::vector(1, recording))));
+  Save(folder / "unmatched_tokens",
+       replies(Finished(files), testing_support::ReceiversReplyBody({}), Finished(recordings), true));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -219,5 +284,6 @@ int main(int argc, char** argv) {
   ClientSeeds(folder / "client_frames");
   RecordingFileSeeds(folder / "recording_file");
   OnvifReplySeeds(folder / "onvif_reply");
+  CliPrintSeeds(folder / "cli_print");
   return 0;
 }

@@ -1,10 +1,12 @@
 #pragma once
 // The chain of completions that drives one command: connect, authentication nonce, authenticate, then
-// the command's requests. Every path ends by setting the promise once, with the text to print and the
-// program's exit code.
+// the command's requests. The steps run on the client's threads and write the command's text to the
+// output as they go; every path, a step that throws included, ends the run once: its last text and a
+// line end are written and the promise is set with that text and the program's exit code.
 #include <cstdint>
 #include <future>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <utility>
 
@@ -25,13 +27,21 @@ enum ExitCode {
   kExitNonceFailed = 5,         // "Failed to retrieve authentication nonce"
   kExitAuthenticateFailed = 6,  // "Failed to authenticate"
   kExitCommandFailed = 7,       // "Failed to add file: ...", "Failed to get files", "Failed to retrieve files",
-                                // "Failed to get recordings"
+                                // "Failed to get recordings", "Failed to write the output"
   kExitTrustFile = 8,           // the file named by --cafile cannot be loaded
 };
 
+// How a run ended: its last text (already written to the output; empty after a listing) and the exit code.
 struct Outcome {
   std::string text;
   int exitCode = kExitSuccess;
+};
+
+// Where a run writes its text, and the promise it sets once when it ends. Both must outlive the chain's
+// requests; the stream is written from the client's threads only until the promise is set.
+struct ChainOutput {
+  std::ostream* out = nullptr;
+  std::promise<Outcome>* result = nullptr;
 };
 
 // The user's name and password. The chain needs them up to the authentication request only: then it
@@ -61,10 +71,10 @@ struct ChainParameters {
   bool automount = true;
 };
 
-// Connects `connection` over TLS and runs the chain; `result` must outlive the chain. The credentials
-// are wiped once the authentication request is queued, or when the chain ends before it.
+// Connects `connection` over TLS and runs the chain. The credentials are wiped once the authentication
+// request is queued, or when the chain ends before it. Throws nothing: a failure ends the run.
 void RunChain(const std::shared_ptr<Connection>& connection, const sock::ProxyParams& proxy, const std::string& host,
               std::uint16_t port, const ChainParameters& parameters, const std::shared_ptr<Credentials>& credentials,
-              std::promise<Outcome>* result);
+              const ChainOutput& output);
 
 }  // namespace cli

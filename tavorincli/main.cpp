@@ -122,12 +122,12 @@ int main(int argc, char** argv) {
     return cli::kExitTrustFile;
   }
 
+  // The chain writes the command's text as its last step makes it, and ends the run once.
   std::promise<cli::Outcome> result;
   auto future = result.get_future();
-  cli::RunChain(connection, proxy, address, port, parameters, credentials, &result);
+  cli::RunChain(connection, proxy, address, port, parameters, credentials, {&std::cout, &result});
   credentials.reset();  // the chain holds them until the authentication
   const cli::Outcome outcome = future.get();
-  std::cout << outcome.text << std::endl;
 
   connection->Destroy();
   std::weak_ptr<cli::Connection> weak = connection;

@@ -1,5 +1,9 @@
 #pragma once
-// The texts of the two listing commands.
+// The texts of the two listing commands, written to a stream as they are made: what a listing holds
+// beyond the lists it prints is an index of the files and of the receivers, never its text. Each call
+// stands alone; a stream must not be shared by two calls at once.
+#include <cstddef>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -7,12 +11,26 @@
 
 namespace cli {
 
-// One block per file, blocks separated by an empty line; no files give an empty text.
-std::string FilesText(const std::vector<tavorin::client::File>& files);
+// A recording's track names its storage files, and a job source its receiver, by token, and the listing
+// repeats the path or the receiver's texts at every reference: tracks of many recordings commonly share
+// the same files. What those repeated texts may add to one listing is bounded by the input they come
+// from: `per_input_byte` times the bytes of the paths, media URIs and receiver parameters in the lists
+// plus 8 for every file token and job source (a token's size in the reply), and `base`.
+struct ReferenceLimit {
+  std::size_t per_input_byte = 8;
+  std::size_t base = std::size_t{64} * 1024 * 1024;
+};
+
+// One block per file, blocks separated by an empty line; no files give no text. No line end follows.
+// Throws what writing to `out` throws.
+void PrintFiles(std::ostream& out, const std::vector<tavorin::client::File>& files);
+
 // One block per recording with its tracks (file tokens joined to the files' paths) and its jobs (job
-// sources joined to their receivers), blocks separated by an empty line.
-std::string RecordingsText(const std::vector<tavorin::client::Recording>& recordings,
-                           const std::vector<tavorin::client::File>& files,
-                           const std::vector<tavorin::client::Receiver>& receivers);
+// sources joined to their receivers), blocks separated by an empty line; no line end follows. Returns
+// an empty text when the whole listing was written, or the failure text when the repeated texts reached
+// `limit`: the listing then stops there. Throws what writing to `out`, or an allocation, throws.
+std::string PrintRecordings(std::ostream& out, const std::vector<tavorin::client::Recording>& recordings,
+                            const std::vector<tavorin::client::File>& files,
+                            const std::vector<tavorin::client::Receiver>& receivers, const ReferenceLimit& limit = {});
 
 }  // namespace cli

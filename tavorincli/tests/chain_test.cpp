@@ -1,15 +1,24 @@
-// The command chain in process against the fake server: what it keeps of the user's credentials.
+// The command chain in process against the fake server: what it keeps of the user's credentials, and
+// how it ends when its output fails or a step throws.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <future>
 #include <memory>
+#include <optional>
+#include <ostream>
+#include <sstream>
+#include <stdexcept>
+#include <streambuf>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "tavorincli/chain.hpp"
 #include "tavorincli/connection.hpp"
+#include "tavorincli/tests/sample_texts.hpp"
 #include "testing/client_loop.hpp"
+#include "testing/failing_new.hpp"
 #include "testing/fake_server.hpp"
 
 namespace {
@@ -38,11 +47,13 @@ TEST(Chain, CredentialsAreWipedOnceTheAuthenticationIsSent) {
 
   auto credentials = std::make_shared<cli::Credentials>("admin", "kumquats");
   std::promise<cli::Outcome> result;
+  std::ostringstream out;
   cli::ChainParameters parameters;
   parameters.command = cli::kAddFile;
   parameters.path = "/mnt/f";
   parameters.numChunks = 1;
-  cli::RunChain(loop.Client(), sock::ProxyParams(), "127.0.0.1", server.Port(), parameters, credentials, &result);
+  cli::RunChain(loop.Client(), sock::ProxyParams(), "127.0.0.1", server.Port(), parameters, credentials,
+                {&out, &result});
   for (int i = 0; i < 1000 && server.AddFileRequests().empty(); ++i) std::this_thread::sleep_for(10ms);
   ASSERT_EQ(server.AddFileRequests().size(), 1u) << "the chain did not reach its command";
   EXPECT_EQ(server.SuccessfulAuthentications(), 1);
@@ -53,6 +64,7 @@ TEST(Chain, CredentialsAreWipedOnceTheAuthenticationIsSent) {
   auto outcome = result.get_future().get();
   EXPECT_EQ(outcome.text, "Failed to add file: Operation cancelled");
   EXPECT_EQ(outcome.exitCode, cli::kExitCommandFailed);
+  EXPECT_EQ(out.str(), "Failed to add file: Operation cancelled\n");
 }
 
 // A chain that ends before the authentication wipes them too.
@@ -61,11 +73,147 @@ TEST(Chain, CredentialsAreWipedWhenTheConnectFails) {
   ASSERT_EQ(loop.MakeClient(), tavorin::client::Error());
   auto credentials = std::make_shared<cli::Credentials>("admin", "a password longer than the inline buffer");
   std::promise<cli::Outcome> result;
+  std::ostringstream out;
   // Port 1 on loopback: nothing listens there.
-  cli::RunChain(loop.Client(), sock::ProxyParams(), "127.0.0.1", 1, cli::ChainParameters(), credentials, &result);
+  cli::RunChain(loop.Client(), sock::ProxyParams(), "127.0.0.1", 1, cli::ChainParameters(), credentials,
+                {&out, &result});
   EXPECT_EQ(result.get_future().get().exitCode, cli::kExitConnectFailed);
   EXPECT_EQ(credentials->username, "");
   EXPECT_EQ(credentials->password, "");
+}
+
+// An output that collects what is written and misbehaves once `from` bytes are in: its writes fail from
+// then on (a full disk), or its next write throws, or arms an allocation failure on the writing thread
+// (the `nth` allocation after it fails). Room for the text is made beforehand, so that collecting it
+// allocates nothing.
+class FaultyOutput : public std::streambuf {
+ public:
+  enum class Fault { kFail, kThrow, kAllocation };
+  FaultyOutput(Fault fault, std::size_t from, std::size_t nth = 0) : fault_(fault), from_(from), nth_(nth) {
+    text_.reserve(std::size_t{1} << 20);
+  }
+  const std::string& Text() const { return text_; }
+  Fault GetFault() const { return fault_; }
+
+ protected:
+  int_type overflow(int_type c) override {
+    const char byte = traits_type::to_char_type(c);
+    return xsputn(&byte, 1) == 1 ? c : traits_type::eof();
+  }
+  std::streamsize xsputn(const char* data, std::streamsize size) override {
+    if (text_.size() + static_cast<std::size_t>(size) > from_ && !faulted_) {
+      faulted_ = true;
+      if (fault_ == Fault::kThrow) throw std::runtime_error("disk on fire");
+      if (fault_ == Fault::kAllocation) {
+        static thread_local std::optional<failing_new::Armed> armed;
+        armed.emplace();
+        failing_new::FailNth(nth_);
+      }
+    }
+    if (faulted_ && fault_ == Fault::kFail) return 0;
+    text_.append(data, static_cast<std::size_t>(size));
+    return size;
+  }
+
+ private:
+  Fault fault_;
+  std::size_t from_;
+  std::size_t nth_;
+  bool faulted_ = false;
+  std::string text_;
+};
+
+struct Ended {
+  cli::Outcome outcome;
+  std::string text;
+};
+
+// Runs `command` against a fake server with the sample lists, writing to `output`; the run must end
+// within 30 s. The stream passes on what the output throws; a write that fails only marks it bad, as
+// with the standard output.
+std::optional<Ended> RunCommand(cli::Command command, FaultyOutput& output) {
+  FakeServerConfig config;
+  config.certFile = testing_support::SharedTestPki().certFile;
+  config.keyFile = testing_support::SharedTestPki().keyFile;
+  config.files = testing_support::SampleFiles();
+  config.receivers = testing_support::SampleReceivers();
+  config.recordings = testing_support::SampleRecordings(3);
+  FakeServer server(config);
+  if (server.Start() != "") return std::nullopt;
+  std::promise<cli::Outcome> result;  // outlives the loop, which ends every request
+  std::ostream out(&output);
+  if (output.GetFault() == FaultyOutput::Fault::kThrow) out.exceptions(std::ios::badbit);
+  ChainLoop loop;
+  if (loop.MakeClient() != tavorin::client::Error()) return std::nullopt;
+  cli::ChainParameters parameters;
+  parameters.command = command;
+  cli::RunChain(loop.Client(), sock::ProxyParams(), "127.0.0.1", server.Port(), parameters,
+                std::make_shared<cli::Credentials>("admin", "kumquats"), {&out, &result});
+  auto future = result.get_future();
+  if (future.wait_for(30s) != std::future_status::ready) {
+    ADD_FAILURE() << "the run did not end; written so far: " << output.Text();
+    return std::nullopt;
+  }
+  loop.ReleaseClient();
+  return Ended{future.get(), output.Text()};
+}
+
+// A step that throws ends the run with its failure and the reason, on a line after what the listing
+// had written; an output that stops taking text turns a success into a failure.
+TEST(Chain, AFailingOutputOrAThrowingStepEndsTheRun) {
+  const std::string files(cli_test::kSampleFilesText);
+  struct Case {
+    cli::Command command;
+    FaultyOutput::Fault fault;
+    std::size_t from;
+    std::string text;
+    std::string written;
+    int code;
+  };
+  const Case cases[] = {
+      {cli::kGetFiles, FaultyOutput::Fault::kThrow, 34, "Failed to get files: disk on fire",
+       files.substr(0, 34) + "\nFailed to get files: disk on fire\n", cli::kExitCommandFailed},
+      {cli::kGetRecordings, FaultyOutput::Fault::kThrow, 0, "Failed to get recordings: disk on fire",
+       "\nFailed to get recordings: disk on fire\n", cli::kExitCommandFailed},
+      {cli::kGetFiles, FaultyOutput::Fault::kFail, 34, "Failed to write the output", files.substr(0, 34),
+       cli::kExitCommandFailed},
+      {cli::kAddFile, FaultyOutput::Fault::kThrow, 0, "Failed to write the output", "", cli::kExitCommandFailed},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text + " from byte " + std::to_string(c.from));
+    FaultyOutput output(c.fault, c.from);
+    const auto ended = RunCommand(c.command, output);
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(ended->outcome.text, c.text);
+    EXPECT_EQ(ended->outcome.exitCode, c.code);
+    EXPECT_EQ(ended->text, c.written);
+  }
+}
+
+// Every allocation of the recordings listing in turn fails: the run ends with the failure after the
+// text written so far, until none is left to fail and the whole listing is written.
+TEST(Chain, AnAllocationFailureInTheListingEndsTheRun) {
+  const std::string listing(cli_test::kSampleRecordingsText);
+  const std::string failure = "\nFailed to get recordings: std::bad_alloc\n";
+  std::size_t failed = 0;
+  for (std::size_t nth = 1; nth < 20; ++nth) {
+    SCOPED_TRACE("allocation " + std::to_string(nth));
+    FaultyOutput output(FaultyOutput::Fault::kAllocation, 0, nth);
+    const auto ended = RunCommand(cli::kGetRecordings, output);
+    ASSERT_TRUE(ended);
+    if (ended->outcome.exitCode == cli::kExitSuccess) {
+      EXPECT_EQ(ended->text, listing + "\n");
+      break;
+    }
+    ++failed;
+    EXPECT_EQ(ended->outcome.exitCode, cli::kExitCommandFailed);
+    EXPECT_EQ(ended->outcome.text, failure.substr(1, failure.size() - 2));
+    ASSERT_GE(ended->text.size(), failure.size());
+    const std::size_t listed = ended->text.size() - failure.size();
+    EXPECT_EQ(ended->text.substr(listed), failure);
+    EXPECT_EQ(ended->text.substr(0, listed), listing.substr(0, listed));
+  }
+  EXPECT_GT(failed, 0u) << "no allocation of the listing failed";
 }
 
 }  // namespace

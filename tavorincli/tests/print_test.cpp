@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "tavorincli/print.hpp"
 
 namespace cli {
@@ -8,6 +10,20 @@ namespace {
 using tavorin::client::File;
 using tavorin::client::Receiver;
 using tavorin::client::Recording;
+
+std::string FilesText(const std::vector<File>& files) {
+  std::ostringstream out;
+  PrintFiles(out, files);
+  return out.str();
+}
+
+// The listing, or the listing so far followed by "|" and the failure text.
+std::string RecordingsText(const std::vector<Recording>& recordings, const std::vector<File>& files,
+                           const std::vector<Receiver>& receivers, const ReferenceLimit& limit = {}) {
+  std::ostringstream out;
+  const std::string failure = PrintRecordings(out, recordings, files, receivers, limit);
+  return failure.empty() ? out.str() : out.str() + "|" + failure;
+}
 
 TEST(PrintFiles, BlocksAndNames) {
   EXPECT_EQ(FilesText({}), "");
@@ -95,6 +111,86 @@ TEST(PrintRecordings, TracksJoinFilesAndJobsJoinReceivers) {
       "      ActiveParameters: \n    ReceiverToken: 31\n    Token: 21\n    Type: Media\n    SourceTracks:\n\n"
       "Token: 7\n";
   EXPECT_NE(text.find(expected_tail), std::string::npos) << text;
+}
+
+// Tokens that repeat in a list: a reference names the first such element in list order, however the
+// tokens are ordered, and every reference repeats it in full.
+TEST(PrintRecordings, AReferenceNamesTheFirstElementWithItsToken) {
+  Recording r = Minimal();
+  tavorin::client::RecordingTrack track;
+  track.files = {6, 2, 9, 7, 6};
+  r.tracks = {track};
+  tavorin::client::RecordingJob job;
+  tavorin::client::RecordingJobSource source;
+  source.receiver = 4;
+  job.sources = {source, source};
+  r.jobs = {job};
+  const std::vector<File> files = {{9, "", "/nine", 0, 0, false, 0, 0},
+                                   {6, "", "/six-a", 0, 0, false, 0, 0},
+                                   {2, "", "/two", 0, 0, false, 0, 0},
+                                   {6, "", "/six-b", 0, 0, false, 0, 0}};
+  Receiver first;
+  first.token = 4;
+  first.mediauri = "rtsp://first";
+  Receiver second = first;
+  second.mediauri = "rtsp://second";
+  Receiver other;
+  other.token = 8;
+  const std::string text = RecordingsText({r}, files, {other, first, second});
+  EXPECT_NE(text.find("  Files:\n    Token: 6\n    Path: /six-a\n    Token: 2\n    Path: /two\n    Token: 9\n"
+                      "    Path: /nine\n    Token: 7\n    Token: 6\n    Path: /six-a\n  CodecIndices:"),
+            std::string::npos)
+      << text;
+  const std::string source_text =
+      "\n    ReceiverToken: 4\n    ReceiverMediaURI: rtsp://first\n    ReceiverAutocreated: 0\n"
+      "    ReceiverMode: AutoConnect\n    ReceiverParameters: \n    Token: 0\n    Type: Media\n    SourceTracks:";
+  EXPECT_NE(text.find("  Sources:" + source_text + source_text), std::string::npos) << text;
+}
+
+// What references repeat is counted against the limit: the listing stops at the reference that passes
+// it, and the failure names the limit and what it was made of (the repeated texts in the lists and 8
+// bytes per reference).
+TEST(PrintRecordings, RepeatedTextsStopAtTheLimit) {
+  const std::string path = "/" + std::string(99, 'p');
+  const std::string uri = "rtsp://" + std::string(93, 'u');
+  Recording with_files = Minimal();
+  tavorin::client::RecordingTrack track;
+  track.files = {1, 1, 1};
+  with_files.tracks = {track};
+  Recording with_sources = Minimal();
+  tavorin::client::RecordingJob job;
+  tavorin::client::RecordingJobSource source;
+  source.receiver = 3;
+  job.sources = {source, source};
+  with_sources.jobs = {job};
+  Receiver receiver;
+  receiver.token = 3;
+  receiver.mediauri = uri;
+  const std::vector<File> files = {{1, "", path, 0, 0, false, 0, 0}};
+  const std::string head =
+      "Token: 7\nName: n\nLocation: l\nDescription: d\nRetentionTime: 0\nAdaptiveStreaming: 0\n"
+      "RelativeLocation: 0\nOrientation: 0\nRecordingType: \nTracks:";
+  const std::string track_head =
+      "\n  Id: 4294967295\n  Token: \n  TrackType: Video\n  Description: \n  FixedFiles: 0\n"
+      "  DigitalSignatures: 0\n  Encrypt: 0\n  FlushFrequency: 0\n  RecordOnEvent: 0\n"
+      "  PreEventTimeRecordOnEvent: 0\n  PostEventTimeRecordOnEvent: 0\n  Files:";
+  const std::string failure =
+      "|Failed to get recordings: the file paths and receivers that the recordings name would print more than ";
+  // 100 bytes of path and three tokens: 124 bytes, the limit at one byte per byte; the second reference
+  // would bring the path's repetitions to 200.
+  EXPECT_EQ(RecordingsText({with_files}, files, {}, {1, 0}),
+            head + track_head + "\n    Token: 1\n    Path: " + path + "\n    Token: 1" + failure +
+                "124 bytes, the limit for 124 bytes of listed paths, receivers and references");
+  // 100 bytes of URI and two sources: 116 bytes; a base of 84 more lets both through.
+  EXPECT_EQ(RecordingsText({with_sources}, {}, {receiver}, {1, 0}),
+            head + "\nJobs:\n  Token: 0\n  Enabled: 0\n  Name: \n  Priority: 0\n  Sources:\n    ReceiverToken: 3" +
+                "\n    ReceiverMediaURI: " + uri +
+                "\n    ReceiverAutocreated: 0\n    ReceiverMode: AutoConnect\n    ReceiverParameters: \n    Token: 0"
+                "\n    Type: Media\n    SourceTracks:\n    ReceiverToken: 3" +
+                failure + "116 bytes, the limit for 116 bytes of listed paths, receivers and references");
+  EXPECT_EQ(RecordingsText({with_sources}, {}, {receiver}, {1, 84}).find('|'), std::string::npos);
+  // The default limit leaves ordinary repetition alone.
+  EXPECT_EQ(RecordingsText({with_files, with_sources}, files, {receiver}).find('|'), std::string::npos);
 }
 
 }  // namespace
