@@ -122,6 +122,7 @@ TEST(WordSearchTest, TimeGrowsLinearlyWithTheWordsAndTexts) {
   for (const auto& [small, large] :
        {std::pair(parts(2000), parts(8000)), std::pair(overlapping(20000), overlapping(80000))}) {
     SCOPED_TRACE(small.name);
+    ASSERT_EQ(run(small), small.texts.size());  // every text holds a word
     std::size_t found = 0;
     const testing_support::Growth growth =
         testing_support::MeasureGrowth([&] { found += run(small); }, [&] { found += run(large); });
