@@ -162,20 +162,36 @@ bool SplitMtom(const ReplyRegexes& re, const std::vector<std::string>& headers, 
   return true;
 }
 
-// Refuses documents whose elements nest deeper than the limit (pugixml walks the tree iteratively).
-// Also counts what the document holds against the node limit: every node, and every attribute, which
-// pugixml keeps in a structure of about the same size (40 bytes to a node's 64), so either can be
-// what many short items turn a reply into.
-struct DepthCheck : pugi::xml_tree_walker {
+// Whether `attribute` declares a namespace whose name is longer than the limit. Reads at most one
+// byte past the limit of the name, so a long one costs no more than a short one.
+bool DeclaresTooLongNamespace(const pugi::xml_attribute& attribute) {
+  return DeclaredPrefix(attribute.name()) &&
+         ::strnlen(attribute.value(), kMaxReplyNamespaceLength + 1) > kMaxReplyNamespaceLength;
+}
+
+// The reply limits on a parsed document, in one walk (pugixml walks the tree iteratively): elements
+// nested deeper than the limit; what the document holds against the node limit: every node, and
+// every attribute, which pugixml keeps in a structure of about the same size (40 bytes to a node's
+// 64), so either can be what many short items turn a reply into; and namespace names longer than
+// their limit.
+struct LimitCheck : pugi::xml_tree_walker {
   bool tooDeep = false;
   bool tooMany = false;
+  bool tooLongNamespace = false;
   std::size_t nodes = 0;
   bool for_each(pugi::xml_node& node) override {
     if (node.type() == pugi::node_element && depth() >= kMaxReplyXmlDepth) {
       tooDeep = true;
       return false;
     }
-    nodes += 1 + static_cast<std::size_t>(std::distance(node.attributes_begin(), node.attributes_end()));
+    ++nodes;
+    for (const pugi::xml_attribute& attribute : node.attributes()) {
+      ++nodes;
+      if (DeclaresTooLongNamespace(attribute)) {
+        tooLongNamespace = true;
+        return false;
+      }
+    }
     if (nodes > kMaxReplyNodes) {
       tooMany = true;
       return false;
@@ -293,15 +309,12 @@ std::string ParseReplyDocument(const std::string& body_text, pugi::xml_document&
   std::string too_many = absl::StrCat("Reply holds more than ", kMaxReplyNodes, " nodes");
   if (TooMuchMarkup(body_text)) return too_many;
   if (!document.load_string(body_text.c_str())) return "Invalid xml:\n" + body_text;
-  DepthCheck depth;
-  document.traverse(depth);
-  if (depth.tooDeep) {
-    document.reset();
-    return absl::StrCat("Invalid xml: elements nested deeper than ", kMaxReplyXmlDepth, " levels");
-  }
-  if (depth.tooMany) {
-    document.reset();
-    return too_many;
+  LimitCheck check;
+  if (!document.traverse(check)) document.reset();
+  if (check.tooDeep) return absl::StrCat("Invalid xml: elements nested deeper than ", kMaxReplyXmlDepth, " levels");
+  if (check.tooMany) return too_many;
+  if (check.tooLongNamespace) {
+    return absl::StrCat("Reply holds a namespace name longer than ", kMaxReplyNamespaceLength, " characters");
   }
   return {};
 }

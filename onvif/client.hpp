@@ -51,6 +51,12 @@ inline constexpr int kMaxReplyXmlDepth = 64;
 // the same, and each element becomes at most one value of the response (a few KB for the largest), so
 // this bounds what a reply turns into; real cameras send a few thousand.
 inline constexpr std::size_t kMaxReplyNodes = 100000;
+// Longest namespace name (the value of an xmlns or xmlns:p declaration, in bytes once its entities
+// are read) accepted in a reply. Real namespace names are short URIs, well under 100 characters.
+// An element written on its own (a notification camprobe prints as one line) declares again what it
+// inherits, at most one declaration per element or attribute name that uses a prefix; this bounds
+// the bytes each such node may print, and with the node limit what any reply can make camprobe print.
+inline constexpr std::size_t kMaxReplyNamespaceLength = 256;
 // Most that the values decoded from one reply may hold (what their types take, the reply's texts
 // aside). Many empty elements of a large type (a media profile takes a few KB) would otherwise turn a
 // 1 MB reply into hundreds of MB; a camera's real replies hold a small fraction of this.
@@ -311,7 +317,8 @@ std::string HttpErrorMessage(long status, const std::string& body_text);
 std::string FaultReason(const pugi::xml_document& document);
 
 // Parses a 2xx reply body. Empty when `document` holds the envelope, else the error text
-// ("Invalid xml", "Invalid xml:\n" + body, the nesting limit or the element limit).
+// ("Invalid xml", "Invalid xml:\n" + body, the nesting limit, the node limit or the namespace name
+// limit).
 std::string ParseReplyDocument(const std::string& body_text, pugi::xml_document& document);
 
 // The reply of status `status` as the service clients read it: `document` holds the envelope of a 2xx

@@ -462,6 +462,62 @@ TEST_F(CamprobeEvents, MessagesInReplyOrderPassingOverTimeouts) {
   EXPECT_EQ(script().Count("CreatePullPointSubscription"), 1);
 }
 
+// Each notification is printed as a line of its own that declares again the namespaces it inherits,
+// at most one declaration per element or attribute name that uses a prefix (or the default namespace):
+// ` xmlns:p="name"`, at most 10 + prefix + 6 x 256 bytes (the name escaped, quotes being the worst),
+// for a node that takes at least 4 + prefix bytes of the reply (`<a/>`). Written back, the message's
+// own markup takes at most 6 times its bytes (escaped texts; `<a/>` becomes `<a></a>`), so what a reply
+// makes camprobe print is at most (7 + (10 + 6 x 256) / 4) x its bytes, about 394 times. A name one
+// character longer refuses the reply.
+TEST_F(CamprobeEvents, PrintedLinesStayWithinAFixedMultipleOfTheReply) {
+  constexpr std::size_t kLimit = 256;
+  constexpr double kMaxPrintedPerReplyByte = 7 + (10 + 6 * kLimit) / 4.0;
+  const auto name = [](int index, std::size_t length) {
+    std::string text = "urn:" + std::to_string(index) + ":";
+    text.resize(length, 'n');
+    return text;
+  };
+  // 100 messages, each naming an element in each of 16 namespaces declared above them.
+  const auto reply = [&](std::size_t longest) {
+    std::string declarations;
+    std::string elements;
+    for (int i = 0; i < 16; ++i) {
+      declarations += " xmlns:n" + std::to_string(i) + "=\"" + name(i, i == 15 ? longest : kLimit) + "\"";
+      elements += "<n" + std::to_string(i) + ":m/>";
+    }
+    const std::vector<std::string> messages(100,
+                                            "<wsnt:NotificationMessage>" + elements + "</wsnt:NotificationMessage>");
+    CameraReply pulled = Pulled(messages);
+    const std::string open = "<tev:PullMessagesResponse";
+    pulled.body.insert(pulled.body.find(open) + open.size(), declarations);
+    return pulled;
+  };
+  std::string line = "<wsnt:NotificationMessage xmlns:wsnt=\"http://docs.oasis-open.org/wsn/b-2\"";
+  for (int i = 0; i < 16; ++i) line += " xmlns:n" + std::to_string(i) + "=\"" + name(i, kLimit) + "\"";
+  line += ">";
+  for (int i = 0; i < 16; ++i) line += "<n" + std::to_string(i) + ":m></n" + std::to_string(i) + ":m>";
+  line += "</wsnt:NotificationMessage>\n";
+  std::string expected;
+  for (int i = 0; i < 100; ++i) expected += line;
+
+  const CameraReply at_limit = reply(kLimit);
+  script().Then("PullMessages", at_limit);
+  script().On("PullMessages", [](const testing_support::CameraRequest&) {
+    std::this_thread::sleep_for(200ms);
+    return Pulled({});
+  });
+  const ProgramRun run =
+      Run({"--PullMessages"}, StopWhen([&](const std::string& out) { return out.size() >= expected.size(); }));
+  EXPECT_TRUE(run.stopped) << run.err;
+  EXPECT_EQ(run.out, expected);
+  EXPECT_LE(static_cast<double>(run.out.size()), kMaxPrintedPerReplyByte * static_cast<double>(at_limit.body.size()));
+
+  script().Then("PullMessages", reply(kLimit + 1));
+  ProgramLimits limits;
+  limits.limit = 30s;
+  ExpectRun(Run({"--PullMessages"}, limits), "Reply holds a namespace name longer than 256 characters\n", 19);
+}
+
 TEST_F(CamprobeEvents, RenewsAtNineTenthsOfTheGrantedLifetime) {
   script().Then("CreatePullPointSubscription", SubscriptionFor(2));
   script().Then("Renew", RenewFor(1));

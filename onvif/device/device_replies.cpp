@@ -3,11 +3,15 @@
 // with the client mutex held. Apart from device_client.cpp (which creates and tears down the
 // signals), so that neither unit is large.
 #include <algorithm>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "onvif/device/device_client.hpp"
 #include "onvif/device/device_signals.hpp"
+#include "onvif/schema/reply_decoding.hpp"
+#include "onvif/word_search.hpp"
 
 namespace onvif::device {
 
@@ -60,21 +64,46 @@ namespace onvif::reply {
 // content-id order) whose id occurs in the href supplies them. A file without an href is left out;
 // a file whose href names no attachment fails the whole reply. Each file gets a copy of the bytes,
 // so several files naming one large part would hold it many times over: every copy is charged to
-// the reply's decoding budget before it is made.
+// the reply's decoding budget before it is made. The ids are searched for in all hrefs at once, in
+// time linear in the reply however many files and parts it holds; the search's tables are charged
+// too.
 template <>
 std::vector<BackupFile> ReadBACKUPS<BackupFile>(const Reply& reply, const char* name) {
   std::vector<BackupFile> files;
+  std::vector<BackupFile> parsed = GetElements<BackupFile>(reply.element, name);
+  const auto href_of = [](const BackupFile& file) -> const std::string* {
+    return file.Data && file.Data->Include && file.Data->Include->href ? &*file.Data->Include->href : nullptr;
+  };
+  std::optional<std::size_t> longest_href;
+  for (const BackupFile& file : parsed) {
+    if (const std::string* href = href_of(file)) longest_href = std::max(longest_href.value_or(0), href->size());
+  }
+  if (!longest_href) return files;
+
+  // An id longer than every href occurs in none of them.
+  std::vector<std::string_view> ids;
+  std::vector<const AttachmentMap::value_type*> parts;
+  std::size_t id_bytes = 0;
+  for (const auto& entry : reply.attachments) {
+    if (entry.first.size() > *longest_href) continue;
+    id_bytes += entry.first.size();
+    ids.push_back(entry.first);
+    parts.push_back(&entry);
+  }
+  ReplyDecoding::Charge(WordSearch::BytesFor(id_bytes) + ids.size() * (sizeof(ids[0]) + sizeof(parts[0])));
+  const WordSearch search(ids);
+
   bool illegal = false;
-  for (BackupFile& file : GetElements<BackupFile>(reply.element, name)) {
-    if (!file.Data || !file.Data->Include || !file.Data->Include->href) continue;
-    const std::string& href = *file.Data->Include->href;
-    const auto match = std::find_if(reply.attachments.begin(), reply.attachments.end(),
-                                    [&href](const auto& entry) { return href.find(entry.first) != std::string::npos; });
-    if (match == reply.attachments.end()) {
+  for (BackupFile& file : parsed) {
+    const std::string* href = href_of(file);
+    if (!href) continue;
+    const std::optional<std::size_t> match = search.First(*href);
+    if (!match) {
       illegal = true;
       continue;
     }
-    schema::Store(file.Data->Include->Content, std::vector<char>(match->second.begin(), match->second.end()));
+    const ByteVector& bytes = parts[*match]->second;
+    schema::Store(file.Data->Include->Content, std::vector<char>(bytes.begin(), bytes.end()));
     files.push_back(std::move(file));
   }
   if (illegal) throw Failure("Illegal MTOM data");
