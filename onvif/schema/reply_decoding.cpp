@@ -30,13 +30,14 @@ ReplyDecoding::Paused::Paused() noexcept : suspended_(current) { current = nullp
 
 ReplyDecoding::Paused::~Paused() { current = suspended_; }
 
-std::shared_ptr<const NamespaceDeclaration> ReplyDecoding::Declaration(const void* declaring, std::string_view name,
-                                                                       std::string_view value) {
+std::shared_ptr<const NamespaceDeclaration> ReplyDecoding::Declaration(const pugi::xml_attribute& declaring) {
   // An attribute's address names one declaration for the whole decoding: the reply's document
   // outlives it, and a document freed within it (TemporaryDocument) clears this table as it ends.
-  // Comparing the texts instead would read a long namespace name again for every value below it.
-  auto& shared = declarations_[declaring];
+  // The texts are viewed only here, on the first look-up: a view measures the whole name.
+  auto& shared = declarations_[declaring.internal_object()];
   if (!shared) {
+    const std::string_view name = declaring.name();
+    const std::string_view value = declaring.value();
     // The pair, its control block and the texts.
     Charge(sizeof(NamespaceDeclaration) + 4 * sizeof(void*) + name.size() + value.size());
     shared = std::make_shared<const NamespaceDeclaration>(name, value);

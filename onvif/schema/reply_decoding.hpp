@@ -52,11 +52,12 @@ class ReplyDecoding {
   // whose items will each be charged at least their share.
   static void Expect(std::size_t bytes);
 
-  // The one shared copy of the declaration (`name`, `value`) made by the attribute `declaring` (its
-  // pugixml object). A document parsed and freed within the decoding (a merged topic set) may leave
-  // its addresses to another: it must be a TemporaryDocument, which makes the decoding forget them.
-  std::shared_ptr<const NamespaceDeclaration> Declaration(const void* declaring, std::string_view name,
-                                                          std::string_view value);
+  // The one shared copy of the declaration that the attribute `declaring` makes. Its name and value
+  // are read (measured and copied) only the first time: later look-ups go by the attribute's address
+  // alone, so a long namespace name costs its length once per reply however many values inherit it.
+  // A document parsed and freed within the decoding (a merged topic set) may leave its addresses to
+  // another: it must be a TemporaryDocument, which makes the decoding forget them.
+  std::shared_ptr<const NamespaceDeclaration> Declaration(const pugi::xml_attribute& declaring);
 
   // The attribute by which `node` itself declares `prefix` ("" for the default namespace); none when
   // it does not. A node's attributes are read once per decoding, however many values below it look

@@ -1,13 +1,13 @@
 #include "onvif/schema/xml_element_value.hpp"
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <unordered_map>
 
 #include <absl/strings/str_cat.h>
 
 #include "onvif/schema/xml_writers.hpp"
-#include "utility/encoding.hpp"
 
 namespace onvif {
 
@@ -27,11 +27,40 @@ std::optional<std::string_view> PrefixOf(std::string_view qualified, bool is_ele
   return prefix;
 }
 
-// Shared declarations are compared by address first: a long namespace name is then not read again
-// for every element that inherits it.
-bool SameNamespace(std::string_view a, std::string_view b) {
-  return (a.data() == b.data() && a.size() == b.size()) || a == b;
-}
+// Compares namespace names, reading each held text at most once however often it is compared: a
+// text is known by where it is held (its bytes' address and length) once it has been read, and
+// equal texts get the same number. Many elements inherit one shared declaration, and the output
+// binds a prefix from a copy or from an element's own attribute, so comparing the bytes each time
+// would read a long name again for every element. The texts compared must stay where they are
+// while this lives.
+class NamespaceTexts {
+ public:
+  bool Same(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    return a.data() == b.data() || NumberOf(a) == NumberOf(b);
+  }
+
+ private:
+  struct Place {
+    const char* data;
+    std::size_t size;
+    bool operator==(const Place&) const = default;
+  };
+  struct PlaceHash {
+    std::size_t operator()(const Place& place) const {
+      return std::hash<const void*>()(place.data) ^ (std::hash<std::size_t>()(place.size) << 1);
+    }
+  };
+
+  std::size_t NumberOf(std::string_view text) {
+    const auto [held, added] = by_place_.try_emplace(Place{text.data(), text.size()}, 0);
+    if (added) held->second = by_text_.try_emplace(text, by_text_.size()).first->second;
+    return held->second;
+  }
+
+  std::unordered_map<Place, std::size_t, PlaceHash> by_place_;
+  std::unordered_map<std::string_view, std::size_t> by_text_;
+};
 
 // What one element holds: its structure, its name, text and attributes (the inherited declarations
 // are shared, and charged once when they are found).
@@ -103,8 +132,7 @@ class XmlElementValue::Reader {
         const pugi::xml_attribute declaring = Inherited(*prefix, depth);
         // An inherited empty default namespace needs no declaration.
         if (!declaring || (prefix->empty() && *declaring.value() == '\0')) return;
-        value.namespaces.push_back(
-            decoding_.Declaration(declaring.internal_object(), declaring.name(), declaring.value()));
+        value.namespaces.push_back(decoding_.Declaration(declaring));
       };
       // The names are taken from the document: the tables keep views of them beyond this value.
       inherit(node.name(), true);
@@ -212,10 +240,13 @@ class XmlElementValue::Writer {
     for (const NamespaceDeclaration& declaration : first) Declare(declaration);
     for (const auto& declaration : element.namespaces) Declare(*declaration);
     for (const auto& [attr_name, value] : element.attributes) {
-      absl::StrAppend(&out_, " ", attr_name, "=\"", XmlEscape(value), "\"");
+      absl::StrAppend(&out_, " ", attr_name, "=\"");
+      AppendXmlEscaped(out_, value);
+      out_ += '"';
       if (const auto prefix = DeclaredPrefix(attr_name)) bound_.Bind(*prefix, value);
     }
-    absl::StrAppend(&out_, ">", XmlEscape(element.text));
+    out_ += '>';
+    AppendXmlEscaped(out_, element.text);
     for (const XmlElementValue& child : element.children) Write(child, {});
     absl::StrAppend(&out_, "</", element.name, ">");
     bound_.Unbind(mark);
@@ -226,14 +257,17 @@ class XmlElementValue::Writer {
     const auto prefix = DeclaredPrefix(declaration.first);
     if (prefix) {
       const std::string_view* bound = bound_.Find(*prefix);
-      if (bound && SameNamespace(*bound, declaration.second)) return;
+      if (bound && texts_.Same(*bound, declaration.second)) return;
       bound_.Bind(*prefix, declaration.second);
     }
-    absl::StrAppend(&out_, " ", declaration.first, "=\"", XmlEscape(declaration.second), "\"");
+    absl::StrAppend(&out_, " ", declaration.first, "=\"");
+    AppendXmlEscaped(out_, declaration.second);
+    out_ += '"';
   }
 
   std::string& out_;
   ScopedBindings<std::string_view> bound_;
+  NamespaceTexts texts_;
 };
 
 std::vector<NamespaceDeclaration> XmlElementValue::SharedDeclarations(
@@ -247,6 +281,7 @@ std::vector<NamespaceDeclaration> XmlElementValue::SharedDeclarations(
   };
   std::unordered_map<std::string_view, Need> needs;
   std::vector<std::string_view> order;
+  NamespaceTexts texts;
   auto need = [&](std::string_view prefix, const NamespaceDeclaration* declaration) {
     const auto [entry, added] = needs.try_emplace(prefix, Need{declaration, false});
     if (added) {
@@ -254,7 +289,7 @@ std::vector<NamespaceDeclaration> XmlElementValue::SharedDeclarations(
       return;
     }
     const NamespaceDeclaration* known = entry->second.declaration;
-    if (known != declaration && (!known || !declaration || !SameNamespace(known->second, declaration->second))) {
+    if (known != declaration && (!known || !declaration || !texts.Same(known->second, declaration->second))) {
       entry->second.conflicting = true;
     }
   };

@@ -4,11 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "onvif/client_thread.hpp"
 #include "onvif/event/event_client.hpp"
 #include "onvif/tests/service_test.hpp"
 #include "testing/fake_camera.hpp"
+#include "testing/growth_check.hpp"
 
 namespace onvif_test {
 namespace {
@@ -179,6 +183,46 @@ TEST(EventCommands, SubscriptionRequestsGoToTheSubscriptionWithTheirTimeouts) {
   EXPECT_TRUE(signals->Unsubscribe->authenticate());
   EXPECT_TRUE(signals->Unsubscribe->addressing());
   client->Destroy();
+}
+
+// Each request on a subscription echoes its reference parameters. Under a long namespace name their
+// header costs time linear in them: the name is declared once on the header and not compared again
+// for every parameter, so parameters four times as many under a name four times as long take about
+// four times as long to echo, not sixteen.
+TEST(EventCommands, EchoedReferenceParametersCostTimeLinearInThem) {
+  auto client = std::make_shared<EventClient>(NewMutex());
+  struct Echo {
+    pugi::xml_document document;
+    std::vector<onvif::XmlElementValue> parameters;
+    std::string expected_start;
+    std::string expected_parameters;
+  };
+  auto echo = [](int count, std::size_t length) {
+    auto made = std::make_unique<Echo>();
+    const std::string name_space = "urn:" + std::string(length, 'n');
+    std::string xml = "<r xmlns:p='" + name_space + "'><w>";
+    for (int i = 0; i < count; ++i) {
+      xml += "<p:r/>";
+      made->expected_parameters += "<p:r a:IsReferenceParameter=\"true\"></p:r>";
+    }
+    EXPECT_TRUE(made->document.load_string((xml + "</w></r>").c_str()));
+    made->parameters = onvif::XmlElementValue(made->document.document_element().first_child()).children;
+    made->expected_start = "<s:Header xmlns:p=\"" + name_space + "\"><a:Action s:mustUnderstand=\"1\">act</a:Action>";
+    made->expected_parameters = "</a:ReplyTo>" + made->expected_parameters + "<a:To ";
+    return made;
+  };
+  auto header = [&](const Echo& e) { return client->BuildHeader(false, true, "act", e.parameters, "http://cam/sub"); };
+  const auto small = echo(4000, 1024 * 1024);
+  const auto large = echo(16000, 4 * 1024 * 1024);
+  for (const Echo* e : {small.get(), large.get()}) {
+    const std::string text = header(*e);
+    EXPECT_TRUE(text.starts_with(e->expected_start));
+    EXPECT_THAT(text, HasSubstr(e->expected_parameters));
+  }
+  const testing_support::Growth growth =
+      testing_support::MeasureGrowth([&] { header(*small); }, [&] { header(*large); }, 3);
+  EXPECT_LE(growth.Ratio(), testing_support::kMaxGrowthFor4x)
+      << growth.small_seconds << " s, 4x: " << growth.large_seconds << " s";
 }
 
 TEST_P(EventTest, SubscriptionRoundTrip) {

@@ -1,6 +1,7 @@
 // The schema value conventions: writers, the generic field engine (through a value type that uses
 // every member kind), enumerations and the generic XML element value.
 #include <array>
+#include <memory>
 #include <string_view>
 
 #include <absl/strings/str_cat.h>
@@ -15,6 +16,7 @@
 #include "onvif/schema/reply_decoding.hpp"
 #include "onvif/schema/xml_element_value.hpp"
 #include "onvif/schema/xml_writers.hpp"
+#include "testing/growth_check.hpp"
 
 namespace onvif {
 
@@ -283,6 +285,15 @@ TEST(XmlElementValue, InheritedDeclarationsAreWrittenOnceAtTheOutermostElement) 
             "<c xmlns:p=\"urn:other\"><p:d></p:d><q:e></q:e></c><s:f></s:f><p:g></p:g></m>");
   pugi::xml_document reread;
   EXPECT_TRUE(reread.load_string(xml.c_str()));
+
+  // A declaration already in force is known by its text, not by which copy holds it; one of the same
+  // length that names another namespace is written.
+  for (const auto& [inherited, written] : {std::pair("urn:a", ""), std::pair("urn:b", " xmlns:p=\"urn:b\"")}) {
+    XmlElementValue child("p:x", {}, "", {});
+    child.namespaces.push_back(std::make_shared<const NamespaceDeclaration>("xmlns:p", inherited));
+    const XmlElementValue made("m", {{"xmlns:p", "urn:a"}}, "", {child, child});
+    EXPECT_EQ(made.ToXml(), absl::StrCat("<m xmlns:p=\"urn:a\"><p:x", written, "></p:x><p:x", written, "></p:x></m>"));
+  }
 }
 
 // Each prefix of an element's and its attributes' names resolves to the nearest declaration: the
@@ -340,6 +351,61 @@ TEST(XmlElementValue, AncestorsAttributesAreReadOnceForAllValuesBelowThem) {
   EXPECT_EQ(decoding.AttributesScanned(), std::size_t{2 * kDeclarations + 1 + 2});
   for (const XmlElementValue& value : {values.front(), values.back()}) {
     EXPECT_EQ(value.ToXml(), "<p:v xmlns:p=\"urn:inner\" xmlns:q=\"urn:q\" q:a=\"1\"></p:v>");
+  }
+}
+
+// A long namespace name that many elements inherit costs its length a bounded number of times in
+// reading and writing back, wherever it is declared: an input four times larger in both the count of
+// elements and the length of the name takes about four times as long, not sixteen. The text written
+// is the declaration once, on the outermost element, and each element as it was.
+TEST(XmlElementValue, LongNamespaceInheritedByManyElementsCostsTimeLinearInTheInput) {
+  struct Row {
+    const char* name;
+    const char* attribute;  // the declaration
+    bool on_parent;         // declared on the parent of the element written, else on that element
+    const char* child;      // the name of each inheriting element
+    bool item;              // the children read and written as an element item's
+  };
+  const Row rows[] = {
+      {"prefix declared above", "xmlns:p", true, "p:a", false},
+      {"prefix declared on the element", "xmlns:p", false, "p:a", false},
+      {"default namespace declared above", "xmlns", true, "a", false},
+      {"element item, prefix declared above", "xmlns:p", true, "p:a", true},
+  };
+  struct Input {
+    pugi::xml_document document;
+    pugi::xml_node element;
+    std::string expected;
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    auto input = [&](int count, std::size_t length) {
+      auto made = std::make_unique<Input>();
+      const std::string declaration = absl::StrCat(" ", row.attribute, "='urn:", std::string(length, 'n'), "'");
+      std::string xml =
+          absl::StrCat("<r", row.on_parent ? declaration : "", "><m", row.on_parent ? "" : declaration, ">");
+      made->expected = absl::StrCat("<m ", row.attribute, "=\"urn:", std::string(length, 'n'), "\">");
+      for (int i = 0; i < count; ++i) {
+        absl::StrAppend(&xml, "<", row.child, "/>");
+        absl::StrAppend(&made->expected, "<", row.child, "></", row.child, ">");
+      }
+      xml += "</m></r>";
+      made->expected += "</m>";
+      made->element = Parse(made->document, xml).first_child();
+      return made;
+    };
+    auto written = [&](const Input& in) {
+      const ReplyDecoding decoding(static_cast<std::size_t>(-1));
+      return row.item ? ElementItem(in.element).ToXml("m") : XmlElementValue(in.element).ToXml();
+    };
+    const auto small = input(2000, 1024 * 1024);
+    const auto large = input(8000, 4 * 1024 * 1024);
+    EXPECT_TRUE(written(*small) == small->expected);  // not printed whole: megabytes
+    EXPECT_TRUE(written(*large) == large->expected);
+    const testing_support::Growth growth =
+        testing_support::MeasureGrowth([&] { written(*small); }, [&] { written(*large); }, 3);
+    EXPECT_LE(growth.Ratio(), testing_support::kMaxGrowthFor4x)
+        << growth.small_seconds << " s, 4x: " << growth.large_seconds << " s";
   }
 }
 
