@@ -1,9 +1,8 @@
 // Reading a camera reply through every ONVIF operation's reader and camprobe's printing, for every
-// shape of the amplification test at a base size and at four times it: linear reading takes about
-// four times as long at 4x.
+// shape of the growth test at its timed count and at four times it: linear reading takes about four
+// times as long at 4x.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -12,9 +11,9 @@
 
 namespace {
 
-// A quarter of the test's smaller size, so that 4x is that size.
+// The growth test's timed count and four times it.
 void BM_ReadReply(benchmark::State& state, const testing_support::ReplyShape* shape) {
-  const auto reply = shape->make(std::max<std::size_t>(1, shape->small / 4) * static_cast<std::size_t>(state.range(0)));
+  const auto reply = shape->make(shape->timed * static_cast<std::size_t>(state.range(0)));
   for (auto _ : state) benchmark::DoNotOptimize(testing_support::ReadThroughEveryOperation(reply));
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * reply.Bytes()));
 }

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <flatbuffers/flatbuffers.h>
@@ -207,6 +208,11 @@ void RecordingFileSeeds(const std::filesystem::path& folder) {
 void OnvifReplySeeds(const std::filesystem::path& folder) {
   for (const auto& shape : testing_support::ReplyShapes()) {
     Save(folder / (std::string("shape_") + shape.name), testing_support::WriteCameraReply(shape.make(shape.seed)));
+    // 3,000 empty profiles (45 KB) decode to about 8 MB: past the fuzz target's 1 MiB budget, so that
+    // the budget's refusal is reached, and far past its bound if the budget ever stops refusing.
+    if (std::string_view(shape.name) == "empty_profiles") {
+      Save(folder / "past_the_budget", testing_support::WriteCameraReply(shape.make(3000)));
+    }
   }
 }
 

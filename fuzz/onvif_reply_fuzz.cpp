@@ -3,7 +3,10 @@
 // read through the schema value engine (a value type with every member kind, the date and time types,
 // the generic element value), then written again. Then the reply as the answer to every operation of the
 // device, media and event clients, with what camprobe prints of it: reading it may allocate at most ten
-// times its bytes plus a fixed part (testing/reply_amplification.hpp), else the input is a crash.
+// times its bytes plus its decoding budget and what reading an empty reply takes
+// (testing/reply_amplification.hpp), else the input is a crash. Each reading gets a budget of 1 MiB
+// rather than the core's 64 MiB, so that the bound's constant stays small: a reply whose values hold
+// far more than its bytes passes the bound unless the budget stops it.
 //
 // Input: header lines up to the first empty line, then the body. A first line of three digits is the
 // HTTP status (200 when there is none).
@@ -75,6 +78,8 @@ namespace {
 
 constexpr int kMaxElements = 4096;
 
+constexpr std::size_t kDecodingBudget = std::size_t{1} << 20;
+
 void ReadElement(const pugi::xml_node& node) {
   const onvif::FuzzValue value(node);
   const std::string xml = value.ToXml("tt:Value");
@@ -103,7 +108,7 @@ void ReadElement(const pugi::xml_node& node) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const testing_support::CameraReply reply =
       testing_support::ReadCameraReply(std::string_view(reinterpret_cast<const char*>(data), size));
-  const auto measured = testing_support::MeasureReading(reply);
+  const auto measured = testing_support::MeasureReading(reply, kDecodingBudget);
   if (measured.peak > measured.bound) {
     std::fprintf(stderr, "reading a reply of %zu bytes peaked at %zu bytes (bound %zu)\n", reply.Bytes(), measured.peak,
                  measured.bound);

@@ -4,6 +4,7 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include <boost/asio/ip/address.hpp>
@@ -82,19 +83,21 @@ class FedClient : public Service {
   int missing = 0;
 };
 
-// What the core holds of a reply once it has split and parsed it.
+// What the core holds of a reply once it has split and parsed it, and the budget of each reading.
 struct ParsedReply {
   std::string body_text;
   onvif::AttachmentMap attachments;
   pugi::xml_document document;
+  std::size_t budget = 0;
 };
 
 // The core's steps before a service client reads the reply (Client::Interpret): the MTOM split, the
-// status, the parse with its limits. False when the core would report an error instead.
-bool Parse(const CameraReply& reply, ParsedReply& parsed) {
+// status, the parse with its limits. Empty, or the error text with which the core would complete the
+// request instead.
+std::string Parse(const CameraReply& reply, ParsedReply& parsed) {
   const onvif::ByteVector body(reply.body.begin(), reply.body.end());
-  if (!onvif::SplitMtomReply(reply.headers, body, parsed.body_text, parsed.attachments)) return false;
-  return onvif::ReplyDocument(reply.status, parsed.body_text, parsed.document).empty();
+  if (!onvif::SplitMtomReply(reply.headers, body, parsed.body_text, parsed.attachments)) return "Invalid xml";
+  return onvif::ReplyDocument(reply.status, parsed.body_text, parsed.document);
 }
 
 // The hand-over of Client::Deliver: one decoding budget for the reading, and whatever it throws ends
@@ -104,7 +107,7 @@ void Hand(FedClient<Service>& client, std::int32_t operation, onvif::RequestHand
   const boost::asio::ip::address local;
   std::lock_guard<lockscope::Mutex> lock(*client.GetMutex());
   try {
-    const onvif::ReplyDecoding decoding(onvif::kMaxReplyDecodedBytes);
+    const onvif::ReplyDecoding decoding(parsed.budget);
     client.HandleResponse(operation, handle, local, 0, parsed.document, parsed.attachments);
   } catch (const std::exception& e) {
     client.HandleError(operation, handle, local, 0, e.what());
@@ -185,26 +188,43 @@ void ReadMedia(const ParsedReply& parsed, ReplyReading& reading) {
   client->Destroy();
 }
 
+// What camprobe asks of a subscription while it follows it (camprobe/pull_messages.cpp).
+const onvif::Duration kPullTimeout(0, 0, 0, 0, 0, 5);
+constexpr int kPullLimit = 100;
+const onvif::Duration kRenewTermination(0, 0, 0, 0, 0, 10);
+// Pulls and renewals sent per reading: each echoes the reference parameters, so a reply that makes
+// echoing them costly costs that again for every request for as long as camprobe follows it.
+constexpr int kFollowedRounds = 3;
+
+// Sends what camprobe sends to the subscription: a pull after every reply, a renewal before it lapses.
+// The first pull's request is counted as printed.
+void Follow(onvif::event::EventClient& client, const onvif::EndpointReferenceType& reference, ReplyReading& reading) {
+  const auto& parameters = reference.ReferenceParameters.children;
+  const auto& pull = *client.signals()->PullMessages;
+  reading.printed +=
+      client
+          .BuildEnvelope(pull.authenticate(), pull.addressing(), pull.action(), parameters, reference.Address,
+                         onvif::event::EventClient::PullMessagesBody(kPullTimeout, kPullLimit))
+          .size();
+  for (int round = 0; round < kFollowedRounds; ++round) {
+    client.PullMessages(parameters, reference.Address, kPullTimeout, kPullLimit);
+    client.Renew(parameters, reference.Address, kRenewTermination);
+  }
+}
+
 void ReadEvents(const ParsedReply& parsed, ReplyReading& reading) {
   using onvif::event::EventClient;
   const auto client = Started<EventClient>();
   EveryOperation(*client, static_cast<std::int32_t>(onvif::event::EventOperation::kCount), parsed, reading);
-  const auto* signals = client->signals();
-  // camprobe pulls from the subscription the reply names, echoing its reference parameters.
+  std::optional<onvif::EndpointReferenceType> subscription;
   Printed(*client, onvif::event::EventOperation::CreatePullPointSubscription, parsed, [&] {
     return client->CreatePullPointSubscriptionCallback(
         std::nullopt, std::nullopt, std::nullopt,
         [&](const onvif::event::CreatePullPointSubscriptionResponse& response) {
-          if (!response.SubscriptionReference) return;
-          const auto& reference = *response.SubscriptionReference;
-          const auto& pull = *signals->PullMessages;
-          reading.printed += client
-                                 ->BuildEnvelope(pull.authenticate(), pull.addressing(), pull.action(),
-                                                 reference.ReferenceParameters.children, reference.Address,
-                                                 EventClient::PullMessagesBody(onvif::Duration(0, 0, 0, 0, 0, 5), 100))
-                                 .size();
+          subscription = response.SubscriptionReference;
         });
   });
+  if (subscription) Follow(*client, *subscription, reading);
   Printed(*client, onvif::event::EventOperation::PullMessages, parsed, [&] {
     return client->PullMessagesCallback({}, "http://127.0.0.1:9/subscription", onvif::Duration(0, 0, 0, 0, 0, 5), 100,
                                         [&](const onvif::event::PullMessagesResponse& response) {
@@ -218,12 +238,18 @@ void ReadEvents(const ParsedReply& parsed, ReplyReading& reading) {
 }  // namespace
 
 ReplyReading ReadThroughEveryOperation(const CameraReply& reply) {
+  return ReadThroughEveryOperation(reply, onvif::kMaxReplyDecodedBytes);
+}
+
+ReplyReading ReadThroughEveryOperation(const CameraReply& reply, std::size_t budget_bytes) {
   static const int library = onvif::Init();
   (void)library;
   ReplyReading reading;
   try {
     ParsedReply parsed;
-    if (!Parse(reply, parsed)) return reading;
+    parsed.budget = budget_bytes;
+    reading.refusal = Parse(reply, parsed);
+    if (!reading.refusal.empty()) return reading;
     ReadDevice(parsed, reading);
     ReadMedia(parsed, reading);
     ReadEvents(parsed, reading);

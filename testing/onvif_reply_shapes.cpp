@@ -3,6 +3,7 @@
 #include <string>
 
 #include <absl/strings/str_cat.h>
+#include <absl/strings/str_format.h>
 
 namespace testing_support {
 
@@ -27,8 +28,19 @@ std::string Repeat(std::string_view part, std::size_t count) {
   return text;
 }
 
-// A namespace name of `length` characters, as an xmlns:p declaration.
-std::string LongPrefix(std::size_t length) { return absl::StrCat(" xmlns:p=\"urn:", std::string(length, 'n'), "\""); }
+// How long the namespace name of a shape is: growing with its count, 25 characters for each repeated
+// part, so that reading it costs the product of the two where a name is read or compared once per
+// element (longer than the core accepts: refused); or the longest the core accepts, at any count.
+enum class Name { kGrowing, kLongest };
+
+constexpr std::size_t kLongestNamespace = 256;
+
+// ` xmlns:p="urn:nn…n"` (` xmlns="…"` for the empty prefix), the name `kName` long for `count` parts.
+template <Name kName>
+std::string Declaration(std::size_t count, const std::string& prefix = "p") {
+  const std::size_t length = kName == Name::kGrowing ? 25 * count : kLongestNamespace;
+  return absl::StrCat(" xmlns", prefix.empty() ? "" : ":", prefix, "=\"urn:", std::string(length - 4, 'n'), "\"");
+}
 
 constexpr const char* kTimes =
     "<tev:CurrentTime>2024-01-01T00:00:00Z</tev:CurrentTime>"
@@ -41,32 +53,55 @@ CameraReply Pulled(const std::string& declarations, const std::string& message) 
                            "</wsnt:Message></wsnt:NotificationMessage></tev:PullMessagesResponse>"));
 }
 
-CameraReply NamespaceWriteBack(std::size_t count) { return Pulled(LongPrefix(25 * count), Repeat("<p:a/>", count)); }
+// One notification of `count` elements in one namespace, read and written back whole: declared above
+// the notification, inside it (on the element that holds them), or as the default namespace above it.
+template <Name kName>
+CameraReply NamespaceWriteBack(std::size_t count) {
+  return Pulled(Declaration<kName>(count), Repeat("<p:a/>", count));
+}
 
+template <Name kName>
+CameraReply NamespaceInMessage(std::size_t count) {
+  return Pulled("", absl::StrCat("<p:e", Declaration<kName>(count), ">", Repeat("<p:a/>", count), "</p:e>"));
+}
+
+template <Name kName>
+CameraReply DefaultNamespace(std::size_t count) {
+  return Pulled(Declaration<kName>(count, ""), Repeat("<a/>", count));
+}
+
+// `count` notifications under one namespace, each printed on a line of its own that declares it.
+template <Name kName>
 CameraReply NamespaceDeclarations(std::size_t count) {
-  return Soap(absl::StrCat("<tev:PullMessagesResponse", LongPrefix(25 * count), ">", kTimes,
+  return Soap(absl::StrCat("<tev:PullMessagesResponse", Declaration<kName>(count), ">", kTimes,
                            Repeat("<wsnt:NotificationMessage><p:a><p:b/></p:a></wsnt:NotificationMessage>", count),
                            "</tev:PullMessagesResponse>"));
 }
 
+// `count` reference parameters under one namespace, echoed in every request to the subscription.
+template <Name kName>
 CameraReply SubscriptionEcho(std::size_t count) {
-  return Soap(absl::StrCat("<tev:CreatePullPointSubscriptionResponse", LongPrefix(50 * count),
+  return Soap(absl::StrCat("<tev:CreatePullPointSubscriptionResponse", Declaration<kName>(2 * count),
                            "><tev:SubscriptionReference><wsa:Address>http://127.0.0.1:9/subscription</wsa:Address>"
                            "<wsa:ReferenceParameters>",
                            Repeat("<p:r/>", count), "</wsa:ReferenceParameters></tev:SubscriptionReference>", kTimes,
                            "</tev:CreatePullPointSubscriptionResponse>"));
 }
 
-// `count` backup files that all name one attachment of 1,000 x `count` bytes.
-CameraReply BackupCopies(std::size_t count) {
-  const std::string root =
-      Soap(absl::StrCat("<tds:GetSystemBackupResponse>",
-                        Repeat("<tds:BackupFiles><tt:Name>f</tt:Name><tt:Data><xop:Include"
-                               " xmlns:xop=\"http://www.w3.org/2004/08/xop/include\" href=\"cid:part\"/>"
-                               "</tt:Data></tds:BackupFiles>",
-                               count),
-                        "</tds:GetSystemBackupResponse>"))
-          .body;
+// A media profile whose analytics module holds an element item of `count` children under one namespace.
+template <Name kName>
+CameraReply ElementItemNamespace(std::size_t count) {
+  return Soap(absl::StrCat(
+      "<trt:GetProfilesResponse", Declaration<kName>(count),
+      "><trt:Profiles token=\"p\"><tt:VideoAnalyticsConfiguration token=\"a\"><tt:AnalyticsEngineConfiguration>"
+      "<tt:AnalyticsModule Name=\"m\" Type=\"t\"><tt:Parameters><tt:ElementItem Name=\"e\">",
+      Repeat("<p:c/>", count),
+      "</tt:ElementItem></tt:Parameters></tt:AnalyticsModule></tt:AnalyticsEngineConfiguration>"
+      "</tt:VideoAnalyticsConfiguration></trt:Profiles></trt:GetProfilesResponse>"));
+}
+
+// An MTOM reply: the SOAP part `root`, then `parts` (each "\r\n--b1\r\n" + its headers and bytes).
+CameraReply Mtom(const std::string& root, const std::string& parts) {
   CameraReply reply;
   reply.headers.push_back(
       "Content-Type: multipart/related; type=\"application/xop+xml\"; boundary=\"b1\"; start=\"<root>\"; "
@@ -74,11 +109,40 @@ CameraReply BackupCopies(std::size_t count) {
   reply.body = absl::StrCat(
       "--b1\r\nContent-Type: application/xop+xml; charset=UTF-8; type=\"application/soap+xml\"\r\n"
       "Content-ID: <root>\r\n\r\n",
-      root, "\r\n--b1\r\nContent-Type: application/octet-stream\r\nContent-ID: <part>\r\n\r\n",
-      std::string(1000 * count, 'd'), "\r\n--b1--\r\n");
+      root, parts, "\r\n--b1--\r\n");
   return reply;
 }
 
+std::string BackupFile(const std::string& id) {
+  return absl::StrCat(
+      "<tds:BackupFiles><tt:Name>f</tt:Name><tt:Data><xop:Include"
+      " xmlns:xop=\"http://www.w3.org/2004/08/xop/include\" href=\"cid:",
+      id, "\"/></tt:Data></tds:BackupFiles>");
+}
+
+std::string Backup(const std::string& files) {
+  return Soap(absl::StrCat("<tds:GetSystemBackupResponse>", files, "</tds:GetSystemBackupResponse>")).body;
+}
+
+// `count` backup files that all name one attachment of 1,000 x `count` bytes.
+CameraReply BackupCopies(std::size_t count) {
+  return Mtom(Backup(Repeat(BackupFile("part"), count)),
+              absl::StrCat("\r\n--b1\r\nContent-Type: application/octet-stream\r\nContent-ID: <part>\r\n\r\n",
+                           std::string(1000 * count, 'd')));
+}
+
+// `count` backup files among four times as many one-byte attachments, each file naming one of its
+// own that comes after nearly all the others, in the order of their ids and in the reply's.
+CameraReply BackupFilesParts(std::size_t count) {
+  const std::size_t parts = 4 * count;
+  const auto id = [](std::size_t part) { return absl::StrFormat("part%07d", part); };
+  std::string files;
+  for (std::size_t file = 0; file < count; ++file) files += BackupFile(id(parts - 1 - file));
+  std::string attachments;
+  for (std::size_t part = 0; part < parts; ++part)
+    absl::StrAppend(&attachments, "\r\n--b1\r\nContent-ID: <", id(part), ">\r\n\r\nd");
+  return Mtom(Backup(files), attachments);
+}
 CameraReply WordList(std::size_t count) {
   return Soap(absl::StrCat("<tds:GetServiceCapabilitiesResponse><tds:Capabilities><tds:Misc AuxiliaryCommands=\"",
                            Repeat("a ", count), "\"/></tds:Capabilities></tds:GetServiceCapabilitiesResponse>"));
@@ -151,26 +215,59 @@ CameraReply LongAttributes(std::size_t count) {
                            "\"/></wsnt:Message></wsnt:NotificationMessage></tev:PullMessagesResponse>"));
 }
 
+// The timed counts: a reading of the larger reply takes well under a second under the sanitizers once
+// it is linear. The rows of long names are refused then; today they show the product at a few MB. The
+// backup copies' timed replies both reach the decoding budget, which bounds their copies by design.
 constexpr ReplyShape kShapes[] = {
-    {"namespace_write_back", NamespaceWriteBack, 2000, 2500, 40},
-    {"namespace_declarations", NamespaceDeclarations, 1000, 2000, 40},
-    {"subscription_echo", SubscriptionEcho, 1500, 1700, 20},
-    {"backup_copies", BackupCopies, 400, 600, 4},
-    {"word_list", WordList, 2000000, 4000000, 1000},
-    {"integer_list", IntegerList, 2000000, 4000000, 1000},
-    {"text_nodes", TextNodes, 20000, 90000, 500},
-    {"element_item_texts", ElementItemTexts, 20000, 90000, 500},
-    {"prefixed_attributes", PrefixedAttributes, 2000, 8000, 100},
-    {"ancestor_attributes", AncestorAttributes, 5000, 20000, 50},
-    {"empty_profiles", EmptyProfiles, 20000, 80000, 200},
-    {"network_interfaces", NetworkInterfaces, 12000, 45000, 100},
-    {"video_sources", VideoSources, 12000, 45000, 100},
-    {"nested_elements", NestedElements, 100, 400, 4},
-    {"long_attributes", LongAttributes, 1000000, 4000000, 2000},
+    {"namespace_write_back", NamespaceWriteBack<Name::kLongest>, 4000, 16000, 4000, 40},
+    {"namespace_write_back_long_name", NamespaceWriteBack<Name::kGrowing>, 2000, 8000, 20000, 40,
+     kLongNamespaceRefused},
+    {"namespace_in_message", NamespaceInMessage<Name::kLongest>, 4000, 16000, 4000, 40},
+    {"namespace_in_message_long_name", NamespaceInMessage<Name::kGrowing>, 2000, 8000, 20000, 40,
+     kLongNamespaceRefused},
+    {"default_namespace", DefaultNamespace<Name::kLongest>, 4000, 16000, 4000, 40},
+    {"default_namespace_long_name", DefaultNamespace<Name::kGrowing>, 2000, 8000, 20000, 40, kLongNamespaceRefused},
+    {"namespace_declarations", NamespaceDeclarations<Name::kLongest>, 600, 2400, 600, 40},
+    {"namespace_declarations_long_name", NamespaceDeclarations<Name::kGrowing>, 1000, 2000, 500, 40,
+     kLongNamespaceRefused},
+    {"subscription_echo", SubscriptionEcho<Name::kLongest>, 1000, 4000, 1000, 20},
+    {"subscription_echo_long_name", SubscriptionEcho<Name::kGrowing>, 1500, 1700, 6000, 20, kLongNamespaceRefused},
+    {"element_item_namespace", ElementItemNamespace<Name::kLongest>, 4000, 16000, 4000, 40},
+    {"element_item_namespace_long_name", ElementItemNamespace<Name::kGrowing>, 2000, 8000, 20000, 40,
+     kLongNamespaceRefused},
+    {"backup_copies", BackupCopies, 400, 600, 300, 4},
+    {"backup_files_parts", BackupFilesParts, 1000, 4000, 1000, 10},
+    {"word_list", WordList, 2000000, 4000000, 50000, 1000},
+    {"integer_list", IntegerList, 2000000, 4000000, 100000, 1000},
+    {"text_nodes", TextNodes, 20000, 90000, 20000, 500},
+    {"element_item_texts", ElementItemTexts, 20000, 90000, 10000, 500},
+    {"prefixed_attributes", PrefixedAttributes, 2000, 8000, 6000, 100},
+    {"ancestor_attributes", AncestorAttributes, 5000, 20000, 800, 50},
+    {"empty_profiles", EmptyProfiles, 20000, 80000, 2000, 200},
+    {"network_interfaces", NetworkInterfaces, 12000, 45000, 3000, 100},
+    {"video_sources", VideoSources, 12000, 45000, 3000, 100},
+    {"nested_elements", NestedElements, 100, 400, 50, 4},
+    {"long_attributes", LongAttributes, 1000000, 4000000, 250000, 2000},
 };
+
+// The start of an error text (one that quotes the reply may be megabytes long).
+std::string Start(const std::string& text) { return text.substr(0, 200); }
 
 }  // namespace
 
 std::span<const ReplyShape> ReplyShapes() { return kShapes; }
+
+std::string UnexpectedOutcome(const ReplyShape& shape, const ReplyReading& reading) {
+  if (shape.refused) {
+    if (reading.refusal == shape.refused) return {};
+    return absl::StrCat("expected the core to refuse it with \"", shape.refused, "\", it ",
+                        reading.refusal.empty() ? absl::StrCat("let it through to ", reading.responses, " readers")
+                                                : absl::StrCat("refused it with \"", Start(reading.refusal), "\""));
+  }
+  if (reading.responses > 0) return {};
+  // A shape the readers no longer reach would pass without testing anything.
+  return reading.refusal.empty() ? "no operation read it"
+                                 : absl::StrCat("the core refused it: ", Start(reading.refusal));
+}
 
 }  // namespace testing_support

@@ -21,13 +21,13 @@ const bool kPugixmlCounted = [] {
 
 }  // namespace
 
-Amplification MeasureReading(const CameraReply& reply) {
+Amplification MeasureReading(const CameraReply& reply, std::size_t budget_bytes) {
   (void)kPugixmlCounted;
   Amplification result;
-  result.bound = ReadingBound(reply.Bytes());
+  result.bound = ReadingBound(reply.Bytes(), budget_bytes);
   const std::size_t before = failing_new::LiveBytes();
   failing_new::ResetPeak();
-  result.reading = ReadThroughEveryOperation(reply);
+  result.reading = ReadThroughEveryOperation(reply, budget_bytes);
   result.peak = failing_new::PeakBytes() - before;
   return result;
 }

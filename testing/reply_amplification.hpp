@@ -16,11 +16,11 @@ namespace testing_support {
 // - 4 MiB for what reading even an empty reply costs: the three clients and their 154 operation signals,
 //   the multi handle's first allocations, pugixml's first page, the MTOM split's patterns (an empty
 //   envelope peaks at about 1.2 MB, read through every operation).
-inline constexpr std::size_t kFixedReadingBytes = onvif::kMaxReplyDecodedBytes + std::size_t{4} * 1024 * 1024;
+inline constexpr std::size_t kEmptyReadingBytes = std::size_t{4} * 1024 * 1024;
 inline constexpr std::size_t kReadingBytesPerReplyByte = 10;
 
-inline std::size_t ReadingBound(std::size_t reply_bytes) {
-  return kReadingBytesPerReplyByte * reply_bytes + kFixedReadingBytes;
+inline std::size_t ReadingBound(std::size_t reply_bytes, std::size_t budget_bytes = onvif::kMaxReplyDecodedBytes) {
+  return kReadingBytesPerReplyByte * reply_bytes + budget_bytes + kEmptyReadingBytes;
 }
 
 struct Amplification {
@@ -29,7 +29,8 @@ struct Amplification {
   ReplyReading reading;
 };
 
-// Reads `reply` through ReadThroughEveryOperation and counts the peak.
-Amplification MeasureReading(const CameraReply& reply);
+// Reads `reply` through ReadThroughEveryOperation, each reading with a decoding budget of
+// `budget_bytes`, and counts the peak.
+Amplification MeasureReading(const CameraReply& reply, std::size_t budget_bytes = onvif::kMaxReplyDecodedBytes);
 
 }  // namespace testing_support

@@ -39,8 +39,7 @@ TEST_P(ReplyAmplificationTest, PeakStaysWithinTenTimesTheReplyPlusTheFixedPart) 
   if (kSkipped.count(row.shape->name)) GTEST_SKIP() << row.shape->name << " is skipped for now";
   const auto reply = row.shape->make(row.large ? row.shape->large : row.shape->small);
   const auto measured = testing_support::MeasureReading(reply);
-  // A shape the readers no longer reach would pass without testing anything.
-  EXPECT_GT(measured.reading.responses, 0);
+  EXPECT_EQ(testing_support::UnexpectedOutcome(*row.shape, measured.reading), "") << row.shape->name;
   EXPECT_LE(measured.peak, measured.bound)
       << row.shape->name << ": " << reply.Bytes() << " reply bytes peaked at " << measured.peak << " bytes";
   RecordProperty("reply_bytes", std::to_string(reply.Bytes()));
@@ -50,8 +49,7 @@ TEST_P(ReplyAmplificationTest, PeakStaysWithinTenTimesTheReplyPlusTheFixedPart) 
 TEST(ReplyAmplificationBoundTest, AnEmptyEnvelopeStaysWithinTheFixedPart) {
   testing_support::CameraReply reply;
   reply.body = "<s:Envelope xmlns:s=\"http://www.w3.org/2003/05/soap-envelope\"><s:Body/></s:Envelope>";
-  EXPECT_LE(testing_support::MeasureReading(reply).peak,
-            testing_support::kFixedReadingBytes - onvif::kMaxReplyDecodedBytes);
+  EXPECT_LE(testing_support::MeasureReading(reply).peak, testing_support::kEmptyReadingBytes);
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, ReplyAmplificationTest, ::testing::ValuesIn(Rows()),
