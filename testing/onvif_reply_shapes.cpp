@@ -5,6 +5,8 @@
 #include <absl/strings/str_cat.h>
 #include <absl/strings/str_format.h>
 
+#include "onvif/client.hpp"
+
 namespace testing_support {
 
 namespace {
@@ -33,12 +35,10 @@ std::string Repeat(std::string_view part, std::size_t count) {
 // element (longer than the core accepts: refused); or the longest the core accepts, at any count.
 enum class Name { kGrowing, kLongest };
 
-constexpr std::size_t kLongestNamespace = 256;
-
 // ` xmlns:p="urn:nn…n"` (` xmlns="…"` for the empty prefix), the name `kName` long for `count` parts.
 template <Name kName>
 std::string Declaration(std::size_t count, const std::string& prefix = "p") {
-  const std::size_t length = kName == Name::kGrowing ? 25 * count : kLongestNamespace;
+  const std::size_t length = kName == Name::kGrowing ? 25 * count : onvif::kMaxReplyNamespaceLength;
   return absl::StrCat(" xmlns", prefix.empty() ? "" : ":", prefix, "=\"urn:", std::string(length - 4, 'n'), "\"");
 }
 
