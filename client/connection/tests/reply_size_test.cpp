@@ -290,6 +290,7 @@ struct ShapeRow {
   std::size_t size;  // the smaller size; the larger is four times it
   std::function<Error(Client&)> request;
   const char* failure;
+  int repeat = 8;  // requests per timed sample: enough that a sample takes milliseconds, not microseconds
 };
 
 Error ReceiversRequest(Client& client) { return testing_support::Get(client.GetReceivers()).error; }
@@ -324,18 +325,18 @@ const ShapeRow kShapes[] = {
     {"shared source track three tables deep", [](std::size_t k) { return Plain(25, SharedSourceTrack(k)); }, 3000,
      &RecordingsRequest, "GetRecordingsResponse verification visits more than "},
     {"compressed reply", [](std::size_t k) { return CompressedReply(LongTextReceivers(k)); }, 4 << 20,
-     &ReceiversRequest, "GetReceiversResponse decodes to more than "},
+     &ReceiversRequest, "GetReceiversResponse decodes to more than ", 1},
     {"compressed pushed message",
      [](std::size_t k) {
        return AfterUnasked(FrameBytes(8019, 0, Compressed(LongTextReceiverAdded(k)), false, true), true);
      },
-     4 << 20, &RecordingsRequest, ""},
+     4 << 20, &RecordingsRequest, "", 1},
     {"reply that no request awaits",
      [](std::size_t k) {
        return AfterUnasked(
            FrameBytes(25, 65535, testing_support::RecordingsReplyBody(testing_support::SampleRecordings(k))), false);
      },
-     1000, &RecordingsRequest, ""},
+     1000, &RecordingsRequest, "", 2},
 };
 
 TEST_F(ReplySize, EveryShapeStaysWithinItsBoundAndGrowsLinearly) {
@@ -349,10 +350,10 @@ TEST_F(ReplySize, EveryShapeStaysWithinItsBoundAndGrowsLinearly) {
         small.answer,
         large.answer,
         {"", 25, testing_support::RecordingsReplyBody(testing_support::SampleRecordings(3))}};
-    constexpr int kRounds = 3;
+    constexpr int kRounds = 5;
     for (int i = 0; i < kRounds; ++i) {
-      answers.push_back(small.answer);
-      answers.push_back(large.answer);
+      answers.insert(answers.end(), row.repeat, small.answer);
+      answers.insert(answers.end(), row.repeat, large.answer);
     }
     ServeEach(std::move(answers));
     if (HasFatalFailure()) return;
@@ -365,8 +366,10 @@ TEST_F(ReplySize, EveryShapeStaysWithinItsBoundAndGrowsLinearly) {
     const auto listed = testing_support::Get(client_->GetRecordings());
     EXPECT_EQ(listed.error, Error());
     EXPECT_EQ(listed.recordings.size(), 3u);
-    const auto growth =
-        testing_support::MeasureGrowth([&] { row.request(*client_); }, [&] { row.request(*client_); }, kRounds);
+    const auto sample = [&] {
+      for (int i = 0; i < row.repeat; ++i) row.request(*client_);
+    };
+    const auto growth = testing_support::MeasureGrowth(sample, sample, kRounds);
     EXPECT_LE(growth.Ratio(), testing_support::kMaxGrowthFor4x)
         << growth.small_seconds << " s, then " << growth.large_seconds << " s";
     EndPeer();
