@@ -61,19 +61,22 @@ struct Shape {
 };
 
 std::vector<Shape> Shapes() {
+  // The repeated texts keep one length at both sizes, so that both sizes read them from the same level
+  // of the memory caches: the larger names them four times as often.
+  constexpr std::size_t kLongText = 1024 * 1024;
   return {
-      {"a path of n bytes named by 200 track file tokens", 256 * 1024, true,
+      {"a path of 1 MiB named by n track file tokens", 50, true,
        [](std::size_t n) {
-         return Lists{{File{7, "/m", std::string(n, 'p'), 0, 0, false, 0, 0}},
+         return Lists{{File{7, "/m", std::string(kLongText, 'p'), 0, 0, false, 0, 0}},
                       {},
-                      {Naming(std::vector<std::uint64_t>(200, 7), {})}};
+                      {Naming(std::vector<std::uint64_t>(n, 7), {})}};
        }},
-      {"a media URI of n bytes named by 200 job sources", 256 * 1024, true,
+      {"a media URI of 1 MiB named by n job sources", 50, true,
        [](std::size_t n) {
          Receiver receiver;
          receiver.token = 9;
-         receiver.mediauri = std::string(n, 'u');
-         return Lists{{}, {receiver}, {Naming({}, std::vector<std::uint64_t>(200, 9))}};
+         receiver.mediauri = std::string(kLongText, 'u');
+         return Lists{{}, {receiver}, {Naming({}, std::vector<std::uint64_t>(n, 9))}};
        }},
       {"n files and n track file tokens that name none of them", 10000, false,
        [](std::size_t n) {
@@ -158,7 +161,7 @@ TEST_F(ListingSize, RepeatedReferencesAndUnmatchedTokensStayLinear) {
     const auto small = FetchAndPrint(shape.make(shape.small), false);
     const auto large = FetchAndPrint(shape.make(4 * shape.small), shape.large_refused);
     ASSERT_TRUE(small && large);
-    const auto growth = testing_support::MeasureGrowth([&] { Print(*small); }, [&] { Print(*large); });
+    const auto growth = testing_support::MeasureGrowth([&] { Print(*small); }, [&] { Print(*large); }, 9);
     EXPECT_LE(growth.Ratio(), testing_support::kMaxGrowthFor4x)
         << growth.small_seconds << " s for n = " << shape.small << ", " << growth.large_seconds << " s for 4 n";
   }
