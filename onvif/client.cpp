@@ -55,8 +55,7 @@ static_assert(std::string_view(kEnvelopeOpen).find(kSoapEnvelopeNamespace) != st
 // reference parameters' shared declarations bind it to another namespace; then the first of usual0,
 // usual1, ... that neither they nor a parameter's own attributes declare, which the header declares.
 std::string HeaderPrefix(const std::string& usual, std::string_view name_space,
-                         const std::vector<NamespaceDeclaration>& shared,
-                         const std::vector<XmlElementValue>& parameters) {
+                         const std::vector<NamespaceDeclaration>& shared, std::span<const XmlElementValue> parameters) {
   std::unordered_set<std::string_view> taken;
   bool rebound = false;
   for (const auto& [declaration, bound] : shared) {
@@ -72,6 +71,24 @@ std::string HeaderPrefix(const std::string& usual, std::string_view name_space,
     std::string candidate = absl::StrCat(usual, i);
     if (!taken.contains("xmlns:" + candidate)) return candidate;
   }
+}
+
+// The same parameter exactly: what ReferenceEcho::Echoes compares. Declarations shared from one reply
+// are compared by address first, so parameters that share them cost no look at their names.
+bool SameParameter(const XmlElementValue& a, const XmlElementValue& b) {
+  if (a.name != b.name || a.text != b.text || a.attributes != b.attributes ||
+      a.namespaces.size() != b.namespaces.size() || a.children.size() != b.children.size()) {
+    return false;
+  }
+  for (std::size_t i = 0; i < a.namespaces.size(); ++i) {
+    if (a.namespaces[i] != b.namespaces[i] && *a.namespaces[i] != *b.namespaces[i]) return false;
+  }
+  return std::equal(a.children.begin(), a.children.end(), b.children.begin(), SameParameter);
+}
+
+const ReferenceEcho& NoEcho() {
+  static const ReferenceEcho none{std::vector<XmlElementValue>()};
+  return none;
 }
 
 constexpr const char* kAnonymousAddress = "http://www.w3.org/2005/08/addressing/anonymous";
@@ -425,6 +442,31 @@ void Client::SetTlsSettings(const TlsSettings& settings) {
   tls_ = settings;
 }
 
+ReferenceEcho::ReferenceEcho(std::vector<XmlElementValue> parameters) : parameters_(std::move(parameters)) {
+  // What the reference parameters inherit is declared once, on the header, not on each of them. The
+  // header's own names keep the envelope's s and a unless the parameters need those bound elsewhere.
+  const std::vector<NamespaceDeclaration> shared = XmlElementValue::SharedDeclarations(parameters_);
+  soap_prefix_ = HeaderPrefix("s", kSoapEnvelopeNamespace, shared, parameters_);
+  addressing_prefix_ = HeaderPrefix("a", kAddressingNamespace, shared, parameters_);
+  if (soap_prefix_ != "s")
+    absl::StrAppend(&declarations_, " xmlns:", soap_prefix_, "=\"", kSoapEnvelopeNamespace, "\"");
+  if (addressing_prefix_ != "a") {
+    absl::StrAppend(&declarations_, " xmlns:", addressing_prefix_, "=\"", kAddressingNamespace, "\"");
+  }
+  for (const auto& [declaration, name_space] : shared) {
+    absl::StrAppend(&declarations_, " ", declaration, "=\"", XmlEscape(name_space), "\"");
+  }
+  // Marked for writing and unmarked again, so that what is kept is what was given.
+  const std::string marker = addressing_prefix_ + ":IsReferenceParameter";
+  for (XmlElementValue& parameter : parameters_) parameter.attributes.emplace_back(marker, "true");
+  XmlElementValue::AppendXml(text_, parameters_, shared);
+  for (XmlElementValue& parameter : parameters_) parameter.attributes.pop_back();
+}
+
+bool ReferenceEcho::Echoes(std::span<const XmlElementValue> parameters) const {
+  return std::equal(parameters_.begin(), parameters_.end(), parameters.begin(), parameters.end(), SameParameter);
+}
+
 std::string Client::BuildEnvelope(bool authenticate, bool addressing, const std::string& action,
                                   const std::vector<XmlElementValue>& referenceParameters, const std::string& to,
                                   const std::string& body) {
@@ -432,24 +474,30 @@ std::string Client::BuildEnvelope(bool authenticate, bool addressing, const std:
                       "</s:Envelope>");
 }
 
+std::string Client::BuildEnvelope(bool authenticate, bool addressing, const std::string& action,
+                                  const ReferenceEcho& echo, const std::string& to, const std::string& body) {
+  return absl::StrCat(kEnvelopeOpen, BuildHeader(authenticate, addressing, action, echo, to), body, "</s:Envelope>");
+}
+
 std::string Client::BuildHeader(bool authenticate, bool addressing, const std::string& action,
                                 const std::vector<XmlElementValue>& referenceParameters, const std::string& to) {
+  // Only a header with WS-Addressing echoes the parameters.
+  if (!addressing) return BuildHeader(authenticate, addressing, action, NoEcho(), to);
+  return BuildHeader(authenticate, addressing, action, ReferenceEcho(referenceParameters), to);
+}
+
+std::string Client::BuildHeader(bool authenticate, bool addressing, const std::string& action,
+                                const ReferenceEcho& given_echo, const std::string& to) {
+  const ReferenceEcho& echo = addressing ? given_echo : NoEcho();
+  const std::string& s = echo.soapPrefix();
+  const std::string& a = echo.addressingPrefix();
   std::lock_guard<lockscope::Mutex> lock(*mutex_);
-  // What the reference parameters inherit is declared once, on the header, not on each of them. The
-  // header's own names keep the envelope's s and a unless the parameters need those bound elsewhere.
-  const std::vector<NamespaceDeclaration> shared =
-      addressing ? XmlElementValue::SharedDeclarations(referenceParameters) : std::vector<NamespaceDeclaration>();
-  const std::string s = HeaderPrefix("s", kSoapEnvelopeNamespace, shared, referenceParameters);
-  const std::string a = HeaderPrefix("a", kAddressingNamespace, shared, referenceParameters);
   std::string addressing_part;
   if (addressing) {
     addressing_part = absl::StrCat("<", a, ":Action ", s, ":mustUnderstand=\"1\">", action, "</", a, ":Action><", a,
                                    ":MessageID>urn:uuid:", boost::uuids::to_string(internals_->uuidGenerator_()), "</",
                                    a, ":MessageID><", a, ":ReplyTo><", a, ":Address>", kAnonymousAddress);
-    absl::StrAppend(&addressing_part, "</", a, ":Address></", a, ":ReplyTo>");
-    std::vector<XmlElementValue> marked(referenceParameters);
-    for (XmlElementValue& parameter : marked) parameter.attributes.emplace_back(a + ":IsReferenceParameter", "true");
-    XmlElementValue::AppendXml(addressing_part, marked, shared);
+    absl::StrAppend(&addressing_part, "</", a, ":Address></", a, ":ReplyTo>", echo.text());
     if (!to.empty()) {
       absl::StrAppend(&addressing_part, "<", a, ":To ", s, ":mustUnderstand=\"1\">", XmlEscape(to), "</", a, ":To>");
     }
@@ -474,14 +522,7 @@ std::string Client::BuildHeader(bool authenticate, bool addressing, const std::s
         "</Nonce><Created xmlns=\"", kUtilityNamespace, "\">", created, "</Created></UsernameToken></Security>");
   }
   if (addressing_part.empty() && security_part.empty()) return {};
-  std::string header = absl::StrCat("<", s, ":Header");
-  if (s != "s") absl::StrAppend(&header, " xmlns:", s, "=\"", kSoapEnvelopeNamespace, "\"");
-  if (a != "a") absl::StrAppend(&header, " xmlns:", a, "=\"", kAddressingNamespace, "\"");
-  for (const auto& [declaration, name_space] : shared) {
-    absl::StrAppend(&header, " ", declaration, "=\"", XmlEscape(name_space), "\"");
-  }
-  absl::StrAppend(&header, ">", addressing_part, security_part, "</", s, ":Header>");
-  return header;
+  return absl::StrCat("<", s, ":Header", echo.declarations(), ">", addressing_part, security_part, "</", s, ":Header>");
 }
 
 RequestHandle Client::SendCommand(const std::string& url, std::int32_t operation, bool authenticate, bool addressing,
@@ -489,7 +530,7 @@ RequestHandle Client::SendCommand(const std::string& url, std::int32_t operation
                                   const std::string& to, const std::string& body, const AttachmentMap& attachments,
                                   std::int64_t timeoutMs) {
   return SendCommand(CommandParams{url, operation, authenticate, addressing, action, referenceParameters, to, body,
-                                   attachments, timeoutMs});
+                                   attachments, timeoutMs, nullptr});
 }
 
 RequestHandle Client::SendCommand(CommandParams command) {
@@ -566,6 +607,10 @@ RequestHandle Client::StartRequestOrThrow(std::unique_ptr<Request>& request, con
     request->headerList = nullptr;
   }
   const auto envelope_of = [&] {
+    if (command.referenceEcho) {
+      return BuildEnvelope(command.authenticate, command.addressing, action, *command.referenceEcho, command.to,
+                           command.body);
+    }
     return BuildEnvelope(command.authenticate, command.addressing, action, command.referenceParameters, command.to,
                          command.body);
   };

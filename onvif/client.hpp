@@ -13,6 +13,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -119,6 +120,36 @@ class Connection {
 
 inline constexpr std::int64_t kDefaultTimeoutMs = 8000;
 
+// What the WS-Addressing header echoes of a subscription's reference parameters, written once for
+// every request that echoes them (a subscription is pulled and renewed for as long as it is
+// followed): the prefixes the header's own names take, the declarations the header carries for
+// those and for what the parameters inherit, and the parameters' text, each marked as a reference
+// parameter. It also keeps the parameters it was made from, to recognise them again. Immutable, so
+// requests on any thread may share one.
+class ReferenceEcho {
+ public:
+  // No parameters echo nothing: the header's names keep the envelope's s and a.
+  explicit ReferenceEcho(std::vector<XmlElementValue> parameters);
+
+  // The prefixes of the header's SOAP envelope and WS-Addressing names.
+  const std::string& soapPrefix() const { return soap_prefix_; }
+  const std::string& addressingPrefix() const { return addressing_prefix_; }
+  // The header element's namespace declarations, each preceded by a space.
+  const std::string& declarations() const { return declarations_; }
+  // The marked parameters, side by side.
+  const std::string& text() const { return text_; }
+  // True when `parameters` are the very ones this echo was made from: equal names, texts and
+  // attributes in the same order, and the same inherited declarations.
+  bool Echoes(std::span<const XmlElementValue> parameters) const;
+
+ private:
+  std::vector<XmlElementValue> parameters_;
+  std::string soap_prefix_ = "s";
+  std::string addressing_prefix_ = "a";
+  std::string declarations_;
+  std::string text_;
+};
+
 // One SOAP request as SendCommand takes it, in the order of its historical positional arguments:
 // url, operation, authenticate, addressing, action, reference parameters, To, body, attachments,
 // timeout. An operation signal fills the operation fields from its own settings.
@@ -133,6 +164,9 @@ struct CommandParams {
   std::string body;
   AttachmentMap attachments;
   std::int64_t timeoutMs = kDefaultTimeoutMs;
+  // The ready-made echo of `referenceParameters`, shared by the requests of one subscription; when
+  // null, the echo is made for this request alone.
+  std::shared_ptr<const ReferenceEcho> referenceEcho;
 };
 
 // TLS settings of the camera connection (and of an HTTPS proxy): certificates and host names are
@@ -198,8 +232,14 @@ class Client : public std::enable_shared_from_this<Client> {
   std::string BuildEnvelope(bool authenticate, bool addressing, const std::string& action,
                             const std::vector<XmlElementValue>& referenceParameters, const std::string& to,
                             const std::string& body);
+  std::string BuildEnvelope(bool authenticate, bool addressing, const std::string& action, const ReferenceEcho& echo,
+                            const std::string& to, const std::string& body);
   std::string BuildHeader(bool authenticate, bool addressing, const std::string& action,
                           const std::vector<XmlElementValue>& referenceParameters, const std::string& to);
+  // The same with the reference parameters' echo made beforehand; only the message id and the
+  // security block are new for each request.
+  std::string BuildHeader(bool authenticate, bool addressing, const std::string& action, const ReferenceEcho& echo,
+                          const std::string& to);
 
   // Emitted once per finished transfer with its latency in whole milliseconds.
   boost::signals2::signal<void(const boost::posix_time::time_duration&)> latencySignal_;

@@ -1,6 +1,8 @@
 #include "onvif/event/event_client.hpp"
 
 #include <limits>
+#include <memory>
+#include <mutex>
 #include <utility>
 
 #include <absl/strings/str_cat.h>
@@ -114,11 +116,13 @@ CommandParams ToService(const std::string& address, std::string body) {
 
 // PullMessages, Renew and Unsubscribe go to the subscription manager the camera named, with its
 // reference parameters echoed in the header and its address as To.
-CommandParams ToSubscription(const std::vector<XmlElementValue>& referenceParameters, const std::string& address,
-                             std::string body, std::int64_t timeoutMs = kDefaultTimeoutMs) {
+CommandParams ToSubscription(const std::vector<XmlElementValue>& referenceParameters,
+                             std::shared_ptr<const ReferenceEcho> echo, const std::string& address, std::string body,
+                             std::int64_t timeoutMs = kDefaultTimeoutMs) {
   CommandParams command;
   command.url = address;
   command.referenceParameters = referenceParameters;
+  command.referenceEcho = std::move(echo);
   command.to = address;
   command.body = std::move(body);
   command.timeoutMs = timeoutMs;
@@ -126,6 +130,23 @@ CommandParams ToSubscription(const std::vector<XmlElementValue>& referenceParame
 }
 
 }  // namespace
+
+std::shared_ptr<const ReferenceEcho> EventClient::EchoOf(const std::vector<XmlElementValue>& parameters) const {
+  try {
+    std::shared_ptr<const ReferenceEcho> last;
+    {
+      std::lock_guard<std::mutex> lock(echo_mutex_);
+      last = echo_;
+    }
+    if (last && last->Echoes(parameters)) return last;
+    auto made = std::make_shared<const ReferenceEcho>(parameters);
+    std::lock_guard<std::mutex> lock(echo_mutex_);
+    echo_ = made;
+    return made;
+  } catch (const std::exception&) {
+    return nullptr;
+  }
+}
 
 CommandParams EventClient::CreatePullPointSubscriptionCommand(
     const std::optional<std::string>& Filter, const std::optional<std::string>& InitialTerminationTime,
@@ -150,17 +171,18 @@ CommandParams EventClient::PullMessagesCommand(const std::vector<XmlElementValue
   const std::int64_t limit = total > std::numeric_limits<std::int64_t>::max() - kDefaultTimeoutMs
                                  ? std::numeric_limits<std::int64_t>::max()
                                  : total + kDefaultTimeoutMs;
-  return ToSubscription(ReferenceParameters, Address, PullMessagesBody(Timeout, MessageLimit), limit);
+  return ToSubscription(ReferenceParameters, EchoOf(ReferenceParameters), Address,
+                        PullMessagesBody(Timeout, MessageLimit), limit);
 }
 
 CommandParams EventClient::RenewCommand(const std::vector<XmlElementValue>& ReferenceParameters,
                                         const std::string& Address, const Duration& TerminationTime) const {
-  return ToSubscription(ReferenceParameters, Address, RenewBody(TerminationTime));
+  return ToSubscription(ReferenceParameters, EchoOf(ReferenceParameters), Address, RenewBody(TerminationTime));
 }
 
 CommandParams EventClient::UnsubscribeCommand(const std::vector<XmlElementValue>& ReferenceParameters,
                                               const std::string& Address) const {
-  return ToSubscription(ReferenceParameters, Address, UnsubscribeBody());
+  return ToSubscription(ReferenceParameters, EchoOf(ReferenceParameters), Address, UnsubscribeBody());
 }
 
 }  // namespace onvif::event

@@ -9,6 +9,7 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
@@ -90,6 +91,15 @@ class EventClient : public ServiceClient<EventSignals> {
   // with a transfer time limit of its Timeout plus 8 s.
 #define ONVIF_EVENT_OPERATION(Name, Action, Element, Params, Args, Fields) CommandParams Name##Command Params const;
 #include "onvif/event/operations.def"
+
+ private:
+  // The echo of the reference parameters last given, made again only when others are given: a
+  // subscription is pulled and renewed with the same ones for as long as it is followed. Null when
+  // there is no memory for it; the request then makes its own.
+  std::shared_ptr<const ReferenceEcho> EchoOf(const std::vector<XmlElementValue>& parameters) const;
+
+  mutable std::mutex echo_mutex_;  // guards echo_; held only to read or replace it
+  mutable std::shared_ptr<const ReferenceEcho> echo_;
 };
 
 }  // namespace onvif::event

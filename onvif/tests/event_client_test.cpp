@@ -185,6 +185,40 @@ TEST(EventCommands, SubscriptionRequestsGoToTheSubscriptionWithTheirTimeouts) {
   client->Destroy();
 }
 
+// The reference parameters a subscription echoes are written once for all its requests: pulls,
+// renewals and the unsubscription given the same parameters (a copy of them, as a caller keeps the
+// subscription reply) share one echo. Parameters that differ only in the namespace they inherit are
+// another subscription's and get their own.
+TEST(EventCommands, SubscriptionEchoIsMadeOncePerSubscription) {
+  auto client = std::make_shared<EventClient>(NewMutex());
+  ASSERT_EQ(client->Init(std::nullopt, sock::ProxyParams(), "http://127.0.0.1:1/events", "", "", 0, false, false), 0);
+  auto parse = [](pugi::xml_document& document, const std::string& name_space) {
+    EXPECT_TRUE(document.load_string(("<r xmlns:p='" + name_space + "'><w><p:Id k='v'>1</p:Id></w></r>").c_str()));
+    return onvif::XmlElementValue(document.document_element().first_child()).children;
+  };
+  pugi::xml_document first_document;
+  const std::vector<onvif::XmlElementValue> parameters = parse(first_document, "urn:one");
+  const std::vector<onvif::XmlElementValue> kept = parameters;
+  const onvif::Duration seconds(0, 0, 0, 0, 0, 5);
+
+  const auto echo = client->PullMessagesCommand(parameters, "http://cam/sub", seconds, 10).referenceEcho;
+  ASSERT_NE(echo, nullptr);
+  EXPECT_EQ(echo->declarations(), " xmlns:p=\"urn:one\"");
+  EXPECT_EQ(echo->text(), "<p:Id k=\"v\" a:IsReferenceParameter=\"true\">1</p:Id>");
+  EXPECT_EQ(client->PullMessagesCommand(kept, "http://cam/sub", seconds, 10).referenceEcho, echo);
+  EXPECT_EQ(client->RenewCommand(kept, "http://cam/sub", seconds).referenceEcho, echo);
+  EXPECT_EQ(client->UnsubscribeCommand(parameters, "http://cam/sub").referenceEcho, echo);
+
+  pugi::xml_document second_document;
+  const std::vector<onvif::XmlElementValue> other = parse(second_document, "urn:two");
+  const auto other_echo = client->RenewCommand(other, "http://cam/sub", seconds).referenceEcho;
+  ASSERT_NE(other_echo, nullptr);
+  EXPECT_NE(other_echo, echo);
+  EXPECT_EQ(other_echo->declarations(), " xmlns:p=\"urn:two\"");
+  EXPECT_EQ(client->PullMessagesCommand(other, "http://cam/sub", seconds, 10).referenceEcho, other_echo);
+  client->Destroy();
+}
+
 // Each request on a subscription echoes its reference parameters. Under a long namespace name their
 // header costs time linear in them: the name is declared once on the header and not compared again
 // for every parameter, so parameters four times as many under a name four times as long take about
