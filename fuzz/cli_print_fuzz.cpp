@@ -18,12 +18,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <future>
 #include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "client/model/decode_budget.hpp"
@@ -34,7 +32,6 @@
 
 namespace {
 
-using namespace std::chrono_literals;
 using namespace tavorin::client;
 
 // What a list holds once decoded: each element's record, and the characters of its texts and the
@@ -100,35 +97,21 @@ ResponseCallback<X> Keep(const std::shared_ptr<Replies>& replies, std::optional<
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static auto* environment = new fuzz_support::Environment();  // both live until the process ends
-  static auto* client = new std::shared_ptr<fuzz_support::LoopbackClient>(
-      std::make_shared<fuzz_support::LoopbackClient>(environment->io));
-  static std::uint16_t base = 0;
-  std::vector<std::uint8_t> bytes(data, data + size);
-  fuzz_support::ShiftSequences(bytes, base, kRequests);
-  base = static_cast<std::uint16_t>(base + kRequests);
-  const std::size_t received = size + fuzz_support::InflatedBytes(bytes);
+  static auto* loopback = new fuzz_support::Loopback(kRequests);  // lives until the process ends
+  const auto input = loopback->Next(data, size);
+  const std::size_t received = size + fuzz_support::InflatedBytes(input.frames);
   failing_new::ResetPeak();
   const std::size_t before = failing_new::LiveBytes();
 
-  std::promise<boost::system::error_code> connected;
-  (*client)->Connect(sock::ProxyParams(), "127.0.0.1", environment->port, /*tls=*/false,
-                     [&connected](const boost::system::error_code& error) { connected.set_value(error); });
-  const int peer = ::accept(environment->listener, nullptr, nullptr);
-  if (peer < 0 || connected.get_future().get()) std::abort();
-
   auto replies = std::make_shared<Replies>();
-  fuzz_support::LoopbackClient& c = **client;
-  c.GetFiles(Keep(replies, &Replies::files));
-  c.GetReceivers(Keep(replies, &Replies::receivers));
-  c.GetRecordings(Keep(replies, &Replies::recordings));
-
-  fuzz_support::WriteAll(peer, bytes.data(), bytes.size());
-  ::shutdown(peer, SHUT_WR);
-  if (!c.WaitForDisconnect()) std::abort();  // the stream ended but the client never noticed
-  c.Destroy();
-  for (int i = 0; i < 20000 && replies->completed < kRequests; ++i) std::this_thread::sleep_for(50us);
-  if (replies->completed != kRequests) std::abort();  // a request completed twice or never
+  loopback->Run(
+      input.frames,
+      [&replies](fuzz_support::LoopbackClient& c) {
+        c.GetFiles(Keep(replies, &Replies::files));
+        c.GetReceivers(Keep(replies, &Replies::receivers));
+        c.GetRecordings(Keep(replies, &Replies::recordings));
+      },
+      replies->completed);
 
   std::size_t printed = 0;
   std::size_t held = 0;
@@ -155,6 +138,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::fprintf(stderr, "cli_print: %zu bytes held for %zu bytes of input (at most %zu)\n", peak, size, allowed);
     std::abort();
   }
-  ::close(peer);
   return 0;
 }

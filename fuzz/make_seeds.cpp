@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <flatbuffers/flatbuffers.h>
@@ -21,20 +22,23 @@
 #include "testing/fake_server_bodies.hpp"
 #include "testing/onvif_reply_shapes.hpp"
 #include "testing/recording_file_writer.hpp"
+#include "testing/repeated_bodies.hpp"
 
 namespace {
 
 namespace schema = tavorin::schema;
+using testing_support::Finished;
 using testing_support::Frame;
+using testing_support::LongTextReceiverAdded;
+using testing_support::LongTextReceivers;
+using testing_support::SharedParameterList;
+using testing_support::SharedReceiver;
+using testing_support::SharedSourceTrack;
 
 void Save(const std::filesystem::path& path, const std::string& bytes) {
   std::filesystem::create_directories(path.parent_path());
   std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   std::printf("%s (%zu bytes)\n", path.c_str(), bytes.size());
-}
-
-std::string Finished(const flatbuffers::FlatBufferBuilder& b) {
-  return std::string(reinterpret_cast<const char*>(b.GetBufferPointer()), b.GetSize());
 }
 
 // A recordings reply whose list names one recording `times` times, and that recording's track list one
@@ -55,61 +59,6 @@ std::string RepeatedReceivers(std::size_t times) {
   flatbuffers::FlatBufferBuilder b;
   const auto receiver = tavorin::client::BuildRecord(b, testing_support::SampleReceivers()[0]);
   b.Finish(schema::CreateGetReceiversResponse(b, b.CreateVector(std::vector(times, receiver))));
-  return Finished(b);
-}
-
-using Texts = flatbuffers::Offset<flatbuffers::Vector<flatbuffers::Offset<flatbuffers::String>>>;
-
-// A list of `count` entries that all name one text of `text_bytes` bytes.
-Texts RepeatedText(flatbuffers::FlatBufferBuilder& b, std::size_t count, std::size_t text_bytes = 1) {
-  return b.CreateVector(std::vector(count, b.CreateString(std::string(text_bytes, 'p'))));
-}
-
-flatbuffers::Offset<schema::Receiver> ReceiverWith(flatbuffers::FlatBufferBuilder& b, Texts parameters) {
-  return schema::CreateReceiver(b, 1, schema::ReceiverMode::AutoConnect, b.CreateString("rtsp://camera"), false, 0, 0,
-                                parameters);
-}
-
-// Shapes whose verification grows with a product of two sizes: a receivers reply that lists one receiver
-// k times, its parameters one text k times; k receivers sharing one list of k parameters; a recording
-// whose source lists one source track k times, the track one text k times.
-std::string SharedReceiver(std::size_t k) {
-  flatbuffers::FlatBufferBuilder b;
-  const auto receiver = ReceiverWith(b, RepeatedText(b, k));
-  b.Finish(schema::CreateGetReceiversResponse(b, b.CreateVector(std::vector(k, receiver))));
-  return Finished(b);
-}
-std::string SharedParameterList(std::size_t k) {
-  flatbuffers::FlatBufferBuilder b;
-  const Texts parameters = RepeatedText(b, k);
-  std::vector<flatbuffers::Offset<schema::Receiver>> receivers;
-  for (std::size_t i = 0; i < k; ++i) receivers.push_back(ReceiverWith(b, parameters));
-  b.Finish(schema::CreateGetReceiversResponse(b, b.CreateVector(receivers)));
-  return Finished(b);
-}
-std::string SharedSourceTrack(std::size_t k) {
-  flatbuffers::FlatBufferBuilder b;
-  const auto track = schema::CreateRecordingJobSourceTrack(b, 1, 1, RepeatedText(b, k));
-  const auto source = schema::CreateRecordingJobSource(b, 1, schema::RecordingJobSourceType::Media, 1,
-                                                       b.CreateVector(std::vector(k, track)));
-  const auto job =
-      schema::CreateRecordingJob(b, 1, b.CreateString("job"), true, 0, b.CreateVector(std::vector{source}));
-  const auto recording =
-      schema::CreateRecording(b, 1, 0, b.CreateString("r"), 0, 0, 0, 0, 0, b.CreateVector(std::vector{job}));
-  b.Finish(schema::CreateGetRecordingsResponse(b, b.CreateVector(std::vector{recording})));
-  return Finished(b);
-}
-
-// A receiver whose 64 parameters name one text of `text_bytes` (compressed, about a thousandth of it), as
-// a receivers reply or as the body of RECEIVERADDED.
-std::string LongTextReceivers(std::size_t text_bytes, bool pushed) {
-  flatbuffers::FlatBufferBuilder b;
-  const auto receiver = ReceiverWith(b, RepeatedText(b, 64, text_bytes));
-  if (pushed) {
-    b.Finish(receiver);
-  } else {
-    b.Finish(schema::CreateGetReceiversResponse(b, b.CreateVector(std::vector{receiver})));
-  }
   return Finished(b);
 }
 
@@ -155,8 +104,8 @@ void ClientSeeds(const std::filesystem::path& folder) {
   // pushed message.
   constexpr std::size_t kInflatesTo = 30 << 20;
   Save(folder / "compressed_bodies",
-       Frame(24, 5, testing_support::Deflate(LongTextReceivers(kInflatesTo, false)), false, true) +
-           Frame(8019, 0, testing_support::Deflate(LongTextReceivers(kInflatesTo, true)), false, true));
+       Frame(24, 5, testing_support::Deflate(LongTextReceivers(kInflatesTo)), false, true) +
+           Frame(8019, 0, testing_support::Deflate(LongTextReceiverAdded(kInflatesTo)), false, true));
 }
 
 void RecordingFileSeeds(const std::filesystem::path& folder) {
@@ -230,19 +179,7 @@ void CliPrintSeeds(const std::filesystem::path& folder) {
   };
   // One recording whose track names `tokens` and whose job has a source for each of `receivers`.
   const auto naming = [](std::vector<std::uint64_t> tokens, const std::vector<std::uint64_t>& receivers) {
-    Recording r;
-    r.token = 1;
-    tavorin::client::RecordingTrack track;
-    track.files = std::move(tokens);
-    r.tracks = {track};
-    tavorin::client::RecordingJob job;
-    for (const auto receiver : receivers) {
-      tavorin::client::RecordingJobSource source;
-      source.receiver = receiver;
-      job.sources.push_back(source);
-    }
-    r.jobs = {job};
-    return testing_support::RecordingsReplyBody({r});
+    return testing_support::RecordingsReplyBody({testing_support::RecordingNaming(std::move(tokens), receivers)});
   };
   constexpr std::size_t kLongText = 1024 * 1024;
 

@@ -1,5 +1,6 @@
-# The fake recording server of the server-client tests, benchmarks and demo.
-add_library(testing_fake_server STATIC fake_server.cpp fake_server_bodies.cpp)
+# The fake recording server of the server-client tests, benchmarks and demo, and the repeating reply
+# bodies of the size tests and the fuzz seeds (repeated_bodies.hpp).
+add_library(testing_fake_server STATIC fake_server.cpp fake_server_bodies.cpp repeated_bodies.cpp)
 target_include_directories(testing_fake_server PUBLIC "${PROJECT_SOURCE_DIR}")
 target_link_libraries(testing_fake_server PUBLIC client testing OpenSSL::SSL ZLIB::ZLIB Threads::Threads)
 

@@ -22,6 +22,7 @@
 #include "testing/fake_server.hpp"
 #include "testing/fake_server_bodies.hpp"
 #include "testing/growth_check.hpp"
+#include "testing/repeated_bodies.hpp"
 
 namespace {
 
@@ -34,24 +35,6 @@ struct Lists {
   std::vector<Receiver> receivers;
   std::vector<Recording> recordings;
 };
-
-// One recording whose only track names `tokens`, or whose only job has a source for each of
-// `receivers`.
-Recording Naming(std::vector<std::uint64_t> tokens, const std::vector<std::uint64_t>& receivers) {
-  Recording r;
-  r.token = 1;
-  tavorin::client::RecordingTrack track;
-  track.files = std::move(tokens);
-  r.tracks = {track};
-  tavorin::client::RecordingJob job;
-  for (const auto receiver : receivers) {
-    tavorin::client::RecordingJobSource source;
-    source.receiver = receiver;
-    job.sources.push_back(source);
-  }
-  r.jobs = {job};
-  return r;
-}
 
 struct Shape {
   const char* name;
@@ -69,14 +52,14 @@ std::vector<Shape> Shapes() {
        [](std::size_t n) {
          return Lists{{File{7, "/m", std::string(kLongText, 'p'), 0, 0, false, 0, 0}},
                       {},
-                      {Naming(std::vector<std::uint64_t>(n, 7), {})}};
+                      {testing_support::RecordingNaming(std::vector<std::uint64_t>(n, 7), {})}};
        }},
       {"a media URI of 1 MiB named by n job sources", 50, true,
        [](std::size_t n) {
          Receiver receiver;
          receiver.token = 9;
          receiver.mediauri = std::string(kLongText, 'u');
-         return Lists{{}, {receiver}, {Naming({}, std::vector<std::uint64_t>(n, 9))}};
+         return Lists{{}, {receiver}, {testing_support::RecordingNaming({}, std::vector<std::uint64_t>(n, 9))}};
        }},
       {"n files and n track file tokens that name none of them", 10000, false,
        [](std::size_t n) {
@@ -86,7 +69,7 @@ std::vector<Shape> Shapes() {
            lists.files.push_back(File{i, "/m", "/m/f", 0, 0, false, 0, 0});
            tokens.push_back(n + i);
          }
-         lists.recordings = {Naming(std::move(tokens), {})};
+         lists.recordings = {testing_support::RecordingNaming(std::move(tokens), {})};
          return lists;
        }},
   };

@@ -24,7 +24,6 @@
 
 #include "client/model/decode_budget.hpp"
 #include "client/model/records.hpp"
-#include "receiver_generated.h"
 #include "recording_generated.h"
 #include "responses_generated.h"
 #include "state_generated.h"
@@ -32,16 +31,19 @@
 #include "testing/failing_new.hpp"
 #include "testing/growth_check.hpp"
 #include "testing/raw_peer.hpp"
+#include "testing/repeated_bodies.hpp"
 
 namespace tavorin::client {
 namespace {
 
+using testing_support::Finished;
 using testing_support::FrameBytes;
+using testing_support::LongTextReceiverAdded;
+using testing_support::LongTextReceivers;
 using testing_support::ReadBytes;
-
-std::string Finished(const flatbuffers::FlatBufferBuilder& b) {
-  return {reinterpret_cast<const char*>(b.GetBufferPointer()), b.GetSize()};
-}
+using testing_support::SharedParameterList;
+using testing_support::SharedReceiver;
+using testing_support::SharedSourceTrack;
 
 // A GetRecordingsResponse whose list names one sample recording (two tracks, a job with a source and
 // a source track) `times` times.
@@ -82,71 +84,6 @@ std::string RepeatedNodeRecordings(std::size_t times) {
   r.add_server_log_messages(none.o);
   r.add_items_58(nodes);
   b.Finish(r.Finish());
-  return Finished(b);
-}
-
-using Texts = flatbuffers::Offset<flatbuffers::Vector<flatbuffers::Offset<flatbuffers::String>>>;
-
-// A list of `count` entries that all name one text of `text_bytes` bytes.
-Texts RepeatedText(flatbuffers::FlatBufferBuilder& b, std::size_t count, std::size_t text_bytes = 1) {
-  return b.CreateVector(std::vector(count, b.CreateString(std::string(text_bytes, 'p'))));
-}
-
-// A GetReceiversResponse listing one receiver k times, whose parameter list names one text k times: k x k
-// texts to verify from 8k bytes.
-std::string SharedReceiver(std::size_t k) {
-  flatbuffers::FlatBufferBuilder b;
-  const auto receiver =
-      schema::CreateReceiver(b, 1, schema::ReceiverMode::AutoConnect, 0, false, 0, 0, RepeatedText(b, k));
-  b.Finish(schema::CreateGetReceiversResponse(b, b.CreateVector(std::vector(k, receiver))));
-  return Finished(b);
-}
-
-// A GetReceiversResponse of k distinct receivers that share one parameter list of k entries: no table is
-// named twice, yet k x k texts to verify.
-std::string SharedParameterList(std::size_t k) {
-  flatbuffers::FlatBufferBuilder b;
-  const Texts parameters = RepeatedText(b, k);
-  std::vector<flatbuffers::Offset<schema::Receiver>> receivers;
-  for (std::size_t i = 0; i < k; ++i) {
-    receivers.push_back(
-        schema::CreateReceiver(b, i + 1, schema::ReceiverMode::AutoConnect, 0, false, 0, 0, parameters));
-  }
-  b.Finish(schema::CreateGetReceiversResponse(b, b.CreateVector(receivers)));
-  return Finished(b);
-}
-
-// A GetRecordingsResponse of one recording whose job's one source lists one source track k times, the
-// track naming one text k times: the repetition sits three tables deep.
-std::string SharedSourceTrack(std::size_t k) {
-  flatbuffers::FlatBufferBuilder b;
-  const auto track = schema::CreateRecordingJobSourceTrack(b, 1, 1, RepeatedText(b, k));
-  const auto source = schema::CreateRecordingJobSource(b, 1, schema::RecordingJobSourceType::Media, 1,
-                                                       b.CreateVector(std::vector(k, track)));
-  const auto job =
-      schema::CreateRecordingJob(b, 1, b.CreateString("job"), true, 0, b.CreateVector(std::vector{source}));
-  const auto recording =
-      schema::CreateRecording(b, 1, 0, b.CreateString("r"), 0, 0, 0, 0, 0, b.CreateVector(std::vector{job}));
-  b.Finish(schema::CreateGetRecordingsResponse(b, b.CreateVector(std::vector{recording})));
-  return Finished(b);
-}
-
-// A receiver whose 64 parameters name one text of `text_bytes`: a body of a little more than the text
-// that decodes to 64 copies of it (and compresses to about a thousandth of it).
-flatbuffers::Offset<schema::Receiver> LongTextReceiver(flatbuffers::FlatBufferBuilder& b, std::size_t text_bytes) {
-  const auto uri = b.CreateString("rtsp://camera");
-  return schema::CreateReceiver(b, 1, schema::ReceiverMode::AutoConnect, uri, false, 0, 0,
-                                RepeatedText(b, 64, text_bytes));
-}
-std::string LongTextReceivers(std::size_t text_bytes) {
-  flatbuffers::FlatBufferBuilder b;
-  const auto receiver = LongTextReceiver(b, text_bytes);
-  b.Finish(schema::CreateGetReceiversResponse(b, b.CreateVector(std::vector{receiver})));
-  return Finished(b);
-}
-std::string LongTextReceiverAdded(std::size_t text_bytes) {
-  flatbuffers::FlatBufferBuilder b;
-  b.Finish(LongTextReceiver(b, text_bytes));
   return Finished(b);
 }
 
