@@ -93,7 +93,8 @@ void ReadElement(const pugi::xml_node& node) {
   if (date_time.Date) date_time.Date->GetDate();
   if (date_time.Time) date_time.Time->GetTimeOfDay();
   onvif::TimeZone(node).GetPosixTimeZone();
-  onvif::XmlElementValue(node).ToXml();
+  // Written whole on one line, as camprobe prints a notification.
+  if (onvif::XmlElementValue(node).ToXml().find_first_of("\n\r") != std::string::npos) std::abort();
 
   const std::string text = node.text().get();
   onvif::GetDateTime(text);

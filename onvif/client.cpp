@@ -453,9 +453,7 @@ ReferenceEcho::ReferenceEcho(std::vector<XmlElementValue> parameters) : paramete
   if (addressing_prefix_ != "a") {
     absl::StrAppend(&declarations_, " xmlns:", addressing_prefix_, "=\"", kAddressingNamespace, "\"");
   }
-  for (const auto& [declaration, name_space] : shared) {
-    absl::StrAppend(&declarations_, " ", declaration, "=\"", XmlEscape(name_space), "\"");
-  }
+  XmlElementValue::AppendDeclarations(declarations_, shared);
   // Marked for writing and unmarked again, so that what is kept is what was given.
   const std::string marker = addressing_prefix_ + ":IsReferenceParameter";
   for (XmlElementValue& parameter : parameters_) parameter.attributes.emplace_back(marker, "true");

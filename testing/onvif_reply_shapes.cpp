@@ -215,6 +215,20 @@ CameraReply LongAttributes(std::size_t count) {
                            "\"/></wsnt:Message></wsnt:NotificationMessage></tev:PullMessagesResponse>"));
 }
 
+// Raw line feeds in a notification's text and in a reference parameter's text, each written back as
+// "&#10;" (five bytes for one); the attributes hold the other two characters written back so.
+CameraReply LineBreaks(std::size_t count) {
+  const std::string breaks = Repeat("\n", count);
+  return Soap(absl::StrCat(
+      "<tev:CreatePullPointSubscriptionResponse><tev:SubscriptionReference><wsa:Address>http://127.0.0.1:9/"
+      "subscription</wsa:Address><wsa:ReferenceParameters><r a=\"&#9;&#13;\">",
+      breaks, "</r></wsa:ReferenceParameters></tev:SubscriptionReference>", kTimes,
+      "</tev:CreatePullPointSubscriptionResponse>"
+      "<tev:PullMessagesResponse>",
+      kTimes, "<wsnt:NotificationMessage><wsnt:Message><tt:Message a=\"&#9;&#13;\">", breaks,
+      "</tt:Message></wsnt:Message></wsnt:NotificationMessage></tev:PullMessagesResponse>"));
+}
+
 // The timed counts: a reading of the larger reply takes well under a second under the sanitizers once
 // it is linear. The rows of long names are refused then; today they show the product at a few MB. The
 // backup copies' timed replies both reach the decoding budget, which bounds their copies by design.
@@ -248,6 +262,7 @@ constexpr ReplyShape kShapes[] = {
     {"video_sources", VideoSources, 12000, 45000, 3000, 100},
     {"nested_elements", NestedElements, 100, 400, 50, 4},
     {"long_attributes", LongAttributes, 1000000, 4000000, 250000, 2000},
+    {"line_breaks", LineBreaks, 500000, 2000000, 125000, 1000},
 };
 
 // The start of an error text (one that quotes the reply may be megabytes long).

@@ -10,11 +10,13 @@
 #include <map>
 #include <memory>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <boost/date_time/posix_time/posix_time.hpp>
+#include <pugixml.hpp>
 
 #include "testing/camera_script.hpp"
 #include "testing/fake_camera.hpp"
@@ -516,6 +518,76 @@ TEST_F(CamprobeEvents, PrintedLinesStayWithinAFixedMultipleOfTheReply) {
   ProgramLimits limits;
   limits.limit = 30s;
   ExpectRun(Run({"--PullMessages"}, limits), "Reply holds a namespace name longer than 256 characters\n", 19);
+}
+
+// Line feeds, carriage returns and tabs in a notification's attribute values and texts are printed as
+// character references: each notification stays on its one line, and the line reads back to the
+// values the camera sent. The reference parameter that every pull echoes keeps them too.
+TEST_F(CamprobeEvents, LineBreaksAndTabsKeepEachNotificationOnOneLine) {
+  struct Case {
+    const char* sent_note;  // in the reply
+    const char* sent_text;
+    const char* printed_note;  // on the line
+    const char* printed_text;
+    const char* note;  // what the reply and the line read as
+    const char* text;
+  };
+  const Case cases[] = {
+      {"a&#10;b", "c&#10;d", "a&#10;b", "c&#10;d", "a\nb", "c\nd"},
+      {"a&#13;b", "c&#13;d", "a&#13;b", "c&#13;d", "a\rb", "c\rd"},
+      {"a&#9;b", "c&#9;d", "a&#9;b", "c&#9;d", "a\tb", "c\td"},
+      {"&#xA;&#xD;&#x9;", "&#xA;&#xD;&#x9;", "&#10;&#13;&#9;", "&#10;&#13;&#9;", "\n\r\t", "\n\r\t"},
+      // Raw in the reply: read as a blank in an attribute; in a text, a line end is a line feed.
+      {"a\tb", "c\td\r\ne\rf\n", "a b", "c&#9;d&#10;e&#10;f&#10;", "a b", "c\td\ne\nf\n"},
+  };
+  std::vector<std::string> messages;
+  std::string expected;
+  for (const auto& c : cases) {
+    messages.push_back(std::string("<wsnt:NotificationMessage><wsnt:Message><tt:Message Note=\"") + c.sent_note +
+                       "\">" + c.sent_text + "</tt:Message></wsnt:Message></wsnt:NotificationMessage>");
+    expected += std::string(
+                    "<wsnt:NotificationMessage xmlns:wsnt=\"http://docs.oasis-open.org/wsn/b-2\" "
+                    "xmlns:tt=\"http://www.onvif.org/ver10/schema\"><wsnt:Message><tt:Message Note=\"") +
+                c.printed_note + "\">" + c.printed_text + "</tt:Message></wsnt:Message></wsnt:NotificationMessage>\n";
+  }
+  CameraReply subscription = SubscriptionFor(60);
+  const std::string parameter = reply::kReferenceParameter;
+  subscription.body.replace(subscription.body.find(parameter), parameter.size(),
+                            "<dom0:SubscriptionId xmlns:dom0=\"urn:fakecam\" k=\"1&#9;2&#10;3&#13;4\">17&#10;"
+                            "</dom0:SubscriptionId>");
+  script().Then("CreatePullPointSubscription", subscription);
+  script().Then("PullMessages", Pulled(messages));
+  script().On("PullMessages", [](const testing_support::CameraRequest&) {
+    std::this_thread::sleep_for(200ms);
+    return Pulled({});
+  });
+  const ProgramRun run =
+      Run({"--PullMessages"}, StopWhen([&](const std::string& out) { return out.size() >= expected.size(); }));
+  EXPECT_TRUE(run.stopped) << run.err;
+  EXPECT_EQ(run.out, expected);
+
+  std::istringstream lines(run.out);
+  std::string line;
+  for (const auto& c : cases) {
+    ASSERT_TRUE(std::getline(lines, line));
+    pugi::xml_document document;
+    ASSERT_TRUE(document.load_string(line.c_str())) << line;
+    const pugi::xml_node message = document.document_element().child("wsnt:Message").child("tt:Message");
+    EXPECT_STREQ(message.attribute("Note").value(), c.note) << line;
+    EXPECT_STREQ(message.text().get(), c.text) << line;
+  }
+
+  int pulls = 0;
+  for (const auto& request : CommandRequests()) {
+    if (testing_support::BodyOperation(request) != "PullMessages") continue;
+    ++pulls;
+    pugi::xml_document document;
+    ASSERT_TRUE(document.load_string(request.body.c_str())) << request.body;
+    const pugi::xml_node echoed = document.document_element().child("s:Header").child("dom0:SubscriptionId");
+    EXPECT_STREQ(echoed.attribute("k").value(), "1\t2\n3\r4") << request.body;
+    EXPECT_STREQ(echoed.text().get(), "17\n") << request.body;
+  }
+  EXPECT_GE(pulls, 1);
 }
 
 TEST_F(CamprobeEvents, RenewsAtNineTenthsOfTheGrantedLifetime) {

@@ -150,11 +150,7 @@ void ElementItem::AppendXml(std::string& out, const schema::QName& name) const {
                                                                          : qualified.substr(0, colon)};
   const std::vector<NamespaceDeclaration> shared = XmlElementValue::SharedDeclarations(Children, own_prefix);
   schema::AppendStartTag(out, name);
-  for (const auto& [declaration, name_space] : shared) {
-    absl::StrAppend(&out, " ", declaration, "=\"");
-    AppendXmlEscaped(out, name_space);
-    out += '"';
-  }
+  XmlElementValue::AppendDeclarations(out, shared);
   out += '>';
   XmlElementValue::AppendXml(out, Children, shared);  // text children as their escaped text
   schema::AppendEndTag(out, name);

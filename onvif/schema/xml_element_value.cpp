@@ -219,6 +219,16 @@ bool XmlElementValue::operator==(const XmlElementValue& other) const {
          std::is_permutation(children.begin(), children.end(), other.children.begin(), other.children.end());
 }
 
+namespace {
+
+// Every text and attribute value written: tabs and line breaks become character references too, so
+// that an element takes one line and each value reads back as it was.
+void AppendEscaped(std::string& out, std::string_view text) {
+  AppendXmlEscaped(out, text, XmlWhitespace::kAsReferences);
+}
+
+}  // namespace
+
 // Writes elements with the prefixes that the output binds around the element being written, so that
 // an inherited declaration is written only where the output does not bind its prefix to it already.
 class XmlElementValue::Writer {
@@ -232,7 +242,7 @@ class XmlElementValue::Writer {
   // `first`: declarations to write on the element before its own.
   void Write(const XmlElementValue& element, std::span<const NamespaceDeclaration> first) {
     if (element.name.empty()) {  // a text child, as ElementItem keeps them
-      AppendXmlEscaped(out_, element.text);
+      AppendEscaped(out_, element.text);
       return;
     }
     absl::StrAppend(&out_, "<", element.name);
@@ -241,12 +251,12 @@ class XmlElementValue::Writer {
     for (const auto& declaration : element.namespaces) Declare(*declaration);
     for (const auto& [attr_name, value] : element.attributes) {
       absl::StrAppend(&out_, " ", attr_name, "=\"");
-      AppendXmlEscaped(out_, value);
+      AppendEscaped(out_, value);
       out_ += '"';
       if (const auto prefix = DeclaredPrefix(attr_name)) bound_.Bind(*prefix, value);
     }
     out_ += '>';
-    AppendXmlEscaped(out_, element.text);
+    AppendEscaped(out_, element.text);
     for (const XmlElementValue& child : element.children) Write(child, {});
     absl::StrAppend(&out_, "</", element.name, ">");
     bound_.Unbind(mark);
@@ -260,9 +270,7 @@ class XmlElementValue::Writer {
       if (bound && texts_.Same(*bound, declaration.second)) return;
       bound_.Bind(*prefix, declaration.second);
     }
-    absl::StrAppend(&out_, " ", declaration.first, "=\"");
-    AppendXmlEscaped(out_, declaration.second);
-    out_ += '"';
+    AppendDeclarations(out_, std::span(&declaration, 1));
   }
 
   std::string& out_;
@@ -335,6 +343,14 @@ void XmlElementValue::AppendXml(std::string& out, std::span<const XmlElementValu
   Writer writer(out);
   for (const NamespaceDeclaration& declaration : shared) writer.Bind(declaration);
   for (const XmlElementValue& element : elements) writer.Write(element, {});
+}
+
+void XmlElementValue::AppendDeclarations(std::string& out, std::span<const NamespaceDeclaration> declarations) {
+  for (const auto& [attribute, name_space] : declarations) {
+    absl::StrAppend(&out, " ", attribute, "=\"");
+    AppendEscaped(out, name_space);
+    out += '"';
+  }
 }
 
 std::string XmlElementValue::ToXml() const {

@@ -41,7 +41,9 @@ class XmlElementValue {
   // "<name" + inherited declarations + attrs + ">" + escaped text + children + "</name>"; never the
   // "/>" form. The declarations that the element and its descendants inherit are written once, on
   // the element itself; one is written further down only where it must differ from what is bound
-  // there (a value made by hand that binds a prefix two ways).
+  // there (a value made by hand that binds a prefix two ways). Texts and attribute values have their
+  // tabs and line breaks written as character references too: the XML takes one line and reads back
+  // to the same values.
   std::string ToXml() const;
 
   // For writing `elements` side by side inside one enclosing element that the caller writes: the
@@ -55,6 +57,9 @@ class XmlElementValue {
   // SharedDeclarations returned, which they then do not repeat).
   static void AppendXml(std::string& out, std::span<const XmlElementValue> elements,
                         const std::vector<NamespaceDeclaration>& shared);
+  // Appends ` xmlns:p="namespace"` for each of `declarations` (for the enclosing element of
+  // AppendXml), the namespaces escaped as ToXml escapes attribute values.
+  static void AppendDeclarations(std::string& out, std::span<const NamespaceDeclaration> declarations);
 
   std::string name;
   std::vector<std::pair<std::string, std::string>> attributes;

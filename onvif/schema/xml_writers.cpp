@@ -13,12 +13,22 @@ std::string StripNamespacePrefix(const std::string& name) {
   return colon == std::string::npos ? name : name.substr(colon + 1);
 }
 
-void AppendXmlEscaped(std::string& out, std::string_view text) {
+void AppendXmlEscaped(std::string& out, std::string_view text, XmlWhitespace whitespace) {
   // Runs without special characters are copied in one piece; most texts are a single run.
+  const bool references = whitespace == XmlWhitespace::kAsReferences;
   std::size_t start = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char* entity = nullptr;
     switch (text[i]) {
+      case '\t':
+        entity = references ? "&#9;" : nullptr;
+        break;
+      case '\n':
+        entity = references ? "&#10;" : nullptr;
+        break;
+      case '\r':
+        entity = references ? "&#13;" : nullptr;
+        break;
       case '&':
         entity = "&amp;";
         break;
@@ -35,8 +45,9 @@ void AppendXmlEscaped(std::string& out, std::string_view text) {
         entity = "&gt;";
         break;
       default:
-        continue;
+        break;
     }
+    if (entity == nullptr) continue;
     out.append(text.data() + start, i - start);
     out += entity;
     start = i + 1;

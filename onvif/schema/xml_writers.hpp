@@ -15,8 +15,16 @@ namespace onvif {
 // The local part of a qualified XML name: the text after its last ':' (the whole name without one).
 std::string StripNamespacePrefix(const std::string& name);
 
-// Appends `text` with the five XML special characters replaced as XmlEscape does.
-void AppendXmlEscaped(std::string& out, std::string_view text);
+// What AppendXmlEscaped writes for tabs, line feeds and carriage returns.
+enum class XmlWhitespace {
+  kRaw,           // the characters themselves, as XmlEscape does
+  kAsReferences,  // "&#9;", "&#10;" and "&#13;": an attribute value then reads back unchanged (a reader
+                  // turns raw ones into blanks), and the text takes no more than one line
+};
+
+// Appends `text` with the five XML special characters replaced as XmlEscape does, and tabs and line
+// breaks as `whitespace` says.
+void AppendXmlEscaped(std::string& out, std::string_view text, XmlWhitespace whitespace = XmlWhitespace::kRaw);
 
 // "true" or "false".
 const char* BoolToXmlText(bool value);

@@ -102,6 +102,34 @@ TEST(XmlWriters, ElementsAndAttributes) {
   EXPECT_EQ(ToXmlAttribute("a", std::vector<std::int32_t>{}), " a=\"\"");
 }
 
+// The five special characters always become entities; tabs and line breaks become character
+// references only where asked (every XmlElementValue text and attribute value), and nothing else does.
+TEST(XmlWriters, EscapedTextsWithAndWithoutWhitespaceReferences) {
+  struct Case {
+    std::string text;
+    std::string raw;
+    std::string referenced;
+  };
+  const Case cases[] = {
+      {"a\tb\nc\rd", "a\tb\nc\rd", "a&#9;b&#10;c&#13;d"},
+      {"\r\n\t", "\r\n\t", "&#13;&#10;&#9;"},
+      {"\n\n", "\n\n", "&#10;&#10;"},
+      {"&\"'<>", "&amp;&quot;&apos;&lt;&gt;", "&amp;&quot;&apos;&lt;&gt;"},
+      {"<\n>&\t", "&lt;\n&gt;&amp;\t", "&lt;&#10;&gt;&amp;&#9;"},
+      {" \v\f\xC2\x85", " \v\f\xC2\x85", " \v\f\xC2\x85"},
+      {"plain", "plain", "plain"},
+      {"", "", ""},
+  };
+  for (const auto& c : cases) {
+    std::string raw = "x";  // appended to what is there
+    std::string referenced = "x";
+    AppendXmlEscaped(raw, c.text);
+    AppendXmlEscaped(referenced, c.text, XmlWhitespace::kAsReferences);
+    EXPECT_EQ(raw, "x" + c.raw) << c.text;
+    EXPECT_EQ(referenced, "x" + c.referenced) << c.text;
+  }
+}
+
 TEST(SchemaFields, ParseFollowsTheConventions) {
   pugi::xml_document document;
   const pugi::xml_node node =
@@ -270,6 +298,33 @@ TEST(XmlElementValue, ParseWriteAndCompare) {
   copy.attributes.emplace_back("a:IsReferenceParameter", "true");
   EXPECT_EQ(ref.attributes.size(), 2u);
   EXPECT_NE(copy, ref);
+}
+
+// Tabs and line breaks in texts, attribute values and namespace names are written as character
+// references, so that the XML takes one line and each value reads back as it was (a raw one in an
+// attribute would read as a blank).
+TEST(XmlElementValue, TabsAndLineBreaksAreWrittenAsCharacterReferences) {
+  XmlElementValue item("p:i", {{"a", "1\t2\n3\r4"}}, "5\n6", {});
+  item.namespaces.push_back(std::make_shared<const NamespaceDeclaration>("xmlns:p", "urn:\tp"));
+  const XmlElementValue value("m", {{"b", "\r\n"}}, "\t", {item});
+  const std::string xml = value.ToXml();
+  EXPECT_EQ(xml, "<m xmlns:p=\"urn:&#9;p\" b=\"&#13;&#10;\">&#9;<p:i a=\"1&#9;2&#10;3&#13;4\">5&#10;6</p:i></m>");
+  pugi::xml_document document;
+  const pugi::xml_node m = Parse(document, xml);
+  EXPECT_STREQ(m.attribute("xmlns:p").value(), "urn:\tp");
+  EXPECT_STREQ(m.attribute("b").value(), "\r\n");
+  EXPECT_STREQ(m.text().get(), "\t");
+  EXPECT_STREQ(m.child("p:i").attribute("a").value(), "1\t2\n3\r4");
+  EXPECT_STREQ(m.child("p:i").text().get(), "5\n6");
+
+  // The same through an item of any content: its shared declarations and its text children.
+  const ElementItem any({item, XmlElementValue("", {}, "7\r\n8", {})});
+  const std::string item_xml = any.ToXml("tt:E");
+  EXPECT_EQ(item_xml, "<tt:E xmlns:p=\"urn:&#9;p\"><p:i a=\"1&#9;2&#10;3&#13;4\">5&#10;6</p:i>7&#13;&#10;8</tt:E>");
+  const pugi::xml_node e = Parse(document, item_xml);
+  EXPECT_STREQ(e.attribute("xmlns:p").value(), "urn:\tp");
+  EXPECT_STREQ(e.child("p:i").attribute("a").value(), "1\t2\n3\r4");
+  EXPECT_STREQ(e.last_child().value(), "7\r\n8");
 }
 
 // What descendants inherit from outside the element written is declared once, on it; a prefix that a
