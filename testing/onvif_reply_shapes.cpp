@@ -216,9 +216,10 @@ CameraReply LongAttributes(std::size_t count) {
 }
 
 // Raw line feeds in a notification's text and in a reference parameter's text, each written back as
-// "&#10;" (five bytes for one); the attributes hold the other two characters written back so.
+// "&#10;" (five bytes for one; a text of nothing but blanks would not be kept); the attributes hold the
+// other two characters written back so.
 CameraReply LineBreaks(std::size_t count) {
-  const std::string breaks = Repeat("\n", count);
+  const std::string breaks = "x" + Repeat("\n", count);
   return Soap(absl::StrCat(
       "<tev:CreatePullPointSubscriptionResponse><tev:SubscriptionReference><wsa:Address>http://127.0.0.1:9/"
       "subscription</wsa:Address><wsa:ReferenceParameters><r a=\"&#9;&#13;\">",
