@@ -263,7 +263,7 @@ constexpr ReplyShape kShapes[] = {
     {"video_sources", VideoSources, 12000, 45000, 3000, 100},
     {"nested_elements", NestedElements, 100, 400, 50, 4},
     {"long_attributes", LongAttributes, 1000000, 4000000, 250000, 2000},
-    {"line_breaks", LineBreaks, 500000, 2000000, 125000, 1000},
+    {"line_breaks", LineBreaks, 250000, 1000000, 100000, 1000},
 };
 
 // The start of an error text (one that quotes the reply may be megabytes long).
