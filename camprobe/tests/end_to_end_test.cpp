@@ -415,6 +415,16 @@ class CamprobeEvents : public CamprobeCamera {
     const auto now = reply::XsDateTime(pt::second_clock::universal_time());
     return FakeCamera::Soap(reply::PullMessages(now, now, messages));
   }
+  // Follows the camera until it has printed `bytes` bytes: the first pull gets `first`, every later one
+  // an empty reply after 200 ms.
+  ProgramRun PrintedAfter(const CameraReply& first, std::size_t bytes) {
+    script().Then("PullMessages", first);
+    script().On("PullMessages", [](const testing_support::CameraRequest&) {
+      std::this_thread::sleep_for(200ms);
+      return Pulled({});
+    });
+    return Run({"--PullMessages"}, StopWhen([bytes](const std::string& out) { return out.size() >= bytes; }));
+  }
 };
 
 TEST_F(CamprobeEvents, MessagesInReplyOrderPassingOverTimeouts) {
@@ -503,13 +513,7 @@ TEST_F(CamprobeEvents, PrintedLinesStayWithinAFixedMultipleOfTheReply) {
   for (int i = 0; i < 100; ++i) expected += line;
 
   const CameraReply at_limit = reply(kLimit);
-  script().Then("PullMessages", at_limit);
-  script().On("PullMessages", [](const testing_support::CameraRequest&) {
-    std::this_thread::sleep_for(200ms);
-    return Pulled({});
-  });
-  const ProgramRun run =
-      Run({"--PullMessages"}, StopWhen([&](const std::string& out) { return out.size() >= expected.size(); }));
+  const ProgramRun run = PrintedAfter(at_limit, expected.size());
   EXPECT_TRUE(run.stopped) << run.err;
   EXPECT_EQ(run.out, expected);
   EXPECT_LE(static_cast<double>(run.out.size()), kMaxPrintedPerReplyByte * static_cast<double>(at_limit.body.size()));
@@ -556,13 +560,7 @@ TEST_F(CamprobeEvents, LineBreaksAndTabsKeepEachNotificationOnOneLine) {
                             "<dom0:SubscriptionId xmlns:dom0=\"urn:fakecam\" k=\"1&#9;2&#10;3&#13;4\">17&#10;"
                             "</dom0:SubscriptionId>");
   script().Then("CreatePullPointSubscription", subscription);
-  script().Then("PullMessages", Pulled(messages));
-  script().On("PullMessages", [](const testing_support::CameraRequest&) {
-    std::this_thread::sleep_for(200ms);
-    return Pulled({});
-  });
-  const ProgramRun run =
-      Run({"--PullMessages"}, StopWhen([&](const std::string& out) { return out.size() >= expected.size(); }));
+  const ProgramRun run = PrintedAfter(Pulled(messages), expected.size());
   EXPECT_TRUE(run.stopped) << run.err;
   EXPECT_EQ(run.out, expected);
 
