@@ -1,7 +1,7 @@
 // Writes the generated seed inputs of the fuzz corpora into FOLDER/client_frames, FOLDER/recording_file,
 // FOLDER/onvif_reply and FOLDER/cli_print: server frames answering the fuzz client's requests, small
 // recording files built by the tests' writer, small camera replies of every shape of the amplification
-// test, and the lists that tavorincli's listings print.
+// test (and its sized shapes at the fuzz target's budget), and the lists that tavorincli's listings print.
 // Usage: fuzz_make_seeds FOLDER
 #include <cstdio>
 #include <filesystem>
@@ -162,6 +162,12 @@ void OnvifReplySeeds(const std::filesystem::path& folder) {
     if (std::string_view(shape.name) == "empty_profiles") {
       Save(folder / "past_the_budget", testing_support::WriteCameraReply(shape.make(3000)));
     }
+  }
+  // Replies at the size where they pass the target's budget in one list of children: reading them
+  // must keep within its bound while the budget refuses them.
+  for (const auto& shape : testing_support::SizedShapes()) {
+    if (shape.budget != testing_support::kFuzzDecodingBudget) continue;
+    Save(folder / (std::string("sized_") + shape.name), testing_support::WriteCameraReply(shape.make(shape.count)));
   }
 }
 

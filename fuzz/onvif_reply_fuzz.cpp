@@ -27,6 +27,7 @@
 #include "onvif/schema/fields.hpp"
 #include "onvif/schema/xml_element_value.hpp"
 #include "testing/onvif_reply_harness.hpp"
+#include "testing/onvif_reply_shapes.hpp"
 #include "testing/reply_amplification.hpp"
 
 namespace onvif {
@@ -78,8 +79,6 @@ namespace {
 
 constexpr int kMaxElements = 4096;
 
-constexpr std::size_t kDecodingBudget = std::size_t{1} << 20;
-
 void ReadElement(const pugi::xml_node& node) {
   const onvif::FuzzValue value(node);
   const std::string xml = value.ToXml("tt:Value");
@@ -109,7 +108,7 @@ void ReadElement(const pugi::xml_node& node) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const testing_support::CameraReply reply =
       testing_support::ReadCameraReply(std::string_view(reinterpret_cast<const char*>(data), size));
-  const auto measured = testing_support::MeasureReading(reply, kDecodingBudget);
+  const auto measured = testing_support::MeasureReading(reply, testing_support::kFuzzDecodingBudget);
   if (measured.peak > measured.bound) {
     std::fprintf(stderr, "reading a reply of %zu bytes peaked at %zu bytes (bound %zu)\n", reply.Bytes(), measured.peak,
                  measured.bound);

@@ -73,18 +73,32 @@ std::string HeaderPrefix(const std::string& usual, std::string_view name_space,
   }
 }
 
-// The same parameter exactly: what ReferenceEcho::Echoes compares. Declarations shared from one reply
-// are compared by address first, so parameters that share them cost no look at their names.
-bool SameParameter(const XmlElementValue& a, const XmlElementValue& b) {
-  if (a.name != b.name || a.text != b.text || a.attributes != b.attributes ||
-      a.namespaces.size() != b.namespaces.size() || a.children.size() != b.children.size()) {
-    return false;
+// What a header that echoes `parameters` writes besides them: the prefixes of its own names, its
+// declarations, and the inherited declarations that the parameters share (those it carries for them).
+struct EchoHead {
+  explicit EchoHead(std::span<const XmlElementValue> parameters)
+      : shared(XmlElementValue::SharedDeclarations(parameters)),
+        soap_prefix(HeaderPrefix("s", kSoapEnvelopeNamespace, shared, parameters)),
+        addressing_prefix(HeaderPrefix("a", kAddressingNamespace, shared, parameters)),
+        marker(addressing_prefix + ":IsReferenceParameter") {
+    // The header's own names keep the envelope's s and a unless the parameters need those bound
+    // elsewhere.
+    if (soap_prefix != "s") absl::StrAppend(&declarations, " xmlns:", soap_prefix, "=\"", kSoapEnvelopeNamespace, "\"");
+    if (addressing_prefix != "a") {
+      absl::StrAppend(&declarations, " xmlns:", addressing_prefix, "=\"", kAddressingNamespace, "\"");
+    }
+    XmlElementValue::AppendDeclarations(declarations, shared);
   }
-  for (std::size_t i = 0; i < a.namespaces.size(); ++i) {
-    if (a.namespaces[i] != b.namespaces[i] && *a.namespaces[i] != *b.namespaces[i]) return false;
-  }
-  return std::equal(a.children.begin(), a.children.end(), b.children.begin(), SameParameter);
-}
+
+  // The attribute that marks each parameter as one.
+  XmlElementValue::Attribute Marker() const { return {marker, "true"}; }
+
+  std::vector<NamespaceDeclaration> shared;
+  std::string soap_prefix;
+  std::string addressing_prefix;
+  std::string marker;
+  std::string declarations;
+};
 
 const ReferenceEcho& NoEcho() {
   static const ReferenceEcho none{std::vector<XmlElementValue>()};
@@ -442,64 +456,65 @@ void Client::SetTlsSettings(const TlsSettings& settings) {
   tls_ = settings;
 }
 
-ReferenceEcho::ReferenceEcho(std::vector<XmlElementValue> parameters) : parameters_(std::move(parameters)) {
-  // What the reference parameters inherit is declared once, on the header, not on each of them. The
-  // header's own names keep the envelope's s and a unless the parameters need those bound elsewhere.
-  const std::vector<NamespaceDeclaration> shared = XmlElementValue::SharedDeclarations(parameters_);
-  soap_prefix_ = HeaderPrefix("s", kSoapEnvelopeNamespace, shared, parameters_);
-  addressing_prefix_ = HeaderPrefix("a", kAddressingNamespace, shared, parameters_);
-  if (soap_prefix_ != "s")
-    absl::StrAppend(&declarations_, " xmlns:", soap_prefix_, "=\"", kSoapEnvelopeNamespace, "\"");
-  if (addressing_prefix_ != "a") {
-    absl::StrAppend(&declarations_, " xmlns:", addressing_prefix_, "=\"", kAddressingNamespace, "\"");
-  }
-  XmlElementValue::AppendDeclarations(declarations_, shared);
-  // Marked for writing and unmarked again, so that what is kept is what was given.
-  const std::string marker = addressing_prefix_ + ":IsReferenceParameter";
-  for (XmlElementValue& parameter : parameters_) parameter.attributes.emplace_back(marker, "true");
-  XmlElementValue::AppendXml(text_, parameters_, shared);
-  for (XmlElementValue& parameter : parameters_) parameter.attributes.pop_back();
+ReferenceEcho::ReferenceEcho(std::span<const XmlElementValue> parameters) {
+  // What the reference parameters inherit is declared once, on the header, not on each of them.
+  EchoHead head(parameters);
+  const XmlElementValue::Attribute marker = head.Marker();
+  XmlElementValue::AppendXml(text_, parameters, head.shared, &marker);
+  text_.shrink_to_fit();
+  soap_prefix_ = std::move(head.soap_prefix);
+  addressing_prefix_ = std::move(head.addressing_prefix);
+  declarations_ = std::move(head.declarations);
 }
 
 bool ReferenceEcho::Echoes(std::span<const XmlElementValue> parameters) const {
-  return std::equal(parameters_.begin(), parameters_.end(), parameters.begin(), parameters.end(), SameParameter);
+  const EchoHead head(parameters);
+  const XmlElementValue::Attribute marker = head.Marker();
+  return head.soap_prefix == soap_prefix_ && head.addressing_prefix == addressing_prefix_ &&
+         head.declarations == declarations_ && XmlElementValue::WritesAs(text_, parameters, head.shared, &marker);
 }
 
 std::string Client::BuildEnvelope(bool authenticate, bool addressing, const std::string& action,
                                   const std::vector<XmlElementValue>& referenceParameters, const std::string& to,
                                   const std::string& body) {
-  return absl::StrCat(kEnvelopeOpen, BuildHeader(authenticate, addressing, action, referenceParameters, to), body,
-                      "</s:Envelope>");
+  // Only a header with WS-Addressing echoes the parameters.
+  if (!addressing) return BuildEnvelope(authenticate, addressing, action, NoEcho(), to, body);
+  return BuildEnvelope(authenticate, addressing, action, ReferenceEcho(referenceParameters), to, body);
 }
 
 std::string Client::BuildEnvelope(bool authenticate, bool addressing, const std::string& action,
                                   const ReferenceEcho& echo, const std::string& to, const std::string& body) {
-  return absl::StrCat(kEnvelopeOpen, BuildHeader(authenticate, addressing, action, echo, to), body, "</s:Envelope>");
+  // Room for all but the header's own few names, ids and security block at once: the echo may be
+  // large, and it is held once.
+  constexpr std::size_t kHeaderBytes = 2048;
+  std::string envelope;
+  envelope.reserve(std::string_view(kEnvelopeOpen).size() + echo.declarations().size() + echo.text().size() +
+                   to.size() + body.size() + kHeaderBytes);
+  envelope += kEnvelopeOpen;
+  AppendHeader(envelope, authenticate, addressing, action, echo, to);
+  absl::StrAppend(&envelope, body, "</s:Envelope>");
+  return envelope;
 }
 
 std::string Client::BuildHeader(bool authenticate, bool addressing, const std::string& action,
                                 const std::vector<XmlElementValue>& referenceParameters, const std::string& to) {
-  // Only a header with WS-Addressing echoes the parameters.
   if (!addressing) return BuildHeader(authenticate, addressing, action, NoEcho(), to);
   return BuildHeader(authenticate, addressing, action, ReferenceEcho(referenceParameters), to);
 }
 
 std::string Client::BuildHeader(bool authenticate, bool addressing, const std::string& action,
-                                const ReferenceEcho& given_echo, const std::string& to) {
+                                const ReferenceEcho& echo, const std::string& to) {
+  std::string header;
+  AppendHeader(header, authenticate, addressing, action, echo, to);
+  return header;
+}
+
+void Client::AppendHeader(std::string& out, bool authenticate, bool addressing, const std::string& action,
+                          const ReferenceEcho& given_echo, const std::string& to) {
   const ReferenceEcho& echo = addressing ? given_echo : NoEcho();
   const std::string& s = echo.soapPrefix();
   const std::string& a = echo.addressingPrefix();
   std::lock_guard<lockscope::Mutex> lock(*mutex_);
-  std::string addressing_part;
-  if (addressing) {
-    addressing_part = absl::StrCat("<", a, ":Action ", s, ":mustUnderstand=\"1\">", action, "</", a, ":Action><", a,
-                                   ":MessageID>urn:uuid:", boost::uuids::to_string(internals_->uuidGenerator_()), "</",
-                                   a, ":MessageID><", a, ":ReplyTo><", a, ":Address>", kAnonymousAddress);
-    absl::StrAppend(&addressing_part, "</", a, ":Address></", a, ":ReplyTo>", echo.text());
-    if (!to.empty()) {
-      absl::StrAppend(&addressing_part, "<", a, ":To ", s, ":mustUnderstand=\"1\">", XmlEscape(to), "</", a, ":To>");
-    }
-  }
   std::string security_part;
   if (authenticate && !noWsSecurity_ && !userName_.empty()) {
     const std::string created = CreatedText(timeOffset_);
@@ -519,8 +534,17 @@ std::string Client::BuildHeader(bool authenticate, bool addressing, const std::s
         kMessageSecurity, "#Base64Binary\">", utility::Base64EncodeData(nonce.data(), static_cast<int>(nonce.size())),
         "</Nonce><Created xmlns=\"", kUtilityNamespace, "\">", created, "</Created></UsernameToken></Security>");
   }
-  if (addressing_part.empty() && security_part.empty()) return {};
-  return absl::StrCat("<", s, ":Header", echo.declarations(), ">", addressing_part, security_part, "</", s, ":Header>");
+  if (!addressing && security_part.empty()) return;
+  absl::StrAppend(&out, "<", s, ":Header", echo.declarations(), ">");
+  if (addressing) {
+    absl::StrAppend(&out, "<", a, ":Action ", s, ":mustUnderstand=\"1\">", action, "</", a, ":Action><", a,
+                    ":MessageID>urn:uuid:", boost::uuids::to_string(internals_->uuidGenerator_()), "</", a,
+                    ":MessageID><", a, ":ReplyTo><", a, ":Address>", kAnonymousAddress);
+    // The echo is appended where it goes, not gathered in a part of its own first.
+    absl::StrAppend(&out, "</", a, ":Address></", a, ":ReplyTo>", echo.text());
+    if (!to.empty()) absl::StrAppend(&out, "<", a, ":To ", s, ":mustUnderstand=\"1\">", XmlEscape(to), "</", a, ":To>");
+  }
+  absl::StrAppend(&out, security_part, "</", s, ":Header>");
 }
 
 RequestHandle Client::SendCommand(const std::string& url, std::int32_t operation, bool authenticate, bool addressing,

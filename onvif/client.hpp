@@ -124,12 +124,12 @@ inline constexpr std::int64_t kDefaultTimeoutMs = 8000;
 // every request that echoes them (a subscription is pulled and renewed for as long as it is
 // followed): the prefixes the header's own names take, the declarations the header carries for
 // those and for what the parameters inherit, and the parameters' text, each marked as a reference
-// parameter. It also keeps the parameters it was made from, to recognise them again. Immutable, so
-// requests on any thread may share one.
+// parameter. It keeps no copy of the parameters: it recognises them again by what they would write.
+// Immutable, so requests on any thread may share one.
 class ReferenceEcho {
  public:
   // No parameters echo nothing: the header's names keep the envelope's s and a.
-  explicit ReferenceEcho(std::vector<XmlElementValue> parameters);
+  explicit ReferenceEcho(std::span<const XmlElementValue> parameters);
 
   // The prefixes of the header's SOAP envelope and WS-Addressing names.
   const std::string& soapPrefix() const { return soap_prefix_; }
@@ -138,12 +138,11 @@ class ReferenceEcho {
   const std::string& declarations() const { return declarations_; }
   // The marked parameters, side by side.
   const std::string& text() const { return text_; }
-  // True when `parameters` are the very ones this echo was made from: equal names, texts and
-  // attributes in the same order, and the same inherited declarations.
+  // True when `parameters` echo as this does: the same prefixes, declarations and text, so that a
+  // request echoing them is the same bytes.
   bool Echoes(std::span<const XmlElementValue> parameters) const;
 
  private:
-  std::vector<XmlElementValue> parameters_;
   std::string soap_prefix_ = "s";
   std::string addressing_prefix_ = "a";
   std::string declarations_;
@@ -340,6 +339,9 @@ class Client : public std::enable_shared_from_this<Client> {
                               const boost::asio::ip::address& localAddress, std::int64_t latencyMs,
                               std::string_view prefix, std::string_view detail) noexcept;
   RequestHandle StartRequestOrThrow(std::unique_ptr<Request>& request, const CommandParams& command);
+  // BuildHeader's text appended to `out`, so that an envelope holds the echo once.
+  void AppendHeader(std::string& out, bool authenticate, bool addressing, const std::string& action,
+                    const ReferenceEcho& echo, const std::string& to);
 };
 
 // The reply interpretation of Update, exposed for the benchmark and tests: splits an MTOM reply

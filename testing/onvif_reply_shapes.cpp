@@ -32,13 +32,16 @@ std::string Repeat(std::string_view part, std::size_t count) {
 
 // How long the namespace name of a shape is: growing with its count, 25 characters for each repeated
 // part, so that reading it costs the product of the two where a name is read or compared once per
-// element (longer than the core accepts: refused); or the longest the core accepts, at any count.
-enum class Name { kGrowing, kLongest };
+// element (longer than the core accepts: refused); or the longest the core accepts, at any count; or
+// one of everyday length (24 characters).
+enum class Name { kGrowing, kLongest, kShort };
 
 // ` xmlns:p="urn:nn…n"` (` xmlns="…"` for the empty prefix), the name `kName` long for `count` parts.
 template <Name kName>
 std::string Declaration(std::size_t count, const std::string& prefix = "p") {
-  const std::size_t length = kName == Name::kGrowing ? 25 * count : onvif::kMaxReplyNamespaceLength;
+  const std::size_t length = kName == Name::kGrowing   ? 25 * count
+                             : kName == Name::kLongest ? onvif::kMaxReplyNamespaceLength
+                                                       : 24;
   return absl::StrCat(" xmlns", prefix.empty() ? "" : ":", prefix, "=\"urn:", std::string(length - 4, 'n'), "\"");
 }
 
@@ -78,15 +81,23 @@ CameraReply NamespaceDeclarations(std::size_t count) {
                            "</tev:PullMessagesResponse>"));
 }
 
+// A subscription whose reference parameters are `parameters`, under `declarations`.
+CameraReply Subscription(const std::string& declarations, const std::string& parameters) {
+  return Soap(absl::StrCat("<tev:CreatePullPointSubscriptionResponse", declarations,
+                           "><tev:SubscriptionReference><wsa:Address>http://127.0.0.1:9/subscription</wsa:Address>"
+                           "<wsa:ReferenceParameters>",
+                           parameters, "</wsa:ReferenceParameters></tev:SubscriptionReference>", kTimes,
+                           "</tev:CreatePullPointSubscriptionResponse>"));
+}
+
 // `count` reference parameters under one namespace, echoed in every request to the subscription.
 template <Name kName>
 CameraReply SubscriptionEcho(std::size_t count) {
-  return Soap(absl::StrCat("<tev:CreatePullPointSubscriptionResponse", Declaration<kName>(2 * count),
-                           "><tev:SubscriptionReference><wsa:Address>http://127.0.0.1:9/subscription</wsa:Address>"
-                           "<wsa:ReferenceParameters>",
-                           Repeat("<p:r/>", count), "</wsa:ReferenceParameters></tev:SubscriptionReference>", kTimes,
-                           "</tev:CreatePullPointSubscriptionResponse>"));
+  return Subscription(Declaration<kName>(2 * count), Repeat("<p:r/>", count));
 }
+
+// `count` reference parameters in no namespace.
+CameraReply UnprefixedSubscriptionEcho(std::size_t count) { return Subscription("", Repeat("<r/>", count)); }
 
 // A media profile whose analytics module holds an element item of `count` children under one namespace.
 template <Name kName>
@@ -266,12 +277,31 @@ constexpr ReplyShape kShapes[] = {
     {"line_breaks", LineBreaks, 250000, 1000000, 100000, 1000},
 };
 
+// The most children one element may have at the node limit: the subscription reply's other nodes
+// (envelope, body, response, reference, address and its text, the parameters' element, the two times
+// and their texts) take eleven of them, and some are left over.
+constexpr std::size_t kNodeLimitParameters = onvif::kMaxReplyNodes - 1000;
+
+// Many children of one element, which the reader makes room for at once: under the small budget the
+// room must be charged before it is made, or the reply's first children are refused only after room
+// for all of them was taken. And the most reference parameters a reply can hold, which a followed
+// subscription keeps and echoes.
+constexpr SizedShape kSizedShapes[] = {
+    {"children_of_one_message", NamespaceWriteBack<Name::kShort>, 40000, kFuzzDecodingBudget},
+    {"reference_parameters", SubscriptionEcho<Name::kShort>, 40000, kFuzzDecodingBudget},
+    {"unprefixed_reference_parameters", UnprefixedSubscriptionEcho, 60000, kFuzzDecodingBudget},
+    {"reference_parameters_node_limit", SubscriptionEcho<Name::kShort>, kNodeLimitParameters,
+     onvif::kMaxReplyDecodedBytes},
+};
+
 // The start of an error text (one that quotes the reply may be megabytes long).
 std::string Start(const std::string& text) { return text.substr(0, 200); }
 
 }  // namespace
 
 std::span<const ReplyShape> ReplyShapes() { return kShapes; }
+
+std::span<const SizedShape> SizedShapes() { return kSizedShapes; }
 
 std::string UnexpectedOutcome(const ReplyShape& shape, const ReplyReading& reading) {
   if (shape.refused) {

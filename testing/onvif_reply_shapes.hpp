@@ -34,6 +34,22 @@ struct ReplyShape {
 
 std::span<const ReplyShape> ReplyShapes();
 
+// The decoding budget of each reading in the reply fuzz target: small, so that the bound it checks
+// (testing/reply_amplification.hpp) has a small constant and a reply whose values hold far more than
+// its bytes passes that bound unless the budget stops it.
+inline constexpr std::size_t kFuzzDecodingBudget = std::size_t{1} << 20;
+
+// A reply of one size, read with the decoding budget given. The amplification test checks its
+// bound on each; those at the fuzz target's budget are fuzz seeds as well.
+struct SizedShape {
+  const char* name;
+  CameraReply (*make)(std::size_t count);
+  std::size_t count;
+  std::size_t budget;
+};
+
+std::span<const SizedShape> SizedShapes();
+
 // Empty when `reading` is what `shape` expects; else what happened instead.
 std::string UnexpectedOutcome(const ReplyShape& shape, const ReplyReading& reading);
 

@@ -80,17 +80,27 @@ std::vector<BackupFile> ReadBACKUPS<BackupFile>(const Reply& reply, const char* 
   }
   if (!longest_href) return files;
 
-  // An id longer than every href occurs in none of them.
-  std::vector<std::string_view> ids;
-  std::vector<const AttachmentMap::value_type*> parts;
+  // Counted first, so that the lists and the search's tables are charged before they take room. An
+  // id longer than every href occurs in none of them.
+  std::size_t id_count = 0;
   std::size_t id_bytes = 0;
   for (const auto& entry : reply.attachments) {
     if (entry.first.size() > *longest_href) continue;
+    ++id_count;
     id_bytes += entry.first.size();
+  }
+  std::vector<std::string_view> ids;
+  std::vector<const AttachmentMap::value_type*> parts;
+  ReplyDecoding::Charge(WordSearch::BytesFor(id_bytes) + id_count * (sizeof(ids[0]) + sizeof(parts[0])) +
+                        parsed.size() * sizeof(files[0]));
+  ids.reserve(id_count);
+  parts.reserve(id_count);
+  files.reserve(parsed.size());
+  for (const auto& entry : reply.attachments) {
+    if (entry.first.size() > *longest_href) continue;
     ids.push_back(entry.first);
     parts.push_back(&entry);
   }
-  ReplyDecoding::Charge(WordSearch::BytesFor(id_bytes) + ids.size() * (sizeof(ids[0]) + sizeof(parts[0])));
   const WordSearch search(ids);
 
   bool illegal = false;
@@ -103,6 +113,7 @@ std::vector<BackupFile> ReadBACKUPS<BackupFile>(const Reply& reply, const char* 
       continue;
     }
     const ByteVector& bytes = parts[*match]->second;
+    ReplyDecoding::Expect(bytes.size());
     schema::Store(file.Data->Include->Content, std::vector<char>(bytes.begin(), bytes.end()));
     files.push_back(std::move(file));
   }

@@ -84,6 +84,9 @@ void MergeTopics(const TopicSources& sources, pugi::xml_node into, bool roots) {
   for (const pugi::xml_node& source : sources) {
     for (pugi::xml_node child = source.first_child(); child; child = child.next_sibling()) ++children;
   }
+  // The level's working tables, charged before they take room: a topic and a name entry (its node
+  // and bucket) for each child.
+  ReplyDecoding::Charge(children * (sizeof(Topic) + 8 * sizeof(void*)));
   std::vector<Topic> topics;
   topics.reserve(children);
   std::unordered_map<std::string_view, std::size_t> by_name;

@@ -156,7 +156,10 @@ struct DefaultCodec {
   template <class V, class S>
   static std::optional<V> Read(const S& s) {
     if constexpr (std::is_same_v<V, std::string>) {
-      return std::string(TextOf(s));
+      // A text is charged before it is copied out of the document (see ReplyDecoding).
+      const std::string_view text = TextOf(s);
+      ReplyDecoding::Expect(text.size());
+      return std::string(text);
     } else if constexpr (std::is_same_v<V, bool>) {
       return s.as_bool(false);
     } else if constexpr (std::is_same_v<V, std::int32_t>) {
@@ -168,7 +171,10 @@ struct DefaultCodec {
     } else if constexpr (std::is_same_v<V, float>) {
       return s.as_float(0.0f);
     } else if constexpr (std::is_same_v<V, Bytes>) {
-      return utility::Base64Decode(TextOf(s));
+      // The decoder's copy of the text and the bytes it decodes to.
+      const std::string_view text = TextOf(s);
+      ReplyDecoding::Expect(2 * text.size());
+      return utility::Base64Decode(std::string(text));
     } else if constexpr (SchemaEnum<V>) {
       return EnumFromText<V>(TextOf(s));
     } else {
@@ -419,10 +425,12 @@ std::size_t StoredBytes(const V& value, bool new_item) {
 
 // Every value read from a reply is stored through these, by the engine and by the hand-written
 // readers alike, so that each kind of value is charged to the reply's decoding budget before it
-// takes room (see ReplyDecoding).
+// takes room (see ReplyDecoding). A list grows by doubling: the room it takes beyond its items, which
+// later items fill and charge, must fit the budget before it is taken.
 template <class V>
 void Store(std::vector<V>& items, std::type_identity_t<V>&& value) {
   ReplyDecoding::Charge(StoredBytes(value, true));
+  if (items.size() == items.capacity()) ReplyDecoding::Expect(items.size() * sizeof(V));
   items.push_back(std::move(value));
 }
 template <class V>
@@ -451,7 +459,11 @@ void ReadInto(M& member, const S& source, const pugi::xml_node* child) {
       }
     }
     ();
-    Codec::Split(TextOf(source), [&items](auto item) { Store(items, typename Codec::Item(item)); });
+    Codec::Split(TextOf(source), [&items](auto item) {
+      // A word is charged before it is copied out of the text.
+      if constexpr (requires { item.size(); }) ReplyDecoding::Expect(sizeof(typename Codec::Item) + item.size());
+      Store(items, typename Codec::Item(item));
+    });
   } else if constexpr (ParsedValue<V>) {
     Store(member, V(*child));
   } else if constexpr (Shape::kOptional) {

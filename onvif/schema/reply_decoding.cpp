@@ -34,14 +34,15 @@ std::shared_ptr<const NamespaceDeclaration> ReplyDecoding::Declaration(const pug
   // An attribute's address names one declaration for the whole decoding: the reply's document
   // outlives it, and a document freed within it (TemporaryDocument) clears this table as it ends.
   // The texts are viewed only here, on the first look-up: a view measures the whole name.
-  auto& shared = declarations_[declaring.internal_object()];
-  if (!shared) {
-    const std::string_view name = declaring.name();
-    const std::string_view value = declaring.value();
-    // The pair, its control block and the texts.
-    Charge(sizeof(NamespaceDeclaration) + 4 * sizeof(void*) + name.size() + value.size());
-    shared = std::make_shared<const NamespaceDeclaration>(name, value);
-  }
+  const auto found = declarations_.find(declaring.internal_object());
+  if (found != declarations_.end()) return found->second;
+  const std::string_view name = declaring.name();
+  const std::string_view value = declaring.value();
+  // The table's entry (its node and bucket), the pair with its control block, and the texts.
+  Charge(sizeof(decltype(declarations_)::value_type) + 2 * sizeof(void*) + sizeof(NamespaceDeclaration) +
+         4 * sizeof(void*) + name.size() + value.size());
+  auto shared = std::make_shared<const NamespaceDeclaration>(name, value);
+  declarations_.emplace(declaring.internal_object(), shared);
   return shared;
 }
 

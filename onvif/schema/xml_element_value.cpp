@@ -62,14 +62,14 @@ class NamespaceTexts {
   std::unordered_map<std::string_view, std::size_t> by_text_;
 };
 
-// What one element holds: its structure, its name, text and attributes (the inherited declarations
-// are shared, and charged once when they are found).
-std::size_t DecodedSize(const XmlElementValue& value) {
-  std::size_t bytes = sizeof(XmlElementValue) + value.name.size() + value.text.size() +
-                      value.attributes.size() * sizeof(value.attributes[0]) +
-                      value.namespaces.size() * sizeof(value.namespaces[0]);
-  for (const auto& [name, text] : value.attributes) bytes += name.size() + text.size();
-  return bytes;
+// What one entry of a hash table keyed by a prefix takes: its node and its bucket.
+constexpr std::size_t kTableEntryBytes = 8 * sizeof(void*);
+
+bool IsElement(const pugi::xml_node& node) { return node.type() == pugi::node_element; }
+
+template <class Range, class Keep>
+std::size_t CountOf(const Range& range, Keep keep) {
+  return static_cast<std::size_t>(std::count_if(range.begin(), range.end(), keep));
 }
 
 // Prefix bindings that nested elements add and take back as they end: a hash table for constant-time
@@ -113,38 +113,37 @@ class XmlElementValue::Reader {
  public:
   Reader(const pugi::xml_node& outer, ReplyDecoding& decoding) : outer_node_(outer), decoding_(decoding) {}
 
-  XmlElementValue Read(const pugi::xml_node& node, int depth) {
-    XmlElementValue value(node.name());
-    value.text = node.text().get();
+  // Every part of the value is charged to the decoding budget before it takes room: its own room
+  // unless `room_charged` (its parent charged the room of all its children before making it), its
+  // name and text, its attributes, the declarations it inherits and the room of its children.
+  XmlElementValue Read(const pugi::xml_node& node, int depth, bool room_charged) {
+    const std::string_view name = node.name();
+    const std::string_view text = node.text().get();
+    const std::size_t attributes = CountOf(node.attributes(), [](const pugi::xml_attribute&) { return true; });
+    ReplyDecoding::Charge((room_charged ? 0 : sizeof(XmlElementValue)) + name.size() + text.size() +
+                          attributes * sizeof(std::pair<std::string, std::string>));
+    XmlElementValue value{std::string(name)};
+    value.text = text;
+    value.attributes.reserve(attributes);
     const std::size_t mark = bound_.Mark();
     for (const pugi::xml_attribute& attr : node.attributes()) {
-      value.attributes.emplace_back(attr.name(), attr.value());
-      if (const auto prefix = DeclaredPrefix(attr.name())) bound_.Bind(*prefix, {attr, depth});
+      const std::string_view attr_name = attr.name();
+      const std::string_view attr_value = attr.value();
+      ReplyDecoding::Charge(attr_name.size() + attr_value.size());
+      value.attributes.emplace_back(attr_name, attr_value);
+      if (const auto prefix = DeclaredPrefix(attr.name())) {
+        // Its table entry and the record of what it hides.
+        ReplyDecoding::Charge(2 * kTableEntryBytes);
+        bound_.Bind(*prefix, {attr, depth});
+      }
     }
-    if (node.type() == pugi::node_element) {
-      const std::size_t element = ++elements_;
-      auto inherit = [&](std::string_view qualified, bool is_element) {
-        const auto prefix = PrefixOf(qualified, is_element);
-        if (!prefix) return;
-        const auto [last, added] = last_use_.try_emplace(*prefix, element);
-        if (!added && last->second == element) return;  // already looked up for this element
-        last->second = element;
-        const pugi::xml_attribute declaring = Inherited(*prefix, depth);
-        // An inherited empty default namespace needs no declaration.
-        if (!declaring || (prefix->empty() && *declaring.value() == '\0')) return;
-        value.namespaces.push_back(decoding_.Declaration(declaring));
-      };
-      // The names are taken from the document: the tables keep views of them beyond this value.
-      inherit(node.name(), true);
-      for (const pugi::xml_attribute& attr : node.attributes()) inherit(attr.name(), false);
-    }
-    ReplyDecoding::Charge(DecodedSize(value));
+    if (node.type() == pugi::node_element) Inherit(node, depth, value);
     if (depth < kMaxDepth) {
-      std::size_t count = 0;
-      for (const pugi::xml_node& child : node.children()) count += child.type() == pugi::node_element;
+      const std::size_t count = CountOf(node.children(), IsElement);
+      ReplyDecoding::Charge(count * sizeof(XmlElementValue));
       value.children.reserve(count);
       for (const pugi::xml_node& child : node.children()) {
-        if (child.type() == pugi::node_element) value.children.push_back(Read(child, depth + 1));
+        if (IsElement(child)) value.children.push_back(Read(child, depth + 1, true));
       }
     }
     bound_.Unbind(mark);
@@ -152,6 +151,36 @@ class XmlElementValue::Reader {
   }
 
  private:
+  // Looks up, once per prefix, the declarations that the element's name and attribute names rely
+  // on and an ancestor made, and keeps them on the value.
+  void Inherit(const pugi::xml_node& node, int depth, XmlElementValue& value) {
+    const std::size_t element = ++elements_;
+    declaring_.clear();  // no longer than the element's attributes, charged already
+    auto inherit = [&](std::string_view qualified, bool is_element) {
+      const auto prefix = PrefixOf(qualified, is_element);
+      if (!prefix) return;
+      auto last = last_use_.find(*prefix);
+      if (last == last_use_.end()) {
+        ReplyDecoding::Charge(kTableEntryBytes);
+        last = last_use_.emplace(*prefix, 0).first;
+      } else if (last->second == element) {
+        return;  // already looked up for this element
+      }
+      last->second = element;
+      const pugi::xml_attribute declaring = Inherited(*prefix, depth);
+      // An inherited empty default namespace needs no declaration.
+      if (!declaring || (prefix->empty() && *declaring.value() == '\0')) return;
+      declaring_.push_back(declaring);
+    };
+    // The names are taken from the document: the tables keep views of them beyond this value.
+    inherit(node.name(), true);
+    for (const pugi::xml_attribute& attr : node.attributes()) inherit(attr.name(), false);
+    ReplyDecoding::Charge(declaring_.size() * sizeof(value.namespaces[0]));
+    value.namespaces.reserve(declaring_.size());
+    for (const pugi::xml_attribute& declaring : declaring_)
+      value.namespaces.push_back(decoding_.Declaration(declaring));
+  }
+
   struct Binding {
     pugi::xml_attribute declaring;
     int depth;
@@ -163,8 +192,10 @@ class XmlElementValue::Reader {
     if (const Binding* binding = bound_.Find(prefix)) {
       return binding->depth == depth ? pugi::xml_attribute() : binding->declaring;
     }
-    const auto [entry, added] = outer_.try_emplace(prefix);
-    if (added) {
+    auto entry = outer_.find(prefix);
+    if (entry == outer_.end()) {
+      ReplyDecoding::Charge(kTableEntryBytes);
+      entry = outer_.emplace(prefix, pugi::xml_attribute()).first;
       for (pugi::xml_node ancestor = outer_node_; ancestor && !entry->second; ancestor = ancestor.parent()) {
         entry->second = decoding_.DeclarationOn(ancestor, prefix);
       }
@@ -178,6 +209,7 @@ class XmlElementValue::Reader {
   std::unordered_map<std::string_view, pugi::xml_attribute> outer_;  // declared around it, looked up
   std::unordered_map<std::string_view, std::size_t> last_use_;       // prefix -> element last using it
   std::size_t elements_ = 0;
+  std::vector<pugi::xml_attribute> declaring_;  // what the element being read inherits
 };
 
 namespace {
@@ -194,7 +226,7 @@ auto WithDecoding(Read read) {
 }  // namespace
 
 XmlElementValue::XmlElementValue(const pugi::xml_node& node) {
-  *this = WithDecoding([&](ReplyDecoding& decoding) { return Reader(node.parent(), decoding).Read(node, 0); });
+  *this = WithDecoding([&](ReplyDecoding& decoding) { return Reader(node.parent(), decoding).Read(node, 0, false); });
 }
 
 std::vector<XmlElementValue> XmlElementValue::ReadChildren(const pugi::xml_node& node) {
@@ -202,11 +234,13 @@ std::vector<XmlElementValue> XmlElementValue::ReadChildren(const pugi::xml_node&
     return child.type() == pugi::node_element || child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata;
   };
   return WithDecoding([&](ReplyDecoding& decoding) {
+    const std::size_t count = CountOf(node.children(), kept);
+    ReplyDecoding::Charge(count * sizeof(XmlElementValue));
     std::vector<XmlElementValue> children;
-    children.reserve(static_cast<std::size_t>(std::count_if(node.begin(), node.end(), kept)));
+    children.reserve(count);
     Reader reader(node, decoding);
     for (const pugi::xml_node& child : node.children()) {
-      if (kept(child)) children.push_back(reader.Read(child, 0));
+      if (kept(child)) children.push_back(reader.Read(child, 0, true));
     }
     return children;
   });
@@ -239,8 +273,10 @@ class XmlElementValue::Writer {
     if (const auto prefix = DeclaredPrefix(declaration.first)) bound_.Bind(*prefix, declaration.second);
   }
 
-  // `first`: declarations to write on the element before its own.
-  void Write(const XmlElementValue& element, std::span<const NamespaceDeclaration> first) {
+  // `first`: declarations to write on the element before its own; `marker`: an attribute to write
+  // after its own.
+  void Write(const XmlElementValue& element, std::span<const NamespaceDeclaration> first,
+             const Attribute* marker = nullptr) {
     if (element.name.empty()) {  // a text child, as ElementItem keeps them
       AppendEscaped(out_, element.text);
       return;
@@ -254,6 +290,13 @@ class XmlElementValue::Writer {
       AppendEscaped(out_, value);
       out_ += '"';
       if (const auto prefix = DeclaredPrefix(attr_name)) bound_.Bind(*prefix, value);
+    }
+    if (marker) {
+      out_ += ' ';
+      out_.append(marker->first);
+      out_ += "=\"";
+      AppendEscaped(out_, marker->second);
+      out_ += '"';
     }
     out_ += '>';
     AppendEscaped(out_, element.text);
@@ -339,10 +382,24 @@ std::vector<NamespaceDeclaration> XmlElementValue::SharedDeclarations(
 }
 
 void XmlElementValue::AppendXml(std::string& out, std::span<const XmlElementValue> elements,
-                                const std::vector<NamespaceDeclaration>& shared) {
+                                const std::vector<NamespaceDeclaration>& shared, const Attribute* marker) {
   Writer writer(out);
   for (const NamespaceDeclaration& declaration : shared) writer.Bind(declaration);
-  for (const XmlElementValue& element : elements) writer.Write(element, {});
+  for (const XmlElementValue& element : elements) writer.Write(element, {}, marker);
+}
+
+bool XmlElementValue::WritesAs(std::string_view expected, std::span<const XmlElementValue> elements,
+                               const std::vector<NamespaceDeclaration>& shared, const Attribute* marker) {
+  std::string written;
+  Writer writer(written);
+  for (const NamespaceDeclaration& declaration : shared) writer.Bind(declaration);
+  for (const XmlElementValue& element : elements) {
+    written.clear();
+    writer.Write(element, {}, marker);
+    if (!expected.starts_with(written)) return false;
+    expected.remove_prefix(written.size());
+  }
+  return expected.empty();
 }
 
 void XmlElementValue::AppendDeclarations(std::string& out, std::span<const NamespaceDeclaration> declarations) {

@@ -53,10 +53,17 @@ class XmlElementValue {
   // it themselves.
   static std::vector<NamespaceDeclaration> SharedDeclarations(std::span<const XmlElementValue> elements,
                                                               std::span<const std::string_view> enclosing_uses = {});
+  // An attribute given as ("name", "value").
+  using Attribute = std::pair<std::string_view, std::string_view>;
   // Appends `elements` side by side inside an enclosing element that declares `shared` (what
-  // SharedDeclarations returned, which they then do not repeat).
+  // SharedDeclarations returned, which they then do not repeat), with `marker`, when given, written
+  // after the own attributes of each of them.
   static void AppendXml(std::string& out, std::span<const XmlElementValue> elements,
-                        const std::vector<NamespaceDeclaration>& shared);
+                        const std::vector<NamespaceDeclaration>& shared, const Attribute* marker = nullptr);
+  // Whether AppendXml would append exactly `expected`. The elements are written and compared one at
+  // a time: no copy of the whole is made.
+  static bool WritesAs(std::string_view expected, std::span<const XmlElementValue> elements,
+                       const std::vector<NamespaceDeclaration>& shared, const Attribute* marker = nullptr);
   // Appends ` xmlns:p="namespace"` for each of `declarations` (for the enclosing element of
   // AppendXml), the namespaces escaped as ToXml escapes attribute values.
   static void AppendDeclarations(std::string& out, std::span<const NamespaceDeclaration> declarations);

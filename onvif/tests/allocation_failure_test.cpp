@@ -1,7 +1,8 @@
 // What the library holds and does when memory is short, with a global operator new of its own
 // (failing_new.cpp): one request in each call style with the Nth allocation on the delivering
 // thread failing, for every N that the request makes, still ends exactly once; and a parsed element
-// holds the namespace declarations it inherits once, not once per element.
+// holds the namespace declarations it inherits once, not once per element; reading holds at most its
+// budget when a reply passes it.
 #include <atomic>
 #include <chrono>
 #include <future>
@@ -17,7 +18,9 @@
 #include "onvif/client_thread.hpp"
 #include "onvif/device/device_client.hpp"
 #include "onvif/operation_signal_impl.hpp"
+#include "onvif/schema/device_service_values.hpp"
 #include "onvif/schema/event_values.hpp"
+#include "onvif/schema/reply_decoding.hpp"
 #include "onvif/schema/xml_element_value.hpp"
 #include "onvif/tests/echo_client.hpp"
 #include "testing/failing_new.hpp"
@@ -147,6 +150,62 @@ TEST(ElementMemoryTest, ElementItemHoldsItsChildrenWithoutSpareCapacity) {
   ASSERT_EQ(item.Children.size(), kChildren);
   EXPECT_EQ(item.Children.capacity(), kChildren);
   EXPECT_LT(failing_new::PeakBytes() - before, kChildren * sizeof(onvif::XmlElementValue) + 1024);
+}
+
+// A reply whose part passes the decoding budget is refused before that part takes room: every list,
+// text and table that a reader makes is charged before it is made. So at the refusal the reader holds
+// at most about the budget, however large the part: each case would hold a few MB if it took room
+// first and was charged after.
+TEST(ReplyMemoryTest, ReadingPastTheBudgetHoldsAtMostTheBudget) {
+  constexpr std::size_t kBudget = 64 * 1024;
+  const auto repeat = [](std::string_view part, std::size_t count) {
+    std::string text;
+    for (std::size_t i = 0; i < count; ++i) text += part;
+    return text;
+  };
+  std::string attributes;
+  std::string topics;
+  for (int i = 0; i < 20000; ++i) {
+    attributes += " a" + std::to_string(i) + "=\"v\"";
+    topics += "<t" + std::to_string(i) + "/>";
+  }
+  struct Case {
+    const char* name;
+    std::string xml;  // the document element's first child is read
+    void (*read)(const pugi::xml_node&);
+  };
+  const Case cases[] = {
+      {"children of one element", "<r xmlns:p=\"urn:p\"><m>" + repeat("<p:a/>", 40000) + "</m></r>",
+       [](const pugi::xml_node& node) { (void)onvif::XmlElementValue(node); }},
+      {"element item children", "<r><m>" + repeat("x<?p?>", 40000) + "</m></r>",
+       [](const pugi::xml_node& node) { (void)onvif::ElementItem(node); }},
+      {"reference parameters",
+       "<r xmlns:p=\"urn:p\"><e><Address>a</Address><ReferenceParameters>" + repeat("<p:r/>", 40000) +
+           "</ReferenceParameters></e></r>",
+       [](const pugi::xml_node& node) { (void)onvif::EndpointReferenceType(node); }},
+      {"many attributes", "<r><m" + attributes + "/></r>",
+       [](const pugi::xml_node& node) { (void)onvif::XmlElementValue(node); }},
+      {"long element text", "<r><m>" + std::string(1 << 20, 'x') + "</m></r>",
+       [](const pugi::xml_node& node) { (void)onvif::XmlElementValue(node); }},
+      {"long value text", "<r><e><Address>" + std::string(1 << 20, 'x') + "</Address></e></r>",
+       [](const pugi::xml_node& node) { (void)onvif::EndpointReferenceType(node); }},
+      {"long word", "<r><m AuxiliaryCommands=\"" + std::string(1 << 20, 'x') + "\"/></r>",
+       [](const pugi::xml_node& node) { (void)onvif::device::MiscCapabilities(node); }},
+      {"many topics", "<r><m>" + topics + "</m></r>",
+       [](const pugi::xml_node& node) { (void)onvif::TopicSetType(node); }},
+  };
+  for (const Case& c : cases) {
+    pugi::xml_document document;
+    ASSERT_TRUE(document.load_string(c.xml.c_str())) << c.name;
+    const pugi::xml_node node = document.document_element().first_child();
+    const std::size_t before = failing_new::LiveBytes();
+    failing_new::ResetPeak();
+    {
+      const onvif::ReplyDecoding decoding(kBudget);
+      EXPECT_THROW(c.read(node), onvif::ReplyTooLarge) << c.name;
+    }
+    EXPECT_LT(failing_new::PeakBytes() - before, 2 * kBudget) << c.name;
+  }
 }
 
 // Counts what the core hands over, a response or an error, before the echo client signals it.

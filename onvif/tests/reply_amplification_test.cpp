@@ -2,6 +2,7 @@
 // the reply goes through every operation's reader of the three services and camprobe's printing (and
 // the PullMessages request camprobe would build), and the peak of the bytes allocated meanwhile, the
 // parsed document included, stays within ten times the reply's bytes plus the fixed part.
+#include <ostream>
 #include <set>
 #include <string>
 
@@ -9,6 +10,11 @@
 
 #include "testing/onvif_reply_shapes.hpp"
 #include "testing/reply_amplification.hpp"
+
+namespace testing_support {
+// The row's name in the test's output rather than its bytes.
+void PrintTo(const SizedShape& shape, std::ostream* out) { *out << shape.name; }
+}  // namespace testing_support
 
 namespace onvif_test {
 namespace {
@@ -45,6 +51,27 @@ TEST_P(ReplyAmplificationTest, PeakStaysWithinTenTimesTheReplyPlusTheFixedPart) 
   RecordProperty("reply_bytes", std::to_string(reply.Bytes()));
   RecordProperty("peak_bytes", std::to_string(measured.peak));
 }
+
+// Each sized shape at its budget: the bound holds with that budget as its decoding part, and the
+// reply reaches a reader (whether it fits the budget or not).
+class SizedReplyAmplificationTest : public ::testing::TestWithParam<testing_support::SizedShape> {};
+
+TEST_P(SizedReplyAmplificationTest, PeakStaysWithinTenTimesTheReplyPlusTheFixedPart) {
+  const auto& shape = GetParam();
+  const auto reply = shape.make(shape.count);
+  const auto measured = testing_support::MeasureReading(reply, shape.budget);
+  EXPECT_EQ(measured.reading.refusal, "") << shape.name;
+  EXPECT_GT(measured.reading.responses, 0) << shape.name;
+  EXPECT_LE(measured.peak, measured.bound)
+      << shape.name << ": " << reply.Bytes() << " reply bytes peaked at " << measured.peak << " bytes";
+  RecordProperty("reply_bytes", std::to_string(reply.Bytes()));
+  RecordProperty("peak_bytes", std::to_string(measured.peak));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sized, SizedReplyAmplificationTest, ::testing::ValuesIn(testing_support::SizedShapes()),
+                         [](const ::testing::TestParamInfo<testing_support::SizedShape>& info) {
+                           return std::string(info.param.name);
+                         });
 
 TEST(ReplyAmplificationBoundTest, AnEmptyEnvelopeStaysWithinTheFixedPart) {
   testing_support::CameraReply reply;
