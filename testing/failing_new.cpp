@@ -13,6 +13,9 @@ namespace {
 thread_local std::size_t countdown = 0;
 thread_local bool armed = false;
 thread_local bool failed = false;
+std::atomic<std::size_t> shared_target{0};
+std::atomic<std::size_t> shared_count{0};
+std::atomic<bool> shared_failed{false};
 std::atomic<std::size_t> live{0};
 std::atomic<std::size_t> peak{0};
 
@@ -20,6 +23,13 @@ void* Allocate(std::size_t size) {
   if (armed && countdown != 0 && --countdown == 0) {
     failed = true;
     throw std::bad_alloc();
+  }
+  if (armed) {
+    const std::size_t target = shared_target.load();
+    if (shared_count.fetch_add(1) + 1 == target && target != 0) {
+      shared_failed = true;
+      throw std::bad_alloc();
+    }
   }
   void* block = std::malloc(size == 0 ? 1 : size);
   if (!block) throw std::bad_alloc();
@@ -44,6 +54,16 @@ void FailNth(std::size_t n) {
 }
 
 bool Failed() { return failed; }
+
+void FailNthOfArmedThreads(std::size_t n) {
+  shared_target = 0;
+  shared_count = 0;
+  shared_failed = false;
+  shared_target = n;
+}
+
+std::size_t ArmedThreadsAllocations() { return shared_count.load(); }
+bool ArmedThreadsFailed() { return shared_failed.load(); }
 
 Armed::Armed() { armed = true; }
 Armed::~Armed() { armed = false; }

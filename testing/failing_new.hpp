@@ -13,6 +13,14 @@ void FailNth(std::size_t n);
 // Whether the armed failure was thrown since the last FailNth.
 bool Failed();
 
+// Process-wide: from now on the `n`th allocation counted over every thread on which an Armed lives
+// throws std::bad_alloc, whichever thread makes it, and only that one (n >= 1; 0 disarms). Counting
+// starts again here. For whole runs whose work moves between threads.
+void FailNthOfArmedThreads(std::size_t n);
+// The allocations counted by that mode since its last call, and whether its failure was thrown.
+std::size_t ArmedThreadsAllocations();
+bool ArmedThreadsFailed();
+
 // Counting is on while one lives on this thread.
 class Armed {
  public:
