@@ -16,6 +16,8 @@ thread_local bool failed = false;
 std::atomic<std::size_t> shared_target{0};
 std::atomic<std::size_t> shared_count{0};
 std::atomic<bool> shared_failed{false};
+std::atomic<Spared> spared{nullptr};
+thread_local std::size_t previous_sizes[2] = {0, 0};
 std::atomic<std::size_t> live{0};
 std::atomic<std::size_t> peak{0};
 
@@ -26,9 +28,19 @@ void* Allocate(std::size_t size) {
   }
   if (armed) {
     const std::size_t target = shared_target.load();
+    const std::size_t previous = previous_sizes[0];
+    const std::size_t before_previous = previous_sizes[1];
+    previous_sizes[1] = previous;
+    previous_sizes[0] = size;
     if (shared_count.fetch_add(1) + 1 == target && target != 0) {
-      shared_failed = true;
-      throw std::bad_alloc();
+      const Spared spare = spared.load();
+      if (spare != nullptr && spare(size, previous, before_previous)) {
+        std::size_t expected = target;
+        shared_target.compare_exchange_strong(expected, target + 1);
+      } else {
+        shared_failed = true;
+        throw std::bad_alloc();
+      }
     }
   }
   void* block = std::malloc(size == 0 ? 1 : size);
@@ -64,6 +76,7 @@ void FailNthOfArmedThreads(std::size_t n) {
 
 std::size_t ArmedThreadsAllocations() { return shared_count.load(); }
 bool ArmedThreadsFailed() { return shared_failed.load(); }
+void SpareFromFailure(Spared spare) { spared = spare; }
 
 Armed::Armed() { armed = true; }
 Armed::~Armed() { armed = false; }

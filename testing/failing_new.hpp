@@ -20,6 +20,11 @@ void FailNthOfArmedThreads(std::size_t n);
 // The allocations counted by that mode since its last call, and whether its failure was thrown.
 std::size_t ArmedThreadsAllocations();
 bool ArmedThreadsFailed();
+// Allocations that mode must let pass, known by their size and the sizes of the two allocations made
+// before them on the same thread: code (of a library) that cannot survive a failure there. The failure
+// then moves on to the next allocation. Null: none.
+using Spared = bool (*)(std::size_t size, std::size_t previous, std::size_t before_previous);
+void SpareFromFailure(Spared spared);
 
 // Counting is on while one lives on this thread.
 class Armed {
