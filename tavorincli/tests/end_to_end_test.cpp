@@ -2,6 +2,13 @@
 // CONNECT with Digest) and through a SOCKS5 proxy. Every command, exit code and failure text.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <fstream>
 #include <functional>
@@ -16,6 +23,8 @@
 #include "testing/proxy_launchers.hpp"
 #include "testing/proxy_process.hpp"
 #include "testing/silent_peer.hpp"
+
+extern char** environ;
 
 namespace {
 
@@ -38,6 +47,71 @@ CliRun RunCli(const std::vector<std::string>& args) {
   argv.insert(argv.end(), args.begin(), args.end());
   const testing_support::ProgramRun run = testing_support::RunProgram(argv);
   return {run.exitCode, run.out, run.err};
+}
+
+// Where a run's standard output goes when it cannot take the text: a full disk, or a pipe whose reader
+// reads a few bytes and then closes its end (as `| head -c 10` does).
+enum class BrokenOutput { kFullDisk, kReaderCloses };
+
+// Runs tavorincli with `args` and its standard output on `output`; standard error is collected, the
+// program is killed after 60 s.
+CliRun RunCliInto(BrokenOutput output, const std::vector<std::string>& args) {
+  std::vector<std::string> argv = {TAVORINCLI_PATH};
+  argv.insert(argv.end(), args.begin(), args.end());
+  std::vector<char*> raw;
+  for (auto& a : argv) raw.push_back(a.data());
+  raw.push_back(nullptr);
+  CliRun run;
+  int out[2];
+  int err[2];
+  if (pipe(out) != 0 || pipe(err) != 0) return run;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (output == BrokenOutput::kFullDisk) {
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/full", O_WRONLY, 0);
+  } else {
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+  }
+  posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+  posix_spawn_file_actions_addclose(&actions, out[0]);
+  posix_spawn_file_actions_addclose(&actions, err[0]);
+  pid_t pid = -1;
+  const int spawned = posix_spawn(&pid, raw[0], &actions, nullptr, raw.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(out[1]);
+  close(err[1]);
+  if (output == BrokenOutput::kReaderCloses && spawned == 0) {
+    char head[10];
+    for (std::size_t got = 0; got < sizeof(head);) {
+      const ssize_t n = read(out[0], head + got, sizeof(head) - got);
+      if (n <= 0) break;
+      got += static_cast<std::size_t>(n);
+    }
+  }
+  close(out[0]);
+  if (spawned != 0) {
+    close(err[0]);
+    return run;
+  }
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  for (;;) {
+    pollfd fd = {err[0], POLLIN, 0};
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(pid, SIGKILL);
+      run.err += "[killed after 60 s]";
+      break;
+    }
+    if (poll(&fd, 1, 100) <= 0) continue;
+    char buffer[4096];
+    const ssize_t n = read(err[0], buffer, sizeof(buffer));
+    if (n <= 0) break;
+    run.err.append(buffer, static_cast<std::size_t>(n));
+  }
+  close(err[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return run;
 }
 
 FakeServerConfig SampleConfig() {
@@ -311,6 +385,39 @@ TEST_F(TavorincliDirect, TheServerCertificateIsVerified) {
   EXPECT_RUN(RunCli({"--address", "localhost", "--port", port, "--cafile", Pki().caFile, "--getfiles"}),
              std::string(cli_test::kSampleFilesText), 0);
   EXPECT_RUN(RunCli({"--port", port, "--insecure", "--getfiles"}), std::string(cli_test::kSampleFilesText), 0);
+}
+
+// An output that cannot take the text ends the run with exit code 7 and the message on standard error,
+// not with a signal; a failure line that it cannot take goes there too, with its own exit code.
+TEST_F(TavorincliDirect, AnOutputThatFailsIsReportedOnStandardError) {
+  auto config = SampleConfig();
+  config.recordings = testing_support::SampleRecordings(3000);  // far more than a pipe holds
+  Start(config);
+  const std::string port = std::to_string(server_->Port());
+  struct Case {
+    const char* name;
+    BrokenOutput output;
+    std::vector<std::string> args;
+    std::string err;
+    int code;
+  };
+  const Case cases[] = {
+      {"a pipe whose reader closed", BrokenOutput::kReaderCloses, Args(*server_, {"--getrecordings"}),
+       "Failed to write the output\n", cli::kExitCommandFailed},
+      {"a full disk", BrokenOutput::kFullDisk, Args(*server_, {"--getfiles"}), "Failed to write the output\n",
+       cli::kExitCommandFailed},
+      {"a full disk, nothing listening",
+       BrokenOutput::kFullDisk,
+       {"--port", std::to_string(testing_support::FreeLoopbackPort()), "--cafile", Pki().caFile, "--getfiles"},
+       "Failed to connect\n",
+       cli::kExitConnectFailed},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const CliRun run = RunCliInto(c.output, c.args);
+    EXPECT_EQ(run.exitCode, c.code);
+    EXPECT_EQ(run.err, c.err);
+  }
 }
 
 TEST(TavorincliDirectNoServer, NothingListening) {
