@@ -15,10 +15,24 @@ thread_local bool armed = false;
 thread_local bool failed = false;
 std::atomic<std::size_t> live{0};
 std::atomic<std::size_t> peak{0};
+std::atomic<std::size_t> anywhere_countdown{0};
+std::atomic<bool> anywhere_failed{false};
+
+// The allocation that takes the process-wide countdown from 1 to 0 fails.
+bool FailsAnywhere() {
+  std::size_t left = anywhere_countdown.load();
+  while (left != 0 && !anywhere_countdown.compare_exchange_weak(left, left - 1)) {
+  }
+  return left == 1;
+}
 
 void* Allocate(std::size_t size) {
   if (armed && countdown != 0 && --countdown == 0) {
     failed = true;
+    throw std::bad_alloc();
+  }
+  if (armed && FailsAnywhere()) {
+    anywhere_failed = true;
     throw std::bad_alloc();
   }
   void* block = std::malloc(size == 0 ? 1 : size);
@@ -44,6 +58,13 @@ void FailNth(std::size_t n) {
 }
 
 bool Failed() { return failed; }
+
+void FailNthAnywhere(std::size_t n) {
+  anywhere_failed = false;
+  anywhere_countdown = n;
+}
+
+bool FailedAnywhere() { return anywhere_failed; }
 
 Armed::Armed() { armed = true; }
 Armed::~Armed() { armed = false; }

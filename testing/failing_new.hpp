@@ -13,6 +13,14 @@ void FailNth(std::size_t n);
 // Whether the armed failure was thrown since the last FailNth.
 bool Failed();
 
+// Process-wide, for a run whose allocations happen on several threads (an io context's among them):
+// from now on the `n`th allocation through operator new, counted over every thread on which an Armed
+// lives, throws std::bad_alloc (n >= 1); 0 disarms. Threads without one (a test peer's) never fail.
+// Independent of FailNth's own count.
+void FailNthAnywhere(std::size_t n);
+// Whether that failure was thrown since the last FailNthAnywhere.
+bool FailedAnywhere();
+
 // Counting is on while one lives on this thread.
 class Armed {
  public:
