@@ -47,6 +47,12 @@ constexpr std::array<ReplyCodeError, 6> kReplyCodeErrors{{
     {8, errc::address_family_not_supported},
 }};
 
+// How a step that threw ends the exchange.
+template <class Exchange>
+auto Fail(const std::shared_ptr<Exchange>& ex) {
+  return [ex](const error_code& reason) { ex->callback(reason, std::string(), 0); };
+}
+
 error_code ReplyError(std::uint8_t code) {
   for (const auto& entry : kReplyCodeErrors) {
     if (entry.code == code) return make_error_code(entry.error);
@@ -105,7 +111,7 @@ void TcpSocket::ConnectViaSocks5(const std::string& proxyhostname, std::uint16_t
     ex->candidates.push_back(std::move(candidate));
   } else {
     Resolve(hostname, port, [self = shared_from_this(), ex](const error_code& e, const Endpoints& endpoints) {
-      self->HandleDestinationResolve(e, endpoints, ex);
+      Guard(Fail(ex), [&] { self->HandleDestinationResolve(e, endpoints, ex); });
     });
     return;
   }
@@ -137,14 +143,18 @@ void TcpSocket::SocksWrite(const std::shared_ptr<Socks5Exchange>& ex, std::size_
                            void (TcpSocket::*next)(const error_code&, const std::shared_ptr<Socks5Exchange>&)) {
   boost::asio::async_write(
       socket_, boost::asio::buffer(ex->buffer.data(), length),
-      [self = shared_from_this(), ex, next](const error_code& error, std::size_t) { ((*self).*next)(error, ex); });
+      [self = shared_from_this(), ex, next](const error_code& error, std::size_t) {
+        Guard(Fail(ex), [&] { ((*self).*next)(error, ex); });
+      });
 }
 
 void TcpSocket::SocksRead(const std::shared_ptr<Socks5Exchange>& ex, std::size_t offset, std::size_t length,
                           void (TcpSocket::*next)(const error_code&, const std::shared_ptr<Socks5Exchange>&)) {
   boost::asio::async_read(
       socket_, boost::asio::buffer(ex->buffer.data() + offset, length),
-      [self = shared_from_this(), ex, next](const error_code& error, std::size_t) { ((*self).*next)(error, ex); });
+      [self = shared_from_this(), ex, next](const error_code& error, std::size_t) {
+        Guard(Fail(ex), [&] { ((*self).*next)(error, ex); });
+      });
 }
 
 void TcpSocket::SendSocks5Greeting(const std::shared_ptr<Socks5Exchange>& ex) {

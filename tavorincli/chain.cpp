@@ -15,6 +15,7 @@
 #include "client/connection/authentication_key.hpp"
 #include "tavorincli/print.hpp"
 #include "utility/random.hpp"
+#include "utility/thrown.hpp"
 #include "utility/wipe.hpp"
 
 namespace cli {
@@ -24,6 +25,8 @@ using namespace tavorin::client;
 using Elapsed = std::chrono::nanoseconds;
 
 constexpr std::string_view kWriteFailed = "Failed to write the output";
+// How the client's ConfigureTls begins its text when the trust file cannot be loaded.
+constexpr std::string_view kTrustFileRefused = "Cannot load trust file";
 
 // How a step ends the run when the reply it handles is refused, or when handling it throws: the step's
 // line (followed by ": " and the reason of a throw) and its exit code.
@@ -41,6 +44,14 @@ constexpr StepEnd kFilesListed{"Failed to get files", kExitCommandFailed};
 constexpr StepEnd kFilesForRecordings{"Failed to retrieve files", kExitCommandFailed};
 constexpr StepEnd kReceiversForRecordings{"Failed to retrieve files", kExitCommandFailed};
 constexpr StepEnd kRecordingsListed{"Failed to get recordings", kExitCommandFailed};
+
+// The reason of a request that failed in the client itself (a handler of its connection threw): the
+// client completes it as cancelled, with the reason as text. Empty for every other failure, whose line
+// stays as it is.
+std::string_view ReasonOf(const Error& error) {
+  if (error.code != kErrorCancelled || error.text == kTextCancelled) return {};
+  return error.text;
+}
 
 // What the steps of one run share: the output, the credentials up to the authentication, and the one
 // ending of the run. The first ending writes its line and sets the promise; any later one (a request
@@ -118,10 +129,25 @@ class Run {
     End(text, code);
   }
 
-  // Ends the run as `step` ends when its reply is refused.
+  // Ends the run as `step` ends when its reply is refused: with the reason when the client could not
+  // get the reply (a throw there), or with the server's text when the step names it.
   void Refused(const StepEnd& step, const Error& error) noexcept {
     if (step.serverText) return Fail(step.line, error.text, step.code);
-    End(step.line, step.code);
+    const std::string_view reason = ReasonOf(error);
+    if (reason.empty()) return End(step.line, step.code);
+    Fail(step.line, reason, step.code);
+  }
+
+  // Ends the run as a connection that failed: with the reason when a throw in the client failed it.
+  void ConnectFailed(const boost::system::error_code& error) noexcept {
+    if (error.category() != utility::ThrownCategory()) return End(kConnected.line, kConnected.code);
+    std::string reason;
+    try {
+      reason = error.message();
+    } catch (...) {  // the line alone
+    }
+    if (reason.empty()) return End(kConnected.line, kConnected.code);
+    Fail(kConnected.line, reason, kConnected.code);
   }
 
   // Ends the run as `step` ends when handling its reply throws; called while that exception is handled.
@@ -238,7 +264,7 @@ void OnAuthenticationNonce(const Step& step, const GETAUTHENTICATIONNONCERESPONS
 }
 
 void OnConnected(const Step& step, const boost::system::error_code& error) {
-  if (error) return step.End(kConnected.line, kConnected.code);
+  if (error) return step.run->ConnectFailed(error);
   step.connection->GetAuthenticationNonce(
       step.Then(kNonceReceived, [step](const GETAUTHENTICATIONNONCERESPONSE& r) { OnAuthenticationNonce(step, r); }));
 }
@@ -319,10 +345,11 @@ int RunCommand(const RunSettings& settings, const std::shared_ptr<Credentials>& 
     pool.emplace(2, 2, settings.onThreadStart, settings.onThreadStop);
     connection = std::make_shared<Connection>(pool->GetIoService());
     if (const auto error = connection->ConfigureTls(settings.tls); error.code != 0) {
-      if (settings.tls.trustFile.empty()) {
-        run->Fail(kConnected.line, error.text, kConnected.code);
-      } else {
+      // The file's own fault, or the TLS context's (no memory).
+      if (error.text.rfind(kTrustFileRefused, 0) == 0) {
         run->End("Failed to load CA file " + settings.tls.trustFile, kExitTrustFile);
+      } else {
+        run->Fail(kConnected.line, error.text, kConnected.code);
       }
     } else {
       StartChain(run, connection, settings.proxy, settings.host, settings.port, settings.parameters);

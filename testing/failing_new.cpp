@@ -13,35 +13,43 @@ namespace {
 thread_local std::size_t countdown = 0;
 thread_local bool armed = false;
 thread_local bool failed = false;
-std::atomic<std::size_t> shared_target{0};
-std::atomic<std::size_t> shared_count{0};
-std::atomic<bool> shared_failed{false};
-std::atomic<Spared> spared{nullptr};
-thread_local std::size_t previous_sizes[2] = {0, 0};
 std::atomic<std::size_t> live{0};
 std::atomic<std::size_t> peak{0};
+std::atomic<std::size_t> anywhere_countdown{0};
+std::atomic<bool> anywhere_failed{false};
+std::atomic<std::size_t> anywhere_count{0};
+std::atomic<Spared> spared{nullptr};
+thread_local std::size_t previous_sizes[2] = {0, 0};
+
+// The allocation that takes the process-wide countdown from 1 to 0 fails, unless it is spared: then
+// the next one does.
+bool FailsAnywhere(std::size_t size) {
+  anywhere_count.fetch_add(1);
+  const std::size_t previous = previous_sizes[0];
+  const std::size_t before_previous = previous_sizes[1];
+  previous_sizes[1] = previous;
+  previous_sizes[0] = size;
+  std::size_t left = anywhere_countdown.load();
+  while (left != 0 && !anywhere_countdown.compare_exchange_weak(left, left - 1)) {
+  }
+  if (left != 1) return false;
+  const Spared spare = spared.load();
+  if (spare != nullptr && spare(size, previous, before_previous)) {
+    std::size_t none = 0;
+    anywhere_countdown.compare_exchange_strong(none, 1);
+    return false;
+  }
+  return true;
+}
 
 void* Allocate(std::size_t size) {
   if (armed && countdown != 0 && --countdown == 0) {
     failed = true;
     throw std::bad_alloc();
   }
-  if (armed) {
-    const std::size_t target = shared_target.load();
-    const std::size_t previous = previous_sizes[0];
-    const std::size_t before_previous = previous_sizes[1];
-    previous_sizes[1] = previous;
-    previous_sizes[0] = size;
-    if (shared_count.fetch_add(1) + 1 == target && target != 0) {
-      const Spared spare = spared.load();
-      if (spare != nullptr && spare(size, previous, before_previous)) {
-        std::size_t expected = target;
-        shared_target.compare_exchange_strong(expected, target + 1);
-      } else {
-        shared_failed = true;
-        throw std::bad_alloc();
-      }
-    }
+  if (armed && FailsAnywhere(size)) {
+    anywhere_failed = true;
+    throw std::bad_alloc();
   }
   void* block = std::malloc(size == 0 ? 1 : size);
   if (!block) throw std::bad_alloc();
@@ -67,15 +75,14 @@ void FailNth(std::size_t n) {
 
 bool Failed() { return failed; }
 
-void FailNthOfArmedThreads(std::size_t n) {
-  shared_target = 0;
-  shared_count = 0;
-  shared_failed = false;
-  shared_target = n;
+void FailNthAnywhere(std::size_t n) {
+  anywhere_failed = false;
+  anywhere_count = 0;
+  anywhere_countdown = n;
 }
 
-std::size_t ArmedThreadsAllocations() { return shared_count.load(); }
-bool ArmedThreadsFailed() { return shared_failed.load(); }
+bool FailedAnywhere() { return anywhere_failed; }
+std::size_t AnywhereAllocations() { return anywhere_count.load(); }
 void SpareFromFailure(Spared spare) { spared = spare; }
 
 Armed::Armed() { armed = true; }

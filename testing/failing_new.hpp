@@ -13,16 +13,18 @@ void FailNth(std::size_t n);
 // Whether the armed failure was thrown since the last FailNth.
 bool Failed();
 
-// Process-wide: from now on the `n`th allocation counted over every thread on which an Armed lives
-// throws std::bad_alloc, whichever thread makes it, and only that one (n >= 1; 0 disarms). Counting
-// starts again here. For whole runs whose work moves between threads.
-void FailNthOfArmedThreads(std::size_t n);
-// The allocations counted by that mode since its last call, and whether its failure was thrown.
-std::size_t ArmedThreadsAllocations();
-bool ArmedThreadsFailed();
-// Allocations that mode must let pass, known by their size and the sizes of the two allocations made
-// before them on the same thread: code (of a library) that cannot survive a failure there. The failure
-// then moves on to the next allocation. Null: none.
+// Process-wide, for a run whose allocations happen on several threads (an io context's among them):
+// from now on the `n`th allocation through operator new, counted over every thread on which an Armed
+// lives, throws std::bad_alloc (n >= 1); 0 disarms. Threads without one (a test peer's) never fail.
+// Independent of FailNth's own count.
+void FailNthAnywhere(std::size_t n);
+// Whether that failure was thrown since the last FailNthAnywhere.
+bool FailedAnywhere();
+// The allocations it counted since the last FailNthAnywhere (also while disarmed with 0).
+std::size_t AnywhereAllocations();
+// Allocations that the process-wide failure must let pass, known by their size and the sizes of the
+// two allocations made before them on the same thread: code (of a library) that cannot survive a
+// failure there. The failure moves on to the next allocation. Null: none.
 using Spared = bool (*)(std::size_t size, std::size_t previous, std::size_t before_previous);
 void SpareFromFailure(Spared spared);
 

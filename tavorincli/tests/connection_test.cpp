@@ -143,12 +143,12 @@ TEST(Connection, ItsTearDownHoldsUpWhenAnAllocationFails) {
     std::weak_ptr<cli::Connection> weak = connection;
     {
       failing_new::Armed armed;
-      failing_new::FailNthOfArmedThreads(nth);
+      failing_new::FailNthAnywhere(nth);
       connection.reset();
       ASSERT_EQ(completed->get_future().wait_for(20s), std::future_status::ready) << "the request did not end";
       for (int i = 0; i < 2000 && !weak.expired(); ++i) std::this_thread::sleep_for(1ms);
-      passed = !failing_new::ArmedThreadsFailed();
-      failing_new::FailNthOfArmedThreads(0);
+      passed = !failing_new::FailedAnywhere();
+      failing_new::FailNthAnywhere(0);
     }
     EXPECT_TRUE(weak.expired()) << "the connection was not released";
     EXPECT_EQ(completions->load(), 1);

@@ -118,11 +118,11 @@ Ended RunWithFailure(cli::RunSettings settings, std::size_t nth) {
     {
       failing_new::SpareFromFailure(&InStrandCreation);
       failing_new::Armed armed;
-      failing_new::FailNthOfArmedThreads(nth);
+      failing_new::FailNthAnywhere(nth);
       ended.code = cli::RunCommand(settings, credentials, out_stream, err_stream);
-      ended.failed = failing_new::ArmedThreadsFailed();
-      ended.allocations = failing_new::ArmedThreadsAllocations();
-      failing_new::FailNthOfArmedThreads(0);
+      ended.failed = failing_new::FailedAnywhere();
+      ended.allocations = failing_new::AnywhereAllocations();
+      failing_new::FailNthAnywhere(0);
     }
     done.set_value();
   });

@@ -1,0 +1,191 @@
+// A whole connection life of the client (connect, TLS, upgrade, a plain and a compressed reply, the
+// tear-down) with its Nth allocation failing, for every N, on the client's io threads and the test's own
+// (failing_new.cpp, process-wide): the connect completes once, every request once, each with its
+// reason, nothing waits for ever and nothing reaches the I/O pool's last-resort report.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <boost/asio/io_context.hpp>
+
+#include "client/connection/quiet_client.hpp"
+#include "testing/failing_new.hpp"
+#include "testing/fake_server.hpp"
+#include "utility/io_service_pool.hpp"
+
+namespace tavorin::client {
+namespace {
+
+using namespace std::chrono_literals;
+using testing_support::FakeServer;
+using testing_support::FakeServerConfig;
+
+constexpr auto kBound = 10s;  // a reply time-out: anything that waits this long waits for ever
+
+// How often something completed, and with what.
+struct Ends {
+  std::atomic<int> count{0};
+  std::atomic<bool> failed{false};
+  std::atomic<bool> bad_alloc{false};  // the failure named std::bad_alloc
+};
+
+template <class F>
+bool WaitFor(F&& done) {
+  const auto until = std::chrono::steady_clock::now() + kBound;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > until) return false;
+    std::this_thread::sleep_for(200us);
+  }
+  return true;
+}
+
+// The pool's workers take part in the process-wide count.
+utility::IoServicePool::Hook ArmWorker() {
+  return [] {
+    static thread_local std::optional<failing_new::Armed> armed;
+    armed.emplace();
+  };
+}
+
+utility::ProcessorPinning NoPinning() {
+  utility::ProcessorPinning pinning;
+  pinning.processor_count = [] { return 1U; };
+  pinning.pin = [](std::thread&, unsigned) { return true; };
+  return pinning;
+}
+
+FakeServerConfig ServerConfig() {
+  FakeServerConfig config;
+  config.certFile = testing_support::SharedTestPki().certFile;
+  config.keyFile = testing_support::SharedTestPki().keyFile;
+  config.files = testing_support::SampleFiles();
+  config.receivers = testing_support::SampleReceivers();
+  config.receiversReaction = testing_support::Reaction::Compressed;
+  return config;
+}
+
+// What one connection life gave.
+struct Life {
+  bool hung = false;
+  bool reached = false;  // the failing allocation was reached
+  Ends connect;
+  Ends requests[2];
+  int issued = 0;
+};
+
+class HandlerFailure : public ::testing::Test {
+ protected:
+  HandlerFailure() : server_(ServerConfig()), pool_(1, 2, ArmWorker(), {}, NoPinning()) {
+    EXPECT_EQ(server_.Start(), "");
+  }
+
+  // One connection life with the `nth` allocation failing (0: none). `race` tears the client down from
+  // this thread while the life runs, after that many microseconds.
+  void Run(std::size_t nth, Life& life, std::optional<int> race = std::nullopt) {
+    auto client = std::make_shared<QuietClient>(pool_.GetIoService(), nullptr);
+    TlsSettings tls;
+    tls.trustFile = testing_support::SharedTestPki().caFile;
+    ASSERT_EQ(client->ConfigureTls(tls).code, 0);
+    std::weak_ptr<QuietClient> weak = client;
+    {
+      failing_new::Armed armed;
+      failing_new::FailNthAnywhere(nth);
+      const auto record = [](Ends& ends, bool failed, const std::string& text) {
+        ends.failed = failed;
+        ends.bad_alloc = text == "std::bad_alloc";
+        ++ends.count;
+      };
+      client->Connect(sock::ProxyParams(), "127.0.0.1", server_.Port(), true,
+                      [&life, record](const boost::system::error_code& error) {
+                        record(life.connect, static_cast<bool>(error), error ? error.message() : std::string());
+                      });
+      std::thread racer;
+      if (race) {
+        racer = std::thread([client, delay = *race] {
+          std::this_thread::sleep_for(std::chrono::microseconds(delay));
+          client->Destroy();
+        });
+      }
+      life.hung = !WaitFor([&] { return life.connect.count > 0; });
+      if (!life.hung && !life.connect.failed) {
+        try {
+          client->GetFiles([&life, record](std::chrono::nanoseconds, const GETFILESRESPONSE& r) {
+            record(life.requests[0], r.error.code != 0, r.error.text);
+          });
+          ++life.issued;
+          client->GetReceivers([&life, record](std::chrono::nanoseconds, const GETRECEIVERSRESPONSE& r) {
+            record(life.requests[1], r.error.code != 0, r.error.text);
+          });
+          ++life.issued;
+        } catch (const std::bad_alloc&) {
+          // A request operation may refuse with the exception: that request was not issued.
+        }
+        life.hung = !WaitFor([&] {
+          return life.requests[0].count + life.requests[1].count >= life.issued;
+        });
+      }
+      if (racer.joinable()) racer.join();
+      client.reset();  // the tear-down, inside the failing window too
+      life.reached = failing_new::FailedAnywhere();
+      failing_new::FailNthAnywhere(0);
+    }
+    if (!WaitFor([&] { return weak.expired(); })) life.hung = true;
+  }
+
+  // Every point of the life as the issue requires it.
+  static void Check(std::size_t nth, const Life& life) {
+    SCOPED_TRACE("allocation " + std::to_string(nth));
+    EXPECT_FALSE(life.hung);
+    EXPECT_EQ(life.connect.count, 1);
+    for (int i = 0; i < life.issued; ++i) EXPECT_EQ(life.requests[i].count, 1) << "request " << i;
+  }
+
+  FakeServer server_;
+  utility::IoServicePool pool_;
+};
+
+TEST_F(HandlerFailure, EveryAllocationOfAConnectionLifeEndsEverythingOnceWithItsReason) {
+  const auto reported = utility::IoServicePool::ReportedThrows();
+  std::size_t points = 0;
+  int connects_named = 0;
+  int requests_named = 0;
+  for (std::size_t nth = 1;; ++nth) {
+    Life life;
+    Run(nth, life);
+    Check(nth, life);
+    if (::testing::Test::HasFailure()) break;
+    if (!life.reached) break;  // the whole life ran without reaching the nth allocation
+    ++points;
+    connects_named += life.connect.bad_alloc ? 1 : 0;
+    for (const auto& request : life.requests) requests_named += request.bad_alloc ? 1 : 0;
+  }
+  EXPECT_GT(points, 100U);
+  EXPECT_GT(connects_named, 0);
+  EXPECT_GT(requests_named, 0);
+  EXPECT_EQ(utility::IoServicePool::ReportedThrows(), reported) << "a handler threw into the I/O pool";
+  std::printf("allocation points tried: %zu; connects ended by std::bad_alloc: %d; requests: %d\n", points,
+              connects_named, requests_named);
+}
+
+// The tear-down from another thread while a failing handler runs: nothing completes twice, nothing is
+// left waiting, nothing is used after it is gone (ASan, TSan).
+TEST_F(HandlerFailure, TearDownRacesAFailingHandler) {
+  const auto reported = utility::IoServicePool::ReportedThrows();
+  for (std::size_t nth = 1; nth < 400; nth += 7) {
+    Life life;
+    Run(nth, life, static_cast<int>(nth % 5) * 300);
+    Check(nth, life);
+    if (::testing::Test::HasFailure()) break;
+  }
+  EXPECT_EQ(utility::IoServicePool::ReportedThrows(), reported);
+}
+
+}  // namespace
+}  // namespace tavorin::client
