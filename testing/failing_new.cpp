@@ -16,6 +16,7 @@ thread_local bool failed = false;
 std::atomic<std::size_t> live{0};
 std::atomic<std::size_t> peak{0};
 std::atomic<std::size_t> anywhere_countdown{0};
+std::atomic<std::size_t> anywhere_start{0};
 std::atomic<bool> anywhere_failed{false};
 
 // The allocation that takes the process-wide countdown from 1 to 0 fails.
@@ -61,10 +62,13 @@ bool Failed() { return failed; }
 
 void FailNthAnywhere(std::size_t n) {
   anywhere_failed = false;
+  anywhere_start = n;
   anywhere_countdown = n;
 }
 
 bool FailedAnywhere() { return anywhere_failed; }
+
+std::size_t CountedAnywhere() { return anywhere_start - anywhere_countdown; }
 
 Armed::Armed() { armed = true; }
 Armed::~Armed() { armed = false; }

@@ -20,6 +20,8 @@ bool Failed();
 void FailNthAnywhere(std::size_t n);
 // Whether that failure was thrown since the last FailNthAnywhere.
 bool FailedAnywhere();
+// The allocations counted since the last FailNthAnywhere, up to the failing one.
+std::size_t CountedAnywhere();
 
 // Counting is on while one lives on this thread.
 class Armed {
