@@ -16,15 +16,14 @@ thread_local bool failed = false;
 std::atomic<std::size_t> live{0};
 std::atomic<std::size_t> peak{0};
 std::atomic<std::size_t> anywhere_countdown{0};
+std::atomic<std::size_t> anywhere_start{0};
 std::atomic<bool> anywhere_failed{false};
-std::atomic<std::size_t> anywhere_count{0};
 std::atomic<Spared> spared{nullptr};
 thread_local std::size_t previous_sizes[2] = {0, 0};
 
 // The allocation that takes the process-wide countdown from 1 to 0 fails, unless it is spared: then
 // the next one does.
 bool FailsAnywhere(std::size_t size) {
-  anywhere_count.fetch_add(1);
   const std::size_t previous = previous_sizes[0];
   const std::size_t before_previous = previous_sizes[1];
   previous_sizes[1] = previous;
@@ -77,13 +76,14 @@ bool Failed() { return failed; }
 
 void FailNthAnywhere(std::size_t n) {
   anywhere_failed = false;
-  anywhere_count = 0;
+  anywhere_start = n;
   anywhere_countdown = n;
 }
 
 bool FailedAnywhere() { return anywhere_failed; }
-std::size_t AnywhereAllocations() { return anywhere_count.load(); }
 void SpareFromFailure(Spared spare) { spared = spare; }
+
+std::size_t CountedAnywhere() { return anywhere_start - anywhere_countdown; }
 
 Armed::Armed() { armed = true; }
 Armed::~Armed() { armed = false; }

@@ -20,8 +20,8 @@ bool Failed();
 void FailNthAnywhere(std::size_t n);
 // Whether that failure was thrown since the last FailNthAnywhere.
 bool FailedAnywhere();
-// The allocations it counted since the last FailNthAnywhere (also while disarmed with 0).
-std::size_t AnywhereAllocations();
+// The allocations counted since the last FailNthAnywhere, up to the failing one.
+std::size_t CountedAnywhere();
 // Allocations that the process-wide failure must let pass, known by their size and the sizes of the
 // two allocations made before them on the same thread: code (of a library) that cannot survive a
 // failure there. The failure moves on to the next allocation. Null: none.

@@ -143,6 +143,9 @@ struct Client::ConnectAttempt {
   std::shared_ptr<sock::ConnectionBlock> block;  // the socket layer's, set when it delivers its result
   std::shared_ptr<TlsStream> stream;
   std::atomic<bool> reported{false};  // the completion has run (or Connect reported it itself)
+  // Why the connection failed under this attempt's own steps (a handler that threw), under the client
+  // mutex: what the attempt reports instead of having been replaced.
+  boost::system::error_code failure;
 };
 
 template <class Step>
@@ -161,6 +164,7 @@ void Client::Fail(const boost::system::error_code& reason, const std::shared_ptr
   {
     Lock lock(*mutex_);
     current = IsCurrent(socket);
+    if (current && attempt_) attempt_->failure = reason;
   }
   if (current) FailRequests(reason);
   if (attempt) CompleteConnect(*attempt, reason);
@@ -345,6 +349,7 @@ void Client::HandleConnect(const boost::system::error_code& error, const std::sh
   }
   if (!attempt->tls) {
     bool current = false;
+    boost::system::error_code failure = boost::asio::error::operation_aborted;
     {
       Lock lock(*mutex_);
       if (IsCurrent(attempt->socket)) {
@@ -359,9 +364,10 @@ void Client::HandleConnect(const boost::system::error_code& error, const std::sh
         StartWriteIfReady();
         HandleRead(boost::system::error_code(), 0, attempt->socket);
         current = IsCurrent(attempt->socket);  // the loop may have ended the connection already
+        if (attempt->failure) failure = attempt->failure;
       }
     }
-    CompleteConnect(*attempt, current ? error : boost::asio::error::operation_aborted);
+    CompleteConnect(*attempt, current ? error : failure);
     return;
   }
   if (!attempt->socket->BufferedInput().empty()) {
@@ -490,6 +496,7 @@ void Client::HandleUpgradeResponse(std::size_t header_length, const std::shared_
     return;
   }
   bool current = false;
+  boost::system::error_code failure = boost::asio::error::operation_aborted;
   {
     Lock lock(*mutex_);
     current = IsCurrent(attempt->socket);
@@ -498,11 +505,12 @@ void Client::HandleUpgradeResponse(std::size_t header_length, const std::shared_
       transport_ready_ = true;
       StartWriteIfReady();
       current = IsCurrent(attempt->socket);  // the write may have failed the connection already
+      if (attempt->failure) failure = attempt->failure;
     }
   }
   if (!current) {
-    // Replaced by a later Connect or torn down meanwhile: this connect did not succeed.
-    CompleteConnect(*attempt, boost::asio::error::operation_aborted);
+    // Replaced by a later Connect, torn down or failed meanwhile: this connect did not succeed.
+    CompleteConnect(*attempt, failure);
     return;
   }
   CompleteConnect(*attempt, boost::system::error_code());
@@ -563,7 +571,7 @@ std::optional<Client::NextRead> Client::ReceiveFrames(ReceiveLock& lock, const b
     return std::nullopt;
   }
   read_buffer_->commit(bytes);
-  while (socket_->Socket().is_open() && IsCurrent(socket)) {
+  while (IsCurrent(socket) && socket_->Socket().is_open()) {
     if (read_buffer_->size() < MessageHeader::kSize) return ReadMore(0);
     const auto* data = static_cast<const std::uint8_t*>(read_buffer_->data().data());
     const MessageHeader header = MessageHeader::Parse(data);
@@ -580,9 +588,9 @@ std::optional<Client::NextRead> Client::ReceiveFrames(ReceiveLock& lock, const b
     if (!IsCurrent(socket)) break;  // torn down from the notification
     DispatchMessage(header.IsError(), header.IsCompressed(), header.Type(), header.sequence,
                     header.length == 0 ? nullptr : data + MessageHeader::kSize, header.length, &lock);
-    // A tear-down from inside the frame has already emptied the buffer (when run on this strand). One
-    // from another thread (while a reply was converted unlocked) ends the loop: the rest of the buffer
-    // belongs to a connection that is gone, and the tear-down's own discard empties it.
+    // A tear-down, from inside the frame or from another thread while a reply was converted unlocked,
+    // ends the loop: the rest of the buffer belongs to a connection that is gone, and the next
+    // connection empties it before its first read.
     read_buffer_->consume(std::min(frame, read_buffer_->size()));
   }
   return std::nullopt;
@@ -618,8 +626,9 @@ void Client::StartWriteIfReady() {
   try {
     boost::asio::dispatch(strand_, [self, socket, buffer, stream]() {
       self->Guarded(socket, nullptr, [&] {
+        // The write holds the stream it writes to: a tear-down drops the client's reference meanwhile.
         auto done = boost::asio::bind_executor(
-            self->strand_, [self, socket, buffer](const boost::system::error_code& error, std::size_t bytes) {
+            self->strand_, [self, socket, buffer, stream](const boost::system::error_code& error, std::size_t bytes) {
               self->Guarded(socket, nullptr, [&] { self->HandleWrite(error, bytes, socket, buffer); });
             });
         const auto bytes = boost::asio::buffer(buffer->data(), buffer->size());

@@ -318,8 +318,8 @@ class Client : public std::enable_shared_from_this<Client> {
   std::shared_ptr<lockscope::Mutex> mutex_;
   boost::asio::strand<boost::asio::io_context::executor_type> strand_;
   std::shared_ptr<sock::TcpSocket> socket_;
+  boost::system::error_code tls_context_error_;             // why tls_context_ is null, when it is
   std::unique_ptr<boost::asio::ssl::context> tls_context_;  // null when OpenSSL could not make it
-  boost::system::error_code tls_context_error_;             // why, when it is null
   TlsSettings tls_settings_;
   std::shared_ptr<ConnectAttempt> attempt_;  // the connect of the current connection
   std::shared_ptr<TlsStream> tls_stream_;

@@ -7,6 +7,7 @@
 #include <boost/asio/detail/strand_executor_service.hpp>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <future>
@@ -118,10 +119,10 @@ Ended RunWithFailure(cli::RunSettings settings, std::size_t nth) {
     {
       failing_new::SpareFromFailure(&InStrandCreation);
       failing_new::Armed armed;
-      failing_new::FailNthAnywhere(nth);
+      failing_new::FailNthAnywhere(nth == 0 ? SIZE_MAX : nth);
       ended.code = cli::RunCommand(settings, credentials, out_stream, err_stream);
       ended.failed = failing_new::FailedAnywhere();
-      ended.allocations = failing_new::AnywhereAllocations();
+      ended.allocations = failing_new::CountedAnywhere();
       failing_new::FailNthAnywhere(0);
     }
     done.set_value();
@@ -228,6 +229,7 @@ TEST(RunSweep, EveryAllocationOfAWholeRunFailsInTurn) {
     for (std::size_t nth = 1; nth <= points; nth += stride) {
       SCOPED_TRACE("command " + std::to_string(command) + ", allocation " + std::to_string(nth) + " of " +
                    std::to_string(clean.allocations));
+      if (std::getenv("SWEEP_TRACE")) std::fprintf(stderr, "point %d %zu\n", command, nth);
       const Ended run = RunWithFailure(settings, nth);
       ++tried;
       if (!run.failed) {

@@ -7,6 +7,8 @@
 #include <atomic>
 #include <chrono>
 #include <cstddef>
+#include <cstdio>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -27,7 +29,17 @@ using namespace std::chrono_literals;
 using testing_support::FakeServer;
 using testing_support::FakeServerConfig;
 
-constexpr auto kBound = 10s;  // a reply time-out: anything that waits this long waits for ever
+constexpr auto kBound = 10s;  // fifty reply time-outs: anything that waits this long waits for ever
+
+// Reply time-outs of 20 ms a second (200 ms for the listings), so that a request issued after its
+// connection was torn down ends soon.
+class SweepClient : public QuietClient {
+ public:
+  using QuietClient::QuietClient;
+
+ protected:
+  std::chrono::nanoseconds ReplyTimeout(std::int32_t seconds) const override { return seconds * 20ms; }
+};
 
 // How often something completed, and with what.
 struct Ends {
@@ -75,6 +87,7 @@ FakeServerConfig ServerConfig() {
 struct Life {
   bool hung = false;
   bool reached = false;  // the failing allocation was reached
+  std::size_t counted = 0;  // allocations counted up to it
   Ends connect;
   Ends requests[2];
   int issued = 0;
@@ -87,13 +100,23 @@ class HandlerFailure : public ::testing::Test {
   }
 
   // One connection life with the `nth` allocation failing (0: none). `race` tears the client down from
-  // this thread while the life runs, after that many microseconds.
+  // another thread while the life runs, after that many microseconds, and from the first reply's callback.
   void Run(std::size_t nth, Life& life, std::optional<int> race = std::nullopt) {
-    auto client = std::make_shared<QuietClient>(pool_.GetIoService(), nullptr);
+    auto client = std::make_shared<SweepClient>(pool_.GetIoService(), nullptr);
     TlsSettings tls;
     tls.trustFile = testing_support::SharedTestPki().caFile;
     ASSERT_EQ(client->ConfigureTls(tls).code, 0);
-    std::weak_ptr<QuietClient> weak = client;
+    std::weak_ptr<SweepClient> weak = client;
+    // Started before the failures are armed: the test's own thread must not fail to start.
+    std::atomic<bool> go{false};
+    std::thread racer;
+    if (race) {
+      racer = std::thread([client, &go, delay = *race] {
+        while (!go) std::this_thread::yield();
+        std::this_thread::sleep_for(std::chrono::microseconds(delay));
+        client->Destroy();
+      });
+    }
     {
       failing_new::Armed armed;
       failing_new::FailNthAnywhere(nth);
@@ -106,18 +129,14 @@ class HandlerFailure : public ::testing::Test {
                       [&life, record](const boost::system::error_code& error) {
                         record(life.connect, static_cast<bool>(error), error ? error.message() : std::string());
                       });
-      std::thread racer;
-      if (race) {
-        racer = std::thread([client, delay = *race] {
-          std::this_thread::sleep_for(std::chrono::microseconds(delay));
-          client->Destroy();
-        });
-      }
+      go = true;
       life.hung = !WaitFor([&] { return life.connect.count > 0; });
       if (!life.hung && !life.connect.failed) {
         try {
-          client->GetFiles([&life, record](std::chrono::nanoseconds, const GETFILESRESPONSE& r) {
+          client->GetFiles([&life, record, weak, race](std::chrono::nanoseconds, const GETFILESRESPONSE& r) {
             record(life.requests[0], r.error.code != 0, r.error.text);
+            // The tear-down from a callback, while the next reply may be failing.
+            if (auto self = weak.lock(); self && race) self->Destroy();
           });
           ++life.issued;
           client->GetReceivers([&life, record](std::chrono::nanoseconds, const GETRECEIVERSRESPONSE& r) {
@@ -132,8 +151,12 @@ class HandlerFailure : public ::testing::Test {
         });
       }
       if (racer.joinable()) racer.join();
-      client.reset();  // the tear-down, inside the failing window too
+      // The tear-down, inside the failing window too, as an owner does it: the pending read holds the
+      // client until the connection is closed.
+      client->Destroy();
+      client.reset();
       life.reached = failing_new::FailedAnywhere();
+      life.counted = failing_new::CountedAnywhere();
       failing_new::FailNthAnywhere(0);
     }
     if (!WaitFor([&] { return weak.expired(); })) life.hung = true;
@@ -142,7 +165,8 @@ class HandlerFailure : public ::testing::Test {
   // Every point of the life as the issue requires it.
   static void Check(std::size_t nth, const Life& life) {
     SCOPED_TRACE("allocation " + std::to_string(nth));
-    EXPECT_FALSE(life.hung);
+    EXPECT_FALSE(life.hung) << "connect " << life.connect.count << (life.connect.failed ? " failed" : "") << ", requests "
+                            << life.issued << ": " << life.requests[0].count << " " << life.requests[1].count;
     EXPECT_EQ(life.connect.count, 1);
     for (int i = 0; i < life.issued; ++i) EXPECT_EQ(life.requests[i].count, 1) << "request " << i;
   }
@@ -153,25 +177,36 @@ class HandlerFailure : public ::testing::Test {
 
 TEST_F(HandlerFailure, EveryAllocationOfAConnectionLifeEndsEverythingOnceWithItsReason) {
   const auto reported = utility::IoServicePool::ReportedThrows();
+  Life clean;
+  Run(std::numeric_limits<std::size_t>::max(), clean);
+  Check(0, clean);
+  ASSERT_EQ(clean.issued, 2);
+  ASSERT_FALSE(clean.requests[0].failed || clean.requests[1].failed);
+  // A failure makes a life shorter or longer than the clean one; past the clean one's count, the sweep
+  // goes on while the failure is still reached.
   std::size_t points = 0;
   int connects_named = 0;
   int requests_named = 0;
-  for (std::size_t nth = 1;; ++nth) {
+  for (std::size_t nth = 1; nth <= 4 * clean.counted; ++nth) {
     Life life;
     Run(nth, life);
     Check(nth, life);
     if (::testing::Test::HasFailure()) break;
-    if (!life.reached) break;  // the whole life ran without reaching the nth allocation
+    if (!life.reached) {
+      if (nth > clean.counted) break;
+      continue;
+    }
     ++points;
     connects_named += life.connect.bad_alloc ? 1 : 0;
     for (const auto& request : life.requests) requests_named += request.bad_alloc ? 1 : 0;
   }
-  EXPECT_GT(points, 100U);
+  EXPECT_GE(points, clean.counted / 2);
   EXPECT_GT(connects_named, 0);
   EXPECT_GT(requests_named, 0);
   EXPECT_EQ(utility::IoServicePool::ReportedThrows(), reported) << "a handler threw into the I/O pool";
-  std::printf("allocation points tried: %zu; connects ended by std::bad_alloc: %d; requests: %d\n", points,
-              connects_named, requests_named);
+  std::printf("allocations of a clean life: %zu; points tried: %zu; connects ended by std::bad_alloc: %d; "
+              "requests: %d\n",
+              clean.counted, points, connects_named, requests_named);
 }
 
 // The tear-down from another thread while a failing handler runs: nothing completes twice, nothing is
