@@ -143,15 +143,17 @@ Ended RunWithFailure(cli::RunSettings settings, std::size_t nth) {
 struct StepLine {
   std::string line;
   int code;
+  bool common = false;    // the step runs alike for every command
+  bool allocates = true;  // handling its reply allocates, so a failure there can be made
 };
 
 std::vector<StepLine> StepLines(cli::Command command) {
-  std::vector<StepLine> lines = {{"Failed to connect", cli::kExitConnectFailed},
-                                 {"Failed to retrieve authentication nonce", cli::kExitNonceFailed},
+  std::vector<StepLine> lines = {{"Failed to connect", cli::kExitConnectFailed, true},
+                                 {"Failed to retrieve authentication nonce", cli::kExitNonceFailed, true},
                                  {"Failed to authenticate", cli::kExitAuthenticateFailed}};
   switch (command) {
     case cli::kAddFile:
-      lines.push_back({"Failed to add file", cli::kExitCommandFailed});
+      lines.push_back({"Failed to add file", cli::kExitCommandFailed, false, false});
       break;
     case cli::kGetFiles:
       lines.push_back({"Failed to get files", cli::kExitCommandFailed});
@@ -206,45 +208,46 @@ std::string CheckEnding(cli::Command command, const Ended& run) {
   return line;
 }
 
-// How many points of each run the sweep tries: all of them when a run has fewer allocations, else
-// evenly spread ones, each step's first ones all included.
-constexpr std::size_t kPointsPerCommand = 600;
-
 // Every allocation of whole runs fails in turn, for each command: connect (the threads, the connection
 // and its TLS context), TLS, upgrade, nonce, authenticate and the command's requests with the listing,
 // then the tear-down. Each run ends with one last line and its step's exit code; a step that throws
-// ends with its line and the reason, as its refused reply would without it.
+// ends with its line and the reason, as its refused reply would without it. The steps every command
+// runs alike (up to the nonce) are swept with the first command only. TAVORINCLI_SWEEP_TRACE set in
+// the environment names each point on standard error before its run.
 TEST(RunSweep, EveryAllocationOfAWholeRunFailsInTurn) {
   FakeServer server(SampleConfig());
   ASSERT_EQ(server.Start(), "");
+  const bool trace = std::getenv("TAVORINCLI_SWEEP_TRACE") != nullptr;
   std::size_t tried = 0;
+  std::size_t past_common = 0;  // the first point past the common steps: one that fails the authentication
   for (const cli::Command command : {cli::kGetFiles, cli::kGetRecordings, cli::kAddFile}) {
+    const bool first = past_common == 0;
     const auto settings = Settings(server.Port(), command);
     const Ended clean = RunWithFailure(settings, 0);
     ASSERT_EQ(clean.code, cli::kExitSuccess) << clean.out << clean.err;
-    std::printf("command %d: %zu allocations in a clean run\n", command, clean.allocations);
     const std::size_t points = clean.allocations + clean.allocations / 10 + 10;
-    const std::size_t stride = std::max<std::size_t>(1, points / kPointsPerCommand);
     std::map<std::string, int> endings;
-    for (std::size_t nth = 1; nth <= points; nth += stride) {
+    for (std::size_t nth = first ? 1 : past_common; nth <= points && !HasFailure(); ++nth) {
       SCOPED_TRACE("command " + std::to_string(command) + ", allocation " + std::to_string(nth) + " of " +
                    std::to_string(clean.allocations));
-      if (std::getenv("SWEEP_TRACE")) std::fprintf(stderr, "point %d %zu\n", command, nth);
+      if (trace) std::fprintf(stderr, "command %d, allocation %zu\n", command, nth);
       const Ended run = RunWithFailure(settings, nth);
       ++tried;
-      if (!run.failed) {
-        EXPECT_EQ(run.code, cli::kExitSuccess) << run.out << run.err;
-      }
-      ++endings[CheckEnding(command, run)];
-      if (HasFailure()) break;
+      if (!run.failed) EXPECT_EQ(run.code, cli::kExitSuccess) << run.out << run.err;
+      const std::string ending = CheckEnding(command, run);
+      ++endings[ending];
+      if (first && past_common == 0 && ending.rfind("Failed to authenticate", 0) == 0) past_common = nth;
     }
     std::string seen;
-    for (const auto& [line, count] : endings)
+    for (const auto& [line, count] : endings) {
       seen += "\n  " + (line.empty() ? "success" : line) + ": " + std::to_string(count);
-    std::printf("command %d endings:%s\n", command, seen.c_str());
+    }
+    std::printf("command %d, %zu allocations in a clean run; endings:%s\n", command, clean.allocations, seen.c_str());
     // Each step was reached by a failure, and a throw while handling it ended with its line and a reason.
     for (const auto& step : StepLines(command)) {
-      EXPECT_GT(endings[step.line + " (reason)"], 0) << "no failure reached: " << step.line;
+      if (step.allocates && (first || !step.common)) {
+        EXPECT_GT(endings[step.line + " (reason)"], 0) << "no failure reached: " << step.line;
+      }
     }
   }
   std::printf("points tried: %zu\n", tried);
