@@ -16,6 +16,7 @@
 
 #include "tavorincli/chain.hpp"
 #include "tavorincli/connection.hpp"
+#include "tavorincli/tests/sample_server.hpp"
 #include "tavorincli/tests/sample_texts.hpp"
 #include "testing/client_loop.hpp"
 #include "testing/failing_new.hpp"
@@ -151,13 +152,7 @@ struct Ended {
 // within 30 s. The stream passes on what the output throws; a write that fails only marks it bad, as
 // with the standard output.
 std::optional<Ended> RunCommand(cli::Command command, FaultyOutput& output) {
-  FakeServerConfig config;
-  config.certFile = testing_support::SharedTestPki().certFile;
-  config.keyFile = testing_support::SharedTestPki().keyFile;
-  config.files = testing_support::SampleFiles();
-  config.receivers = testing_support::SampleReceivers();
-  config.recordings = testing_support::SampleRecordings(3);
-  FakeServer server(config);
+  FakeServer server(cli_test::SampleServerConfig());
   if (server.Start() != "") return std::nullopt;
   std::promise<cli::Outcome> result;  // outlives the loop, which ends every request
   std::ostream out(&output);

@@ -2,13 +2,6 @@
 // CONNECT with Digest) and through a SOCKS5 proxy. Every command, exit code and failure text.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <fstream>
 #include <functional>
@@ -16,6 +9,7 @@
 
 #include "tavorincli/chain.hpp"
 #include "tavorincli/print.hpp"
+#include "tavorincli/tests/sample_server.hpp"
 #include "tavorincli/tests/sample_texts.hpp"
 #include "testing/capture_stdout.hpp"
 #include "testing/fake_server.hpp"
@@ -23,8 +17,6 @@
 #include "testing/proxy_launchers.hpp"
 #include "testing/proxy_process.hpp"
 #include "testing/silent_peer.hpp"
-
-extern char** environ;
 
 namespace {
 
@@ -49,79 +41,15 @@ CliRun RunCli(const std::vector<std::string>& args) {
   return {run.exitCode, run.out, run.err};
 }
 
-// Where a run's standard output goes when it cannot take the text: a full disk, or a pipe whose reader
-// reads a few bytes and then closes its end (as `| head -c 10` does).
-enum class BrokenOutput { kFullDisk, kReaderCloses };
-
-// Runs tavorincli with `args` and its standard output on `output`; standard error is collected, the
-// program is killed after 60 s.
-CliRun RunCliInto(BrokenOutput output, const std::vector<std::string>& args) {
+// Runs tavorincli with `args` and its standard output on `output` (a full disk, or a pipe whose reader
+// closes after 10 bytes); standard error is collected, the program is killed after 60 s.
+CliRun RunCliInto(testing_support::ProgramLimits::Output output, const std::vector<std::string>& args) {
   std::vector<std::string> argv = {TAVORINCLI_PATH};
   argv.insert(argv.end(), args.begin(), args.end());
-  std::vector<char*> raw;
-  for (auto& a : argv) raw.push_back(a.data());
-  raw.push_back(nullptr);
-  CliRun run;
-  int out[2];
-  int err[2];
-  if (pipe(out) != 0 || pipe(err) != 0) return run;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  if (output == BrokenOutput::kFullDisk) {
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/full", O_WRONLY, 0);
-  } else {
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-  }
-  posix_spawn_file_actions_adddup2(&actions, err[1], 2);
-  posix_spawn_file_actions_addclose(&actions, out[0]);
-  posix_spawn_file_actions_addclose(&actions, err[0]);
-  pid_t pid = -1;
-  const int spawned = posix_spawn(&pid, raw[0], &actions, nullptr, raw.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  close(out[1]);
-  close(err[1]);
-  if (output == BrokenOutput::kReaderCloses && spawned == 0) {
-    char head[10];
-    for (std::size_t got = 0; got < sizeof(head);) {
-      const ssize_t n = read(out[0], head + got, sizeof(head) - got);
-      if (n <= 0) break;
-      got += static_cast<std::size_t>(n);
-    }
-  }
-  close(out[0]);
-  if (spawned != 0) {
-    close(err[0]);
-    return run;
-  }
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  for (;;) {
-    pollfd fd = {err[0], POLLIN, 0};
-    if (std::chrono::steady_clock::now() > deadline) {
-      kill(pid, SIGKILL);
-      run.err += "[killed after 60 s]";
-      break;
-    }
-    if (poll(&fd, 1, 100) <= 0) continue;
-    char buffer[4096];
-    const ssize_t n = read(err[0], buffer, sizeof(buffer));
-    if (n <= 0) break;
-    run.err.append(buffer, static_cast<std::size_t>(n));
-  }
-  close(err[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  return run;
-}
-
-FakeServerConfig SampleConfig() {
-  FakeServerConfig config;
-  config.certFile = Pki().certFile;
-  config.keyFile = Pki().keyFile;
-  config.files = testing_support::SampleFiles();
-  config.receivers = testing_support::SampleReceivers();
-  config.recordings = testing_support::SampleRecordings(3);
-  return config;
+  testing_support::ProgramLimits limits;
+  limits.output = output;
+  const testing_support::ProgramRun run = testing_support::RunProgram(argv, limits);
+  return {run.exitCode, run.out, run.err};
 }
 
 std::vector<std::string> Args(const FakeServer& server, std::vector<std::string> more) {
@@ -208,13 +136,13 @@ class TavorincliDirect : public ::testing::Test {
 };
 
 TEST_F(TavorincliDirect, GetFiles) {
-  Start(SampleConfig());
+  Start(cli_test::SampleServerConfig());
   EXPECT_RUN(RunCli(Args(*server_, {"--getfiles"})), std::string(cli_test::kSampleFilesText), 0);
   EXPECT_EQ(server_->SuccessfulAuthentications(), 1);
 }
 
 TEST_F(TavorincliDirect, AnAbbreviatedPasswordStillReachesTheServer) {
-  auto config = SampleConfig();
+  auto config = cli_test::SampleServerConfig();
   config.password = "Zebra-42";
   Start(config);
   EXPECT_RUN(RunCli(Args(*server_, {"--getfiles", "--pass=Zebra-42"})), std::string(cli_test::kSampleFilesText), 0);
@@ -222,14 +150,14 @@ TEST_F(TavorincliDirect, AnAbbreviatedPasswordStillReachesTheServer) {
 }
 
 TEST_F(TavorincliDirect, AnEmptyFileListPrintsAnEmptyLine) {
-  auto config = SampleConfig();
+  auto config = cli_test::SampleServerConfig();
   config.files.clear();
   Start(config);
   EXPECT_RUN(RunCli(Args(*server_, {"--getfiles"})), "", 0);
 }
 
 TEST_F(TavorincliDirect, GetRecordingsJoinsFilesAndReceivers) {
-  Start(SampleConfig());
+  Start(cli_test::SampleServerConfig());
   const std::string expected(cli_test::kSampleRecordingsText);
   EXPECT_RUN(RunCli(Args(*server_, {"--getrecordings"})), expected, 0);
   EXPECT_NE(expected.find("    Path: /mnt/nas/archive.dat"), std::string::npos);
@@ -237,7 +165,7 @@ TEST_F(TavorincliDirect, GetRecordingsJoinsFilesAndReceivers) {
 }
 
 TEST_F(TavorincliDirect, ALargeCompressedRecordingList) {
-  auto config = SampleConfig();
+  auto config = cli_test::SampleServerConfig();
   config.recordings = testing_support::SampleRecordings(3000);
   config.recordingsReaction = Reaction::Compressed;
   Start(config);
@@ -254,7 +182,7 @@ TEST_F(TavorincliDirect, ALargeCompressedRecordingList) {
 }
 
 TEST_F(TavorincliDirect, AddFileSendsTheOptions) {
-  Start(SampleConfig());
+  Start(cli_test::SampleServerConfig());
   EXPECT_RUN(
       RunCli(Args(*server_, {"--addfile", "--getfiles", "--path", "/d/f", "--mountpoint", "/d", "--numchunks", "8"})),
       "File added", 0);
@@ -366,7 +294,7 @@ TEST_F(TavorincliDirect, FailuresOfTheChain) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    auto config = SampleConfig();
+    auto config = cli_test::SampleServerConfig();
     c.change(config);
     FakeServer server(config);
     ASSERT_EQ(server.Start(), "");
@@ -375,7 +303,7 @@ TEST_F(TavorincliDirect, FailuresOfTheChain) {
 }
 
 TEST_F(TavorincliDirect, TheServerCertificateIsVerified) {
-  Start(SampleConfig());
+  Start(cli_test::SampleServerConfig());
   const std::string port = std::to_string(server_->Port());
   // Not trusted by the system store, nor by an unrelated CA.
   EXPECT_RUN(RunCli({"--port", port, "--getfiles"}), "Failed to connect", cli::kExitConnectFailed);
@@ -390,24 +318,24 @@ TEST_F(TavorincliDirect, TheServerCertificateIsVerified) {
 // An output that cannot take the text ends the run with exit code 7 and the message on standard error,
 // not with a signal; a failure line that it cannot take goes there too, with its own exit code.
 TEST_F(TavorincliDirect, AnOutputThatFailsIsReportedOnStandardError) {
-  auto config = SampleConfig();
+  auto config = cli_test::SampleServerConfig();
   config.recordings = testing_support::SampleRecordings(3000);  // far more than a pipe holds
   Start(config);
   const std::string port = std::to_string(server_->Port());
   struct Case {
     const char* name;
-    BrokenOutput output;
+    testing_support::ProgramLimits::Output output;
     std::vector<std::string> args;
     std::string err;
     int code;
   };
   const Case cases[] = {
-      {"a pipe whose reader closed", BrokenOutput::kReaderCloses, Args(*server_, {"--getrecordings"}),
+      {"a pipe whose reader closed", testing_support::ProgramLimits::Output::kHead, Args(*server_, {"--getrecordings"}),
        "Failed to write the output\n", cli::kExitCommandFailed},
-      {"a full disk", BrokenOutput::kFullDisk, Args(*server_, {"--getfiles"}), "Failed to write the output\n",
-       cli::kExitCommandFailed},
+      {"a full disk", testing_support::ProgramLimits::Output::kFullDisk, Args(*server_, {"--getfiles"}),
+       "Failed to write the output\n", cli::kExitCommandFailed},
       {"a full disk, nothing listening",
-       BrokenOutput::kFullDisk,
+       testing_support::ProgramLimits::Output::kFullDisk,
        {"--port", std::to_string(testing_support::FreeLoopbackPort()), "--cafile", Pki().caFile, "--getfiles"},
        "Failed to connect\n",
        cli::kExitConnectFailed},
@@ -427,7 +355,7 @@ TEST(TavorincliDirectNoServer, NothingListening) {
 }
 
 TEST(TavorincliProxies, ThroughSquidWithDigest) {
-  FakeServer server(SampleConfig());
+  FakeServer server(cli_test::SampleServerConfig());
   ASSERT_EQ(server.Start(), "");
   testing_support::SquidProxy squid;
   testing_support::SquidProxy::Options options;
@@ -453,7 +381,7 @@ TEST(TavorincliProxies, ThroughSquidWithDigest) {
 }
 
 TEST(TavorincliProxies, ThroughSocks5) {
-  FakeServer server(SampleConfig());
+  FakeServer server(cli_test::SampleServerConfig());
   ASSERT_EQ(server.Start(), "");
   testing_support::MicrosocksProxy socks;
   ASSERT_EQ(socks.Start("sockuser", "sockpass"), "");

@@ -23,6 +23,7 @@
 
 #include "tavorincli/chain.hpp"
 #include "tavorincli/connection.hpp"
+#include "tavorincli/tests/sample_server.hpp"
 #include "tavorincli/tests/sample_texts.hpp"
 #include "testing/client_loop.hpp"
 #include "testing/failing_new.hpp"
@@ -63,16 +64,6 @@ struct Ended {
   bool failed = false;  // the armed allocation failure was thrown
   std::size_t allocations = 0;
 };
-
-FakeServerConfig SampleConfig() {
-  FakeServerConfig config;
-  config.certFile = testing_support::SharedTestPki().certFile;
-  config.keyFile = testing_support::SharedTestPki().keyFile;
-  config.files = testing_support::SampleFiles();
-  config.receivers = testing_support::SampleReceivers();
-  config.recordings = testing_support::SampleRecordings(3);
-  return config;
-}
 
 cli::RunSettings Settings(std::uint16_t port, cli::Command command) {
   cli::RunSettings settings;
@@ -215,7 +206,7 @@ std::string CheckEnding(cli::Command command, const Ended& run) {
 // runs alike (up to the nonce) are swept with the first command only. TAVORINCLI_SWEEP_TRACE set in
 // the environment names each point on standard error before its run.
 TEST(RunSweep, EveryAllocationOfAWholeRunFailsInTurn) {
-  FakeServer server(SampleConfig());
+  FakeServer server(cli_test::SampleServerConfig());
   ASSERT_EQ(server.Start(), "");
   const bool trace = std::getenv("TAVORINCLI_SWEEP_TRACE") != nullptr;
   std::size_t tried = 0;
