@@ -224,7 +224,9 @@ TEST(RunSweep, EveryAllocationOfAWholeRunFailsInTurn) {
       if (trace) std::fprintf(stderr, "command %d, allocation %zu\n", command, nth);
       const Ended run = RunWithFailure(settings, nth);
       ++tried;
-      if (!run.failed) EXPECT_EQ(run.code, cli::kExitSuccess) << run.out << run.err;
+      if (!run.failed) {
+        EXPECT_EQ(run.code, cli::kExitSuccess) << run.out << run.err;
+      }
       const std::string ending = CheckEnding(command, run);
       ++endings[ending];
       if (first && past_common == 0 && ending.rfind("Failed to authenticate", 0) == 0) past_common = nth;
