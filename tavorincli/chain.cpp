@@ -231,8 +231,9 @@ void OnAuthenticated(const Step& step) {
   const auto& p = step.parameters;
   switch (p.command) {
     case kAddFile:
-      step.connection->AddFile(p.mountPoint, p.path, p.fillDisk, p.numChunks, p.chunkSize, p.automount,
-                               step.Then(kFileAdded, [step](const ADDFILERESPONSE&) { step.End("File added", 0); }));
+      step.connection->AddFile(
+          p.mountPoint, p.path, p.fillDisk, p.numChunks, p.chunkSize, p.automount,
+          step.Then(kFileAdded, [step](const ADDFILERESPONSE&) { step.End("File added", kExitSuccess); }));
       break;
     case kGetFiles:
       step.connection->GetFiles(step.Then(kFilesListed, [step](const GETFILESRESPONSE& r) {
