@@ -141,20 +141,18 @@ void TcpSocket::HandleSocksProxyConnect(const error_code& error, const std::shar
 
 void TcpSocket::SocksWrite(const std::shared_ptr<Socks5Exchange>& ex, std::size_t length,
                            void (TcpSocket::*next)(const error_code&, const std::shared_ptr<Socks5Exchange>&)) {
-  boost::asio::async_write(
-      socket_, boost::asio::buffer(ex->buffer.data(), length),
-      [self = shared_from_this(), ex, next](const error_code& error, std::size_t) {
-        Guard(Fail(ex), [&] { ((*self).*next)(error, ex); });
-      });
+  boost::asio::async_write(socket_, boost::asio::buffer(ex->buffer.data(), length),
+                           [self = shared_from_this(), ex, next](const error_code& error, std::size_t) {
+                             Guard(Fail(ex), [&] { ((*self).*next)(error, ex); });
+                           });
 }
 
 void TcpSocket::SocksRead(const std::shared_ptr<Socks5Exchange>& ex, std::size_t offset, std::size_t length,
                           void (TcpSocket::*next)(const error_code&, const std::shared_ptr<Socks5Exchange>&)) {
-  boost::asio::async_read(
-      socket_, boost::asio::buffer(ex->buffer.data() + offset, length),
-      [self = shared_from_this(), ex, next](const error_code& error, std::size_t) {
-        Guard(Fail(ex), [&] { ((*self).*next)(error, ex); });
-      });
+  boost::asio::async_read(socket_, boost::asio::buffer(ex->buffer.data() + offset, length),
+                          [self = shared_from_this(), ex, next](const error_code& error, std::size_t) {
+                            Guard(Fail(ex), [&] { ((*self).*next)(error, ex); });
+                          });
 }
 
 void TcpSocket::SendSocks5Greeting(const std::shared_ptr<Socks5Exchange>& ex) {

@@ -128,11 +128,10 @@ void TcpSocket::ConnectEndpointAt(const std::shared_ptr<EndpointList>& list, std
   error_code ignored;
   socket_.close(ignored);
   OpenWithNoDelay(list->endpoints[index]);
-  socket_.async_connect(list->endpoints[index],
-                        [self = shared_from_this(), list, gate = std::move(gate), done = std::move(done)](
-                            const error_code& error) {
-                          Guard(done, [&] { self->HandleConnect(error, list, gate, done); });
-                        });
+  socket_.async_connect(list->endpoints[index], [self = shared_from_this(), list, gate = std::move(gate),
+                                                 done = std::move(done)](const error_code& error) {
+    Guard(done, [&] { self->HandleConnect(error, list, gate, done); });
+  });
 }
 
 void TcpSocket::HandleConnect(const error_code& error, const std::shared_ptr<EndpointList>& list,

@@ -17,6 +17,7 @@ std::atomic<std::size_t> live{0};
 std::atomic<std::size_t> peak{0};
 std::atomic<std::size_t> anywhere_countdown{0};
 std::atomic<std::size_t> anywhere_start{0};
+std::atomic<std::size_t> largest{0};
 std::atomic<bool> anywhere_failed{false};
 
 // The allocation that takes the process-wide countdown from 1 to 0 fails.
@@ -32,6 +33,7 @@ void* Allocate(std::size_t size) {
     failed = true;
     throw std::bad_alloc();
   }
+  if (armed && largest != 0 && size > largest) throw std::bad_alloc();
   if (armed && FailsAnywhere()) {
     anywhere_failed = true;
     throw std::bad_alloc();
@@ -67,6 +69,8 @@ void FailNthAnywhere(std::size_t n) {
 }
 
 bool FailedAnywhere() { return anywhere_failed; }
+
+void FailLargerThan(std::size_t bytes) { largest = bytes; }
 
 std::size_t CountedAnywhere() { return anywhere_start - anywhere_countdown; }
 

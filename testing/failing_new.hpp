@@ -23,6 +23,10 @@ bool FailedAnywhere();
 // The allocations counted since the last FailNthAnywhere, up to the failing one.
 std::size_t CountedAnywhere();
 
+// Process-wide as well: every allocation of more than `bytes` through operator new on a thread on which
+// an Armed lives throws std::bad_alloc, as when the address space is capped; 0 disarms.
+void FailLargerThan(std::size_t bytes);
+
 // Counting is on while one lives on this thread.
 class Armed {
  public:
