@@ -128,10 +128,14 @@ void TcpSocket::HandleDestinationResolve(const error_code& error, const Endpoint
 }
 
 void TcpSocket::ResolveSocksProxy(const std::shared_ptr<Socks5Exchange>& ex) {
-  // The proxy host is always resolved, an IP literal or "localhost" included.
-  ResolveAndConnect(
-      ex->proxyhostname, ex->proxyport, ex->gate, ex->proxy,
-      [self = shared_from_this(), ex](const error_code& error) { self->HandleSocksProxyConnect(error, ex); });
+  auto done = [self = shared_from_this(), ex](const error_code& error) { self->HandleSocksProxyConnect(error, ex); };
+  // An address literal is the one address a resolver would give; a name ("localhost" included) is resolved.
+  if (const auto literal = ParseIpLiteral(ex->proxyhostname)) {
+    ex->proxy->endpoints.assign(1, tcp::endpoint(*literal, ex->proxyport));
+    ConnectEndpointAt(ex->proxy, 0, ex->gate, std::move(done));
+    return;
+  }
+  ResolveAndConnect(ex->proxyhostname, ex->proxyport, ex->gate, ex->proxy, std::move(done));
 }
 
 void TcpSocket::HandleSocksProxyConnect(const error_code& error, const std::shared_ptr<Socks5Exchange>& ex) {

@@ -23,6 +23,7 @@
 #include "client/connection/quiet_client.hpp"
 #include "testing/failing_new.hpp"
 #include "testing/fake_server.hpp"
+#include "testing/proxy_fake.hpp"
 #include "utility/io_service_pool.hpp"
 
 namespace tavorin::client {
@@ -290,6 +291,68 @@ TEST_F(HandlerFailure, AReplyThatCannotBeHeldFailsItsRequestAtOnceWithTheReason)
   EXPECT_EQ(later.count, 1);
   EXPECT_NE(later.error.code, 0);
   client->Destroy();
+}
+
+// The proxy chains of the socket layer with each allocation failing in turn: a plain connect through an
+// HTTP proxy that asks for Digest credentials, and through a SOCKS5 proxy that asks for a password.
+TEST_F(HandlerFailure, EveryAllocationOfAProxyHandshakeEndsTheConnectOnce) {
+  using testing_support::Bytes;
+  using testing_support::ReadBytes;
+  using testing_support::ReadUntil;
+  using testing_support::ScriptedPeer;
+  using testing_support::Write;
+  struct Case {
+    const char* name;
+    sock::PROXYTYPE type;
+    ScriptedPeer::Script script;
+  };
+  const Case cases[] = {
+      {"HTTP",
+       sock::PROXYTYPE_HTTP,
+       {ReadUntil("\r\n\r\n"),
+        Write("HTTP/1.1 407 Proxy Authentication Required\r\nProxy-Authenticate: Digest realm=\"r\", "
+              "nonce=\"n\", qop=\"auth\"\r\nContent-Length: 0\r\n\r\n"),
+        ReadUntil("\r\n\r\n"), Write("HTTP/1.1 200 Connection established\r\n\r\n")}},
+      {"SOCKS5",
+       sock::PROXYTYPE_SOCKS5,
+       {ReadBytes(4), Write(Bytes({5, 2})), ReadBytes(13), Write(Bytes({1, 0})), ReadBytes(10),
+        Write(Bytes({5, 0, 0, 1, 127, 0, 0, 1, 0, 80}))}},
+  };
+  const auto reported = utility::IoServicePool::ReportedThrows();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    bool succeeded = false;
+    for (std::size_t nth = 1; nth < 1000; ++nth) {
+      ScriptedPeer peer({c.script});
+      auto client = std::make_shared<SweepClient>(pool_.GetIoService(), nullptr);
+      std::weak_ptr<SweepClient> weak = client;
+      const sock::ProxyParams proxy(c.type, "127.0.0.1", peer.Port(), false, "user", "secret");
+      Ends ends;
+      bool reached = false;
+      {
+        failing_new::Armed armed;
+        failing_new::FailNthAnywhere(nth);
+        client->Connect(proxy, "127.0.0.1", 80, false, [&ends](const boost::system::error_code& error) {
+          ends.failed = static_cast<bool>(error);
+          ++ends.count;
+        });
+        EXPECT_TRUE(WaitFor([&] { return ends.count > 0; })) << "allocation " << nth;
+        client->Destroy();
+        client.reset();
+        reached = failing_new::FailedAnywhere();
+        failing_new::FailNthAnywhere(0);
+      }
+      EXPECT_TRUE(WaitFor([&] { return weak.expired(); })) << "allocation " << nth;
+      EXPECT_EQ(ends.count, 1) << "allocation " << nth;
+      if (::testing::Test::HasFailure()) break;
+      if (!reached) {
+        succeeded = !ends.failed;
+        break;
+      }
+    }
+    EXPECT_TRUE(succeeded) << "the sweep did not reach the end of the handshake";
+  }
+  EXPECT_EQ(utility::IoServicePool::ReportedThrows(), reported);
 }
 
 // OpenSSL cannot make the TLS context (no memory): the client is made all the same, a TLS connect
