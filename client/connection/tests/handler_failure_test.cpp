@@ -347,6 +347,7 @@ TEST_F(HandlerFailure, EveryAllocationOfAProxyHandshakeEndsTheConnectOnce) {
       if (::testing::Test::HasFailure()) break;
       if (!reached) {
         succeeded = !ends.failed;
+        std::printf("%s proxy: allocation points tried: %zu\n", c.name, nth - 1);
         break;
       }
     }
