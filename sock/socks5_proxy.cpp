@@ -128,10 +128,14 @@ void TcpSocket::HandleDestinationResolve(const error_code& error, const Endpoint
 }
 
 void TcpSocket::ResolveSocksProxy(const std::shared_ptr<Socks5Exchange>& ex) {
-  // The proxy host is always resolved, an IP literal or "localhost" included.
-  ResolveAndConnect(
-      ex->proxyhostname, ex->proxyport, ex->gate, ex->proxy,
-      [self = shared_from_this(), ex](const error_code& error) { self->HandleSocksProxyConnect(error, ex); });
+  auto done = [self = shared_from_this(), ex](const error_code& error) { self->HandleSocksProxyConnect(error, ex); };
+  // An address literal is the one address a resolver would give; a name ("localhost" included) is resolved.
+  if (const auto literal = ParseIpLiteral(ex->proxyhostname)) {
+    ex->proxy->endpoints.assign(1, tcp::endpoint(*literal, ex->proxyport));
+    ConnectEndpointAt(ex->proxy, 0, ex->gate, std::move(done));
+    return;
+  }
+  ResolveAndConnect(ex->proxyhostname, ex->proxyport, ex->gate, ex->proxy, std::move(done));
 }
 
 void TcpSocket::HandleSocksProxyConnect(const error_code& error, const std::shared_ptr<Socks5Exchange>& ex) {
@@ -141,20 +145,18 @@ void TcpSocket::HandleSocksProxyConnect(const error_code& error, const std::shar
 
 void TcpSocket::SocksWrite(const std::shared_ptr<Socks5Exchange>& ex, std::size_t length,
                            void (TcpSocket::*next)(const error_code&, const std::shared_ptr<Socks5Exchange>&)) {
-  boost::asio::async_write(
-      socket_, boost::asio::buffer(ex->buffer.data(), length),
-      [self = shared_from_this(), ex, next](const error_code& error, std::size_t) {
-        Guard(Fail(ex), [&] { ((*self).*next)(error, ex); });
-      });
+  boost::asio::async_write(socket_, boost::asio::buffer(ex->buffer.data(), length),
+                           [self = shared_from_this(), ex, next](const error_code& error, std::size_t) {
+                             Guard(Fail(ex), [&] { ((*self).*next)(error, ex); });
+                           });
 }
 
 void TcpSocket::SocksRead(const std::shared_ptr<Socks5Exchange>& ex, std::size_t offset, std::size_t length,
                           void (TcpSocket::*next)(const error_code&, const std::shared_ptr<Socks5Exchange>&)) {
-  boost::asio::async_read(
-      socket_, boost::asio::buffer(ex->buffer.data() + offset, length),
-      [self = shared_from_this(), ex, next](const error_code& error, std::size_t) {
-        Guard(Fail(ex), [&] { ((*self).*next)(error, ex); });
-      });
+  boost::asio::async_read(socket_, boost::asio::buffer(ex->buffer.data() + offset, length),
+                          [self = shared_from_this(), ex, next](const error_code& error, std::size_t) {
+                            Guard(Fail(ex), [&] { ((*self).*next)(error, ex); });
+                          });
 }
 
 void TcpSocket::SendSocks5Greeting(const std::shared_ptr<Socks5Exchange>& ex) {

@@ -1,5 +1,6 @@
 #include "sock/tcp_socket.hpp"
 
+#include <exception>
 #include <mutex>
 #include <utility>
 
@@ -87,19 +88,43 @@ void TcpSocket::ConnectToHost(const std::string& host, std::uint16_t port, const
   ResolveAndConnect(host, port, gate, std::make_shared<EndpointList>(), std::move(done));
 }
 
+namespace {
+
+// The resolver makes its results outside the handler: when that throws, the handler is dropped without
+// running and the throw goes on to the io context. The resolution still ends, when its last copy is
+// dropped that way, with a reason that says no more.
+struct ResolveEnd {
+  explicit ResolveEnd(TcpSocket::ResolveDone done) : done(std::move(done)) {}
+  ResolveEnd(const ResolveEnd&) = delete;
+  ResolveEnd& operator=(const ResolveEnd&) = delete;
+  ~ResolveEnd() {
+    if (ran || std::uncaught_exceptions() == 0) return;
+    try {
+      done(utility::MakeErrorCode(utility::Thrown::kUnknown), TcpSocket::Endpoints());
+    } catch (...) {
+    }
+  }
+  TcpSocket::ResolveDone done;
+  bool ran = false;
+};
+
+}  // namespace
+
 void TcpSocket::Resolve(const std::string& host, std::uint16_t port, ResolveDone done) {
   if (resolver_) return resolver_(host, port, std::move(done));
   auto resolver = std::make_shared<tcp::resolver>(socket_.get_executor());
-  resolver->async_resolve(
-      host, std::to_string(port), tcp::resolver::flags(),
-      [resolver, done = std::move(done)](const error_code& error, const tcp::resolver::results_type& results) {
-        Guard([&](const error_code& reason) { done(reason, Endpoints()); },
-              [&] {
-                Endpoints endpoints;
-                for (const auto& entry : results) endpoints.push_back(entry.endpoint());
-                done(error, std::move(endpoints));
-              });
-      });
+  auto end = std::make_shared<ResolveEnd>(std::move(done));
+  resolver->async_resolve(host, std::to_string(port), tcp::resolver::flags(),
+                          [resolver, end](const error_code& error, const tcp::resolver::results_type& results) {
+                            end->ran = true;
+                            const auto& done = end->done;
+                            Guard([&](const error_code& reason) { done(reason, Endpoints()); },
+                                  [&] {
+                                    Endpoints endpoints;
+                                    for (const auto& entry : results) endpoints.push_back(entry.endpoint());
+                                    done(error, std::move(endpoints));
+                                  });
+                          });
 }
 
 void TcpSocket::ResolveAndConnect(const std::string& host, std::uint16_t port, std::shared_ptr<ConnectionBlock> gate,
@@ -128,11 +153,10 @@ void TcpSocket::ConnectEndpointAt(const std::shared_ptr<EndpointList>& list, std
   error_code ignored;
   socket_.close(ignored);
   OpenWithNoDelay(list->endpoints[index]);
-  socket_.async_connect(list->endpoints[index],
-                        [self = shared_from_this(), list, gate = std::move(gate), done = std::move(done)](
-                            const error_code& error) {
-                          Guard(done, [&] { self->HandleConnect(error, list, gate, done); });
-                        });
+  socket_.async_connect(list->endpoints[index], [self = shared_from_this(), list, gate = std::move(gate),
+                                                 done = std::move(done)](const error_code& error) {
+    Guard(done, [&] { self->HandleConnect(error, list, gate, done); });
+  });
 }
 
 void TcpSocket::HandleConnect(const error_code& error, const std::shared_ptr<EndpointList>& list,

@@ -17,6 +17,7 @@ std::atomic<std::size_t> live{0};
 std::atomic<std::size_t> peak{0};
 std::atomic<std::size_t> anywhere_countdown{0};
 std::atomic<std::size_t> anywhere_start{0};
+std::atomic<std::size_t> largest{0};
 std::atomic<bool> anywhere_failed{false};
 std::atomic<Spared> spared{nullptr};
 thread_local std::size_t previous_sizes[2] = {0, 0};
@@ -46,6 +47,7 @@ void* Allocate(std::size_t size) {
     failed = true;
     throw std::bad_alloc();
   }
+  if (armed && largest != 0 && size > largest) throw std::bad_alloc();
   if (armed && FailsAnywhere(size)) {
     anywhere_failed = true;
     throw std::bad_alloc();
@@ -82,6 +84,8 @@ void FailNthAnywhere(std::size_t n) {
 
 bool FailedAnywhere() { return anywhere_failed; }
 void SpareFromFailure(Spared spare) { spared = spare; }
+
+void FailLargerThan(std::size_t bytes) { largest = bytes; }
 
 std::size_t CountedAnywhere() { return anywhere_start - anywhere_countdown; }
 

@@ -28,6 +28,10 @@ std::size_t CountedAnywhere();
 using Spared = bool (*)(std::size_t size, std::size_t previous, std::size_t before_previous);
 void SpareFromFailure(Spared spared);
 
+// Process-wide as well: every allocation of more than `bytes` through operator new on a thread on which
+// an Armed lives throws std::bad_alloc, as when the address space is capped; 0 disarms.
+void FailLargerThan(std::size_t bytes);
+
 // Counting is on while one lives on this thread.
 class Armed {
  public:

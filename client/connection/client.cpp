@@ -17,9 +17,9 @@
 #include <boost/asio/ip/address.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
-#include <boost/asio/ssl/error.hpp>
 #include <boost/asio/read.hpp>
 #include <boost/asio/ssl/context.hpp>
+#include <boost/asio/ssl/error.hpp>
 #include <boost/asio/ssl/host_name_verification.hpp>
 #include <boost/asio/ssl/stream.hpp>
 #include <boost/asio/streambuf.hpp>
@@ -229,7 +229,9 @@ Error Client::ConfigureTls(const TlsSettings& settings) {
     tls_settings_ = settings;
     return Error();
   } catch (...) {
-    return RequestFailure(utility::ThrownError());
+    Error failure = RequestFailure(utility::ThrownError());
+    failure.code = 1;
+    return failure;
   }
 }
 

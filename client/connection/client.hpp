@@ -164,6 +164,8 @@ class Client : public std::enable_shared_from_this<Client> {
 
   // The request operations: Op(arguments) returns a future of the response; Op(arguments, callback)
   // calls the callback once with the elapsed time and the response, and returns the request's handle.
+  // One that cannot build or register its request (no memory) throws std::bad_alloc: the request is
+  // then not registered, its callback never runs, and the requests already pending are unaffected.
   // Defined in client_requests.cpp, so that an includer compiles neither the request bodies nor the
   // registries behind them.
 #define TAVORIN_REQUEST(Op, Params, Args)                               \

@@ -66,8 +66,8 @@ std::size_t ClientRegistries::GetNumControlStreamRequests() const {
 
 void ClientRegistries::CancelRegistry(int index, const Error* reason) noexcept {
   switch (index) {
-#define TAVORIN_OPERATION(Operation, ...)  \
-  case RowNumber(OperationRow::Operation): \
+#define TAVORIN_OPERATION(Operation, ...)     \
+  case RowNumber(OperationRow::Operation):    \
     registry##Operation##_.CancelAll(reason); \
     break;
 #include "client/requests/operations.def"
