@@ -66,16 +66,18 @@ void TcpSocket::SendConnectRequest(const error_code& error, const std::shared_pt
   ex->request = MakeConnectRequest(ex->target, ex->params);
   ex->first.emplace();
   http::async_write(socket_, ex->request, [self = shared_from_this(), ex](const error_code& e, std::size_t) {
-    self->HandleConnectRequestWritten(e, ex);
+    Guard(ex->callback, [&] { self->HandleConnectRequestWritten(e, ex); });
   });
 }
 
 void TcpSocket::ReadReply(const std::shared_ptr<HttpExchange>& ex, StepHandler next) {
   socket_.async_read_some(ex->buffer.prepare(kReadChunk),
                           [ex, next = std::move(next)](const error_code& error, std::size_t length) {
-                            ex->buffer.commit(length);
-                            ex->new_bytes = length > 0;
-                            next(error);
+                            Guard(ex->callback, [&] {
+                              ex->buffer.commit(length);
+                              ex->new_bytes = length > 0;
+                              next(error);
+                            });
                           });
 }
 
@@ -126,7 +128,7 @@ void TcpSocket::AnswerChallenge(const std::shared_ptr<HttpExchange>& ex) {
   ex->second.emplace();
   ex->second->skip(true);
   http::async_write(socket_, ex->request, [self = shared_from_this(), ex](const error_code& e, std::size_t) {
-    self->HandleAuthRequestWritten(e, ex);
+    Guard(ex->callback, [&] { self->HandleAuthRequestWritten(e, ex); });
   });
 }
 

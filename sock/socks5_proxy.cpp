@@ -47,6 +47,12 @@ constexpr std::array<ReplyCodeError, 6> kReplyCodeErrors{{
     {8, errc::address_family_not_supported},
 }};
 
+// How a step that threw ends the exchange.
+template <class Exchange>
+auto Fail(const std::shared_ptr<Exchange>& ex) {
+  return [ex](const error_code& reason) { ex->callback(reason, std::string(), 0); };
+}
+
 error_code ReplyError(std::uint8_t code) {
   for (const auto& entry : kReplyCodeErrors) {
     if (entry.code == code) return make_error_code(entry.error);
@@ -105,7 +111,7 @@ void TcpSocket::ConnectViaSocks5(const std::string& proxyhostname, std::uint16_t
     ex->candidates.push_back(std::move(candidate));
   } else {
     Resolve(hostname, port, [self = shared_from_this(), ex](const error_code& e, const Endpoints& endpoints) {
-      self->HandleDestinationResolve(e, endpoints, ex);
+      Guard(Fail(ex), [&] { self->HandleDestinationResolve(e, endpoints, ex); });
     });
     return;
   }
@@ -122,10 +128,14 @@ void TcpSocket::HandleDestinationResolve(const error_code& error, const Endpoint
 }
 
 void TcpSocket::ResolveSocksProxy(const std::shared_ptr<Socks5Exchange>& ex) {
-  // The proxy host is always resolved, an IP literal or "localhost" included.
-  ResolveAndConnect(
-      ex->proxyhostname, ex->proxyport, ex->gate, ex->proxy,
-      [self = shared_from_this(), ex](const error_code& error) { self->HandleSocksProxyConnect(error, ex); });
+  auto done = [self = shared_from_this(), ex](const error_code& error) { self->HandleSocksProxyConnect(error, ex); };
+  // An address literal is the one address a resolver would give; a name ("localhost" included) is resolved.
+  if (const auto literal = ParseIpLiteral(ex->proxyhostname)) {
+    ex->proxy->endpoints.assign(1, tcp::endpoint(*literal, ex->proxyport));
+    ConnectEndpointAt(ex->proxy, 0, ex->gate, std::move(done));
+    return;
+  }
+  ResolveAndConnect(ex->proxyhostname, ex->proxyport, ex->gate, ex->proxy, std::move(done));
 }
 
 void TcpSocket::HandleSocksProxyConnect(const error_code& error, const std::shared_ptr<Socks5Exchange>& ex) {
@@ -135,16 +145,18 @@ void TcpSocket::HandleSocksProxyConnect(const error_code& error, const std::shar
 
 void TcpSocket::SocksWrite(const std::shared_ptr<Socks5Exchange>& ex, std::size_t length,
                            void (TcpSocket::*next)(const error_code&, const std::shared_ptr<Socks5Exchange>&)) {
-  boost::asio::async_write(
-      socket_, boost::asio::buffer(ex->buffer.data(), length),
-      [self = shared_from_this(), ex, next](const error_code& error, std::size_t) { ((*self).*next)(error, ex); });
+  boost::asio::async_write(socket_, boost::asio::buffer(ex->buffer.data(), length),
+                           [self = shared_from_this(), ex, next](const error_code& error, std::size_t) {
+                             Guard(Fail(ex), [&] { ((*self).*next)(error, ex); });
+                           });
 }
 
 void TcpSocket::SocksRead(const std::shared_ptr<Socks5Exchange>& ex, std::size_t offset, std::size_t length,
                           void (TcpSocket::*next)(const error_code&, const std::shared_ptr<Socks5Exchange>&)) {
-  boost::asio::async_read(
-      socket_, boost::asio::buffer(ex->buffer.data() + offset, length),
-      [self = shared_from_this(), ex, next](const error_code& error, std::size_t) { ((*self).*next)(error, ex); });
+  boost::asio::async_read(socket_, boost::asio::buffer(ex->buffer.data() + offset, length),
+                          [self = shared_from_this(), ex, next](const error_code& error, std::size_t) {
+                            Guard(Fail(ex), [&] { ((*self).*next)(error, ex); });
+                          });
 }
 
 void TcpSocket::SendSocks5Greeting(const std::shared_ptr<Socks5Exchange>& ex) {

@@ -1,5 +1,6 @@
 #include "sock/tcp_socket.hpp"
 
+#include <exception>
 #include <mutex>
 #include <utility>
 
@@ -56,7 +57,7 @@ void TcpSocket::OpenWithNoDelay(const tcp::endpoint& endpoint) {
 }
 
 void TcpSocket::Post(StepHandler done, const error_code& error) {
-  boost::asio::post(socket_.get_executor(), [done = std::move(done), error] { done(error); });
+  boost::asio::post(socket_.get_executor(), [done = std::move(done), error] { Guard(done, [&] { done(error); }); });
 }
 
 // --- The shared connect path -------------------------------------------------------------------------
@@ -73,7 +74,7 @@ void TcpSocket::ConnectToHost(const std::string& host, std::uint16_t port, const
     const tcp::endpoint endpoint(*literal, port);
     OpenWithNoDelay(endpoint);
     socket_.async_connect(endpoint, [self = shared_from_this(), done = std::move(done)](const error_code& error) {
-      self->HandleEndpointConnect(error, done);
+      Guard(done, [&] { self->HandleEndpointConnect(error, done); });
     });
     return;
   }
@@ -87,16 +88,43 @@ void TcpSocket::ConnectToHost(const std::string& host, std::uint16_t port, const
   ResolveAndConnect(host, port, gate, std::make_shared<EndpointList>(), std::move(done));
 }
 
+namespace {
+
+// The resolver makes its results outside the handler: when that throws, the handler is dropped without
+// running and the throw goes on to the io context. The resolution still ends, when its last copy is
+// dropped that way, with a reason that says no more.
+struct ResolveEnd {
+  explicit ResolveEnd(TcpSocket::ResolveDone done) : done(std::move(done)) {}
+  ResolveEnd(const ResolveEnd&) = delete;
+  ResolveEnd& operator=(const ResolveEnd&) = delete;
+  ~ResolveEnd() {
+    if (ran || std::uncaught_exceptions() == 0) return;
+    try {
+      done(utility::MakeErrorCode(utility::Thrown::kUnknown), TcpSocket::Endpoints());
+    } catch (...) {
+    }
+  }
+  TcpSocket::ResolveDone done;
+  bool ran = false;
+};
+
+}  // namespace
+
 void TcpSocket::Resolve(const std::string& host, std::uint16_t port, ResolveDone done) {
   if (resolver_) return resolver_(host, port, std::move(done));
   auto resolver = std::make_shared<tcp::resolver>(socket_.get_executor());
-  resolver->async_resolve(
-      host, std::to_string(port), tcp::resolver::flags(),
-      [resolver, done = std::move(done)](const error_code& error, const tcp::resolver::results_type& results) {
-        Endpoints endpoints;
-        for (const auto& entry : results) endpoints.push_back(entry.endpoint());
-        done(error, std::move(endpoints));
-      });
+  auto end = std::make_shared<ResolveEnd>(std::move(done));
+  resolver->async_resolve(host, std::to_string(port), tcp::resolver::flags(),
+                          [resolver, end](const error_code& error, const tcp::resolver::results_type& results) {
+                            end->ran = true;
+                            const auto& done = end->done;
+                            Guard([&](const error_code& reason) { done(reason, Endpoints()); },
+                                  [&] {
+                                    Endpoints endpoints;
+                                    for (const auto& entry : results) endpoints.push_back(entry.endpoint());
+                                    done(error, std::move(endpoints));
+                                  });
+                          });
 }
 
 void TcpSocket::ResolveAndConnect(const std::string& host, std::uint16_t port, std::shared_ptr<ConnectionBlock> gate,
@@ -104,7 +132,7 @@ void TcpSocket::ResolveAndConnect(const std::string& host, std::uint16_t port, s
   Resolve(host, port,
           [self = shared_from_this(), gate = std::move(gate), list = std::move(list), done = std::move(done)](
               const error_code& error, Endpoints endpoints) {
-            self->HandleResolve(error, std::move(endpoints), gate, list, done);
+            Guard(done, [&] { self->HandleResolve(error, std::move(endpoints), gate, list, done); });
           });
 }
 
@@ -125,9 +153,10 @@ void TcpSocket::ConnectEndpointAt(const std::shared_ptr<EndpointList>& list, std
   error_code ignored;
   socket_.close(ignored);
   OpenWithNoDelay(list->endpoints[index]);
-  socket_.async_connect(list->endpoints[index],
-                        [self = shared_from_this(), list, gate = std::move(gate), done = std::move(done)](
-                            const error_code& error) { self->HandleConnect(error, list, gate, done); });
+  socket_.async_connect(list->endpoints[index], [self = shared_from_this(), list, gate = std::move(gate),
+                                                 done = std::move(done)](const error_code& error) {
+    Guard(done, [&] { self->HandleConnect(error, list, gate, done); });
+  });
 }
 
 void TcpSocket::HandleConnect(const error_code& error, const std::shared_ptr<EndpointList>& list,
@@ -154,35 +183,40 @@ void TcpSocket::ConnectDirect(const std::string& hostname, std::uint16_t port, s
                  callback = std::move(callback)](const error_code& error) { self->Finish(block, callback, error); });
 }
 
+// The chains copy the callback, so that an attempt that cannot be started (no memory) still has it to
+// report that through the block, like every other result.
 std::shared_ptr<ConnectionBlock> Connect(const std::shared_ptr<TcpSocket>& socket, const ProxyParams& proxy,
                                          const std::string& hostname, std::uint16_t port, ConnectCallback callback) {
   auto block = std::make_shared<ConnectionBlock>(true);
+  const auto finish_later = [&](const error_code& error) {
+    boost::asio::post(socket->Socket().get_executor(),
+                      [socket, block, callback, error] { socket->Finish(block, callback, error); });
+  };
   if (!proxy.IsValid()) {
-    boost::asio::post(socket->Socket().get_executor(), [socket, block, callback = std::move(callback)] {
-      socket->Finish(block, callback, boost::system::errc::make_error_code(boost::system::errc::invalid_argument));
-    });
+    finish_later(boost::system::errc::make_error_code(boost::system::errc::invalid_argument));
     return block;
   }
-  switch (proxy.type_) {
-    case PROXYTYPE_HTTP:
-      socket->ConnectViaHttpProxy(
-          proxy.hostname_, proxy.port_, hostname, port, proxy.username_, proxy.password_,
-          [socket, block, callback = std::move(callback)](const error_code& error) {
-            socket->Finish(block, callback, error);
-          },
-          block);
-      break;
-    case PROXYTYPE_SOCKS5:
-      socket->ConnectViaSocks5(
-          proxy.hostname_, proxy.port_, hostname, port, proxy.remotedns_, proxy.username_, proxy.password_,
-          [socket, block, callback = std::move(callback)](const error_code& error, const std::string&, std::uint16_t) {
-            socket->Finish(block, callback, error);
-          },
-          block);
-      break;
-    default:
-      socket->ConnectDirect(hostname, port, block, std::move(callback));
-      break;
+  try {
+    switch (proxy.type_) {
+      case PROXYTYPE_HTTP:
+        socket->ConnectViaHttpProxy(
+            proxy.hostname_, proxy.port_, hostname, port, proxy.username_, proxy.password_,
+            [socket, block, callback](const error_code& error) { socket->Finish(block, callback, error); }, block);
+        break;
+      case PROXYTYPE_SOCKS5:
+        socket->ConnectViaSocks5(
+            proxy.hostname_, proxy.port_, hostname, port, proxy.remotedns_, proxy.username_, proxy.password_,
+            [socket, block, callback](const error_code& error, const std::string&, std::uint16_t) {
+              socket->Finish(block, callback, error);
+            },
+            block);
+        break;
+      default:
+        socket->ConnectDirect(hostname, port, block, callback);
+        break;
+    }
+  } catch (...) {
+    finish_later(utility::ThrownError());
   }
   return block;
 }

@@ -10,8 +10,21 @@
 #include <boost/beast/http/string_body.hpp>
 
 #include "sock/tcp_socket.hpp"
+#include "utility/thrown.hpp"
 
 namespace sock {
+
+// Runs one step of a connection attempt. A throw there (std::bad_alloc included) ends the attempt through
+// `fail` with the reason (utility::ThrownError) instead of reaching the io context. `fail` reports an
+// error only, which every chain does without allocating.
+template <class Fail, class Step>
+void Guard(const Fail& fail, Step&& step) noexcept {
+  try {
+    step();
+  } catch (...) {
+    fail(utility::ThrownError());
+  }
+}
 
 // The resolved addresses of one host and the one being tried.
 struct TcpSocket::EndpointList {

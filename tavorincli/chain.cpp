@@ -3,15 +3,19 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <exception>
+#include <optional>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "client/connection/authentication_key.hpp"
 #include "tavorincli/print.hpp"
 #include "utility/random.hpp"
+#include "utility/thrown.hpp"
 #include "utility/wipe.hpp"
 
 namespace cli {
@@ -21,35 +25,82 @@ using namespace tavorin::client;
 using Elapsed = std::chrono::nanoseconds;
 
 constexpr std::string_view kWriteFailed = "Failed to write the output";
+// How the client's ConfigureTls begins its text when the trust file cannot be loaded.
+constexpr std::string_view kTrustFileRefused = "Cannot load trust file";
 
-// What the steps of one run share: the output and the one ending of the run. The first ending writes
-// its text and sets the promise; any later one (a request that completes after a step failed) changes
-// nothing.
+// How a step ends the run when the reply it handles is refused, or when handling it throws: the step's
+// line (followed by ": " and the reason of a throw) and its exit code.
+struct StepEnd {
+  std::string_view line;
+  int code;
+  bool serverText = false;  // a refusal names the server's text after ": "
+};
+constexpr StepEnd kConnected{"Failed to connect", kExitConnectFailed};
+constexpr StepEnd kNonceReceived{"Failed to retrieve authentication nonce", kExitNonceFailed};
+constexpr StepEnd kAuthenticated{"Failed to authenticate", kExitAuthenticateFailed};
+constexpr StepEnd kFileAdded{"Failed to add file", kExitCommandFailed, true};
+constexpr StepEnd kFilesListed{"Failed to get files", kExitCommandFailed};
+// Both earlier steps of the recordings command end with the same line.
+constexpr StepEnd kFilesForRecordings{"Failed to retrieve files", kExitCommandFailed};
+constexpr StepEnd kReceiversForRecordings{"Failed to retrieve files", kExitCommandFailed};
+constexpr StepEnd kRecordingsListed{"Failed to get recordings", kExitCommandFailed};
+
+// The reason of a request that failed in the client itself (a handler of its connection threw): the
+// client completes it as cancelled, with the reason as text. Empty for every other failure, whose line
+// stays as it is.
+std::string_view ReasonOf(const Error& error) {
+  if (error.code != kErrorCancelled || error.text == kTextCancelled) return {};
+  return error.text;
+}
+
+// What the steps of one run share: the output, the credentials up to the authentication, and the one
+// ending of the run. The first ending writes its line and sets the promise; any later one (a request
+// that completes after a step failed) changes nothing.
 class Run {
  public:
-  explicit Run(const ChainOutput& output) : out_(*output.out), result_(*output.result) {}
+  Run(const ChainOutput& output, std::shared_ptr<Credentials> credentials) noexcept
+      : out_(*output.out), errors_(output.errors), result_(output.result), credentials_(std::move(credentials)) {}
 
   bool Ended() const { return ended_.load(); }
+  // The exit code of the ending; meaningful once Ended.
+  int Code() const { return code_.load(); }
 
-  // The stream a listing writes to; once a listing has begun, a failure text goes on a line of its own.
+  // Null once the run has ended.
+  Credentials* GetCredentials() const { return credentials_.get(); }
+
+  // The stream a listing writes to; once a listing has begun, a failure line goes on a line of its own.
   std::ostream& Listing() {
     listing_ = true;
     return out_;
   }
 
-  // Writes `text` and a line end, and sets the promise. A successful run whose output could not be
-  // written ends with kWriteFailed instead. Allocates nothing but the outcome's copy of the text.
+  // Writes `text` and a line end, and sets the promise. A failure line is written even after the
+  // output failed once (a stream that threw may take text again); a line that the output does not take
+  // goes to the errors stream, and a successful run whose text was not all written ends with
+  // kWriteFailed there instead. Allocates nothing but the outcome's copy of the text.
   void End(std::string_view text, int code) noexcept {
     if (ended_.exchange(true)) return;
+    WipeCredentials();
+    bool written = false;
     try {
-      if (code != kExitSuccess) out_.clear();  // a failure text is written even after the output failed once
+      if (code != kExitSuccess) out_.clear();
       if (listing_ && !text.empty()) out_ << '\n';
       out_ << text << std::endl;
-      if (!out_ && code == kExitSuccess) text = kWriteFailed;
+      written = !out_.fail();
     } catch (...) {
-      if (code == kExitSuccess) text = kWriteFailed;
     }
-    if (text == kWriteFailed) code = kExitCommandFailed;
+    if (!written) {
+      if (code == kExitSuccess) {
+        text = kWriteFailed;
+        code = kExitCommandFailed;
+      }
+      try {
+        if (errors_ != nullptr) *errors_ << text << std::endl;
+      } catch (...) {  // nowhere left to tell; the exit code still does
+      }
+    }
+    code_ = code;
+    if (result_ == nullptr) return;
     Outcome outcome;
     outcome.exitCode = code;
     try {
@@ -57,41 +108,75 @@ class Run {
     } catch (...) {  // out of memory: the exit code still tells
     }
     try {
-      result_.set_value(std::move(outcome));
+      result_->set_value(std::move(outcome));
     } catch (...) {  // cannot happen: this is the only ending
     }
   }
 
-  // Ends the run with "`failure`: `what`", composed without allocating: the failure may be std::bad_alloc.
-  void Fail(std::string_view failure, const char* what, int code) noexcept {
-    std::array<char, 512> line{};
-    const int length =
-        std::snprintf(line.data(), line.size(), "%.*s: %s", static_cast<int>(failure.size()), failure.data(), what);
-    End(std::string_view(line.data(), std::clamp(length, 0, static_cast<int>(line.size()) - 1)), code);
+  // Ends the run with "`line`: `what`". Without memory for that text, it is composed in a fixed buffer
+  // (the failure may be std::bad_alloc), cut to 511 bytes.
+  void Fail(std::string_view line, std::string_view what, int code) noexcept {
+    std::string text;
+    try {
+      text.reserve(line.size() + 2 + what.size());
+      text.append(line).append(": ").append(what);
+    } catch (...) {
+      std::array<char, 512> fixed{};
+      const int length = std::snprintf(fixed.data(), fixed.size(), "%.*s: %.*s", static_cast<int>(line.size()),
+                                       line.data(), static_cast<int>(what.size()), what.data());
+      return End(std::string_view(fixed.data(), std::clamp(length, 0, static_cast<int>(fixed.size()) - 1)), code);
+    }
+    End(text, code);
+  }
+
+  // Ends the run as `step` ends when its reply is refused: with the reason when the client could not
+  // get the reply (a throw there), or with the server's text when the step names it.
+  void Refused(const StepEnd& step, const Error& error) noexcept {
+    if (step.serverText) return Fail(step.line, error.text, step.code);
+    const std::string_view reason = ReasonOf(error);
+    if (reason.empty()) return End(step.line, step.code);
+    Fail(step.line, reason, step.code);
+  }
+
+  // Ends the run as a connection that failed: with the reason when a throw in the client failed it.
+  void ConnectFailed(const boost::system::error_code& error) noexcept {
+    if (error.category() != utility::ThrownCategory()) return End(kConnected.line, kConnected.code);
+    std::string reason;
+    try {
+      reason = error.message();
+    } catch (...) {  // the line alone
+    }
+    if (reason.empty()) return End(kConnected.line, kConnected.code);
+    Fail(kConnected.line, reason, kConnected.code);
+  }
+
+  // Ends the run as `step` ends when handling its reply throws; called while that exception is handled.
+  void Threw(const StepEnd& step) noexcept {
+    try {
+      throw;
+    } catch (const std::exception& e) {
+      Fail(step.line, e.what(), step.code);
+    } catch (...) {
+      Fail(step.line, "unknown exception", step.code);
+    }
   }
 
  private:
+  void WipeCredentials() noexcept {
+    try {
+      if (credentials_) credentials_->Wipe();
+    } catch (...) {  // wiping frees nothing and allocates nothing
+    }
+  }
+
   std::ostream& out_;
-  std::promise<Outcome>& result_;
+  std::ostream* errors_;
+  std::promise<Outcome>* result_;
+  std::shared_ptr<Credentials> credentials_;
   std::atomic<bool> ended_{false};
   std::atomic<bool> listing_{false};
+  std::atomic<int> code_{kExitSuccess};
 };
-
-// A completion that runs `body` while the run goes on, and ends the run with `failure` when `body`
-// throws: the client only reports a completion that throws, and main waits for the run to end.
-template <class Body>
-auto Guarded(std::shared_ptr<Run> run, std::string_view failure, int code, Body body) {
-  return [run = std::move(run), failure, code, body = std::move(body)](const auto&... arguments) {
-    if (run->Ended()) return;
-    try {
-      body(arguments...);
-    } catch (const std::exception& e) {
-      run->Fail(failure, e.what(), code);
-    } catch (...) {
-      run->Fail(failure, "unknown exception", code);
-    }
-  };
-}
 
 struct Step {
   std::shared_ptr<Connection> connection;
@@ -99,10 +184,21 @@ struct Step {
   std::shared_ptr<Run> run;
 
   void End(std::string_view text, int code) const { run->End(text, code); }
-  // The completion of a request whose step does the work that `failure` names.
+
+  // The completion of a request: a refused reply ends the run as `end` says, an accepted one goes to
+  // `body`; a throw while handling either ends the run as `end` says, with the reason. The client only
+  // reports a completion that throws, and main waits for the run to end.
   template <class Body>
-  auto Then(std::string_view failure, int code, Body body) const {
-    return Guarded(run, failure, code, std::move(body));
+  auto Then(const StepEnd& end, Body body) const {
+    return [run = run, &end, body = std::move(body)](Elapsed, const auto& response) {
+      if (run->Ended()) return;
+      try {
+        if (response.error.code != 0) return run->Refused(end, response.error);
+        body(response);
+      } catch (...) {
+        run->Threw(end);
+      }
+    };
   }
 };
 
@@ -113,92 +209,105 @@ using Receivers = std::shared_ptr<const std::vector<Receiver>>;
 
 void OnRecordings(const Step& step, const Files& files, const Receivers& receivers,
                   const GETRECORDINGSRESPONSE& response) {
-  if (response.error.code != 0) return step.End("Failed to get recordings", kExitCommandFailed);
   const std::string failure = PrintRecordings(step.run->Listing(), response.recordings, *files, *receivers);
   step.End(failure, failure.empty() ? kExitSuccess : kExitCommandFailed);
 }
 
 void OnReceiversForRecordings(const Step& step, const Files& files, const GETRECEIVERSRESPONSE& response) {
-  if (response.error.code != 0) return step.End("Failed to retrieve files", kExitCommandFailed);
   Receivers receivers = std::make_shared<const std::vector<Receiver>>(response.receivers);
-  step.connection->GetRecordings(step.Then(
-      "Failed to get recordings", kExitCommandFailed,
-      [step, files, receivers](Elapsed, const GETRECORDINGSRESPONSE& r) { OnRecordings(step, files, receivers, r); }));
+  step.connection->GetRecordings(step.Then(kRecordingsListed, [step, files, receivers](const GETRECORDINGSRESPONSE& r) {
+    OnRecordings(step, files, receivers, r);
+  }));
 }
 
 void OnFilesForRecordings(const Step& step, const GETFILESRESPONSE& response) {
-  if (response.error.code != 0) return step.End("Failed to retrieve files", kExitCommandFailed);
   Files files = std::make_shared<const std::vector<File>>(response.files);
-  step.connection->GetReceivers(
-      step.Then("Failed to get recordings", kExitCommandFailed,
-                [step, files](Elapsed, const GETRECEIVERSRESPONSE& r) { OnReceiversForRecordings(step, files, r); }));
+  step.connection->GetReceivers(step.Then(kReceiversForRecordings, [step, files](const GETRECEIVERSRESPONSE& r) {
+    OnReceiversForRecordings(step, files, r);
+  }));
 }
 
-void OnAuthenticated(const Step& step, const AUTHENTICATERESPONSE& response) {
-  if (response.error.code != 0) return step.End("Failed to authenticate", kExitAuthenticateFailed);
+void OnAuthenticated(const Step& step) {
   const auto& p = step.parameters;
   switch (p.command) {
     case kAddFile:
       step.connection->AddFile(
           p.mountPoint, p.path, p.fillDisk, p.numChunks, p.chunkSize, p.automount,
-          step.Then("Failed to add file", kExitCommandFailed, [step](Elapsed, const ADDFILERESPONSE& r) {
-            if (r.error.code != 0) {
-              step.End("Failed to add file: " + r.error.text, kExitCommandFailed);
-            } else {
-              step.End("File added", kExitSuccess);
-            }
-          }));
+          step.Then(kFileAdded, [step](const ADDFILERESPONSE&) { step.End("File added", kExitSuccess); }));
       break;
     case kGetFiles:
-      step.connection->GetFiles(
-          step.Then("Failed to get files", kExitCommandFailed, [step](Elapsed, const GETFILESRESPONSE& r) {
-            if (r.error.code != 0) return step.End("Failed to get files", kExitCommandFailed);
-            PrintFiles(step.run->Listing(), r.files);
-            step.End("", kExitSuccess);
-          }));
+      step.connection->GetFiles(step.Then(kFilesListed, [step](const GETFILESRESPONSE& r) {
+        PrintFiles(step.run->Listing(), r.files);
+        step.End("", kExitSuccess);
+      }));
       break;
     case kGetRecordings:
       step.connection->GetFiles(
-          step.Then("Failed to retrieve files", kExitCommandFailed,
-                    [step](Elapsed, const GETFILESRESPONSE& r) { OnFilesForRecordings(step, r); }));
+          step.Then(kFilesForRecordings, [step](const GETFILESRESPONSE& r) { OnFilesForRecordings(step, r); }));
       break;
   }
-}
-
-// What the authenticated step's own work fails with: the first request of the command.
-std::string_view CommandFailure(Command command) {
-  switch (command) {
-    case kAddFile:
-      return "Failed to add file";
-    case kGetFiles:
-      return "Failed to get files";
-    case kGetRecordings:
-      break;
-  }
-  return "Failed to retrieve files";
 }
 
 // The last step that sees the credentials: the steps after it get the command's parameters only.
-void OnAuthenticationNonce(const Step& step, Credentials& credentials, const GETAUTHENTICATIONNONCERESPONSE& response) {
-  if (response.error.code != 0) {
-    credentials.Wipe();
-    return step.End("Failed to retrieve authentication nonce", kExitNonceFailed);
-  }
+void OnAuthenticationNonce(const Step& step, const GETAUTHENTICATIONNONCERESPONSE& response) {
+  Credentials* credentials = step.run->GetCredentials();
   const std::string client_nonce = utility::GenerateRandomString(32);
   std::string key;
+  struct KeyWipe {
+    std::string& key;
+    ~KeyWipe() { utility::WipeText(key); }
+  } wipe{key};
+  key = MakeAuthenticationKey(credentials->username, credentials->password, response.nonce, client_nonce);
+  step.connection->Authenticate(
+      credentials->username, client_nonce, key, credentials->password, 0,
+      step.Then(kAuthenticated, [step](const AUTHENTICATERESPONSE&) { OnAuthenticated(step); }));
+  credentials->Wipe();
+}
+
+void OnConnected(const Step& step, const boost::system::error_code& error) {
+  if (error) return step.run->ConnectFailed(error);
+  step.connection->GetAuthenticationNonce(
+      step.Then(kNonceReceived, [step](const GETAUTHENTICATIONNONCERESPONSE& r) { OnAuthenticationNonce(step, r); }));
+}
+
+// Starts the chain of `run`; a throw ends it as a failed connection.
+void StartChain(const std::shared_ptr<Run>& run, const std::shared_ptr<Connection>& connection,
+                const sock::ProxyParams& proxy, const std::string& host, std::uint16_t port,
+                const ChainParameters& parameters) noexcept {
   try {
-    key = MakeAuthenticationKey(credentials.username, credentials.password, response.nonce, client_nonce);
-    step.connection->Authenticate(
-        credentials.username, client_nonce, key, credentials.password, 0,
-        step.Then(CommandFailure(step.parameters.command), kExitCommandFailed,
-                  [step](Elapsed, const AUTHENTICATERESPONSE& r) { OnAuthenticated(step, r); }));
+    Step step{connection, parameters, run};
+    connection->Connect(proxy, host, port, true, [step](const boost::system::error_code& error) {
+      if (step.run->Ended()) return;
+      try {
+        OnConnected(step, error);
+      } catch (...) {
+        step.run->Threw(kConnected);
+      }
+    });
   } catch (...) {
-    utility::WipeText(key);
-    credentials.Wipe();
-    throw;
+    run->Threw(kConnected);
   }
-  utility::WipeText(key);
-  credentials.Wipe();
+}
+
+// Tears down what a run made, in the order the threads need: the connection's requests end while the
+// threads still run, then the handlers still in flight (which hold the connection) finish before the
+// io contexts go.
+void TearDown(std::shared_ptr<Connection>& connection, std::optional<utility::IoServicePool>& pool) noexcept {
+  if (connection) {
+    try {
+      connection->Destroy();
+    } catch (...) {  // the connection's destructor tries again
+    }
+    std::weak_ptr<Connection> weak = connection;
+    connection.reset();
+    for (int i = 0; i < 2000 && !weak.expired(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  if (pool) {
+    try {
+      pool->Destroy();
+    } catch (...) {  // its destructor joins what is left
+    }
+  }
 }
 
 }  // namespace
@@ -213,33 +322,53 @@ void RunChain(const std::shared_ptr<Connection>& connection, const sock::ProxyPa
               const ChainOutput& output) {
   std::shared_ptr<Run> run;
   try {
-    run = std::make_shared<Run>(output);
-    Step step{connection, parameters, run};
-    connection->Connect(proxy, host, port, true,
-                        step.Then("Failed to retrieve authentication nonce", kExitNonceFailed,
-                                  [step, credentials](const boost::system::error_code& error) {
-                                    if (error) {
-                                      credentials->Wipe();
-                                      return step.End("Failed to connect", kExitConnectFailed);
-                                    }
-                                    step.connection->GetAuthenticationNonce(step.Then(
-                                        "Failed to authenticate", kExitAuthenticateFailed,
-                                        [step, credentials](Elapsed, const GETAUTHENTICATIONNONCERESPONSE& r) {
-                                          OnAuthenticationNonce(step, *credentials, r);
-                                        }));
-                                  }));
+    run = std::make_shared<Run>(output, credentials);
   } catch (...) {
-    credentials->Wipe();
-    Run fallback(output);
-    Run& ending = run ? *run : fallback;
-    try {
-      throw;
-    } catch (const std::exception& e) {
-      ending.Fail("Failed to connect", e.what(), kExitConnectFailed);
-    } catch (...) {
-      ending.Fail("Failed to connect", "unknown exception", kExitConnectFailed);
-    }
+    Run(output, credentials).Threw(kConnected);
+    return;
   }
+  StartChain(run, connection, proxy, host, port, parameters);
+}
+
+int RunCommand(const RunSettings& settings, const std::shared_ptr<Credentials>& credentials, std::ostream& out,
+               std::ostream& errors) noexcept {
+  // Declared in the order they must go: the pool last.
+  std::optional<utility::IoServicePool> pool;
+  std::optional<std::promise<Outcome>> result;
+  std::shared_ptr<Run> run;
+  std::shared_ptr<Connection> connection;
+  Run unstarted({&out, nullptr, &errors}, credentials);  // ends a run that fails before it has its own
+  int code = kExitConnectFailed;
+  try {
+    result.emplace();
+    auto future = result->get_future();
+    run = std::make_shared<Run>(ChainOutput{&out, &*result, &errors}, credentials);
+    pool.emplace(2, 2, settings.onThreadStart, settings.onThreadStop);
+    connection = std::make_shared<Connection>(pool->GetIoService());
+    if (const auto error = connection->ConfigureTls(settings.tls); error.code != 0) {
+      // The file's own fault, or the TLS context's (no memory).
+      if (error.text.rfind(kTrustFileRefused, 0) == 0) {
+        run->End("Failed to load CA file " + settings.tls.trustFile, kExitTrustFile);
+      } else {
+        run->Fail(kConnected.line, error.text, kConnected.code);
+      }
+    } else {
+      StartChain(run, connection, settings.proxy, settings.host, settings.port, settings.parameters);
+    }
+    code = future.get().exitCode;
+  } catch (...) {
+    Run& ending = run ? *run : unstarted;
+    ending.Threw(kConnected);
+    code = ending.Code();
+  }
+  TearDown(connection, pool);
+  return code;
+}
+
+int FailedToStart(std::ostream& out, std::ostream& errors, const char* what) noexcept {
+  Run ending({&out, nullptr, &errors}, nullptr);
+  ending.Fail(kConnected.line, what, kConnected.code);
+  return ending.Code();
 }
 
 }  // namespace cli

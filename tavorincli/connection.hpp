@@ -10,11 +10,12 @@ namespace cli {
 class Connection : public tavorin::client::QuietClient {
  public:
   explicit Connection(boost::asio::io_context& io_context);
+  // Throws nothing.
   ~Connection() override;
 
   // A connection the server closed will answer nothing more: the requests in flight fail now instead
-  // of after their reply time-out.
-  void OnDisconnected() override { Destroy(); }
+  // of after their reply time-out (or, when the tear-down cannot be made, at it).
+  void OnDisconnected() override;
 };
 
 }  // namespace cli

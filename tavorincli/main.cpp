@@ -1,23 +1,23 @@
 // tavorincli: runs one command against a Tavorin server and prints its outcome.
-#include <chrono>
-#include <future>
+#include <csignal>
+#include <exception>
 #include <iostream>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include <boost/program_options.hpp>
 
 #include "sock/proxy_params.hpp"
 #include "tavorincli/chain.hpp"
-#include "tavorincli/connection.hpp"
-#include "utility/io_service_pool.hpp"
 #include "utility/wipe.hpp"
 #include "utility/wipe_arguments.hpp"
 
 namespace po = boost::program_options;
 
-int main(int argc, char** argv) {
+namespace {
+
+// Everything before the run, and the run; throws what setting it up throws.
+int Main(int argc, char** argv) {
   std::string address = "127.0.0.1";
   std::uint16_t port = 9854;
   std::string proxytype = sock::ProxyTypeToString(sock::PROXYTYPE_NONE);
@@ -112,28 +112,27 @@ int main(int argc, char** argv) {
     return cli::kExitMissingOption;
   }
 
-  utility::IoServicePool pool(2, 2, {}, {});
-  auto connection = std::make_shared<cli::Connection>(pool.GetIoService());
-  tavorin::client::TlsSettings tls;
-  tls.verify = vm.count("insecure") == 0;
-  tls.trustFile = cafile;
-  if (const auto error = connection->ConfigureTls(tls); error.code != 0) {
-    std::cout << "Failed to load CA file " << cafile << std::endl;
-    return cli::kExitTrustFile;
+  cli::RunSettings settings;
+  settings.proxy = proxy;
+  settings.host = address;
+  settings.port = port;
+  settings.parameters = parameters;
+  settings.tls.verify = vm.count("insecure") == 0;
+  settings.tls.trustFile = cafile;
+  return cli::RunCommand(settings, credentials, std::cout, std::cerr);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // A reader that went away makes a write fail, which ends the run with its message, instead of killing
+  // the program.
+  std::signal(SIGPIPE, SIG_IGN);
+  try {
+    return Main(argc, argv);
+  } catch (const std::exception& e) {
+    return cli::FailedToStart(std::cout, std::cerr, e.what());
+  } catch (...) {
+    return cli::FailedToStart(std::cout, std::cerr, "unknown exception");
   }
-
-  // The chain writes the command's text as its last step makes it, and ends the run once.
-  std::promise<cli::Outcome> result;
-  auto future = result.get_future();
-  cli::RunChain(connection, proxy, address, port, parameters, credentials, {&std::cout, &result});
-  credentials.reset();  // the chain holds them until the authentication
-  const cli::Outcome outcome = future.get();
-
-  connection->Destroy();
-  std::weak_ptr<cli::Connection> weak = connection;
-  connection.reset();
-  // Handlers still in flight hold the connection; let them finish before the io contexts go away.
-  for (int i = 0; i < 2000 && !weak.expired(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  pool.Destroy();
-  return outcome.exitCode;
 }

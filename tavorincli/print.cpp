@@ -141,7 +141,7 @@ class RecordingsPrinter {
          << "\nDescription: " << r.description << "\nRetentionTime: " << Decimal{r.retentiontime}
          << "\nAdaptiveStreaming: " << Flag{r.adaptivestreaming} << "\nRelativeLocation: " << Flag{r.relativelocation}
          << "\nOrientation: " << Real{r.orientation};
-    if (r.latitude && r.longitude) out_ << "\nLatLong: (" << Real{*r.latitude} << Real{*r.longitude} << ")";
+    if (r.latitude && r.longitude) out_ << "\nLatLong: (" << Real{*r.latitude} << ", " << Real{*r.longitude} << ")";
     out_ << "\nRecordingType: " << Name(kRecordingTypes, r.recordingtype);
     if (r.activejob) out_ << "\nActiveJob: " << Decimal{*r.activejob};
     out_ << "\nTracks:";

@@ -15,10 +15,41 @@ thread_local bool armed = false;
 thread_local bool failed = false;
 std::atomic<std::size_t> live{0};
 std::atomic<std::size_t> peak{0};
+std::atomic<std::size_t> anywhere_countdown{0};
+std::atomic<std::size_t> anywhere_start{0};
+std::atomic<std::size_t> largest{0};
+std::atomic<bool> anywhere_failed{false};
+std::atomic<Spared> spared{nullptr};
+thread_local std::size_t previous_sizes[2] = {0, 0};
+
+// The allocation that takes the process-wide countdown from 1 to 0 fails, unless it is spared: then
+// the next one does.
+bool FailsAnywhere(std::size_t size) {
+  const std::size_t previous = previous_sizes[0];
+  const std::size_t before_previous = previous_sizes[1];
+  previous_sizes[1] = previous;
+  previous_sizes[0] = size;
+  std::size_t left = anywhere_countdown.load();
+  while (left != 0 && !anywhere_countdown.compare_exchange_weak(left, left - 1)) {
+  }
+  if (left != 1) return false;
+  const Spared spare = spared.load();
+  if (spare != nullptr && spare(size, previous, before_previous)) {
+    std::size_t none = 0;
+    anywhere_countdown.compare_exchange_strong(none, 1);
+    return false;
+  }
+  return true;
+}
 
 void* Allocate(std::size_t size) {
   if (armed && countdown != 0 && --countdown == 0) {
     failed = true;
+    throw std::bad_alloc();
+  }
+  if (armed && largest != 0 && size > largest) throw std::bad_alloc();
+  if (armed && FailsAnywhere(size)) {
+    anywhere_failed = true;
     throw std::bad_alloc();
   }
   void* block = std::malloc(size == 0 ? 1 : size);
@@ -44,6 +75,19 @@ void FailNth(std::size_t n) {
 }
 
 bool Failed() { return failed; }
+
+void FailNthAnywhere(std::size_t n) {
+  anywhere_failed = false;
+  anywhere_start = n;
+  anywhere_countdown = n;
+}
+
+bool FailedAnywhere() { return anywhere_failed; }
+void SpareFromFailure(Spared spare) { spared = spare; }
+
+void FailLargerThan(std::size_t bytes) { largest = bytes; }
+
+std::size_t CountedAnywhere() { return anywhere_start - anywhere_countdown; }
 
 Armed::Armed() { armed = true; }
 Armed::~Armed() { armed = false; }

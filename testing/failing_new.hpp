@@ -13,6 +13,25 @@ void FailNth(std::size_t n);
 // Whether the armed failure was thrown since the last FailNth.
 bool Failed();
 
+// Process-wide, for a run whose allocations happen on several threads (an io context's among them):
+// from now on the `n`th allocation through operator new, counted over every thread on which an Armed
+// lives, throws std::bad_alloc (n >= 1); 0 disarms. Threads without one (a test peer's) never fail.
+// Independent of FailNth's own count.
+void FailNthAnywhere(std::size_t n);
+// Whether that failure was thrown since the last FailNthAnywhere.
+bool FailedAnywhere();
+// The allocations counted since the last FailNthAnywhere, up to the failing one.
+std::size_t CountedAnywhere();
+// Allocations that the process-wide failure must let pass, known by their size and the sizes of the
+// two allocations made before them on the same thread: code (of a library) that cannot survive a
+// failure there. The failure moves on to the next allocation. Null: none.
+using Spared = bool (*)(std::size_t size, std::size_t previous, std::size_t before_previous);
+void SpareFromFailure(Spared spared);
+
+// Process-wide as well: every allocation of more than `bytes` through operator new on a thread on which
+// an Armed lives throws std::bad_alloc, as when the address space is capped; 0 disarms.
+void FailLargerThan(std::size_t bytes);
+
 // Counting is on while one lives on this thread.
 class Armed {
  public:

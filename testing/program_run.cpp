@@ -1,5 +1,6 @@
 #include "testing/program_run.hpp"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -27,7 +28,11 @@ ProgramRun RunProgram(const std::vector<std::string>& argv, const ProgramLimits&
   }
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+  if (limits.output == ProgramLimits::Output::kFullDisk) {
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/full", O_WRONLY, 0);
+  } else {
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+  }
   posix_spawn_file_actions_adddup2(&actions, err[1], 2);
   posix_spawn_file_actions_addclose(&actions, out[0]);
   posix_spawn_file_actions_addclose(&actions, err[0]);
@@ -45,6 +50,13 @@ ProgramRun RunProgram(const std::vector<std::string>& argv, const ProgramLimits&
   const auto deadline = std::chrono::steady_clock::now() + limits.limit;
   pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
   int open = 2;
+  // The reader of the output is gone from the start, or once it has its bytes.
+  const auto close_output = [&] {
+    close(fds[0].fd);
+    fds[0].fd = -1;
+    --open;
+  };
+  if (limits.output == ProgramLimits::Output::kFullDisk) close_output();
   bool killed = false;
   while (open > 0) {
     if (!killed && std::chrono::steady_clock::now() > deadline) {
@@ -69,6 +81,9 @@ ProgramRun RunProgram(const std::vector<std::string>& argv, const ProgramLimits&
         continue;
       }
       (i == 0 ? run.out : run.err).append(buffer, static_cast<std::size_t>(n));
+      if (i == 0 && limits.output == ProgramLimits::Output::kHead && run.out.size() >= limits.headBytes) {
+        close_output();
+      }
     }
   }
   int status = 0;

@@ -3,6 +3,7 @@
 // error, and ends it when it takes too long or when its output shows the test has seen enough.
 // Blocks the calling thread until the child has ended.
 #include <chrono>
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
@@ -21,6 +22,11 @@ struct ProgramLimits {
   std::chrono::milliseconds limit{60000};
   // Called with the output so far at least every 100 ms; true ends the child with SIGKILL.
   std::function<bool(const std::string& out)> stopWhen;
+  // Where the child's standard output goes: a pipe that is read to its end (kept in `out`), /dev/full,
+  // or a pipe whose reader closes once it has `headBytes` (as `| head -c N` does).
+  enum class Output { kCollected, kFullDisk, kHead };
+  Output output = Output::kCollected;
+  std::size_t headBytes = 10;
 };
 
 // `argv[0]` is the program's path.

@@ -4,6 +4,7 @@
 #include <sched.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <exception>
 #include <iostream>
 #include <stdexcept>
@@ -16,6 +17,8 @@ namespace utility {
 
 namespace {
 
+std::atomic<std::uint64_t> reported_throws{0};
+
 // Runs one step of a worker or of the shutdown, reporting on standard error (standard output carries
 // the program's results) instead of ending the process when a user handler or hook throws. Returns false when something
 // was thrown, so that loops can resume.
@@ -25,8 +28,10 @@ bool RunReported(const char* what, Step&& step) {
     step();
     return true;
   } catch (const std::exception& e) {
+    ++reported_throws;
     std::cerr << "utility::IoServicePool " << what << " threw: " << e.what() << std::endl;
   } catch (...) {
+    ++reported_throws;
     std::cerr << "utility::IoServicePool " << what << " threw an unknown exception" << std::endl;
   }
   return false;
@@ -92,6 +97,8 @@ IoServicePool::IoServicePool(std::size_t num_io_services, std::size_t threads_pe
     throw;
   }
 }
+
+std::uint64_t IoServicePool::ReportedThrows() { return reported_throws.load(); }
 
 IoServicePool::~IoServicePool() { Destroy(); }
 

@@ -37,6 +37,10 @@ class IoServicePool {
   IoServicePool(const IoServicePool&) = delete;
   IoServicePool& operator=(const IoServicePool&) = delete;
 
+  // How often a handler or hook has thrown into a worker of any pool of this process: the report of a
+  // last resort, which the pool's users are meant never to reach (they end what a throw belongs to).
+  static std::uint64_t ReportedThrows();
+
   // The next context in turn; throws std::runtime_error once the pool has been destroyed.
   boost::asio::io_context& GetIoService();
   // Releases the work guards, stops the contexts, joins the workers and runs what became ready meanwhile

@@ -1,6 +1,9 @@
 #include "client/connection/client.hpp"
 
+#include <sys/socket.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cstring>
 #include <string_view>
@@ -13,8 +16,10 @@
 #include <boost/asio/dispatch.hpp>
 #include <boost/asio/ip/address.hpp>
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/post.hpp>
 #include <boost/asio/read.hpp>
 #include <boost/asio/ssl/context.hpp>
+#include <boost/asio/ssl/error.hpp>
 #include <boost/asio/ssl/host_name_verification.hpp>
 #include <boost/asio/ssl/stream.hpp>
 #include <boost/asio/streambuf.hpp>
@@ -22,6 +27,7 @@
 #include <boost/system/errc.hpp>
 
 #include "sock/tcp_socket.hpp"
+#include "utility/thrown.hpp"
 
 namespace tavorin::client {
 namespace {
@@ -53,6 +59,50 @@ bool HasVersionHeader(const std::vector<std::string>& lines) {
     }
     return true;
   });
+}
+
+// A TLS client context, or null and the reason when OpenSSL cannot make one (no memory). OpenSSL's own
+// failure is checked here: the context's constructor would go on with a null handle when OpenSSL
+// leaves no error queued.
+std::unique_ptr<boost::asio::ssl::context> MakeTlsContext(boost::system::error_code& error) noexcept {
+  SSL_CTX* handle = SSL_CTX_new(TLS_client_method());
+  if (handle == nullptr) {
+    const unsigned long code = ERR_get_error();
+    error = code != 0 ? boost::system::error_code(static_cast<int>(code), boost::asio::error::get_ssl_category())
+                      : errc::make_error_code(errc::not_enough_memory);
+    return nullptr;
+  }
+  SSL_CTX_set_options(handle, SSL_OP_ALL | SSL_OP_NO_COMPRESSION);
+  try {
+    return std::make_unique<boost::asio::ssl::context>(handle);  // owns the handle from here
+  } catch (...) {
+    SSL_CTX_free(handle);
+    error = utility::ThrownError();
+    return nullptr;
+  }
+}
+
+// The failure with which the requests of a failed connection complete: code 10, the reason as text
+// (or the code alone when there is no memory for the text).
+Error RequestFailure(const boost::system::error_code& reason) noexcept {
+  Error failure;
+  failure.code = kErrorCancelled;
+  try {
+    failure.text = reason.message();
+  } catch (...) {
+  }
+  return failure;
+}
+
+// A completion of Connect that throws is reported; it has run all the same.
+void RunCompletion(const Client::ConnectCompletion& completion, const boost::system::error_code& error) noexcept {
+  try {
+    completion(error);
+  } catch (const std::exception& e) {
+    ReportCallbackFailure("Connect", e.what());
+  } catch (...) {
+    ReportCallbackFailure("Connect", "unknown exception");
+  }
 }
 
 // Every CR and every LF separates; empty pieces are kept.
@@ -90,24 +140,56 @@ struct Client::ConnectAttempt {
   bool tls = false;
   bool verify = true;
   ConnectCompletion completion;
-  std::shared_ptr<sock::ConnectionBlock> block;
+  std::shared_ptr<sock::ConnectionBlock> block;  // the socket layer's, set when it delivers its result
   std::shared_ptr<TlsStream> stream;
+  std::atomic<bool> reported{false};  // the completion has run (or Connect reported it itself)
+  // Why the connection failed under this attempt's own steps (a handler that threw), under the client
+  // mutex: what the attempt reports instead of having been replaced.
+  boost::system::error_code failure;
 };
+
+template <class Step>
+void Client::Guarded(const std::shared_ptr<sock::TcpSocket>& socket, const std::shared_ptr<ConnectAttempt>& attempt,
+                     Step&& step) noexcept {
+  try {
+    step();
+  } catch (...) {
+    Fail(utility::ThrownError(), socket, attempt);
+  }
+}
+
+void Client::Fail(const boost::system::error_code& reason, const std::shared_ptr<sock::TcpSocket>& socket,
+                  const std::shared_ptr<ConnectAttempt>& attempt) noexcept {
+  bool current = false;
+  {
+    Lock lock(*mutex_);
+    current = IsCurrent(socket);
+    if (current && attempt_) attempt_->failure = reason;
+  }
+  if (current) FailRequests(reason);
+  if (attempt) CompleteConnect(*attempt, reason);
+}
+
+void Client::FailRequests(const boost::system::error_code& reason) noexcept {
+  const Error failure = RequestFailure(reason);
+  TearDown(&failure);
+}
 
 Client::Client(boost::asio::io_context& io_context, const std::shared_ptr<lockscope::Mutex>& mutex)
     : io_context_(io_context),
       mutex_(OwnMutexIfNone(mutex)),
       strand_(boost::asio::make_strand(io_context.get_executor())),
       socket_(std::make_shared<sock::TcpSocket>(boost::asio::any_io_executor(strand_))),
-      tls_context_(std::make_unique<boost::asio::ssl::context>(boost::asio::ssl::context::tls_client)),
+      tls_context_(MakeTlsContext(tls_context_error_)),
       read_buffer_(std::make_unique<boost::asio::streambuf>()),
       registries_(owner_, mutex_),
       write_buffer_(std::make_shared<Buffer>(kBufferDecay)) {
-  SSL_CTX_set_options(tls_context_->native_handle(), SSL_OP_ALL | SSL_OP_NO_COMPRESSION);
   // Verified by default against the system's trust store; ConfigureTls may name a file instead.
-  boost::system::error_code ignored;
-  tls_context_->set_default_verify_paths(ignored);
-  tls_context_->set_verify_mode(boost::asio::ssl::verify_peer, ignored);
+  if (tls_context_) {
+    boost::system::error_code ignored;
+    tls_context_->set_default_verify_paths(ignored);
+    tls_context_->set_verify_mode(boost::asio::ssl::verify_peer, ignored);
+  }
   inflate_stream_.zalloc = Z_NULL;
   inflate_stream_.zfree = Z_NULL;
   inflate_stream_.opaque = Z_NULL;
@@ -116,8 +198,6 @@ Client::Client(boost::asio::io_context& io_context, const std::shared_ptr<locksc
   inflateInit(&inflate_stream_);
 }
 
-// May throw only as its declaration says.
-// NOLINTNEXTLINE(bugprone-exception-escape)
 Client::~Client() {
   // Every request ends here, while all of this object's members still exist: a callback completed by
   // the tear-down may issue a new request, which the next round cancels. What the registries' own
@@ -129,45 +209,61 @@ Client::~Client() {
 }
 
 Error Client::ConfigureTls(const TlsSettings& settings) {
-  Lock lock(*mutex_);
-  boost::system::error_code error;
-  if (!settings.trustFile.empty()) {
-    // A fresh context, so that a file replaces the system store instead of adding to it.
-    boost::asio::ssl::context context(boost::asio::ssl::context::tls_client);
-    SSL_CTX_set_options(context.native_handle(), SSL_OP_ALL | SSL_OP_NO_COMPRESSION);
-    context.load_verify_file(settings.trustFile, error);
-    if (error) return Error(1, "Cannot load trust file " + settings.trustFile + ": " + error.message());
-    *tls_context_ = std::move(context);
+  try {
+    Lock lock(*mutex_);
+    boost::system::error_code error;
+    if (!settings.trustFile.empty() || !tls_context_) {
+      // A fresh context, so that a file replaces the system store instead of adding to it.
+      auto context = MakeTlsContext(error);
+      if (!context) return Error(1, "Cannot make the TLS context: " + error.message());
+      if (settings.trustFile.empty()) {
+        context->set_default_verify_paths(error);
+      } else {
+        context->load_verify_file(settings.trustFile, error);
+        if (error) return Error(1, "Cannot load trust file " + settings.trustFile + ": " + error.message());
+      }
+      tls_context_ = std::move(context);
+    }
+    tls_context_->set_verify_mode(settings.verify ? boost::asio::ssl::verify_peer : boost::asio::ssl::verify_none,
+                                  error);
+    tls_settings_ = settings;
+    return Error();
+  } catch (...) {
+    Error failure = RequestFailure(utility::ThrownError());
+    failure.code = 1;
+    return failure;
   }
-  tls_context_->set_verify_mode(settings.verify ? boost::asio::ssl::verify_peer : boost::asio::ssl::verify_none, error);
-  tls_settings_ = settings;
-  return Error();
 }
 
 // ---- Tear-down -----------------------------------------------------------------------------------
 
-void Client::Destroy() {
+void Client::Destroy() { TearDown(nullptr); }
+
+void Client::TearDown(const Error* failure) noexcept {
   Lock lock(*mutex_);
   ++teardowns_;
-  registries_.CancelAll();
-  // A fresh socket stands in until the next Connect. Every handler of the old connection then finds
-  // itself stale, also one that runs on another thread right now with the mutex released: it
-  // dispatches nothing more, starts no read and writes nothing, so no notification follows this call.
-  auto old_socket = std::exchange(socket_, std::make_shared<sock::TcpSocket>(boost::asio::any_io_executor(strand_)));
-  boost::asio::dispatch(strand_, [old_socket]() {
-    boost::system::error_code ignored;
-    old_socket->Socket().close(ignored);
-  });
-  tls_stream_.reset();
-  boost::asio::dispatch(strand_, [weak = weak_from_this()]() {
-    if (auto self = weak.lock()) {
-      Lock relock(*self->mutex_);
-      self->DiscardReadBuffer();
+  registries_.CancelAll(failure);
+  attempt_.reset();
+  // No socket until the next Connect. Every handler of the old connection then finds itself stale, also
+  // one that runs on another thread right now with the mutex released: it dispatches nothing more,
+  // starts no read and writes nothing, so no notification follows this call.
+  if (auto old_socket = std::move(socket_)) {
+    try {
+      boost::asio::dispatch(strand_, [old_socket]() {
+        boost::system::error_code ignored;
+        old_socket->Socket().close(ignored);
+      });
+    } catch (...) {
+      // No memory to hand the close to the strand: shutting the connection down (safe from any thread)
+      // ends its operations all the same; the socket closes when its last handler lets it go.
+      ::shutdown(old_socket->Socket().native_handle(), SHUT_RDWR);
     }
-  });
+  }
+  tls_stream_.reset();
+  read_buffer_stale_ = true;
   Wipe(pending_buffer_);
-  // The old write buffer overwrites its block when its write's completion lets it go.
-  write_buffer_ = std::make_shared<Buffer>(kBufferDecay);
+  // A write in flight keeps its buffer, which overwrites its block when the write's completion lets it go.
+  if (write_in_flight_) write_buffer_.reset();
   write_in_flight_ = false;
   transport_ready_ = false;
 }
@@ -177,75 +273,116 @@ void Client::Destroy() {
 std::weak_ptr<sock::ConnectionBlock> Client::Connect(const sock::ProxyParams& proxy, const std::string& host,
                                                      std::uint16_t port, bool tls, ConnectCompletion completion) {
   Destroy();
-  auto attempt = std::make_shared<ConnectAttempt>();
-  attempt->socket = std::make_shared<sock::TcpSocket>(boost::asio::any_io_executor(strand_));
-  attempt->host = host;
-  attempt->port = port;
-  attempt->tls = tls;
-  attempt->completion = std::move(completion);
-  {
-    Lock lock(*mutex_);
-    socket_ = attempt->socket;
-    attempt->verify = tls_settings_.verify;
+  std::shared_ptr<ConnectAttempt> attempt;
+  try {
+    attempt = std::make_shared<ConnectAttempt>();
+    attempt->socket = std::make_shared<sock::TcpSocket>(boost::asio::any_io_executor(strand_));
+    attempt->host = host;
+    attempt->port = port;
+    attempt->tls = tls;
+    attempt->completion = completion;  // a copy: the failure below still has the caller's
+    boost::system::error_code no_context;
+    {
+      Lock lock(*mutex_);
+      if (tls && !tls_context_) {
+        no_context = tls_context_error_;
+      } else {
+        socket_ = attempt->socket;
+        attempt_ = attempt;
+        attempt->verify = tls_settings_.verify;
+      }
+    }
+    if (no_context) {
+      ReportConnect(completion, no_context);
+      return {};
+    }
+    std::weak_ptr<Client> weak = weak_from_this();
+    return sock::Connect(
+        attempt->socket, proxy, host, port,
+        [weak, attempt](const boost::system::error_code& error, const std::shared_ptr<sock::ConnectionBlock>& block) {
+          auto self = weak.lock();
+          if (!self) {
+            CompleteConnect(*attempt, errc::make_error_code(errc::connection_aborted));
+            return;
+          }
+          self->Guarded(attempt->socket, attempt, [&] { self->HandleConnect(error, block, attempt); });
+        });
+  } catch (...) {
+    // Not started: nothing else reports this attempt.
+    const auto reason = utility::ThrownError();
+    if (attempt) attempt->reported = true;
+    Fail(reason, attempt ? attempt->socket : nullptr, nullptr);
+    ReportConnect(completion, reason);
+    return {};
   }
-  std::weak_ptr<Client> weak = weak_from_this();
-  auto block = sock::Connect(
-      attempt->socket, proxy, host, port,
-      [weak, attempt](const boost::system::error_code& error, const std::shared_ptr<sock::ConnectionBlock>& block) {
-        auto self = weak.lock();
-        if (!self) {
-          attempt->completion(errc::make_error_code(errc::connection_aborted));
-          return;
-        }
-        self->HandleConnect(error, block, attempt);
-      });
-  return block;
 }
 
-void Client::CompleteConnect(const ConnectAttempt& attempt, const boost::system::error_code& error) {
-  std::lock_guard lock(attempt.block->mutex_);
-  if (!attempt.block->pending_) return;
-  attempt.block->pending_ = false;
-  attempt.completion(error);
+void Client::ReportConnect(const ConnectCompletion& completion, const boost::system::error_code& error) noexcept {
+  try {
+    boost::asio::post(strand_, [completion, error] { RunCompletion(completion, error); });
+  } catch (...) {
+    RunCompletion(completion, error);
+  }
+}
+
+// Once the socket layer has delivered its result (HandleConnect sets the block pending again for the
+// steps that follow), the block's flag gates the completion against the holder of the returned handle;
+// `reported` gates it against a report of Connect itself.
+void Client::CompleteConnect(ConnectAttempt& attempt, const boost::system::error_code& error) noexcept {
+  std::unique_lock<lockscope::Mutex> gate;
+  if (attempt.block) {
+    gate = std::unique_lock<lockscope::Mutex>(attempt.block->mutex_);
+    if (!attempt.block->pending_) return;
+    attempt.block->pending_ = false;
+  }
+  if (attempt.reported.exchange(true)) return;
+  RunCompletion(attempt.completion, error);
 }
 
 void Client::HandleConnect(const boost::system::error_code& error, const std::shared_ptr<sock::ConnectionBlock>& block,
                            const std::shared_ptr<ConnectAttempt>& attempt) {
-  // Runs under the block's mutex, after the socket layer cleared its pending flag.
+  // Runs under the block's mutex, after the socket layer cleared its pending flag. From here every result
+  // goes through CompleteConnect, at most once.
+  attempt->block = block;
+  block->pending_ = true;
   if (error) {
-    attempt->completion(error);
+    CompleteConnect(*attempt, error);
     return;
   }
   if (!attempt->tls) {
     bool current = false;
+    boost::system::error_code failure = boost::asio::error::operation_aborted;
     {
       Lock lock(*mutex_);
-      current = IsCurrent(attempt->socket);
-      if (current) {
+      if (IsCurrent(attempt->socket)) {
         // Tunnel bytes that came with a proxy's reply are the first bytes of the frame stream.
         const std::string early = attempt->socket->TakeBufferedInput();
+        if (read_buffer_stale_) DiscardReadBuffer();
+        read_buffer_stale_ = false;
         auto space = read_buffer_->prepare(early.size());
         std::memcpy(space.data(), early.data(), early.size());
         read_buffer_->commit(early.size());
         transport_ready_ = true;
         StartWriteIfReady();
         HandleRead(boost::system::error_code(), 0, attempt->socket);
+        current = IsCurrent(attempt->socket);  // the loop may have ended the connection already
+        if (attempt->failure) failure = attempt->failure;
       }
     }
-    attempt->completion(current ? error : boost::asio::error::operation_aborted);
+    CompleteConnect(*attempt, current ? error : failure);
     return;
   }
-  // From here the result goes through CompleteConnect, at most once.
-  attempt->block = block;
-  block->pending_ = true;
   if (!attempt->socket->BufferedInput().empty()) {
     // A TLS server never speaks before the client's hello: such bytes mean a broken tunnel.
-    attempt->block->pending_ = false;
-    attempt->completion(errc::make_error_code(errc::bad_message));
+    CompleteConnect(*attempt, errc::make_error_code(errc::bad_message));
     return;
   }
   {
     Lock lock(*mutex_);
+    if (!tls_context_) {
+      CompleteConnect(*attempt, tls_context_error_);
+      return;
+    }
     auto socket = attempt->socket;
     attempt->stream = std::shared_ptr<TlsStream>(new TlsStream(socket->Socket(), *tls_context_),
                                                  [socket](TlsStream* stream) { delete stream; });
@@ -261,7 +398,7 @@ void Client::HandleConnect(const boost::system::error_code& error, const std::sh
   attempt->stream->async_handshake(
       boost::asio::ssl::stream_base::client,
       boost::asio::bind_executor(strand_, [self, attempt](const boost::system::error_code& handshake_error) {
-        self->SendUpgradeRequest(handshake_error, attempt);
+        self->Guarded(attempt->socket, attempt, [&] { self->SendUpgradeRequest(handshake_error, attempt); });
       }));
 }
 
@@ -284,7 +421,7 @@ void Client::SendUpgradeRequest(const boost::system::error_code& error,
                                      CompleteConnect(*attempt, write_error);
                                      return;
                                    }
-                                   self->ReadUpgradeReply(attempt);
+                                   self->Guarded(attempt->socket, attempt, [&] { self->ReadUpgradeReply(attempt); });
                                  }));
 }
 
@@ -293,12 +430,16 @@ void Client::ReadUpgradeReply(const std::shared_ptr<ConnectAttempt>& attempt) {
   boost::asio::mutable_buffer space;
   {
     Lock lock(*mutex_);
+    if (IsCurrent(attempt->socket) && read_buffer_stale_) {
+      DiscardReadBuffer();
+      read_buffer_stale_ = false;
+    }
     space = read_buffer_->prepare(4096);
   }
   attempt->stream->async_read_some(
       space,
       boost::asio::bind_executor(strand_, [self, attempt](const boost::system::error_code& error, std::size_t bytes) {
-        self->HandleUpgradeRead(error, bytes, attempt);
+        self->Guarded(attempt->socket, attempt, [&] { self->HandleUpgradeRead(error, bytes, attempt); });
       }));
 }
 
@@ -357,6 +498,7 @@ void Client::HandleUpgradeResponse(std::size_t header_length, const std::shared_
     return;
   }
   bool current = false;
+  boost::system::error_code failure = boost::asio::error::operation_aborted;
   {
     Lock lock(*mutex_);
     current = IsCurrent(attempt->socket);
@@ -364,11 +506,13 @@ void Client::HandleUpgradeResponse(std::size_t header_length, const std::shared_
       tls_stream_ = attempt->stream;
       transport_ready_ = true;
       StartWriteIfReady();
+      current = IsCurrent(attempt->socket);  // the write may have failed the connection already
+      if (attempt->failure) failure = attempt->failure;
     }
   }
   if (!current) {
-    // Replaced by a later Connect or torn down meanwhile: this connect did not succeed.
-    CompleteConnect(*attempt, boost::asio::error::operation_aborted);
+    // Replaced by a later Connect, torn down or failed meanwhile: this connect did not succeed.
+    CompleteConnect(*attempt, failure);
     return;
   }
   CompleteConnect(*attempt, boost::system::error_code());
@@ -396,7 +540,7 @@ Client::NextRead Client::ReadMore(std::size_t missing) {
 void Client::StartRead(const NextRead& next) {
   auto self = shared_from_this();
   auto done = [self, socket = next.socket](const boost::system::error_code& error, std::size_t bytes) {
-    self->HandleRead(error, bytes, socket);
+    self->Guarded(socket, nullptr, [&] { self->HandleRead(error, bytes, socket); });
   };
   if (next.stream) {
     boost::asio::async_read(
@@ -429,7 +573,7 @@ std::optional<Client::NextRead> Client::ReceiveFrames(ReceiveLock& lock, const b
     return std::nullopt;
   }
   read_buffer_->commit(bytes);
-  while (socket_->Socket().is_open() && IsCurrent(socket)) {
+  while (IsCurrent(socket) && socket_->Socket().is_open()) {
     if (read_buffer_->size() < MessageHeader::kSize) return ReadMore(0);
     const auto* data = static_cast<const std::uint8_t*>(read_buffer_->data().data());
     const MessageHeader header = MessageHeader::Parse(data);
@@ -446,9 +590,9 @@ std::optional<Client::NextRead> Client::ReceiveFrames(ReceiveLock& lock, const b
     if (!IsCurrent(socket)) break;  // torn down from the notification
     DispatchMessage(header.IsError(), header.IsCompressed(), header.Type(), header.sequence,
                     header.length == 0 ? nullptr : data + MessageHeader::kSize, header.length, &lock);
-    // A tear-down from inside the frame has already emptied the buffer (when run on this strand). One
-    // from another thread (while a reply was converted unlocked) ends the loop: the rest of the buffer
-    // belongs to a connection that is gone, and the tear-down's own discard empties it.
+    // A tear-down, from inside the frame or from another thread while a reply was converted unlocked,
+    // ends the loop: the rest of the buffer belongs to a connection that is gone, and the next
+    // connection empties it before its first read.
     read_buffer_->consume(std::min(frame, read_buffer_->size()));
   }
   return std::nullopt;
@@ -471,26 +615,37 @@ void Client::Send(const void* first, std::size_t first_length, const void* secon
 
 // One write in flight, carrying everything queued up to its start. Nothing is written before the
 // connection can carry frames (the TLS stream installed, or a plain connection made).
+// When it throws (no memory to start the write), the frames stay queued and no write is in flight.
 void Client::StartWriteIfReady() {
   if (write_in_flight_ || !transport_ready_ || pending_buffer_.empty()) return;
-  std::swap(pending_buffer_, *write_buffer_);
-  write_in_flight_ = true;
+  if (!write_buffer_) write_buffer_ = std::make_shared<Buffer>(kBufferDecay);
   auto self = shared_from_this();
   auto socket = socket_;
   auto buffer = write_buffer_;
   auto stream = tls_stream_;
-  boost::asio::dispatch(strand_, [self, socket, buffer, stream]() {
-    auto done = boost::asio::bind_executor(
-        self->strand_, [self, socket, buffer](const boost::system::error_code& error, std::size_t bytes) {
-          self->HandleWrite(error, bytes, socket, buffer);
-        });
-    const auto bytes = boost::asio::buffer(buffer->data(), buffer->size());
-    if (stream) {
-      boost::asio::async_write(*stream, bytes, std::move(done));
-    } else {
-      boost::asio::async_write(socket->Socket(), bytes, std::move(done));
-    }
-  });
+  std::swap(pending_buffer_, *write_buffer_);
+  write_in_flight_ = true;
+  try {
+    boost::asio::dispatch(strand_, [self, socket, buffer, stream]() {
+      self->Guarded(socket, nullptr, [&] {
+        // The write holds the stream it writes to: a tear-down drops the client's reference meanwhile.
+        auto done = boost::asio::bind_executor(
+            self->strand_, [self, socket, buffer, stream](const boost::system::error_code& error, std::size_t bytes) {
+              self->Guarded(socket, nullptr, [&] { self->HandleWrite(error, bytes, socket, buffer); });
+            });
+        const auto bytes = boost::asio::buffer(buffer->data(), buffer->size());
+        if (stream) {
+          boost::asio::async_write(*stream, bytes, std::move(done));
+        } else {
+          boost::asio::async_write(socket->Socket(), bytes, std::move(done));
+        }
+      });
+    });
+  } catch (...) {
+    std::swap(pending_buffer_, *write_buffer_);
+    write_in_flight_ = false;
+    throw;
+  }
 }
 
 void Client::HandleWrite(const boost::system::error_code& error, std::size_t bytes,
@@ -503,7 +658,7 @@ void Client::HandleWrite(const boost::system::error_code& error, std::size_t byt
     socket_->Socket().close(ignored);
     return;
   }
-  if (buffer != write_buffer_) return;
+  if (!write_buffer_ || buffer != write_buffer_) return;
   bytes_sent_ += bytes;
   Wipe(*write_buffer_);
   write_in_flight_ = false;
@@ -523,7 +678,7 @@ bool Client::RequestMemoryHolds(std::string_view bytes) const {
   const auto builder = builder_.Memory();
   return holds(reinterpret_cast<const char*>(builder.data()), builder.size()) ||
          holds(pending_buffer_.data(), pending_buffer_.capacity()) ||
-         holds(write_buffer_->data(), write_buffer_->capacity());
+         (write_buffer_ && holds(write_buffer_->data(), write_buffer_->capacity()));
 }
 
 }  // namespace tavorin::client

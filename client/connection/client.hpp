@@ -10,6 +10,12 @@
 // Every public operation, the receive loop, write completions, time-outs and the tear-down run under
 // the client's recursive mutex, so completions may issue new requests on the same client. The client
 // must be owned by a std::shared_ptr before it is connected or used for requests.
+//
+// Errors: no handler of the client lets an exception reach the io context. A throw in one of them
+// (std::bad_alloc included) ends what the handler belongs to, once, with the reason as an error code
+// (utility::ThrownError: "std::bad_alloc" for a failed allocation, a system error's own code): a
+// connect in progress completes with it; when the handler's connection is the current one, its pending
+// requests complete with code 10 and the reason's message as text, and it is torn down as by Destroy.
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -108,19 +114,20 @@ class Client : public std::enable_shared_from_this<Client> {
   Client(boost::asio::io_context& io_context, const std::shared_ptr<lockscope::Mutex>& mutex);
   Client(const Client&) = delete;
   Client& operator=(const Client&) = delete;
-  // Tears down as Destroy does. Callbacks it completes cannot throw out of it (the registries catch what
-  // they throw); only locking the mutex or an allocation can, and a process that fails those in a
-  // destructor is meant to end there.
-  // NOLINTNEXTLINE(bugprone-exception-escape)
+  // Tears down as Destroy does; never throws.
   virtual ~Client();
 
-  // Tears down what was there and connects. `completion` is called at most once, on a thread of the io
-  // context, never with the client mutex held: with a success code once the connection can carry frames,
-  // or with the failure. The returned block can suppress the completion (sock::CancelConnect).
+  // Tears down what was there and connects. `completion` is called exactly once unless the returned
+  // block suppresses it (sock::CancelConnect), on a thread of the io context, never with the client
+  // mutex held: with a success code once the connection can carry frames, or with the failure. A TLS
+  // connect without a TLS context (OpenSSL could not make one) fails with the reason it could not. When
+  // even the report cannot be queued (no memory), the completion runs on the calling thread before
+  // Connect returns. A throw of the completion itself is reported on standard error and goes no further.
   virtual std::weak_ptr<sock::ConnectionBlock> Connect(const sock::ProxyParams& proxy, const std::string& host,
                                                        std::uint16_t port, bool tls, ConnectCompletion completion);
   // Completes every pending request with "Operation cancelled", closes the connection and empties the
   // buffers. A request issued while it runs (from a callback it completes) is registered like any other.
+  // Never throws, and needs no memory beyond the cancellations' texts (without it they carry the code alone).
   virtual void Destroy();
 
   // Notifications, and the connection's own hooks among them, in their declaration order. They run
@@ -145,7 +152,7 @@ class Client : public std::enable_shared_from_this<Client> {
 #undef TAVORIN_NOTIFICATION_DEFINITION_EMPTY
 
   // The certificate checks of the next TLS connections. Fails (and keeps the previous settings) when
-  // the trust file cannot be loaded.
+  // the trust file cannot be loaded or the TLS context cannot be made (no memory); never throws.
   Error ConfigureTls(const TlsSettings& settings);
 
   std::uint64_t GetBytesSent() const { return bytes_sent_.load(); }
@@ -157,6 +164,8 @@ class Client : public std::enable_shared_from_this<Client> {
 
   // The request operations: Op(arguments) returns a future of the response; Op(arguments, callback)
   // calls the callback once with the elapsed time and the response, and returns the request's handle.
+  // One that cannot build or register its request (no memory) throws std::bad_alloc: the request is
+  // then not registered, its callback never runs, and the requests already pending are unaffected.
   // Defined in client_requests.cpp, so that an includer compiles neither the request bodies nor the
   // registries behind them.
 #define TAVORIN_REQUEST(Op, Params, Args)                               \
@@ -198,6 +207,7 @@ class Client : public std::enable_shared_from_this<Client> {
       return std::shared_ptr<RegistryOwner>(client_.weak_from_this().lock(), this);
     }
     void Destroy() override { client_.Destroy(); }
+    void Fail(const boost::system::error_code& reason) noexcept override { client_.FailRequests(reason); }
     std::chrono::nanoseconds ReplyTimeout(std::int32_t seconds) const override { return client_.ReplyTimeout(seconds); }
 
    private:
@@ -248,8 +258,27 @@ class Client : public std::enable_shared_from_this<Client> {
   void HandleUpgradeRead(const boost::system::error_code& error, std::size_t bytes,
                          const std::shared_ptr<ConnectAttempt>& attempt);
   void HandleUpgradeResponse(std::size_t headerLength, const std::shared_ptr<ConnectAttempt>& attempt);
-  static void CompleteConnect(const ConnectAttempt& attempt, const boost::system::error_code& error);
-  bool IsCurrent(const std::shared_ptr<sock::TcpSocket>& socket) const { return socket == socket_; }
+  // Delivers the attempt's result unless it was delivered or suppressed before. Never throws.
+  static void CompleteConnect(ConnectAttempt& attempt, const boost::system::error_code& error) noexcept;
+  // Delivers a result of Connect itself, later on the strand (on this thread when that fails).
+  void ReportConnect(const ConnectCompletion& completion, const boost::system::error_code& error) noexcept;
+  bool IsCurrent(const std::shared_ptr<sock::TcpSocket>& socket) const { return socket && socket == socket_; }
+
+  // Failures of the connection's own handlers (see the top of this file). Every handler given to the
+  // socket layer, the TLS stream or the strand runs as a Guarded step of its connection (`socket`) and,
+  // in the connect phase, of its connect attempt: a throw fails the attempt with its reason and, when
+  // `socket` is still the current connection, tears it down with that reason.
+  template <class Step>
+  void Guarded(const std::shared_ptr<sock::TcpSocket>& socket, const std::shared_ptr<ConnectAttempt>& attempt,
+               Step&& step) noexcept;
+  void Fail(const boost::system::error_code& reason, const std::shared_ptr<sock::TcpSocket>& socket,
+            const std::shared_ptr<ConnectAttempt>& attempt) noexcept;
+  // Tears down the current connection, its pending requests completing with `reason`.
+  void FailRequests(const boost::system::error_code& reason) noexcept;
+  // Destroy's work: the pending requests complete with `failure` when given, with "Operation cancelled"
+  // otherwise. Allocates nothing but those texts (and hands the old socket's close to the strand,
+  // shutting it down at once when there is no memory for that).
+  void TearDown(const Error* failure) noexcept;
 
   // Receiving frames. HandleRead takes the mutex for ReceiveFrames, which dispatches every complete
   // frame and says what to read next; the read starts once the mutex is released.
@@ -291,12 +320,18 @@ class Client : public std::enable_shared_from_this<Client> {
   std::shared_ptr<lockscope::Mutex> mutex_;
   boost::asio::strand<boost::asio::io_context::executor_type> strand_;
   std::shared_ptr<sock::TcpSocket> socket_;
-  std::unique_ptr<boost::asio::ssl::context> tls_context_;
+  boost::system::error_code tls_context_error_;             // why tls_context_ is null, when it is
+  std::unique_ptr<boost::asio::ssl::context> tls_context_;  // null when OpenSSL could not make it
   TlsSettings tls_settings_;
+  std::shared_ptr<ConnectAttempt> attempt_;  // the connect of the current connection
   std::shared_ptr<TlsStream> tls_stream_;
   std::unique_ptr<boost::asio::basic_streambuf<>> read_buffer_;  // a boost::asio::streambuf
   // Frames wait in pending_buffer_ until the connection can carry them.
   bool transport_ready_ = false;
+  // Set by a tear-down: what the read buffer holds belongs to a connection that is gone. The next
+  // connection empties it on the strand before its first read (a handler of the old one may still be
+  // reading a body in it there).
+  bool read_buffer_stale_ = false;
   // Counts the tear-downs, so that a conversion done without the mutex can tell that one happened.
   std::uint64_t teardowns_ = 0;
   bool write_in_flight_ = false;
@@ -308,6 +343,7 @@ class Client : public std::enable_shared_from_this<Client> {
   std::vector<std::uint64_t> aligned_body_;  // an aligned copy of a body whose table lies misaligned
   std::atomic<std::uint64_t> bytes_sent_{0};
   Buffer pending_buffer_{kBufferDecay};
+  // Null after a tear-down that left the old one to its write; the next write makes a new one.
   std::shared_ptr<Buffer> write_buffer_;
 };
 

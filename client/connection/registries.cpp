@@ -64,11 +64,11 @@ std::size_t ClientRegistries::GetNumControlStreamRequests() const {
          registryControlStream4_.Size();
 }
 
-void ClientRegistries::CancelRegistry(int index) {
+void ClientRegistries::CancelRegistry(int index, const Error* reason) noexcept {
   switch (index) {
-#define TAVORIN_OPERATION(Operation, ...)  \
-  case RowNumber(OperationRow::Operation): \
-    registry##Operation##_.CancelAll();    \
+#define TAVORIN_OPERATION(Operation, ...)     \
+  case RowNumber(OperationRow::Operation):    \
+    registry##Operation##_.CancelAll(reason); \
     break;
 #include "client/requests/operations.def"
     default:
@@ -76,9 +76,9 @@ void ClientRegistries::CancelRegistry(int index) {
   }
 }
 
-void ClientRegistries::CancelAll() {
+void ClientRegistries::CancelAll(const Error* reason) noexcept {
   std::lock_guard lock(*mutex_);
-  for (int index : kCancelOrder) CancelRegistry(index);
+  for (int index : kCancelOrder) CancelRegistry(index, reason);
 }
 
 }  // namespace tavorin::client

@@ -31,10 +31,10 @@ class ClientRegistries {
   bool AnyPending() const;
 
   std::size_t GetNumControlStreamRequests() const;
-  // Every registry's CancelAll, in the order of the tear-down.
-  void CancelAll();
+  // Every registry's CancelAll, in the order of the tear-down, with `reason` when one is given. Never throws.
+  void CancelAll(const Error* reason = nullptr) noexcept;
   // CancelAll of one registry, by its 1-based index in the operation table.
-  void CancelRegistry(int index);
+  void CancelRegistry(int index, const Error* reason = nullptr) noexcept;
 
   // Calls f(registry) with the registry that waits for replies of this message type; false when no
   // request uses the type (a pushed message).

@@ -6,6 +6,7 @@
 #include <boost/asio/steady_timer.hpp>
 
 #include "client/connection/registry.hpp"
+#include "utility/thrown.hpp"
 
 namespace tavorin::client {
 
@@ -42,7 +43,10 @@ void RegistryCore::Enter(std::uint16_t sequence, std::uint32_t record) {
   const auto start = Clock::now();
   // Counted from now, so that the elapsed time of a time-out is at least the time-out.
   const auto deadline = start + client_->ReplyTimeout(timeout_);
+  // Everything that allocates comes before the request is linked in.
   if (nodes_.size() <= record) nodes_.resize(record + 1);
+  if (!timer_) timer_ = std::make_unique<Timer>(client_->GetExecutor());
+  const auto [chain, first] = by_sequence_.try_emplace(sequence, Chain{record, record});
   nodes_[record] = Node{Slot{sequence, record, start, deadline}, newest_, kNone, kNone};
   if (newest_ != kNone) {
     nodes_[newest_].newer = record;
@@ -50,7 +54,6 @@ void RegistryCore::Enter(std::uint16_t sequence, std::uint32_t record) {
     oldest_ = record;
   }
   newest_ = record;
-  const auto [chain, first] = by_sequence_.try_emplace(sequence, Chain{record, record});
   if (!first) {
     nodes_[chain->second.last].next_same = record;
     chain->second.last = record;
@@ -58,20 +61,30 @@ void RegistryCore::Enter(std::uint16_t sequence, std::uint32_t record) {
   ++live_;
   if (pending_) pending_->Add(sequence);
   // Deadlines mostly grow with the order, so the wait in progress usually stays as it is.
-  if (deadline < armed_) Arm(deadline);
+  if (deadline < armed_) {
+    try {
+      Arm(deadline);
+    } catch (...) {
+      // Not entered after all; the requests already pending get their wait again from the next one.
+      Remove(record);
+      throw;
+    }
+  }
 }
 
 void RegistryCore::Arm(Clock::time_point deadline) {
-  if (!timer_) timer_ = std::make_unique<Timer>(client_->GetExecutor());
-  armed_ = deadline;
-  timer_->timer.expires_at(deadline);  // aborts the wait in progress, if any
+  // Setting the expiry aborts the wait in progress; until the new wait is started there is none.
+  armed_ = Clock::time_point::max();
+  ++generation_;
+  timer_->timer.expires_at(deadline);
   // The handler holds the registry, a weak reference to the owner and the wait's generation, never a
   // request: it finds the due requests again under the mutex, or finds nothing.
   timer_->timer.async_wait(
-      [this, owner = client_->GetWeakOwner(), generation = ++generation_](const boost::system::error_code& error) {
+      [this, owner = client_->GetWeakOwner(), generation = generation_](const boost::system::error_code& error) {
         if (error) return;  // aborted: the registry may be gone already
         if (auto alive = owner.lock()) OnTimer(error, generation);
       });
+  armed_ = deadline;
 }
 
 void RegistryCore::Disarm() {
@@ -92,14 +105,20 @@ void RegistryCore::OnTimer(const boost::system::error_code& error, std::uint64_t
     const Slot& slot = nodes_[record].slot;
     if (slot.deadline <= now) {
       const Slot due = Remove(record);
-      End(due, Ending::kTimedOut);
+      End(due, EndingError(kErrorTimeout, kTextTimeout));
       // One unanswered request ends the connection: every other request is cancelled.
       client_->Destroy();
       return;
     }
     if (slot.deadline < next) next = slot.deadline;
   }
-  if (next != Clock::time_point::max()) Arm(next);
+  if (next == Clock::time_point::max()) return;
+  try {
+    Arm(next);
+  } catch (...) {
+    // Without a wait the requests left would have no deadline: they end now, with the reason.
+    client_->Fail(utility::ThrownError());
+  }
 }
 
 RegistryCore::Slot RegistryCore::Remove(std::uint32_t record) {
@@ -151,6 +170,16 @@ void RegistryCore::PostToOwner(std::function<void()> delivery) {
   boost::asio::post(client_->GetExecutor(), [owner = client_->GetWeakOwner(), delivery = std::move(delivery)]() {
     if (auto alive = owner.lock()) delivery();
   });
+}
+
+Error EndingError(int code, const char* text) noexcept {
+  try {
+    return Error(code, text);
+  } catch (...) {
+    Error bare;
+    bare.code = static_cast<std::int16_t>(code);
+    return bare;
+  }
 }
 
 void ReportCallbackFailure(std::string_view response, const char* what) noexcept {

@@ -42,6 +42,9 @@ class RegistryOwner {
   // Completes every pending request of the owner with "Operation cancelled" and closes the connection.
   // Called with the owner's mutex held.
   virtual void Destroy() = 0;
+  // The same, for a registry's own work that threw (`reason`, see utility::ThrownError): the pending
+  // requests end with the reason where the owner can give it. Never throws.
+  virtual void Fail(const boost::system::error_code& /*reason*/) noexcept { Destroy(); }
   // Length of a reply time-out of the given whole seconds. Tests shorten it; the client keeps the default.
   virtual std::chrono::nanoseconds ReplyTimeout(std::int32_t seconds) const {
     return std::chrono::nanoseconds(static_cast<std::int64_t>(seconds) * 1000000000);
@@ -102,7 +105,6 @@ class RegistryCore {
     Clock::time_point start;
     Clock::time_point deadline;
   };
-  enum class Ending { kCancelled, kTimedOut };
 
   // mutex must not be null: it is the owner's mutex, shared so that the registry can still lock it while
   // the owner is being destroyed. pending, when given, counts this registry's requests and must outlive it.
@@ -111,18 +113,21 @@ class RegistryCore {
   ~RegistryCore();
 
   // Puts a request at the end of the order with a deadline one reply time-out from now. `record` must not
-  // belong to another pending request. Caller holds the mutex.
+  // belong to another pending request. Caller holds the mutex. When it throws (no memory for the entry
+  // or the timer's wait), the request is not entered and the registry is as it was.
   void Enter(std::uint16_t sequence, std::uint32_t record);
   // Takes out the oldest pending request with this sequence; false when there is none.
   bool TakeOut(std::uint16_t sequence, Slot& taken);
   // Takes out the newest pending request; false when the registry is empty.
   bool TakeNewest(Slot& taken);
-  // Completes the request of a taken-out slot with the error of `ending`.
-  virtual void End(const Slot& slot, Ending ending) = 0;
+  // Completes the request of a taken-out slot with `error` (its text, or only its code when there is no
+  // memory for the text).
+  virtual void End(const Slot& slot, const Error& error) noexcept = 0;
   // Runs `delivery` on the owner's executor while the owner is alive.
   void PostToOwner(std::function<void()> delivery);
 
   lockscope::Mutex& Mutex() const { return *mutex_; }
+  bool Empty() const { return live_ == 0; }  // the caller holds the mutex
   RegistryOwner& Owner() const { return *client_; }
 
  private:
@@ -178,8 +183,10 @@ class ResponseRegistry : public RegistryCore {
   std::weak_ptr<ConnectionBlock> AddCallback(std::uint16_t sequence, const ResponseCallback<X>& callback);
   std::future<X> AddFuture(std::uint16_t sequence);
 
-  // Completes every pending request, newest first, with code 10 "Operation cancelled".
-  void CancelAll();
+  // Completes every pending request, newest first, with code 10 "Operation cancelled", or with `reason`
+  // when one is given (the connection failed). Never throws: without memory for the text a request
+  // still completes, with the code alone.
+  void CancelAll(const Error* reason = nullptr) noexcept;
   // Hands a reply to the owner's executor, where it fulfils the request (never inline). The delivery
   // keeps a copy of the response, or takes over one that the caller no longer needs.
   void Post(std::uint16_t sequence, const X& response);
@@ -199,12 +206,17 @@ class ResponseRegistry : public RegistryCore {
   };
 
   std::uint32_t NewRecord();
-  void End(const Slot& slot, Ending ending) override;
-  void Complete(const Slot& slot, X&& response);
+  // Gives back a record whose registration failed.
+  void DropRecord(std::uint32_t record) noexcept;
+  void End(const Slot& slot, const Error& error) noexcept override;
+  void Complete(const Slot& slot, X&& response) noexcept;
 
   std::vector<Record> records_;
   std::vector<std::uint32_t> free_;
 };
+
+// `code` with `text`, or with an empty text when there is no memory for it: ending a request never fails.
+Error EndingError(int code, const char* text) noexcept;
 
 // Reports a user callback that threw; the request it belonged to is complete all the same.
 void ReportCallbackFailure(std::string_view response, const char* what) noexcept;

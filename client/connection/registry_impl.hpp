@@ -24,6 +24,8 @@ ResponseRegistry<X>::~ResponseRegistry() {
   CancelAll();
 }
 
+// The free list always has room for every record, so that giving one back (on completion) never
+// allocates.
 template <class X>
 std::uint32_t ResponseRegistry<X>::NewRecord() {
   if (!free_.empty()) {
@@ -31,19 +33,34 @@ std::uint32_t ResponseRegistry<X>::NewRecord() {
     free_.pop_back();
     return record;
   }
+  free_.reserve(records_.size() + 1);
   records_.emplace_back();
   return static_cast<std::uint32_t>(records_.size() - 1);
 }
 
+template <class X>
+void ResponseRegistry<X>::DropRecord(std::uint32_t record) noexcept {
+  records_[record].promise.reset();
+  records_[record].callback = nullptr;
+  records_[record].connection.reset();
+  free_.push_back(record);
+}
+
+// A registration that throws (no memory) leaves nothing behind: the request is not registered.
 template <class X>
 std::weak_ptr<ConnectionBlock> ResponseRegistry<X>::AddCallback(std::uint16_t sequence,
                                                                 const ResponseCallback<X>& callback) {
   std::lock_guard lock(Mutex());
   auto block = std::make_shared<ConnectionBlock>(true);
   const std::uint32_t record = NewRecord();
-  records_[record].callback = callback;
-  records_[record].connection = block;
-  Enter(sequence, record);
+  try {
+    records_[record].callback = callback;
+    records_[record].connection = block;
+    Enter(sequence, record);
+  } catch (...) {
+    DropRecord(record);
+    throw;
+  }
   return block;
 }
 
@@ -51,9 +68,14 @@ template <class X>
 std::future<X> ResponseRegistry<X>::AddFuture(std::uint16_t sequence) {
   std::lock_guard lock(Mutex());
   const std::uint32_t record = NewRecord();
-  auto future = records_[record].promise.emplace().get_future();
-  Enter(sequence, record);
-  return future;
+  try {
+    auto future = records_[record].promise.emplace().get_future();
+    Enter(sequence, record);
+    return future;
+  } catch (...) {
+    DropRecord(record);
+    throw;
+  }
 }
 
 // The one completion procedure of reply, time-out and cancellation. The request is already out of the
@@ -61,7 +83,7 @@ std::future<X> ResponseRegistry<X>::AddFuture(std::uint16_t sequence) {
 // register new requests (even in this registry). A callback that throws is reported and treated as
 // having run: the registry is consistent whatever the callback does.
 template <class X>
-void ResponseRegistry<X>::Complete(const Slot& slot, X&& response) {
+void ResponseRegistry<X>::Complete(const Slot& slot, X&& response) noexcept {
   Record& record = records_[slot.record];
   std::optional<std::promise<X>> promise = std::move(record.promise);
   record.promise.reset();
@@ -89,20 +111,26 @@ void ResponseRegistry<X>::Complete(const Slot& slot, X&& response) {
 }
 
 template <class X>
-void ResponseRegistry<X>::End(const Slot& slot, Ending ending) {
-  if (ending == Ending::kTimedOut) {
-    Complete(slot, X(Error(kErrorTimeout, kTextTimeout)));
-  } else {
-    Complete(slot, X(Error(kErrorCancelled, kTextCancelled)));
+void ResponseRegistry<X>::End(const Slot& slot, const Error& error) noexcept {
+  std::optional<X> response;
+  try {
+    response.emplace(error);
+  } catch (...) {
+    Error bare;  // no text: nothing to allocate
+    bare.code = error.code;
+    response.emplace(bare);
   }
+  Complete(slot, std::move(*response));
 }
 
 template <class X>
-void ResponseRegistry<X>::CancelAll() {
+void ResponseRegistry<X>::CancelAll(const Error* reason) noexcept {
   std::lock_guard lock(Mutex());
+  if (Empty()) return;
+  const Error cancelled = reason != nullptr ? Error() : EndingError(kErrorCancelled, kTextCancelled);
   // Newest first; a request that a callback registers here is taken by a later round of this same run.
   Slot slot{};
-  while (TakeNewest(slot)) End(slot, Ending::kCancelled);
+  while (TakeNewest(slot)) End(slot, reason != nullptr ? *reason : cancelled);
 }
 
 template <class X>

@@ -16,6 +16,7 @@
 
 #include "tavorincli/chain.hpp"
 #include "tavorincli/connection.hpp"
+#include "tavorincli/tests/sample_server.hpp"
 #include "tavorincli/tests/sample_texts.hpp"
 #include "testing/client_loop.hpp"
 #include "testing/failing_new.hpp"
@@ -123,43 +124,58 @@ class FaultyOutput : public std::streambuf {
   std::string text_;
 };
 
+// A failure line that the output does not take goes to the errors stream, with its own exit code.
+TEST(Chain, AFailureLineTheOutputRefusesGoesToTheErrors) {
+  ChainLoop loop;
+  ASSERT_EQ(loop.MakeClient(), tavorin::client::Error());
+  FaultyOutput output(FaultyOutput::Fault::kFail, 0);
+  std::ostream out(&output);
+  std::ostringstream errors;
+  std::promise<cli::Outcome> result;
+  // Port 1 on loopback: nothing listens there.
+  cli::RunChain(loop.Client(), sock::ProxyParams(), "127.0.0.1", 1, cli::ChainParameters(),
+                std::make_shared<cli::Credentials>(), {&out, &result, &errors});
+  const auto outcome = result.get_future().get();
+  EXPECT_EQ(outcome.exitCode, cli::kExitConnectFailed);
+  EXPECT_EQ(outcome.text, "Failed to connect");
+  EXPECT_EQ(output.Text(), "");
+  EXPECT_EQ(errors.str(), "Failed to connect\n");
+}
+
 struct Ended {
   cli::Outcome outcome;
   std::string text;
+  std::string errors;
 };
 
 // Runs `command` against a fake server with the sample lists, writing to `output`; the run must end
 // within 30 s. The stream passes on what the output throws; a write that fails only marks it bad, as
 // with the standard output.
 std::optional<Ended> RunCommand(cli::Command command, FaultyOutput& output) {
-  FakeServerConfig config;
-  config.certFile = testing_support::SharedTestPki().certFile;
-  config.keyFile = testing_support::SharedTestPki().keyFile;
-  config.files = testing_support::SampleFiles();
-  config.receivers = testing_support::SampleReceivers();
-  config.recordings = testing_support::SampleRecordings(3);
-  FakeServer server(config);
+  FakeServer server(cli_test::SampleServerConfig());
   if (server.Start() != "") return std::nullopt;
   std::promise<cli::Outcome> result;  // outlives the loop, which ends every request
   std::ostream out(&output);
+  std::ostringstream errors;
   if (output.GetFault() == FaultyOutput::Fault::kThrow) out.exceptions(std::ios::badbit);
   ChainLoop loop;
   if (loop.MakeClient() != tavorin::client::Error()) return std::nullopt;
   cli::ChainParameters parameters;
   parameters.command = command;
   cli::RunChain(loop.Client(), sock::ProxyParams(), "127.0.0.1", server.Port(), parameters,
-                std::make_shared<cli::Credentials>("admin", "kumquats"), {&out, &result});
+                std::make_shared<cli::Credentials>("admin", "kumquats"), {&out, &result, &errors});
   auto future = result.get_future();
   if (future.wait_for(30s) != std::future_status::ready) {
     ADD_FAILURE() << "the run did not end; written so far: " << output.Text();
     return std::nullopt;
   }
   loop.ReleaseClient();
-  return Ended{future.get(), output.Text()};
+  return Ended{future.get(), output.Text(), errors.str()};
 }
 
 // A step that throws ends the run with its failure and the reason, on a line after what the listing
-// had written; an output that stops taking text turns a success into a failure.
+// had written; an output that stops taking text turns a success into a failure, told on the errors
+// stream, and a failure line it does not take goes there.
 TEST(Chain, AFailingOutputOrAThrowingStepEndsTheRun) {
   const std::string files(cli_test::kSampleFilesText);
   struct Case {
@@ -169,15 +185,22 @@ TEST(Chain, AFailingOutputOrAThrowingStepEndsTheRun) {
     std::string text;
     std::string written;
     int code;
+    std::string errors = "";
   };
+  const std::string write_failed = "Failed to write the output\n";
   const Case cases[] = {
       {cli::kGetFiles, FaultyOutput::Fault::kThrow, 34, "Failed to get files: disk on fire",
        files.substr(0, 34) + "\nFailed to get files: disk on fire\n", cli::kExitCommandFailed},
       {cli::kGetRecordings, FaultyOutput::Fault::kThrow, 0, "Failed to get recordings: disk on fire",
        "\nFailed to get recordings: disk on fire\n", cli::kExitCommandFailed},
       {cli::kGetFiles, FaultyOutput::Fault::kFail, 34, "Failed to write the output", files.substr(0, 34),
-       cli::kExitCommandFailed},
-      {cli::kAddFile, FaultyOutput::Fault::kThrow, 0, "Failed to write the output", "", cli::kExitCommandFailed},
+       cli::kExitCommandFailed, write_failed},
+      {cli::kGetFiles, FaultyOutput::Fault::kFail, files.size(), "Failed to write the output", files,
+       cli::kExitCommandFailed, write_failed},
+      {cli::kAddFile, FaultyOutput::Fault::kThrow, 0, "Failed to write the output", "", cli::kExitCommandFailed,
+       write_failed},
+      {cli::kAddFile, FaultyOutput::Fault::kFail, 0, "Failed to write the output", "", cli::kExitCommandFailed,
+       write_failed},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text + " from byte " + std::to_string(c.from));
@@ -187,6 +210,7 @@ TEST(Chain, AFailingOutputOrAThrowingStepEndsTheRun) {
     EXPECT_EQ(ended->outcome.text, c.text);
     EXPECT_EQ(ended->outcome.exitCode, c.code);
     EXPECT_EQ(ended->text, c.written);
+    EXPECT_EQ(ended->errors, c.errors);
   }
 }
 

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <future>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -17,6 +18,7 @@
 
 #include "client/connection/message_header.hpp"
 #include "tavorincli/connection.hpp"
+#include "testing/failing_new.hpp"
 #include "testing/fake_server.hpp"
 
 namespace {
@@ -97,6 +99,61 @@ TEST(Connection, AReplyReceivedBeforeTheCloseIsDelivered) {
     connection->Destroy();
   }
   EXPECT_EQ(lost, 0) << "replies lost in " << runs << " runs";
+  work.reset();
+  for (auto& t : threads) t.join();
+}
+
+// A connection with a request in flight is torn down by dropping the last reference while the Nth
+// allocation fails, counted over the dropping thread and the I/O threads, for each N in turn until
+// the tear-down gets through without a failure: nothing throws out of the destructor, and the request
+// completes exactly once.
+TEST(Connection, ItsTearDownHoldsUpWhenAnAllocationFails) {
+  testing_support::FakeServerConfig config;
+  config.certFile = testing_support::SharedTestPki().certFile;
+  config.keyFile = testing_support::SharedTestPki().keyFile;
+  config.filesReaction = testing_support::Reaction::Silence;
+  testing_support::FakeServer server(config);
+  ASSERT_EQ(server.Start(), "");
+  boost::asio::io_context io;
+  auto work = boost::asio::make_work_guard(io);
+  std::vector<std::thread> threads;
+  threads.reserve(2);
+  for (int i = 0; i < 2; ++i) {
+    threads.emplace_back([&io] {
+      failing_new::Armed armed;
+      io.run();
+    });
+  }
+  bool passed = false;
+  for (std::size_t nth = 1; nth < 200 && !passed && !HasFailure(); ++nth) {
+    SCOPED_TRACE("allocation " + std::to_string(nth));
+    auto connection = std::make_shared<cli::Connection>(io);
+    tavorin::client::TlsSettings tls;
+    tls.trustFile = testing_support::SharedTestPki().caFile;
+    ASSERT_EQ(connection->ConfigureTls(tls).code, 0);
+    auto connected = std::make_shared<std::promise<boost::system::error_code>>();
+    connection->Connect(sock::ProxyParams(), "127.0.0.1", server.Port(), true,
+                        [connected](const boost::system::error_code& error) { connected->set_value(error); });
+    ASSERT_FALSE(connected->get_future().get());
+    auto completions = std::make_shared<std::atomic<int>>(0);
+    auto completed = std::make_shared<std::promise<void>>();
+    connection->GetFiles([completions, completed](std::chrono::nanoseconds, const GETFILESRESPONSE&) {
+      if (++*completions == 1) completed->set_value();
+    });
+    std::weak_ptr<cli::Connection> weak = connection;
+    {
+      failing_new::Armed armed;
+      failing_new::FailNthAnywhere(nth);
+      connection.reset();
+      ASSERT_EQ(completed->get_future().wait_for(20s), std::future_status::ready) << "the request did not end";
+      for (int i = 0; i < 2000 && !weak.expired(); ++i) std::this_thread::sleep_for(1ms);
+      passed = !failing_new::FailedAnywhere();
+      failing_new::FailNthAnywhere(0);
+    }
+    EXPECT_TRUE(weak.expired()) << "the connection was not released";
+    EXPECT_EQ(completions->load(), 1);
+  }
+  EXPECT_TRUE(passed) << "the tear-down never got through";
   work.reset();
   for (auto& t : threads) t.join();
 }

@@ -9,6 +9,7 @@
 
 #include "tavorincli/chain.hpp"
 #include "tavorincli/print.hpp"
+#include "tavorincli/tests/sample_server.hpp"
 #include "tavorincli/tests/sample_texts.hpp"
 #include "testing/capture_stdout.hpp"
 #include "testing/fake_server.hpp"
@@ -40,14 +41,15 @@ CliRun RunCli(const std::vector<std::string>& args) {
   return {run.exitCode, run.out, run.err};
 }
 
-FakeServerConfig SampleConfig() {
-  FakeServerConfig config;
-  config.certFile = Pki().certFile;
-  config.keyFile = Pki().keyFile;
-  config.files = testing_support::SampleFiles();
-  config.receivers = testing_support::SampleReceivers();
-  config.recordings = testing_support::SampleRecordings(3);
-  return config;
+// Runs tavorincli with `args` and its standard output on `output` (a full disk, or a pipe whose reader
+// closes after 10 bytes); standard error is collected, the program is killed after 60 s.
+CliRun RunCliInto(testing_support::ProgramLimits::Output output, const std::vector<std::string>& args) {
+  std::vector<std::string> argv = {TAVORINCLI_PATH};
+  argv.insert(argv.end(), args.begin(), args.end());
+  testing_support::ProgramLimits limits;
+  limits.output = output;
+  const testing_support::ProgramRun run = testing_support::RunProgram(argv, limits);
+  return {run.exitCode, run.out, run.err};
 }
 
 std::vector<std::string> Args(const FakeServer& server, std::vector<std::string> more) {
@@ -134,13 +136,13 @@ class TavorincliDirect : public ::testing::Test {
 };
 
 TEST_F(TavorincliDirect, GetFiles) {
-  Start(SampleConfig());
+  Start(cli_test::SampleServerConfig());
   EXPECT_RUN(RunCli(Args(*server_, {"--getfiles"})), std::string(cli_test::kSampleFilesText), 0);
   EXPECT_EQ(server_->SuccessfulAuthentications(), 1);
 }
 
 TEST_F(TavorincliDirect, AnAbbreviatedPasswordStillReachesTheServer) {
-  auto config = SampleConfig();
+  auto config = cli_test::SampleServerConfig();
   config.password = "Zebra-42";
   Start(config);
   EXPECT_RUN(RunCli(Args(*server_, {"--getfiles", "--pass=Zebra-42"})), std::string(cli_test::kSampleFilesText), 0);
@@ -148,14 +150,14 @@ TEST_F(TavorincliDirect, AnAbbreviatedPasswordStillReachesTheServer) {
 }
 
 TEST_F(TavorincliDirect, AnEmptyFileListPrintsAnEmptyLine) {
-  auto config = SampleConfig();
+  auto config = cli_test::SampleServerConfig();
   config.files.clear();
   Start(config);
   EXPECT_RUN(RunCli(Args(*server_, {"--getfiles"})), "", 0);
 }
 
 TEST_F(TavorincliDirect, GetRecordingsJoinsFilesAndReceivers) {
-  Start(SampleConfig());
+  Start(cli_test::SampleServerConfig());
   const std::string expected(cli_test::kSampleRecordingsText);
   EXPECT_RUN(RunCli(Args(*server_, {"--getrecordings"})), expected, 0);
   EXPECT_NE(expected.find("    Path: /mnt/nas/archive.dat"), std::string::npos);
@@ -163,7 +165,7 @@ TEST_F(TavorincliDirect, GetRecordingsJoinsFilesAndReceivers) {
 }
 
 TEST_F(TavorincliDirect, ALargeCompressedRecordingList) {
-  auto config = SampleConfig();
+  auto config = cli_test::SampleServerConfig();
   config.recordings = testing_support::SampleRecordings(3000);
   config.recordingsReaction = Reaction::Compressed;
   Start(config);
@@ -180,7 +182,7 @@ TEST_F(TavorincliDirect, ALargeCompressedRecordingList) {
 }
 
 TEST_F(TavorincliDirect, AddFileSendsTheOptions) {
-  Start(SampleConfig());
+  Start(cli_test::SampleServerConfig());
   EXPECT_RUN(
       RunCli(Args(*server_, {"--addfile", "--getfiles", "--path", "/d/f", "--mountpoint", "/d", "--numchunks", "8"})),
       "File added", 0);
@@ -292,7 +294,7 @@ TEST_F(TavorincliDirect, FailuresOfTheChain) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    auto config = SampleConfig();
+    auto config = cli_test::SampleServerConfig();
     c.change(config);
     FakeServer server(config);
     ASSERT_EQ(server.Start(), "");
@@ -301,7 +303,7 @@ TEST_F(TavorincliDirect, FailuresOfTheChain) {
 }
 
 TEST_F(TavorincliDirect, TheServerCertificateIsVerified) {
-  Start(SampleConfig());
+  Start(cli_test::SampleServerConfig());
   const std::string port = std::to_string(server_->Port());
   // Not trusted by the system store, nor by an unrelated CA.
   EXPECT_RUN(RunCli({"--port", port, "--getfiles"}), "Failed to connect", cli::kExitConnectFailed);
@@ -313,6 +315,39 @@ TEST_F(TavorincliDirect, TheServerCertificateIsVerified) {
   EXPECT_RUN(RunCli({"--port", port, "--insecure", "--getfiles"}), std::string(cli_test::kSampleFilesText), 0);
 }
 
+// An output that cannot take the text ends the run with exit code 7 and the message on standard error,
+// not with a signal; a failure line that it cannot take goes there too, with its own exit code.
+TEST_F(TavorincliDirect, AnOutputThatFailsIsReportedOnStandardError) {
+  auto config = cli_test::SampleServerConfig();
+  config.recordings = testing_support::SampleRecordings(3000);  // far more than a pipe holds
+  Start(config);
+  const std::string port = std::to_string(server_->Port());
+  struct Case {
+    const char* name;
+    testing_support::ProgramLimits::Output output;
+    std::vector<std::string> args;
+    std::string err;
+    int code;
+  };
+  const Case cases[] = {
+      {"a pipe whose reader closed", testing_support::ProgramLimits::Output::kHead, Args(*server_, {"--getrecordings"}),
+       "Failed to write the output\n", cli::kExitCommandFailed},
+      {"a full disk", testing_support::ProgramLimits::Output::kFullDisk, Args(*server_, {"--getfiles"}),
+       "Failed to write the output\n", cli::kExitCommandFailed},
+      {"a full disk, nothing listening",
+       testing_support::ProgramLimits::Output::kFullDisk,
+       {"--port", std::to_string(testing_support::FreeLoopbackPort()), "--cafile", Pki().caFile, "--getfiles"},
+       "Failed to connect\n",
+       cli::kExitConnectFailed},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const CliRun run = RunCliInto(c.output, c.args);
+    EXPECT_EQ(run.exitCode, c.code);
+    EXPECT_EQ(run.err, c.err);
+  }
+}
+
 TEST(TavorincliDirectNoServer, NothingListening) {
   const auto port = testing_support::FreeLoopbackPort();
   EXPECT_RUN(RunCli({"--port", std::to_string(port), "--cafile", Pki().caFile, "--getfiles"}), "Failed to connect",
@@ -320,7 +355,7 @@ TEST(TavorincliDirectNoServer, NothingListening) {
 }
 
 TEST(TavorincliProxies, ThroughSquidWithDigest) {
-  FakeServer server(SampleConfig());
+  FakeServer server(cli_test::SampleServerConfig());
   ASSERT_EQ(server.Start(), "");
   testing_support::SquidProxy squid;
   testing_support::SquidProxy::Options options;
@@ -346,7 +381,7 @@ TEST(TavorincliProxies, ThroughSquidWithDigest) {
 }
 
 TEST(TavorincliProxies, ThroughSocks5) {
-  FakeServer server(SampleConfig());
+  FakeServer server(cli_test::SampleServerConfig());
   ASSERT_EQ(server.Start(), "");
   testing_support::MicrosocksProxy socks;
   ASSERT_EQ(socks.Start("sockuser", "sockpass"), "");

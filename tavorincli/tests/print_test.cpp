@@ -59,7 +59,7 @@ TEST(PrintRecordings, ScalarsAndOptionalLines) {
   EXPECT_EQ(
       RecordingsText({r}, {}, {}),
       "Token: 7\nName: n\nLocation: l\nDescription: d\nRetentionTime: 0\nAdaptiveStreaming: 0\n"
-      "RelativeLocation: 0\nOrientation: 0\nLatLong: (1.5-2.25)\nRecordingType: ONVIF\nActiveJob: 9\nTracks:\nJobs:");
+      "RelativeLocation: 0\nOrientation: 0\nLatLong: (1.5, -2.25)\nRecordingType: ONVIF\nActiveJob: 9\nTracks:\nJobs:");
 }
 
 TEST(PrintRecordings, TracksJoinFilesAndJobsJoinReceivers) {

@@ -31,7 +31,7 @@ RetentionTime: 604800
 AdaptiveStreaming: 1
 RelativeLocation: 0
 Orientation: 0
-LatLong: (51.5-0.125)
+LatLong: (51.5, -0.125)
 RecordingType: ONVIF
 ActiveJob: 3000
 Tracks:
@@ -159,7 +159,7 @@ RetentionTime: 604800
 AdaptiveStreaming: 1
 RelativeLocation: 0
 Orientation: 1.23457e+06
-LatLong: (51.5-0.125)
+LatLong: (51.5, -0.125)
 RecordingType: RTSP
 Tracks:
   Id: 1

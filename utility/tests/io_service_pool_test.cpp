@@ -242,6 +242,7 @@ TEST(IoServicePool, ThrowingHandlerIsReportedOnStandardErrorAndContextKeepsRunni
   // Standard output carries a program's results; the report must not mix with them.
   testing_support::CaptureStdout results;
   testing_support::CaptureStderr out;
+  const auto reported = IoServicePool::ReportedThrows();
   IoServicePool pool(1, 1, kNothing, kNothing, NoPinning());
   boost::asio::io_context& context = pool.GetIoService();
   boost::asio::post(context, [] { throw std::runtime_error("boom"); });
@@ -249,6 +250,7 @@ TEST(IoServicePool, ThrowingHandlerIsReportedOnStandardErrorAndContextKeepsRunni
   pool.Destroy();
   EXPECT_EQ(out.Text(), "utility::IoServicePool handler threw: boom\n");
   EXPECT_EQ(results.Text(), "");
+  EXPECT_EQ(IoServicePool::ReportedThrows(), reported + 1);
 }
 
 TEST(IoServicePool, SystemPinningBindsThreadToOneProcessor) {

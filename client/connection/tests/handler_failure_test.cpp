@@ -1,0 +1,395 @@
+// A whole connection life of the client (connect, TLS, upgrade, a plain and a compressed reply, the
+// tear-down) with its Nth allocation failing, for every N, on the client's io threads and the test's own
+// (failing_new.cpp, process-wide): the connect completes once, every request once, each with its
+// reason, nothing waits for ever and nothing reaches the I/O pool's last-resort report.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <openssl/crypto.h>
+
+#include <boost/asio/io_context.hpp>
+
+#include "client/connection/quiet_client.hpp"
+#include "testing/failing_new.hpp"
+#include "testing/fake_server.hpp"
+#include "testing/proxy_fake.hpp"
+#include "utility/io_service_pool.hpp"
+
+namespace tavorin::client {
+namespace {
+
+using namespace std::chrono_literals;
+using testing_support::FakeServer;
+using testing_support::FakeServerConfig;
+
+// OpenSSL's own allocations (malloc, not operator new), failed on demand; routed before anything of
+// OpenSSL allocates, which it refuses after its first allocation.
+std::atomic<bool> openssl_fails{false};
+bool openssl_routed = false;
+
+void* OpensslMalloc(std::size_t size, const char*, int) { return openssl_fails ? nullptr : std::malloc(size); }
+void* OpensslRealloc(void* block, std::size_t size, const char*, int) {
+  return openssl_fails ? nullptr : std::realloc(block, size);
+}
+void OpensslFree(void* block, const char*, int) { std::free(block); }
+__attribute__((constructor(101))) void RouteOpensslAllocations() {
+  openssl_routed = CRYPTO_set_mem_functions(OpensslMalloc, OpensslRealloc, OpensslFree) == 1;
+}
+
+constexpr auto kBound = 10s;  // fifty reply time-outs: anything that waits this long waits for ever
+
+// Reply time-outs of 20 ms a second (200 ms for the listings) unless told otherwise, so that a request
+// issued after its connection was torn down ends soon.
+class SweepClient : public QuietClient {
+ public:
+  using QuietClient::QuietClient;
+  std::chrono::milliseconds per_second = 20ms;
+
+ protected:
+  std::chrono::nanoseconds ReplyTimeout(std::int32_t seconds) const override { return seconds * per_second; }
+};
+
+// How often something completed, and with what.
+struct Ends {
+  std::atomic<int> count{0};
+  std::atomic<bool> failed{false};
+  std::atomic<bool> bad_alloc{false};  // the failure named std::bad_alloc
+};
+
+template <class F>
+bool WaitFor(F&& done) {
+  const auto until = std::chrono::steady_clock::now() + kBound;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > until) return false;
+    std::this_thread::sleep_for(200us);
+  }
+  return true;
+}
+
+// The pool's workers take part in the process-wide count.
+utility::IoServicePool::Hook ArmWorker() {
+  return [] {
+    static thread_local std::optional<failing_new::Armed> armed;
+    armed.emplace();
+  };
+}
+
+utility::ProcessorPinning NoPinning() {
+  utility::ProcessorPinning pinning;
+  pinning.processor_count = [] { return 1U; };
+  pinning.pin = [](std::thread&, unsigned) { return true; };
+  return pinning;
+}
+
+FakeServerConfig ServerConfig() {
+  FakeServerConfig config;
+  config.certFile = testing_support::SharedTestPki().certFile;
+  config.keyFile = testing_support::SharedTestPki().keyFile;
+  config.files = testing_support::SampleFiles();
+  config.receivers = testing_support::SampleReceivers();
+  config.receiversReaction = testing_support::Reaction::Compressed;
+  return config;
+}
+
+// What one connection life gave.
+struct Life {
+  bool hung = false;
+  bool reached = false;     // the failing allocation was reached
+  std::size_t counted = 0;  // allocations counted up to it
+  Ends connect;
+  Ends requests[2];
+  int issued = 0;
+};
+
+class HandlerFailure : public ::testing::Test {
+ protected:
+  HandlerFailure() : server_(ServerConfig()), pool_(1, 2, ArmWorker(), {}, NoPinning()) {
+    EXPECT_EQ(server_.Start(), "");
+  }
+
+  // One connection life with the `nth` allocation failing (0: none). `race` tears the client down from
+  // another thread while the life runs, after that many microseconds, and from the first reply's callback.
+  void Run(std::size_t nth, Life& life, std::optional<int> race = std::nullopt) {
+    auto client = std::make_shared<SweepClient>(pool_.GetIoService(), nullptr);
+    TlsSettings tls;
+    tls.trustFile = testing_support::SharedTestPki().caFile;
+    ASSERT_EQ(client->ConfigureTls(tls).code, 0);
+    std::weak_ptr<SweepClient> weak = client;
+    // Started before the failures are armed: the test's own thread must not fail to start.
+    std::atomic<bool> go{false};
+    std::thread racer;
+    if (race) {
+      racer = std::thread([client, &go, delay = *race] {
+        while (!go) std::this_thread::yield();
+        std::this_thread::sleep_for(std::chrono::microseconds(delay));
+        client->Destroy();
+      });
+    }
+    {
+      failing_new::Armed armed;
+      failing_new::FailNthAnywhere(nth);
+      const auto record = [](Ends& ends, bool failed, const std::string& text) {
+        ends.failed = failed;
+        ends.bad_alloc = text == "std::bad_alloc";
+        ++ends.count;
+      };
+      client->Connect(sock::ProxyParams(), "127.0.0.1", server_.Port(), true,
+                      [&life, record](const boost::system::error_code& error) {
+                        record(life.connect, static_cast<bool>(error), error ? error.message() : std::string());
+                      });
+      go = true;
+      life.hung = !WaitFor([&] { return life.connect.count > 0; });
+      if (!life.hung && !life.connect.failed) {
+        try {
+          client->GetFiles([&life, record, weak, race](std::chrono::nanoseconds, const GETFILESRESPONSE& r) {
+            record(life.requests[0], r.error.code != 0, r.error.text);
+            // The tear-down from a callback, while the next reply may be failing.
+            if (auto self = weak.lock(); self && race) self->Destroy();
+          });
+          ++life.issued;
+          client->GetReceivers([&life, record](std::chrono::nanoseconds, const GETRECEIVERSRESPONSE& r) {
+            record(life.requests[1], r.error.code != 0, r.error.text);
+          });
+          ++life.issued;
+        } catch (const std::bad_alloc&) {
+          // A request operation may refuse with the exception: that request was not issued.
+        }
+        life.hung = !WaitFor([&] { return life.requests[0].count + life.requests[1].count >= life.issued; });
+      }
+      if (racer.joinable()) racer.join();
+      // The tear-down, inside the failing window too, as an owner does it: the pending read holds the
+      // client until the connection is closed.
+      client->Destroy();
+      client.reset();
+      life.reached = failing_new::FailedAnywhere();
+      life.counted = failing_new::CountedAnywhere();
+      failing_new::FailNthAnywhere(0);
+    }
+    if (!WaitFor([&] { return weak.expired(); })) life.hung = true;
+  }
+
+  // Every point of the life as the issue requires it.
+  static void Check(std::size_t nth, const Life& life) {
+    SCOPED_TRACE("allocation " + std::to_string(nth));
+    EXPECT_FALSE(life.hung) << "connect " << life.connect.count << (life.connect.failed ? " failed" : "")
+                            << ", requests " << life.issued << ": " << life.requests[0].count << " "
+                            << life.requests[1].count;
+    EXPECT_EQ(life.connect.count, 1);
+    for (int i = 0; i < life.issued; ++i) EXPECT_EQ(life.requests[i].count, 1) << "request " << i;
+  }
+
+  FakeServer server_;
+  utility::IoServicePool pool_;
+};
+
+TEST_F(HandlerFailure, EveryAllocationOfAConnectionLifeEndsEverythingOnceWithItsReason) {
+  const auto reported = utility::IoServicePool::ReportedThrows();
+  Life clean;
+  Run(std::numeric_limits<std::size_t>::max(), clean);
+  Check(0, clean);
+  ASSERT_EQ(clean.issued, 2);
+  ASSERT_FALSE(clean.requests[0].failed || clean.requests[1].failed);
+  // A failure makes a life shorter or longer than the clean one; past the clean one's count, the sweep
+  // goes on while the failure is still reached.
+  std::size_t points = 0;
+  int connects_named = 0;
+  int requests_named = 0;
+  for (std::size_t nth = 1; nth <= 4 * clean.counted; ++nth) {
+    Life life;
+    Run(nth, life);
+    Check(nth, life);
+    if (::testing::Test::HasFailure()) break;
+    if (!life.reached) {
+      if (nth > clean.counted) break;
+      continue;
+    }
+    ++points;
+    connects_named += life.connect.bad_alloc ? 1 : 0;
+    for (const auto& request : life.requests) requests_named += request.bad_alloc ? 1 : 0;
+  }
+  EXPECT_GE(points, clean.counted / 2);
+  EXPECT_GT(connects_named, 0);
+  EXPECT_GT(requests_named, 0);
+  EXPECT_EQ(utility::IoServicePool::ReportedThrows(), reported) << "a handler threw into the I/O pool";
+  std::printf(
+      "allocations of a clean life: %zu; points tried: %zu; connects ended by std::bad_alloc: %d; "
+      "requests: %d\n",
+      clean.counted, points, connects_named, requests_named);
+}
+
+// The tear-down from another thread while a failing handler runs: nothing completes twice, nothing is
+// left waiting, nothing is used after it is gone (ASan, TSan).
+TEST_F(HandlerFailure, TearDownRacesAFailingHandler) {
+  const auto reported = utility::IoServicePool::ReportedThrows();
+  for (std::size_t nth = 1; nth < 400; nth += 7) {
+    Life life;
+    Run(nth, life, static_cast<int>(nth % 5) * 300);
+    Check(nth, life);
+    if (::testing::Test::HasFailure()) break;
+  }
+  EXPECT_EQ(utility::IoServicePool::ReportedThrows(), reported);
+}
+
+// A listing too large to hold (as under a capped address space): its request fails as soon as the
+// reply is read, with the reason, not when its reply time-out ends, and the connection is torn down;
+// a later request ends once too (by its reply time-out, as after any lost connection).
+TEST_F(HandlerFailure, AReplyThatCannotBeHeldFailsItsRequestAtOnceWithTheReason) {
+  FakeServerConfig config = ServerConfig();
+  const auto sample = config.files.front();
+  config.files.assign(20000, sample);
+  FakeServer server(config);
+  ASSERT_EQ(server.Start(), "");
+  auto client = std::make_shared<SweepClient>(pool_.GetIoService(), nullptr);
+  client->per_second = 300ms;  // 3 s for the listing: time enough to make and send it
+  TlsSettings tls;
+  tls.trustFile = testing_support::SharedTestPki().caFile;
+  ASSERT_EQ(client->ConfigureTls(tls).code, 0);
+  std::atomic<int> connected{0};
+  client->Connect(sock::ProxyParams(), "127.0.0.1", server.Port(), true,
+                  [&](const boost::system::error_code& error) { connected = error ? -1 : 1; });
+  ASSERT_TRUE(WaitFor([&] { return connected != 0; }));
+  ASSERT_EQ(connected, 1);
+
+  struct Outcome {
+    std::atomic<int> count{0};
+    Error error;
+    std::chrono::nanoseconds elapsed{};
+  };
+  const auto get_files = [&](Outcome& outcome) {
+    client->GetFiles([&outcome](std::chrono::nanoseconds elapsed, const GETFILESRESPONSE& r) {
+      outcome.error = r.error;
+      outcome.elapsed = elapsed;
+      ++outcome.count;
+    });
+  };
+  Outcome first;
+  failing_new::FailLargerThan(256 * 1024);  // the reply is about 1.3 MB
+  get_files(first);
+  const bool ended = WaitFor([&] { return first.count > 0; });
+  failing_new::FailLargerThan(0);
+  ASSERT_TRUE(ended);
+  EXPECT_EQ(first.error, Error(kErrorCancelled, "std::bad_alloc"));
+  std::printf("a listing that cannot be held failed its request (reply time-out 3 s) after %.3f s: %s\n",
+              std::chrono::duration<double>(first.elapsed).count(), first.error.text.c_str());
+
+  Outcome later;
+  get_files(later);
+  ASSERT_TRUE(WaitFor([&] { return later.count > 0; }));
+  std::this_thread::sleep_for(20ms);  // a second completion would come now
+  EXPECT_EQ(first.count, 1);
+  EXPECT_EQ(later.count, 1);
+  EXPECT_NE(later.error.code, 0);
+  client->Destroy();
+}
+
+// The proxy chains of the socket layer with each allocation failing in turn: a plain connect through an
+// HTTP proxy that asks for Digest credentials, and through a SOCKS5 proxy that asks for a password.
+TEST_F(HandlerFailure, EveryAllocationOfAProxyHandshakeEndsTheConnectOnce) {
+  using testing_support::Bytes;
+  using testing_support::ReadBytes;
+  using testing_support::ReadUntil;
+  using testing_support::ScriptedPeer;
+  using testing_support::Write;
+  struct Case {
+    const char* name;
+    sock::PROXYTYPE type;
+    ScriptedPeer::Script script;
+  };
+  const Case cases[] = {
+      {"HTTP",
+       sock::PROXYTYPE_HTTP,
+       {ReadUntil("\r\n\r\n"),
+        Write("HTTP/1.1 407 Proxy Authentication Required\r\nProxy-Authenticate: Digest realm=\"r\", "
+              "nonce=\"n\", qop=\"auth\"\r\nContent-Length: 0\r\n\r\n"),
+        ReadUntil("\r\n\r\n"), Write("HTTP/1.1 200 Connection established\r\n\r\n")}},
+      {"SOCKS5",
+       sock::PROXYTYPE_SOCKS5,
+       {ReadBytes(4), Write(Bytes({5, 2})), ReadBytes(13), Write(Bytes({1, 0})), ReadBytes(10),
+        Write(Bytes({5, 0, 0, 1, 127, 0, 0, 1, 0, 80}))}},
+  };
+  const auto reported = utility::IoServicePool::ReportedThrows();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    bool succeeded = false;
+    for (std::size_t nth = 1; nth < 1000; ++nth) {
+      ScriptedPeer peer({c.script});
+      auto client = std::make_shared<SweepClient>(pool_.GetIoService(), nullptr);
+      std::weak_ptr<SweepClient> weak = client;
+      const sock::ProxyParams proxy(c.type, "127.0.0.1", peer.Port(), false, "user", "secret");
+      Ends ends;
+      bool reached = false;
+      {
+        failing_new::Armed armed;
+        failing_new::FailNthAnywhere(nth);
+        client->Connect(proxy, "127.0.0.1", 80, false, [&ends](const boost::system::error_code& error) {
+          ends.failed = static_cast<bool>(error);
+          ++ends.count;
+        });
+        EXPECT_TRUE(WaitFor([&] { return ends.count > 0; })) << "allocation " << nth;
+        client->Destroy();
+        client.reset();
+        reached = failing_new::FailedAnywhere();
+        failing_new::FailNthAnywhere(0);
+      }
+      EXPECT_TRUE(WaitFor([&] { return weak.expired(); })) << "allocation " << nth;
+      EXPECT_EQ(ends.count, 1) << "allocation " << nth;
+      if (::testing::Test::HasFailure()) break;
+      if (!reached) {
+        succeeded = !ends.failed;
+        std::printf("%s proxy: allocation points tried: %zu\n", c.name, nth - 1);
+        break;
+      }
+    }
+    EXPECT_TRUE(succeeded) << "the sweep did not reach the end of the handshake";
+  }
+  EXPECT_EQ(utility::IoServicePool::ReportedThrows(), reported);
+}
+
+// OpenSSL cannot make the TLS context (no memory): the client is made all the same, a TLS connect
+// reports why, ConfigureTls reports it as its error, and once memory is back ConfigureTls makes one.
+TEST_F(HandlerFailure, ATlsContextThatCannotBeMadeIsAnErrorNotACrash) {
+  ASSERT_TRUE(openssl_routed);
+  openssl_fails = true;
+  auto client = std::make_shared<SweepClient>(pool_.GetIoService(), nullptr);
+  TlsSettings tls;
+  tls.trustFile = testing_support::SharedTestPki().caFile;
+  const Error refused = client->ConfigureTls(tls);
+  openssl_fails = false;
+  EXPECT_EQ(refused.code, 1);
+  EXPECT_EQ(refused.text.rfind("Cannot make the TLS context: ", 0), 0U) << refused.text;
+
+  const auto connect = [&] {
+    auto ends = std::make_shared<Ends>();
+    auto error = std::make_shared<boost::system::error_code>();
+    client->Connect(sock::ProxyParams(), "127.0.0.1", server_.Port(), true,
+                    [ends, error](const boost::system::error_code& e) {
+                      *error = e;
+                      ++ends->count;
+                    });
+    EXPECT_TRUE(WaitFor([&] { return ends->count > 0; }));
+    std::this_thread::sleep_for(20ms);  // a second completion would come now
+    EXPECT_EQ(ends->count, 1);
+    return *error;
+  };
+  const auto without = connect();
+  EXPECT_TRUE(without);
+  EXPECT_FALSE(without.message().empty());
+
+  ASSERT_EQ(client->ConfigureTls(tls).code, 0);
+  EXPECT_FALSE(connect());
+  client->Destroy();
+}
+
+}  // namespace
+}  // namespace tavorin::client

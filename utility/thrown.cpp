@@ -1,0 +1,60 @@
+#include "utility/thrown.hpp"
+
+#include <new>
+#include <stdexcept>
+#include <string>
+#include <system_error>
+
+#include <boost/system/system_error.hpp>
+
+namespace utility {
+namespace {
+
+class ThrownCategoryImpl final : public boost::system::error_category {
+ public:
+  const char* name() const noexcept override { return "thrown"; }
+  std::string message(int value) const override {
+    switch (static_cast<Thrown>(value)) {
+      case Thrown::kBadAlloc:
+        return "std::bad_alloc";
+      case Thrown::kLengthError:
+        return "std::length_error";
+      case Thrown::kException:
+        return "unexpected exception";
+      case Thrown::kUnknown:
+        break;
+    }
+    return "unknown exception";
+  }
+};
+
+}  // namespace
+
+const boost::system::error_category& ThrownCategory() noexcept {
+  static const ThrownCategoryImpl category;
+  return category;
+}
+
+boost::system::error_code MakeErrorCode(Thrown value) noexcept {
+  return boost::system::error_code(static_cast<int>(value), ThrownCategory());
+}
+
+boost::system::error_code ThrownError() noexcept {
+  try {
+    throw;
+  } catch (const boost::system::system_error& e) {
+    return e.code();
+  } catch (const std::system_error& e) {
+    return boost::system::error_code(e.code());
+  } catch (const std::bad_alloc&) {
+    return MakeErrorCode(Thrown::kBadAlloc);
+  } catch (const std::length_error&) {
+    return MakeErrorCode(Thrown::kLengthError);
+  } catch (const std::exception&) {
+    return MakeErrorCode(Thrown::kException);
+  } catch (...) {
+    return MakeErrorCode(Thrown::kUnknown);
+  }
+}
+
+}  // namespace utility
