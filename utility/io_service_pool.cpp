@@ -131,7 +131,12 @@ void IoServicePool::Destroy() {
 }
 
 void IoServicePool::Run(const Hook& on_start, const Hook& on_stop, std::uint64_t number, Entry* entry) {
-  SetThreadName("utility::IoServicePool::IoServicePool" + std::to_string(number));
+  // The name only serves debuggers and process listings: a worker whose name cannot be made (no
+  // memory for the text) runs unnamed rather than ending the process.
+  try {
+    SetThreadName("utility::IoServicePool::IoServicePool" + std::to_string(number));
+  } catch (...) {
+  }
   CallHook(on_start, "thread-start hook");
   // A handler that throws is reported and the context keeps running; run() resumes where it stopped.
   while (!RunReported("handler", [&] { entry->io_context->run(); })) {

@@ -2,8 +2,9 @@
 
 #include <pthread.h>
 
+#include <algorithm>
 #include <cstddef>
-#include <utility>
+#include <cstring>
 
 namespace utility {
 
@@ -12,7 +13,15 @@ namespace {
 // Linux keeps 16 bytes including the terminating zero.
 constexpr std::size_t kKernelNameLimit = 15;
 
-thread_local std::string current_thread_name;
+// A thread_local std::string would make glibc register a destructor for each thread, which aborts the
+// process when that registration finds no memory; a trivially destructible buffer needs none. Names are
+// short texts of our own; a longer one keeps its first kMaxNameLength bytes here.
+constexpr std::size_t kMaxNameLength = 255;
+struct NameBuffer {
+  char bytes[kMaxNameLength];
+  std::size_t size;
+};
+thread_local NameBuffer current_thread_name{};
 
 // The last kKernelNameLimit bytes of the name: the end carries the distinguishing number. The cut is moved
 // forward past UTF-8 continuation bytes so that the kernel never holds half a character.
@@ -28,9 +37,10 @@ std::string KernelName(const std::string& name) {
 void SetThreadName(std::string name) {
   // The kernel name only serves debuggers and process listings; a refusal changes nothing else.
   pthread_setname_np(pthread_self(), KernelName(name).c_str());
-  current_thread_name = std::move(name);
+  current_thread_name.size = std::min(name.size(), kMaxNameLength);
+  std::memcpy(current_thread_name.bytes, name.data(), current_thread_name.size);
 }
 
-std::string GetThreadName() { return current_thread_name; }
+std::string GetThreadName() { return std::string(current_thread_name.bytes, current_thread_name.size); }
 
 }  // namespace utility
