@@ -76,9 +76,10 @@ ONVIF_SCHEMA_DEFINE(FuzzValue)
 
 namespace {
 
-constexpr int kMaxElements = 4096;
-
-constexpr std::size_t kDecodingBudget = std::size_t{1} << 20;
+// The elements read one by one through the schema engine: those of a reply's first levels and first
+// children, which a mutation reaches as well as any later ones. Reading one costs about a millisecond in
+// the fuzz build (the date parser's facets are built per call), so that thousands made a run take seconds.
+constexpr int kMaxElements = 128;
 
 void ReadElement(const pugi::xml_node& node) {
   const onvif::FuzzValue value(node);
@@ -108,7 +109,7 @@ void ReadElement(const pugi::xml_node& node) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const testing_support::CameraReply reply =
       testing_support::ReadCameraReply(std::string_view(reinterpret_cast<const char*>(data), size));
-  const auto measured = testing_support::MeasureReading(reply, kDecodingBudget);
+  const auto measured = testing_support::MeasureReading(reply, testing_support::kFuzzDecodingBudget);
   if (measured.peak > measured.bound) {
     std::fprintf(stderr, "reading a reply of %zu bytes peaked at %zu bytes (bound %zu)\n", reply.Bytes(), measured.peak,
                  measured.bound);

@@ -23,6 +23,10 @@ inline std::size_t ReadingBound(std::size_t reply_bytes, std::size_t budget_byte
   return kReadingBytesPerReplyByte * reply_bytes + budget_bytes + kEmptyReadingBytes;
 }
 
+// The decoding budget of each reading in the reply fuzz target, rather than the core's 64 MiB, so that
+// its bound's constant stays small; its seed past the budget is made against it.
+inline constexpr std::size_t kFuzzDecodingBudget = std::size_t{1} << 20;
+
 struct Amplification {
   std::size_t peak = 0;  // most bytes live at once while reading, beyond what was live before
   std::size_t bound = 0;
