@@ -102,14 +102,16 @@ void ClientSeeds(const std::filesystem::path& folder) {
   Save(folder / "unsolicited", Frame(25, 65535, recordings) + Frame(23, 6, files) +
                                    Frame(25, 65535, testing_support::Deflate(recordings), false, true) +
                                    Frame(24, 3, SharedReceiver(50)));
-  // Compressed bodies that decode to more than their frame's budget, a reply and a pushed message: 64
-  // copies of one text. An eighth of the budget's base is about the least that reaches it before the
-  // body's own budget (8 bytes per inflated byte and 4 MiB) refuses the decoding; a little less, so that
-  // the body fits the 8 MiB the inflater's buffer doubles to.
+  // Compressed bodies that decode to more than their frame's budget, a reply and a pushed message, a seed
+  // each (one costs about half a second in the fuzz build): 64 copies of one text. An eighth of the
+  // budget's base is about the least that reaches it before the body's own budget (8 bytes per inflated
+  // byte and 4 MiB) refuses the decoding; a little less, so that the body fits the 8 MiB the inflater's
+  // buffer doubles to.
   constexpr std::size_t kInflatesTo = tavorin::client::kCompressedFrameBase / 8 - 64 * 1024;
-  Save(folder / "compressed_bodies",
-       Frame(24, 5, testing_support::Deflate(LongTextReceivers(kInflatesTo)), false, true) +
-           Frame(8019, 0, testing_support::Deflate(LongTextReceiverAdded(kInflatesTo)), false, true));
+  Save(folder / "compressed_reply",
+       Frame(24, 5, testing_support::Deflate(LongTextReceivers(kInflatesTo)), false, true));
+  Save(folder / "compressed_push",
+       Frame(8019, 0, testing_support::Deflate(LongTextReceiverAdded(kInflatesTo)), false, true));
 }
 
 void RecordingFileSeeds(const std::filesystem::path& folder) {
