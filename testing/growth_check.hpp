@@ -13,6 +13,9 @@
 //   is freed: the larger input's buffers would be new pages on every run, each faulted in on its first
 //   touch, while the smaller's reuse the heap. A refusal that only scans a reply then cost the larger
 //   size eighty times the smaller's time, nearly all of it page faults.
+//   AddressSanitizer's allocator instead holds freed blocks back (its quarantine) and recycles the oldest
+//   when it is full, so that a sample would pay for recycling what earlier samples and tests freed: the
+//   quarantine is emptied before each sample.
 // - Each size runs once before anything is timed. What a first run pays once (touching the input's and
 //   the code's pages for the first time, the allocator taking memory from the system, tables built on
 //   first use) would otherwise fall on whichever size runs first.
@@ -51,10 +54,22 @@ inline double ProcessCpuSeconds() {
 
 // Makes glibc's malloc keep freed memory for the blocks that follow: no block up to 32 MiB (the most the
 // threshold may be) is mapped on its own, and the heap is not given back when its top is freed. Lasts for
-// the process. The sanitizers' allocator takes no notice; it maps large blocks for both sizes alike.
+// the process. The sanitizers' allocator takes no notice (see EmptyQuarantine).
 inline void KeepFreedMemory() {
   static const bool kept = mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024) == 1 && mallopt(M_TRIM_THRESHOLD, 1 << 30) == 1;
   (void)kept;
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" void __sanitizer_purge_allocator();
+#endif
+
+// Before a sample: under AddressSanitizer, recycles the blocks its quarantine holds and gives the memory
+// back, so that the sample starts from the same state whatever ran before it.
+inline void EmptyQuarantine() {
+#if defined(__SANITIZE_ADDRESS__)
+  __sanitizer_purge_allocator();
+#endif
 }
 
 struct Growth {
@@ -75,6 +90,7 @@ Growth MeasureGrowth(Small&& small, Large&& large, int rounds = 5) {
   KeepFreedMemory();
   Growth growth;
   const auto sample = [&growth](auto&& work) {
+    EmptyQuarantine();
     const double start = ProcessCpuSeconds();
     for (int i = 0; i < growth.repeats; ++i) work();
     return ProcessCpuSeconds() - start;
