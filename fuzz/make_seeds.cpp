@@ -13,6 +13,7 @@
 
 #include <flatbuffers/flatbuffers.h>
 
+#include "client/model/decode_budget.hpp"
 #include "client/model/records.hpp"
 #include "common_generated.h"
 #include "receiver_generated.h"
@@ -23,6 +24,7 @@
 #include "testing/onvif_reply_shapes.hpp"
 #include "testing/recording_file_writer.hpp"
 #include "testing/repeated_bodies.hpp"
+#include "testing/reply_amplification.hpp"
 
 namespace {
 
@@ -100,12 +102,16 @@ void ClientSeeds(const std::filesystem::path& folder) {
   Save(folder / "unsolicited", Frame(25, 65535, recordings) + Frame(23, 6, files) +
                                    Frame(25, 65535, testing_support::Deflate(recordings), false, true) +
                                    Frame(24, 3, SharedReceiver(50)));
-  // Compressed bodies that inflate almost to the inflate limit and decode to far more: a reply and a
-  // pushed message.
-  constexpr std::size_t kInflatesTo = 30 << 20;
-  Save(folder / "compressed_bodies",
-       Frame(24, 5, testing_support::Deflate(LongTextReceivers(kInflatesTo)), false, true) +
-           Frame(8019, 0, testing_support::Deflate(LongTextReceiverAdded(kInflatesTo)), false, true));
+  // Compressed bodies that decode to more than their frame's budget, a reply and a pushed message, a seed
+  // each (one costs about half a second in the fuzz build): 64 copies of one text. An eighth of the
+  // budget's base is about the least that reaches it before the body's own budget (8 bytes per inflated
+  // byte and 4 MiB) refuses the decoding; a little less, so that the body fits the 8 MiB the inflater's
+  // buffer doubles to.
+  constexpr std::size_t kInflatesTo = tavorin::client::kCompressedFrameBase / 8 - 64 * 1024;
+  Save(folder / "compressed_reply",
+       Frame(24, 5, testing_support::Deflate(LongTextReceivers(kInflatesTo)), false, true));
+  Save(folder / "compressed_push",
+       Frame(8019, 0, testing_support::Deflate(LongTextReceiverAdded(kInflatesTo)), false, true));
 }
 
 void RecordingFileSeeds(const std::filesystem::path& folder) {
@@ -154,13 +160,29 @@ void RecordingFileSeeds(const std::filesystem::path& folder) {
   Save(folder / "encrypted", std::string(1, '\1') + bytes);
 }
 
+// The smallest count of `shape` whose reading the fuzz target's budget stops.
+std::size_t FewestPastTheBudget(const testing_support::ReplyShape& shape) {
+  const auto read_whole = [&](std::size_t count) {
+    return testing_support::ReadThroughEveryOperation(shape.make(count), testing_support::kFuzzDecodingBudget)
+               .over_budget == 0;
+  };
+  std::size_t low = 1;  // read whole
+  std::size_t high = 2;
+  while (read_whole(high)) low = std::exchange(high, 2 * high);
+  while (high - low > 1) {
+    const std::size_t middle = low + (high - low) / 2;
+    (read_whole(middle) ? low : high) = middle;
+  }
+  return high;
+}
+
 void OnvifReplySeeds(const std::filesystem::path& folder) {
   for (const auto& shape : testing_support::ReplyShapes()) {
     Save(folder / (std::string("shape_") + shape.name), testing_support::WriteCameraReply(shape.make(shape.seed)));
-    // 3,000 empty profiles (45 KB) decode to about 8 MB: past the fuzz target's 1 MiB budget, so that
-    // the budget's refusal is reached, and far past its bound if the budget ever stops refusing.
+    // The fewest empty profiles that pass the fuzz target's budget, so that its refusal is reached (and
+    // the target's bound if the budget ever stops refusing) at the least cost per run.
     if (std::string_view(shape.name) == "empty_profiles") {
-      Save(folder / "past_the_budget", testing_support::WriteCameraReply(shape.make(3000)));
+      Save(folder / "past_the_budget", testing_support::WriteCameraReply(shape.make(FewestPastTheBudget(shape))));
     }
   }
   // Replies at the size where they pass the target's budget in one list of children: reading them

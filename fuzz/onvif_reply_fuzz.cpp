@@ -77,7 +77,10 @@ ONVIF_SCHEMA_DEFINE(FuzzValue)
 
 namespace {
 
-constexpr int kMaxElements = 4096;
+// The elements read one by one through the schema engine: those of a reply's first levels and first
+// children, which a mutation reaches as well as any later ones. Reading one costs about a millisecond in
+// the fuzz build (the date parser's facets are built per call), so that thousands made a run take seconds.
+constexpr int kMaxElements = 128;
 
 void ReadElement(const pugi::xml_node& node) {
   const onvif::FuzzValue value(node);

@@ -77,10 +77,12 @@ class FedClient : public Service {
     // A reply without the operation's element is not read by it; any other outcome, an error of the
     // decoding budget included, comes from its reader.
     if (message.ends_with(" element not found")) ++missing;
+    if (message.starts_with("Reply decodes to more than ")) ++over_budget;
     Service::HandleError(operation, handle, local, latency, message);
   }
 
   int missing = 0;
+  int over_budget = 0;
 };
 
 // What the core holds of a reply once it has split and parsed it, and the budget of each reading.
@@ -160,6 +162,7 @@ void ReadDevice(const ParsedReply& parsed, ReplyReading& reading) {
       reading.printed += response.Message.value_or("").size();
     });
   });
+  reading.over_budget += client->over_budget;
   client->Destroy();
 }
 
@@ -185,6 +188,7 @@ void ReadMedia(const ParsedReply& parsed, ReplyReading& reading) {
           }
         });
   });
+  reading.over_budget += client->over_budget;
   client->Destroy();
 }
 
@@ -232,6 +236,7 @@ void ReadEvents(const ParsedReply& parsed, ReplyReading& reading) {
                                             reading.printed += message.ToXml().size() + 1;
                                         });
   });
+  reading.over_budget += client->over_budget;
   client->Destroy();
 }
 

@@ -31,6 +31,7 @@ struct ReplyReading {
   int responses = 0;        // operations that found their element (and read it, or refused it)
   std::size_t printed = 0;  // bytes of what camprobe would print and of the PullMessages request it would send
   std::string refusal;      // the core's error text when it refused the reply (then nothing was read)
+  int over_budget = 0;      // readings that the decoding budget stopped
 };
 
 // Reads `reply` as the answer to every operation of the three services, one after the other, each in a

@@ -242,8 +242,9 @@ CameraReply LineBreaks(std::size_t count) {
 }
 
 // The timed counts: a reading of the larger reply takes well under a second under the sanitizers once
-// it is linear. The rows of long names are refused then; today they show the product at a few MB. The
-// backup copies' timed replies both reach the decoding budget, which bounds their copies by design.
+// it is linear. The core refuses the rows of long names (a name of 25 characters per repeated part)
+// before any reader sees them; their refusal is what is timed. The backup copies' timed replies both
+// reach the decoding budget, which bounds their copies by design.
 constexpr ReplyShape kShapes[] = {
     {"namespace_write_back", NamespaceWriteBack<Name::kLongest>, 4000, 16000, 4000, 40},
     {"namespace_write_back_long_name", NamespaceWriteBack<Name::kGrowing>, 2000, 8000, 20000, 40,

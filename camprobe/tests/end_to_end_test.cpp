@@ -20,6 +20,7 @@
 
 #include "testing/camera_script.hpp"
 #include "testing/fake_camera.hpp"
+#include "testing/printed_bytes.hpp"
 #include "testing/program_run.hpp"
 #include "testing/proxy_launchers.hpp"
 #include "testing/silent_peer.hpp"
@@ -475,15 +476,11 @@ TEST_F(CamprobeEvents, MessagesInReplyOrderPassingOverTimeouts) {
 }
 
 // Each notification is printed as a line of its own that declares again the namespaces it inherits,
-// at most one declaration per element or attribute name that uses a prefix (or the default namespace):
-// ` xmlns:p="name"`, at most 10 + prefix + 6 x 256 bytes (the name escaped, quotes being the worst),
-// for a node that takes at least 4 + prefix bytes of the reply (`<a/>`). Written back, the message's
-// own markup takes at most 6 times its bytes (escaped texts; `<a/>` becomes `<a></a>`), so what a reply
-// makes camprobe print is at most (7 + (10 + 6 x 256) / 4) x its bytes, about 394 times. A name one
-// character longer refuses the reply.
+// at most one declaration per prefix it uses, so that what a reply makes camprobe print stays within
+// kPrintedBytesPerReplyByte times its bytes (testing/printed_bytes.hpp). A name one character longer
+// than the core accepts refuses the reply.
 TEST_F(CamprobeEvents, PrintedLinesStayWithinAFixedMultipleOfTheReply) {
   constexpr std::size_t kLimit = 256;
-  constexpr double kMaxPrintedPerReplyByte = 7 + (10 + 6 * kLimit) / 4.0;
   const auto name = [](int index, std::size_t length) {
     std::string text = "urn:" + std::to_string(index) + ":";
     text.resize(length, 'n');
@@ -516,7 +513,7 @@ TEST_F(CamprobeEvents, PrintedLinesStayWithinAFixedMultipleOfTheReply) {
   const ProgramRun run = PrintedAfter(at_limit, expected.size());
   EXPECT_TRUE(run.stopped) << run.err;
   EXPECT_EQ(run.out, expected);
-  EXPECT_LE(static_cast<double>(run.out.size()), kMaxPrintedPerReplyByte * static_cast<double>(at_limit.body.size()));
+  EXPECT_LE(run.out.size(), testing_support::kPrintedBytesPerReplyByte * at_limit.body.size());
 
   script().Then("PullMessages", reply(kLimit + 1));
   ProgramLimits limits;

@@ -4,7 +4,9 @@
 // take at most kMaxGrowthFor4x times as long: a cost that grows with the product of two of a reply's
 // sizes (a long name read once per element) shows as a ratio near sixteen. Each reading ends as the
 // shape expects (read, or refused with the core's error text), and what camprobe prints stays within
-// a fixed multiple of the reply's bytes.
+// a fixed multiple of the reply's bytes. A refused reply is timed too, over as many refusals as make a
+// sample measurable (growth_check.hpp): a refusal that came only after reading the reply carelessly
+// would grow as that reading does.
 #include <string>
 #include <vector>
 
@@ -12,6 +14,7 @@
 
 #include "testing/growth_check.hpp"
 #include "testing/onvif_reply_shapes.hpp"
+#include "testing/printed_bytes.hpp"
 #include "testing/reply_amplification.hpp"
 
 namespace onvif_test {
@@ -19,14 +22,6 @@ namespace {
 
 using testing_support::ReplyShape;
 
-// What camprobe prints of a reply, and the request it sends to a subscription, per reply byte. A
-// printed notification writes its own markup again, each character escaped into at most 6 bytes
-// ("&quot;"). Its line also declares each inherited namespace it uses, once per prefix: ` xmlns:p="…"`
-// holds at most 6 x 256 + 10 + prefix bytes (the core refuses longer names), and the prefix's use is a
-// node of at least 5 + prefix reply bytes (`<p:a/>`), so at most 258 bytes per reply byte. An echoed
-// reference parameter gains its 30-byte ` a:IsReferenceParameter="true"` on a node of at least 4
-// bytes. Together below 300.
-constexpr std::size_t kPrintedBytesPerReplyByte = 300;
 // The PullMessages request without reference parameters (addressing and security headers), and the
 // lines printed of an empty reply.
 constexpr std::size_t kFixedPrintedBytes = 4096;
@@ -49,12 +44,12 @@ TEST_P(ReplyGrowthTest, ReadingFourTimesTheReplyTakesAtMostEightTimesAsLong) {
   const testing_support::Growth growth = testing_support::MeasureGrowth(read(0), read(1), kRounds);
   EXPECT_LE(growth.Ratio(), testing_support::kMaxGrowthFor4x)
       << shape.name << ": " << replies[0].Bytes() << " bytes read in " << growth.small_seconds << " s, "
-      << replies[1].Bytes() << " bytes in " << growth.large_seconds << " s";
+      << replies[1].Bytes() << " bytes in " << growth.large_seconds << " s, " << growth.repeats << " readings a sample";
 
   for (int size = 0; size < 2; ++size) {
     const std::size_t bytes = replies[size].Bytes();
     EXPECT_EQ(testing_support::UnexpectedOutcome(shape, measured[size].reading), "") << shape.name << ", " << bytes;
-    EXPECT_LE(measured[size].reading.printed, kPrintedBytesPerReplyByte * bytes + kFixedPrintedBytes)
+    EXPECT_LE(measured[size].reading.printed, testing_support::kPrintedBytesPerReplyByte * bytes + kFixedPrintedBytes)
         << shape.name << ": " << bytes << " reply bytes";
     const std::string suffix = size == 0 ? "_1x" : "_4x";
     RecordProperty("reply_bytes" + suffix, std::to_string(bytes));
@@ -63,6 +58,7 @@ TEST_P(ReplyGrowthTest, ReadingFourTimesTheReplyTakesAtMostEightTimesAsLong) {
   }
   RecordProperty("seconds_1x", std::to_string(growth.small_seconds));
   RecordProperty("seconds_4x", std::to_string(growth.large_seconds));
+  RecordProperty("readings_per_sample", std::to_string(growth.repeats));
   RecordProperty("ratio", std::to_string(growth.Ratio()));
 }
 

@@ -10,6 +10,9 @@
 
 #include <zlib.h>
 
+#include <algorithm>
+#include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <future>
@@ -117,6 +120,7 @@ class ReplySize : public testing_support::ConnectedClientTest<> {
  protected:
   ReplySize() : ConnectedClientTest("ReplySize") {}
   ~ReplySize() override {
+    Stop();  // ends a chosen peer's connection
     done_.set_value();
     peer_.reset();
   }
@@ -133,29 +137,51 @@ class ReplySize : public testing_support::ConnectedClientTest<> {
     ASSERT_FALSE(ConnectTo(peer_->Port(), "127.0.0.1", false));
   }
 
-  // A client connected to a peer that answers the requests in turn with `answers`.
-  void ServeEach(std::vector<Answer> answers) {
-    peer_ = std::make_unique<testing_support::RawPeer>([answers = std::move(answers), this](auto& socket) {
-      for (const Answer& answer : answers) {
-        const std::string header = ReadBytes(socket, 12);
-        const auto* bytes = reinterpret_cast<const unsigned char*>(header.data());
-        ReadBytes(socket, boost::endian::load_little_u32(bytes));
-        const std::uint16_t sequence = boost::endian::load_little_u16(bytes + 10);
-        boost::asio::write(socket, boost::asio::buffer(answer.before + FrameBytes(answer.type, sequence, answer.body,
-                                                                                  false, answer.compressed)));
+  // A client connected to a peer that answers each request with `answers[Choose(i)]`, chosen before the
+  // request, until the client closes the connection. The frames are made before any request and written
+  // as they are, with the request's sequence number: a reply's time is the client's, not the peer's.
+  void ServeChosen(const std::vector<Answer>& answers) {
+    struct Frame {
+      std::string before;
+      std::array<std::uint8_t, MessageHeader::kSize> header;
+      std::string body;
+    };
+    std::vector<Frame> frames;
+    for (const Answer& answer : answers) {
+      frames.push_back(
+          {answer.before,
+           MessageHeader(static_cast<std::uint32_t>(answer.body.size()), false, answer.compressed, answer.type, 0)
+               .Serialize(),
+           answer.body});
+    }
+    peer_ = std::make_unique<testing_support::RawPeer>([frames = std::move(frames), this](auto& socket) {
+      boost::system::error_code error;
+      std::array<std::uint8_t, MessageHeader::kSize> request;
+      std::string request_body;
+      for (;;) {
+        boost::asio::read(socket, boost::asio::buffer(request), error);
+        if (error) return;  // the client closed the connection
+        request_body.resize(boost::endian::load_little_u32(request.data()));
+        boost::asio::read(socket, boost::asio::buffer(request_body), error);
+        if (error) return;
+        const Frame& frame = frames[chosen_.load()];
+        auto header = frame.header;
+        std::copy_n(request.begin() + 10, 2, header.begin() + 10);  // the request's sequence number
+        const std::array<boost::asio::const_buffer, 3> buffers = {
+            boost::asio::buffer(frame.before), boost::asio::buffer(header), boost::asio::buffer(frame.body)};
+        boost::asio::write(socket, buffers, error);
+        if (error) return;
       }
-      done_.get_future().wait();
     });
     ASSERT_EQ(NewClient(), Error());
     ASSERT_FALSE(ConnectTo(peer_->Port(), "127.0.0.1", false));
   }
+  void Choose(std::size_t answer) { chosen_ = answer; }
 
-  // Lets the peer end and releases the client, for the next ServeEach.
+  // Releases the client, which ends the peer's connection and so the peer, for the next ServeChosen.
   void EndPeer() {
     Stop();
-    done_.set_value();
     peer_.reset();
-    done_ = std::promise<void>();
   }
 
   // Runs `request` and returns the bytes it held at its peak beyond those live when it started.
@@ -177,6 +203,7 @@ class ReplySize : public testing_support::ConnectedClientTest<> {
   }
 
   std::promise<void> done_;
+  std::atomic<std::size_t> chosen_{0};
   std::unique_ptr<testing_support::RawPeer> peer_;
 };
 
@@ -227,7 +254,6 @@ struct ShapeRow {
   std::size_t size;  // the smaller size; the larger is four times it
   std::function<Error(Client&)> request;
   const char* failure;
-  int repeat = 8;  // requests per timed sample: enough that a sample takes milliseconds, not microseconds
 };
 
 Error ReceiversRequest(Client& client) { return testing_support::Get(client.GetReceivers()).error; }
@@ -262,53 +288,47 @@ const ShapeRow kShapes[] = {
     {"shared source track three tables deep", [](std::size_t k) { return Plain(25, SharedSourceTrack(k)); }, 3000,
      &RecordingsRequest, "GetRecordingsResponse verification visits more than "},
     {"compressed reply", [](std::size_t k) { return CompressedReply(LongTextReceivers(k)); }, 4 << 20,
-     &ReceiversRequest, "GetReceiversResponse decodes to more than ", 1},
+     &ReceiversRequest, "GetReceiversResponse decodes to more than "},
     {"compressed pushed message",
      [](std::size_t k) {
        return AfterUnasked(FrameBytes(8019, 0, Compressed(LongTextReceiverAdded(k)), false, true), true);
      },
-     4 << 20, &RecordingsRequest, "", 1},
+     4 << 20, &RecordingsRequest, ""},
     {"reply that no request awaits",
      [](std::size_t k) {
        return AfterUnasked(
            FrameBytes(25, 65535, testing_support::RecordingsReplyBody(testing_support::SampleRecordings(k))), false);
      },
-     1000, &RecordingsRequest, "", 2},
+     1000, &RecordingsRequest, ""},
 };
 
 TEST_F(ReplySize, EveryShapeStaysWithinItsBoundAndGrowsLinearly) {
   for (const ShapeRow& row : kShapes) {
     SCOPED_TRACE(row.name);
-    const Sized small = row.shape(row.size);
-    const Sized large = row.shape(4 * row.size);
-    // Each size once with its memory counted, an ordinary reply (the connection goes on), then both sizes
-    // alternately for the growth check.
-    std::vector<Answer> answers = {
-        small.answer,
-        large.answer,
-        {"", 25, testing_support::RecordingsReplyBody(testing_support::SampleRecordings(3))}};
-    constexpr int kRounds = 5;
-    for (int i = 0; i < kRounds; ++i) {
-      answers.insert(answers.end(), row.repeat, small.answer);
-      answers.insert(answers.end(), row.repeat, large.answer);
-    }
-    ServeEach(std::move(answers));
+    const Sized sizes[] = {row.shape(row.size), row.shape(4 * row.size)};
+    const Answer ordinary = {"", 25, testing_support::RecordingsReplyBody(testing_support::SampleRecordings(3))};
+    ServeChosen({sizes[0].answer, sizes[1].answer, ordinary});
     if (HasFatalFailure()) return;
-    for (const Sized* sized : {&small, &large}) {
+    const auto request = [&](std::size_t size) {
+      Choose(size);
+      return row.request(*client_);
+    };
+    // Each size once with its memory counted, an ordinary reply (the connection goes on), then both sizes
+    // for the growth check.
+    for (std::size_t size : {0, 1}) {
       std::optional<Error> error;
-      EXPECT_LE(PeakOf([&] { error.emplace(row.request(*client_)); }), sized->bound);
+      EXPECT_LE(PeakOf([&] { error.emplace(request(size)); }), sizes[size].bound);
       EXPECT_EQ(error->text.rfind(row.failure, 0), 0u) << error->text;
       EXPECT_EQ(error->code, *row.failure != '\0' ? kErrorInvalidBody : 0) << error->text;
     }
+    Choose(2);
     const auto listed = testing_support::Get(client_->GetRecordings());
     EXPECT_EQ(listed.error, Error());
     EXPECT_EQ(listed.recordings.size(), 3u);
-    const auto sample = [&] {
-      for (int i = 0; i < row.repeat; ++i) row.request(*client_);
-    };
-    const auto growth = testing_support::MeasureGrowth(sample, sample, kRounds);
+    const auto growth = testing_support::MeasureGrowth([&] { request(0); }, [&] { request(1); });
     EXPECT_LE(growth.Ratio(), testing_support::kMaxGrowthFor4x)
-        << growth.small_seconds << " s, then " << growth.large_seconds << " s";
+        << growth.small_seconds << " s, then " << growth.large_seconds << " s, " << growth.repeats
+        << " requests a sample";
     EndPeer();
   }
 }
