@@ -82,11 +82,30 @@ namespace {
 // the fuzz build (the date parser's facets are built per call), so that thousands made a run take seconds.
 constexpr int kMaxElements = 128;
 
+// The readers below that take an element's whole subtree (the generic value, the element value) are
+// given only elements of at most this many nodes: the reply as a whole is read under the budget above,
+// and reading each of its outer elements again, unbudgeted, made a run of a large reply take seconds.
+constexpr std::size_t kMaxSubtreeNodes = 4096;
+
+bool SubtreeWithin(pugi::xml_node node, std::size_t limit) {
+  std::size_t nodes = 0;
+  struct Counter : pugi::xml_tree_walker {
+    std::size_t& nodes;
+    std::size_t limit;
+    Counter(std::size_t& nodes, std::size_t limit) : nodes(nodes), limit(limit) {}
+    bool for_each(pugi::xml_node&) override { return ++nodes <= limit; }
+  } counter(nodes, limit);
+  return node.traverse(counter);
+}
+
 void ReadElement(const pugi::xml_node& node) {
-  const onvif::FuzzValue value(node);
-  const std::string xml = value.ToXml("tt:Value");
-  pugi::xml_document again;
-  if (again.load_string(xml.c_str())) (void)(onvif::FuzzValue(again.document_element()) == value);
+  const bool whole = SubtreeWithin(node, kMaxSubtreeNodes);
+  if (whole) {
+    const onvif::FuzzValue value(node);
+    const std::string xml = value.ToXml("tt:Value");
+    pugi::xml_document again;
+    if (again.load_string(xml.c_str())) (void)(onvif::FuzzValue(again.document_element()) == value);
+  }
 
   const onvif::DateTime date_time(node);
   date_time.GetPosixTime();
@@ -96,7 +115,7 @@ void ReadElement(const pugi::xml_node& node) {
   if (date_time.Time) date_time.Time->GetTimeOfDay();
   onvif::TimeZone(node).GetPosixTimeZone();
   // Written whole on one line, as camprobe prints a notification.
-  if (onvif::XmlElementValue(node).ToXml().find_first_of("\n\r") != std::string::npos) std::abort();
+  if (whole && onvif::XmlElementValue(node).ToXml().find_first_of("\n\r") != std::string::npos) std::abort();
 
   const std::string text = node.text().get();
   onvif::GetDateTime(text);

@@ -7,6 +7,16 @@ namespace {
 
 constexpr std::size_t kInitialOutputSize = 4096;
 
+// Resizes `out` to `size`, first telling `before_growth` what the capacity grows by; reserve takes
+// exactly that, where resize alone may take more.
+void Grow(std::vector<std::uint8_t>& out, std::size_t size, GrowthCheck before_growth) {
+  if (size > out.capacity()) {
+    if (before_growth) before_growth(size - out.capacity());
+    out.reserve(size);
+  }
+  out.resize(size);
+}
+
 }  // namespace
 
 int Compress(z_stream& stream, const void* data, int length, std::vector<std::uint8_t>& out) {
@@ -22,10 +32,11 @@ int Compress(z_stream& stream, const void* data, int length, std::vector<std::ui
   return 0;
 }
 
-int Decompress(z_stream& stream, const void* data, int length, std::vector<std::uint8_t>& out) {
+int Decompress(z_stream& stream, const void* data, int length, std::vector<std::uint8_t>& out,
+               GrowthCheck before_growth) {
   if (inflateReset(&stream) != Z_OK) return 1;
   if (length < 0 || (data == nullptr && length > 0)) return 3;
-  if (out.size() < kInitialOutputSize) out.resize(kInitialOutputSize);
+  if (out.size() < kInitialOutputSize) Grow(out, kInitialOutputSize, before_growth);
   const auto* input = static_cast<const Bytef*>(data);
   for (;;) {
     // Input and output are re-based on the stream's running totals on every round: a resize may have
@@ -45,7 +56,7 @@ int Decompress(z_stream& stream, const void* data, int length, std::vector<std::
     if (result != Z_OK) return 3;
     if (stream.avail_out != 0) return 3;  // the input ended before the stream did
     if (limit >= kMaxDecompressedSize) return 2;
-    out.resize(std::min(out.size() * 2, kMaxDecompressedSize));
+    Grow(out, std::min(out.size() * 2, kMaxDecompressedSize), before_growth);
   }
 }
 

@@ -30,8 +30,13 @@ void Client::DispatchMessage(bool error, bool compressed, std::uint16_t type, st
     registries_.ForMessageType(type, [&](auto& registry) { awaited = registry.IsPending(sequence); });
     if (!awaited) return;  // a reply that no request awaits is not even inflated
     frame_budget.emplace(DecodeBudget::CompressedFrame(), length);
+    // The frame holds the whole inflate buffer while it decodes, whatever its body's length: its
+    // capacity, kept from earlier frames or grown (doubling) for this one, is charged before it is
+    // taken. It never passes the budget: see kCompressedFrameBase.
+    DecodeBudget::Charge(inflate_buffer_.capacity());
     if (length > static_cast<std::uint64_t>(INT_MAX) ||
-        utility::Decompress(inflate_stream_, body, static_cast<int>(length), inflate_buffer_) != 0) {
+        utility::Decompress(inflate_stream_, body, static_cast<int>(length), inflate_buffer_,
+                            [](std::size_t added) { DecodeBudget::Charge(added); }) != 0) {
       // The reply is lost for good: fail its request now instead of leaving it to its reply timer.
       registries_.ForMessageType(type, [&](auto& registry) {
         using X = typename std::decay_t<decltype(registry)>::Response;
@@ -41,7 +46,6 @@ void Client::DispatchMessage(bool error, bool compressed, std::uint16_t type, st
     }
     body = inflate_buffer_.empty() ? nullptr : inflate_buffer_.data();
     length = inflate_buffer_.size();
-    DecodeBudget::Charge(length);  // never past the budget: see kCompressedFrameBase
   }
   switch (type) {
 #define TAVORIN_OPERATION(Operation, Response, Request, Type, ...) \

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -86,6 +87,37 @@ TEST_F(CompressionTest, GrowsTheOutputAndReusesStreamAndVector) {
   EXPECT_EQ(Inflate(inflater_, kRandom, out, kRandom.size()), 3);
   ASSERT_EQ(Inflate(inflater_, kRepeated, out, kRepeated.size()), 0);
   EXPECT_EQ(std::string(out.begin(), out.end()), expected);
+}
+
+// What each growth adds is told before it is taken, so that a budget can count the capacity held.
+std::vector<std::size_t> growths;
+
+TEST_F(CompressionTest, TellsEachGrowthOfTheCapacityBeforeItIsTaken) {
+  Bytes out;
+  growths.clear();
+  const auto record = [](std::size_t added) { growths.push_back(added); };
+  ASSERT_EQ(utility::Decompress(inflater_, kRepeated.data(), static_cast<int>(kRepeated.size()), out, record), 0);
+  EXPECT_EQ(out.size(), 24000u);
+  // 0 -> 4096 -> 8192 -> 16384 -> 32768: the capacity held is what was told.
+  EXPECT_EQ(growths, (std::vector<std::size_t>{4096, 4096, 8192, 16384}));
+  EXPECT_EQ(out.capacity(), 32768u);
+
+  // A vector that already has the room grows nothing.
+  growths.clear();
+  ASSERT_EQ(utility::Decompress(inflater_, kRepeated.data(), static_cast<int>(kRepeated.size()), out, record), 0);
+  EXPECT_TRUE(growths.empty());
+
+  // A check that refuses a growth stops the inflation before the room is taken; the stream serves again.
+  Bytes small;
+  const auto refuse_past_8k = [](std::size_t added) {
+    if (added > 4096) throw std::length_error("over budget");
+  };
+  EXPECT_THROW(
+      utility::Decompress(inflater_, kRepeated.data(), static_cast<int>(kRepeated.size()), small, refuse_past_8k),
+      std::length_error);
+  EXPECT_EQ(small.capacity(), 8192u);
+  ASSERT_EQ(utility::Decompress(inflater_, kHello.data(), static_cast<int>(kHello.size()), small, refuse_past_8k), 0);
+  EXPECT_EQ(std::string(small.begin(), small.end()), "hello zlib");
 }
 
 TEST_F(CompressionTest, RejectsTruncatedAndCorruptInput) {
