@@ -387,6 +387,13 @@ void Client::HandleConnect(const boost::system::error_code& error, const std::sh
     attempt->stream = std::shared_ptr<TlsStream>(new TlsStream(socket->Socket(), *tls_context_),
                                                  [socket](TlsStream* stream) { delete stream; });
   }
+  if (SSL_get_rbio(attempt->stream->native_handle()) == nullptr) {
+    // The stream's constructor does not check that OpenSSL could make the memory pair between the
+    // session and the socket (it fails only when memory runs out); without it every later call on the
+    // session would dereference null.
+    CompleteConnect(*attempt, utility::MakeErrorCode(utility::Thrown::kBadAlloc));
+    return;
+  }
   if (attempt->verify) {
     attempt->stream->set_verify_callback(boost::asio::ssl::host_name_verification(attempt->host));
   }
