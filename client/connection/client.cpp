@@ -6,6 +6,8 @@
 #include <atomic>
 #include <cctype>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <string_view>
 
 #include <openssl/crypto.h>
@@ -383,9 +385,25 @@ void Client::HandleConnect(const boost::system::error_code& error, const std::sh
       CompleteConnect(*attempt, tls_context_error_);
       return;
     }
+    // asio's stream would make its session with SSL_new and refuse a null one only when OpenSSL queued
+    // an error for it, which an exhausted heap may not have done: it then goes on with a null session.
+    // The session is made and checked here instead.
+    std::unique_ptr<SSL, decltype(&SSL_free)> session(SSL_new(tls_context_->native_handle()), &SSL_free);
+    if (!session) {
+      CompleteConnect(*attempt, utility::MakeErrorCode(utility::Thrown::kBadAlloc));
+      return;
+    }
+    void* memory = ::operator new(sizeof(TlsStream));
+    TlsStream* stream = nullptr;
+    try {
+      // The stream owns the session from here, also when its constructor throws.
+      stream = new (memory) TlsStream(attempt->socket->Socket(), session.release());
+    } catch (...) {
+      ::operator delete(memory);
+      throw;
+    }
     auto socket = attempt->socket;
-    attempt->stream = std::shared_ptr<TlsStream>(new TlsStream(socket->Socket(), *tls_context_),
-                                                 [socket](TlsStream* stream) { delete stream; });
+    attempt->stream = std::shared_ptr<TlsStream>(stream, [socket](TlsStream* stream) { delete stream; });
   }
   if (SSL_get_rbio(attempt->stream->native_handle()) == nullptr) {
     // The stream's constructor does not check that OpenSSL could make the memory pair between the
