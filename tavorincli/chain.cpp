@@ -40,9 +40,8 @@ constexpr StepEnd kNonceReceived{"Failed to retrieve authentication nonce", kExi
 constexpr StepEnd kAuthenticated{"Failed to authenticate", kExitAuthenticateFailed};
 constexpr StepEnd kFileAdded{"Failed to add file", kExitCommandFailed, true};
 constexpr StepEnd kFilesListed{"Failed to get files", kExitCommandFailed};
-// Both earlier steps of the recordings command end with the same line.
+// Both earlier steps of the recordings command (files, then receivers) end with this line.
 constexpr StepEnd kFilesForRecordings{"Failed to retrieve files", kExitCommandFailed};
-constexpr StepEnd kReceiversForRecordings{"Failed to retrieve files", kExitCommandFailed};
 constexpr StepEnd kRecordingsListed{"Failed to get recordings", kExitCommandFailed};
 
 // The reason of a request that failed in the client itself (a handler of its connection threw): the
@@ -222,9 +221,8 @@ void OnReceiversForRecordings(const Step& step, const Files& files, const GETREC
 
 void OnFilesForRecordings(const Step& step, const GETFILESRESPONSE& response) {
   Files files = std::make_shared<const std::vector<File>>(response.files);
-  step.connection->GetReceivers(step.Then(kReceiversForRecordings, [step, files](const GETRECEIVERSRESPONSE& r) {
-    OnReceiversForRecordings(step, files, r);
-  }));
+  step.connection->GetReceivers(step.Then(
+      kFilesForRecordings, [step, files](const GETRECEIVERSRESPONSE& r) { OnReceiversForRecordings(step, files, r); }));
 }
 
 void OnAuthenticated(const Step& step) {
@@ -294,10 +292,7 @@ void StartChain(const std::shared_ptr<Run>& run, const std::shared_ptr<Connectio
 // io contexts go.
 void TearDown(std::shared_ptr<Connection>& connection, std::optional<utility::IoServicePool>& pool) noexcept {
   if (connection) {
-    try {
-      connection->Destroy();
-    } catch (...) {  // the connection's destructor tries again
-    }
+    connection->Destroy();
     std::weak_ptr<Connection> weak = connection;
     connection.reset();
     for (int i = 0; i < 2000 && !weak.expired(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));

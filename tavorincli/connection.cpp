@@ -7,20 +7,9 @@ namespace cli {
 Connection::Connection(boost::asio::io_context& io_context)
     : QuietClient(io_context, std::make_shared<lockscope::Mutex>("cli::Connection::mutex_")) {}
 
-// The pending requests complete while this object is still whole. When the tear-down cannot be made
-// here (it allocates), the Client's destructor ends them.
-Connection::~Connection() {
-  try {
-    Client::Destroy();
-  } catch (...) {
-  }
-}
+// The pending requests complete while this object is still whole.
+Connection::~Connection() { Client::Destroy(); }
 
-void Connection::OnDisconnected() {
-  try {
-    Destroy();
-  } catch (...) {
-  }
-}
+void Connection::OnDisconnected() { Destroy(); }
 
 }  // namespace cli

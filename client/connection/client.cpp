@@ -239,7 +239,7 @@ Error Client::ConfigureTls(const TlsSettings& settings) {
 
 // ---- Tear-down -----------------------------------------------------------------------------------
 
-void Client::Destroy() { TearDown(nullptr); }
+void Client::Destroy() noexcept { TearDown(nullptr); }
 
 void Client::TearDown(const Error* failure) noexcept {
   Lock lock(*mutex_);

@@ -128,7 +128,7 @@ class Client : public std::enable_shared_from_this<Client> {
   // Completes every pending request with "Operation cancelled", closes the connection and empties the
   // buffers. A request issued while it runs (from a callback it completes) is registered like any other.
   // Never throws, and needs no memory beyond the cancellations' texts (without it they carry the code alone).
-  virtual void Destroy();
+  virtual void Destroy() noexcept;
 
   // Notifications, and the connection's own hooks among them, in their declaration order. They run
   // inside the receive loop, with the client mutex held; pointer arguments point into the received body
