@@ -8,7 +8,7 @@ namespace tavorinshell {
 
 using namespace platform;
 
-HRESULT CTavorinShellExtension::Initialize(const ITEMIDLIST*, IDataObject* data, HKEY) {
+HRESULT CTavorinShellExtension::Initialize(const ITEMIDLIST*, IDataObject* data, HKEY) noexcept {
   INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_DATE_CLASSES};
   InitCommonControlsEx(&controls);
   if (data == nullptr) return E_INVALIDARG;
@@ -23,24 +23,33 @@ HRESULT CTavorinShellExtension::Initialize(const ITEMIDLIST*, IDataObject* data,
   HRESULT result = E_INVALIDARG;
   const UINT count = DragQueryFileA(drop, 0xFFFFFFFF, nullptr, 0);
   if (count != 0) {
-    for (UINT i = 0; i < count; ++i) {
-      char path[MAX_PATH] = {};
-      if (DragQueryFileA(drop, i, path, MAX_PATH) == 0) continue;
-      if (PathIsDirectoryA(path)) continue;
-      if (lstrcmpA(PathFindExtensionA(path), ".tvn") != 0) continue;  // case-sensitive on purpose
-      files_.emplace_back(path);
+    try {
+      for (UINT i = 0; i < count; ++i) {
+        char path[MAX_PATH] = {};
+        if (DragQueryFileA(drop, i, path, MAX_PATH) == 0) continue;
+        if (PathIsDirectoryA(path)) continue;
+        if (lstrcmpA(PathFindExtensionA(path), ".tvn") != 0) continue;  // case-sensitive on purpose
+        files_.emplace_back(path);
+      }
+      result = files_.empty() ? E_FAIL : S_OK;
+    } catch (const std::bad_alloc&) {
+      files_.clear();  // part of a selection would be a page of other files
+      result = E_OUTOFMEMORY;
     }
-    result = files_.empty() ? E_FAIL : S_OK;
   }
   GlobalUnlock(medium.hGlobal);
   ReleaseStgMedium(&medium);
   return result;
 }
 
-HRESULT CTavorinShellExtension::AddPages(LPFNADDPROPSHEETPAGE add_page, LPARAM param) {
+HRESULT CTavorinShellExtension::AddPages(LPFNADDPROPSHEETPAGE add_page, LPARAM param) noexcept {
   if (files_.empty()) return S_OK;
-  auto* data = new (std::nothrow) PropertyPageData(files_);
-  if (data == nullptr) return E_FAIL;
+  PropertyPageData* data = nullptr;
+  try {
+    data = new PropertyPageData(files_);
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
   PROPSHEETPAGEA page;
   page.dwSize = sizeof page;
   page.dwFlags = PSP_USEICONID | PSP_USETITLE | PSP_USEREFPARENT | PSP_USECALLBACK;

@@ -28,7 +28,8 @@ inline constexpr int IDD_PROPERTYPAGE = 107;  // the page's dialog
 inline constexpr int IDS_PROJNAME = 100;      // "Tavorin"
 inline constexpr int IDC_TREE = 209;
 inline constexpr int IDC_STATUS = 210;
-inline constexpr platform::UINT WM_FILESREAD = platform::WM_USER + 1;  // the worker's one message
+// The worker's one message; the page posts it itself when no worker could start.
+inline constexpr platform::UINT WM_FILESREAD = platform::WM_USER + 1;
 
 class CTavorinShellExtension : public platform::IShellExtInit, public platform::IShellPropSheetExt {
  public:
@@ -36,10 +37,11 @@ class CTavorinShellExtension : public platform::IShellExtInit, public platform::
   using PrimaryInterface = platform::IShellExtInit;
 
   // Keeps the selected ".tvn" files (not directories; the extension's case must match).
+  // E_OUTOFMEMORY (and no files kept) when their paths cannot be kept.
   platform::HRESULT Initialize(const platform::ITEMIDLIST* folder, platform::IDataObject* data,
-                               platform::HKEY program_key) override;
-  // Adds the "Tavorin" page when files were kept.
-  platform::HRESULT AddPages(platform::LPFNADDPROPSHEETPAGE add_page, platform::LPARAM param) override;
+                               platform::HKEY program_key) noexcept override;
+  // Adds the "Tavorin" page when files were kept; E_OUTOFMEMORY when its data cannot be made.
+  platform::HRESULT AddPages(platform::LPFNADDPROPSHEETPAGE add_page, platform::LPARAM param) noexcept override;
   platform::HRESULT ReplacePage(platform::UINT, platform::LPFNADDPROPSHEETPAGE, platform::LPARAM) override {
     return platform::E_NOTIMPL;
   }
@@ -68,15 +70,20 @@ struct PropertyPageData {
   // True from the page's initialisation to its release; the worker reads it before every poll.
   std::shared_ptr<std::atomic<bool>> alive;
   std::thread worker;
-  // Appended by the worker only; read on the UI thread after WM_FILESREAD or after the join.
+  // Appended by the worker only, one per file in the order of files (fewer when there was no memory for
+  // them); read on the UI thread after WM_FILESREAD or after the join. A file whose reading could not
+  // start has an invalid future, and a null reader when not even the reader could be made.
   std::vector<std::pair<std::unique_ptr<file::FileRead>, std::future<int>>> readers;
 };
 
-platform::UINT PropertyPageCallback(platform::HWND window, platform::UINT message, platform::PROPSHEETPAGEA* page);
+// The page's callbacks; like every entry point of the library they let no exception out.
+platform::UINT PropertyPageCallback(platform::HWND window, platform::UINT message,
+                                    platform::PROPSHEETPAGEA* page) noexcept;
 platform::INT_PTR PropertyPageDialogProc(platform::HWND window, platform::UINT message, platform::WPARAM wparam,
-                                         platform::LPARAM lparam);
-// Inserts the track with its codecs and total frame size under parent; null when an insertion fails.
-platform::HTREEITEM AddTrackItem(platform::HWND tree, platform::HTREEITEM parent, const file::TRACK& track);
+                                         platform::LPARAM lparam) noexcept;
+// Inserts the track with its codecs and total frame size under parent; null when an insertion fails
+// (also for want of memory).
+platform::HTREEITEM AddTrackItem(platform::HWND tree, platform::HTREEITEM parent, const file::TRACK& track) noexcept;
 
 // The library's instance handle (its resources), set when it is loaded.
 platform::HINSTANCE ModuleInstance();

@@ -6,6 +6,7 @@
 #include <limits>
 #include <new>
 #include <type_traits>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -146,6 +147,28 @@ struct FileRead::ThreadArgs {
 
 namespace {
 
+// A frame buffer as one frame list names it. The same bytes verify differently as another list's table.
+struct FrameRegion {
+  std::uint64_t offset;
+  std::uint64_t size;
+  FrameList list;
+  friend bool operator==(const FrameRegion&, const FrameRegion&) = default;
+};
+
+struct FrameRegionHash {
+  std::size_t operator()(const FrameRegion& r) const noexcept {
+    std::size_t h = std::hash<std::uint64_t>()(r.offset);
+    h ^= std::hash<std::uint64_t>()(r.size) + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
+    return h ^ (static_cast<std::size_t>(r.list) << 1);
+  }
+};
+
+// Frames of at least this size are remembered once read and verified, so that index entries naming the
+// same buffer again cost nothing more. A smaller buffer is read again for each entry: the bytes read
+// for it stay a fixed multiple of the entry's own bytes in the index, and the frames of a usual file
+// (audio frames of a few hundred bytes) add nothing to the remembered set.
+constexpr std::uint64_t kRememberedFrameSize = 4096;
+
 // State of one model walk.
 struct Walk {
   FileRead& reader;
@@ -154,10 +177,31 @@ struct Walk {
   std::uint64_t total = 0;           // T: entries the walk visits
   std::uint64_t visited = 0;         // i
   std::uint64_t region = 0;          // D: length of the frame data region
-  std::vector<std::uint8_t> buffer;  // reused for every frame; only grows
+  std::vector<std::uint8_t> buffer;  // reused for every frame; only its capacity grows
+  // Large frame buffers already read and verified, with the header made from them (null: no payload).
+  std::unordered_map<FrameRegion, std::shared_ptr<FRAMEHEADER>, FrameRegionHash> remembered;
+
+  // Reads the frame buffer in pieces, so that a cancellation is seen between them. ReadAtResult, or
+  // kCancelled.
+  int ReadBuffer(std::uint64_t offset, std::uint64_t size) {
+    buffer.clear();  // nothing to keep: a growth need not copy the old contents
+    try {
+      buffer.reserve(static_cast<std::size_t>(size));
+    } catch (const std::bad_alloc&) {
+      return kReadAtReadFailed;
+    }
+    for (std::uint64_t done = 0; done < size;) {
+      if (done != 0 && !running.load()) return kCancelled;
+      const std::uint64_t piece = std::min(size - done, kReadPieceSize);
+      buffer.resize(static_cast<std::size_t>(done + piece));  // within the capacity: no allocation
+      if (const int r = reader.ReadAt(offset + done, piece, buffer.data() + done); r != kReadAtOk) return r;
+      done += piece;
+    }
+    return kReadAtOk;
+  }
 
   template <class Table, class Header>
-  int ReadFrames(const FrameEntries* entries, int code, FrameHeaders& frames) {
+  int ReadFrames(const FrameEntries* entries, FrameList list, int code, FrameHeaders& frames) {
     if (entries == nullptr) return kReadOk;
     for (const schema::FrameIndex* entry : *entries) {
       ++visited;
@@ -166,28 +210,42 @@ struct Walk {
       const std::uint64_t offset = entry->offset();
       const std::uint64_t size = entry->size();
       if (!FrameEntryInRegion(offset, size, region)) return code;
-      try {
-        buffer.resize(static_cast<std::size_t>(size));
-      } catch (const std::bad_alloc&) {
-        return code + 1;
+      const FrameRegion key{offset, size, list};
+      const bool remember = size >= kRememberedFrameSize;
+      if (remember) {
+        if (const auto it = remembered.find(key); it != remembered.end()) {
+          if (it->second) frames.push_back(it->second);
+          continue;
+        }
       }
-      if (reader.ReadAt(offset, size, buffer.data()) != kReadAtOk) return code + 1;
+      if (const int r = ReadBuffer(offset, size); r != kReadAtOk) return r == kCancelled ? kCancelled : code + 1;
       if (!VerifyFrameBuffer<Table>(buffer.data(), buffer.size())) return code + 2;
       const Table* table = flatbuffers::GetRoot<Table>(buffer.data());
-      if (table == nullptr || table->payload() == nullptr) continue;
-      const Bytes* payload = table->payload();
-      const auto position = static_cast<std::uint64_t>(payload->data() - buffer.data());
-      frames.push_back(MakeHeader<Header>(*table, offset + position, payload->size()));
+      std::shared_ptr<FRAMEHEADER> header;
+      if (table != nullptr && table->payload() != nullptr) {
+        const Bytes* payload = table->payload();
+        const auto position = static_cast<std::uint64_t>(payload->data() - buffer.data());
+        header = MakeHeader<Header>(*table, offset + position, payload->size());
+        frames.push_back(header);
+      }
+      if (remember) {
+        try {
+          remembered.emplace(key, std::move(header));
+        } catch (const std::bad_alloc&) {
+          // Not remembered: a later entry naming this buffer reads it again.
+        }
+      }
     }
     return kReadOk;
   }
 
   int ReadTrack(TrackList list, const schema::Track& track, FrameHeaders& frames) {
-#define TAVORIN_FRAME_LIST(tracks, frames_, Table, Header, code)                                        \
-  if (list == TrackList::tracks) {                                                                      \
-    if (const int r = ReadFrames<schema::Table, Header>(track.frames_(), code, frames); r != kReadOk) { \
-      return r;                                                                                         \
-    }                                                                                                   \
+#define TAVORIN_FRAME_LIST(tracks, frames_, Table, Header, code)                                            \
+  if (list == TrackList::tracks) {                                                                          \
+    if (const int r = ReadFrames<schema::Table, Header>(track.frames_(), FrameList::frames_, code, frames); \
+        r != kReadOk) {                                                                                     \
+      return r;                                                                                             \
+    }                                                                                                       \
   }
 #include "shellext/file/frame_lists.def"
     return kReadOk;
@@ -238,13 +296,14 @@ std::future<int> FileRead::Open(const std::string& passphrase, const std::string
   Close();
   passphrase_ = passphrase;
   path_ = std::move(new_path);
-  running_.store(true);
   // A caller without a progress value still gets one the thread can write to.
   Progress shared = progress ? progress : std::make_shared<std::atomic<float>>(0.0f);
   shared->store(0.0f);
   auto promise = std::make_shared<std::promise<int>>();
   std::future<int> future = promise->get_future();
   auto args = std::make_unique<ThreadArgs>(ThreadArgs{this, std::move(promise), path_, checkOnly, std::move(shared)});
+  // Set only now that nothing but the thread itself can fail: a reader without a thread is not running.
+  running_.store(true);
   try {
     thread_ = std::thread(&FileRead::RunInit, std::move(args));
   } catch (...) {
@@ -304,15 +363,15 @@ std::optional<RECORDING> FileRead::FindRecording(std::uint64_t device_token, std
   return std::nullopt;
 }
 
-void FileRead::RunInit(std::unique_ptr<ThreadArgs> args) {
+void FileRead::RunInit(std::unique_ptr<ThreadArgs> args) noexcept {
   args->reader->Init(*args);
   // args (the thread's references to the promise and the progress value) go here.
 }
 
-void FileRead::Init(ThreadArgs& args) {
-  utility::SetThreadName("file::FileRead::Init");
+void FileRead::Init(ThreadArgs& args) noexcept {
   int result = kReadOk;
   try {
+    utility::SetThreadName("file::FileRead::Init");
     std::vector<std::uint8_t> block;
     std::size_t index_start = 0;
     std::uint64_t index_block_size = 0;
@@ -325,7 +384,7 @@ void FileRead::Init(ThreadArgs& args) {
       }
     }
   } catch (...) {
-    // Only running out of memory while building the model gets here; it has no code of its own.
+    // Only running out of memory gets here; it has no code of its own.
     args.promise->set_exception(std::current_exception());
     return;
   }
@@ -369,15 +428,22 @@ int FileRead::ReadContainer(ThreadArgs& args, std::vector<std::uint8_t>& block, 
   const std::uint64_t n = boost::endian::load_little_u64(word.data());
   if (n > size_ - kMinFileSize) return kIndexLengthTooLarge;
   if (!file_->Seek(size_ - n - kTrailerSize)) return kSeekIndexFailed;
-  // The block is read in one piece with a 32-bit count: a larger block counts as unreadable.
+  // A block longer than a 32-bit count counts as unreadable.
   if (n > std::numeric_limits<std::uint32_t>::max()) return kReadIndexFailed;
   std::vector<std::uint8_t> raw;
   try {
-    raw.resize(static_cast<std::size_t>(n));
+    raw.reserve(static_cast<std::size_t>(n));
   } catch (const std::bad_alloc&) {
     return kReadIndexFailed;
   }
-  if (!file_->Read(raw.data(), static_cast<std::uint32_t>(n), done) || done != n) return kReadIndexFailed;
+  // In pieces, each filled only as it is read, so that a cancellation is seen between them.
+  for (std::uint64_t got = 0; got < n;) {
+    if (got != 0 && !running_.load()) return kCancelled;
+    const auto piece = static_cast<std::uint32_t>(std::min(n - got, kReadPieceSize));
+    raw.resize(static_cast<std::size_t>(got + piece));  // within the capacity: no allocation
+    if (!file_->Read(raw.data() + got, piece, done) || done != piece) return kReadIndexFailed;
+    got += piece;
+  }
   index_block_size = n;
 
   if (!encrypted) {
@@ -404,7 +470,7 @@ int FileRead::BuildModel(ThreadArgs& args, const std::uint8_t* index_data, std::
   const auto* devices = index->devices();
   if (devices == nullptr) return kNoDevices;
 
-  Walk walk{*this, running_, *args.progress, 0, 0, 0, {}};
+  Walk walk{*this, running_, *args.progress, 0, 0, 0, {}, {}};
   for (const schema::Device* device : *devices) {
     const auto* recordings = device->recordings();
     if (recordings == nullptr) continue;

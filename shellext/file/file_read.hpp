@@ -57,6 +57,10 @@ enum ReadAtResult : int { kReadAtOk = 0, kReadAtOutOfRange = 1, kReadAtSeekFaile
 
 using Progress = std::shared_ptr<std::atomic<float>>;
 
+// Large reads (the index block, a frame buffer) go in pieces of this size; a cancellation is seen between
+// two pieces.
+inline constexpr std::uint64_t kReadPieceSize = std::uint64_t{4} << 20;
+
 class FileRead {
  public:
   FileRead();
@@ -67,12 +71,14 @@ class FileRead {
   FileRead& operator=(const FileRead&) = delete;
 
   // Closes first, then starts reading on a new thread. progress goes from 0 to 1 while the frames are
-  // walked (1 at once for checkOnly, which stops after the index block was read and decrypted).
-  // Throws std::system_error only when no thread can be started.
+  // walked (1 at once for checkOnly, which stops after the index block was read and decrypted). The
+  // future holds std::bad_alloc instead of a code when memory ran out while reading.
+  // Throws std::system_error when no thread can be started and std::bad_alloc when the memory to start
+  // one is missing; nothing is left running then.
   std::future<int> Open(const std::string& passphrase, const std::string& path, bool checkOnly, Progress& progress);
 
-  // Stops a running read at its next frame entry, waits for the thread, closes the file and empties the
-  // model. Must not be called from the reader's own thread.
+  // Stops a running read at its next frame entry or read piece, waits for the thread, closes the file and
+  // empties the model. Must not be called from the reader's own thread.
   void Close();
 
   // True when the file is at least 24 bytes long and starts with the encrypted-index magic.
@@ -90,8 +96,8 @@ class FileRead {
  private:
   friend struct FileReadTestAccess;  // lets tests observe the running flag
   struct ThreadArgs;
-  static void RunInit(std::unique_ptr<ThreadArgs> args);
-  void Init(ThreadArgs& args);
+  static void RunInit(std::unique_ptr<ThreadArgs> args) noexcept;
+  void Init(ThreadArgs& args) noexcept;
   int ReadContainer(ThreadArgs& args, std::vector<std::uint8_t>& block, std::size_t& index_start,
                     std::uint64_t& index_block_size);
   int BuildModel(ThreadArgs& args, const std::uint8_t* index, std::size_t index_size, std::uint64_t index_block_size);

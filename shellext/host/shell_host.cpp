@@ -3,6 +3,9 @@
 #include <dlfcn.h>
 
 #include <cstdio>
+#include <memory>
+#include <new>
+#include <utility>
 
 #include "shellext/platform/window.hpp"
 #include "shellext/tavorin_shell_extension.hpp"
@@ -19,10 +22,44 @@ void Find(void* handle, const char* name, F& function, std::string& error) {
   if (function == nullptr && error.empty()) error = std::string("missing export ") + name;
 }
 
-BOOL CollectPage(HPROPSHEETPAGE page, LPARAM param) {
-  reinterpret_cast<std::vector<HPROPSHEETPAGE>*>(param)->push_back(page);
+// Called from inside the extension, so it lets no exception out: a page there is no room for is refused
+// (and the extension destroys it).
+BOOL CollectPage(HPROPSHEETPAGE page, LPARAM param) noexcept {
+  try {
+    reinterpret_cast<std::vector<HPROPSHEETPAGE>*>(param)->push_back(page);
+  } catch (const std::bad_alloc&) {
+    return FALSE;
+  }
   return TRUE;
 }
+
+// Closes the page as a property sheet does (the dialog goes first, then the page), also when reading
+// the page back throws.
+class ShownPage {
+ public:
+  explicit ShownPage(HPROPSHEETPAGE page) : page_(page) {}
+  ~ShownPage() {
+    if (dialog_ != nullptr) DestroyWindow(dialog_);
+    if (page_ != nullptr) DestroyPropertySheetPage(page_);
+  }
+  ShownPage(const ShownPage&) = delete;
+  ShownPage& operator=(const ShownPage&) = delete;
+
+  HWND Show() { return dialog_ = CreatePropertyPageDialog(page_, nullptr); }
+  // A shell that releases the page first and destroys the dialog after: whether a message arrived
+  // in between.
+  bool ReleaseThenDestroy() {
+    DestroyPropertySheetPage(std::exchange(page_, nullptr));
+    MSG msg;
+    const bool message = dialog_ != nullptr && GetMessageTimeout(&msg, dialog_, 0);
+    if (dialog_ != nullptr) DestroyWindow(std::exchange(dialog_, nullptr));
+    return message;
+  }
+
+ private:
+  HPROPSHEETPAGE page_;
+  HWND dialog_ = nullptr;
+};
 
 // Runs the dialog's messages until the page has had its one message or the time runs out.
 bool RunUntilFilled(HWND dialog, std::chrono::milliseconds timeout) {
@@ -63,10 +100,9 @@ Extension::~Extension() {
 }
 
 PageView ShowPage(Extension& extension, const std::vector<std::string>& files, const ShowOptions& options) {
-  IDataObject* data = CreateFileListDataObject(files);
-  PageView view = ShowPage(extension, data, options);
-  data->Release();
-  return view;
+  const std::unique_ptr<IDataObject, void (*)(IDataObject*)> data(CreateFileListDataObject(files),
+                                                                  [](IDataObject* d) { d->Release(); });
+  return ShowPage(extension, data.get(), options);
 }
 
 PageView ShowPage(Extension& extension, IDataObject* data, const ShowOptions& options) {
@@ -92,26 +128,18 @@ PageView ShowPage(Extension& extension, IDataObject* data, const ShowOptions& op
   init->Release();
   view.pages = static_cast<int>(pages.size());
   if (pages.empty()) return view;
-  view.title = PropertyPageTitle(pages.front());
   for (std::size_t i = 1; i < pages.size(); ++i) DestroyPropertySheetPage(pages[i]);
+  ShownPage shown(pages.front());
+  view.title = PropertyPageTitle(pages.front());
 
-  const HWND dialog = CreatePropertyPageDialog(pages.front(), nullptr);
+  const HWND dialog = shown.Show();
   if (dialog != nullptr && !options.close_early) view.filled = RunUntilFilled(dialog, options.timeout);
   if (dialog != nullptr) {
     view.status = GetDlgItemText(dialog, tavorinshell::IDC_STATUS);
     view.tree = tree::Dump(GetDlgItem(dialog, tavorinshell::IDC_TREE));
     view.expanded = tree::ExpandedItems(GetDlgItem(dialog, tavorinshell::IDC_TREE));
   }
-  if (options.release_before_destroy) {
-    DestroyPropertySheetPage(pages.front());
-    MSG msg;
-    view.message_after_release = dialog != nullptr && GetMessageTimeout(&msg, dialog, 0);
-    if (dialog != nullptr) DestroyWindow(dialog);
-  } else {
-    // As a property sheet closes: the dialog goes first, then the page.
-    if (dialog != nullptr) DestroyWindow(dialog);
-    DestroyPropertySheetPage(pages.front());
-  }
+  if (options.release_before_destroy) view.message_after_release = shown.ReleaseThenDestroy();
   return view;
 }
 

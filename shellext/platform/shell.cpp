@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <new>
 
 namespace platform {
 namespace {
@@ -39,8 +40,9 @@ class FileListDataObject final : public IDataObject {
       return static_cast<HRESULT>(0x80040064u);  // DV_E_FORMATETC
     }
     medium->tymed = TYMED_HGLOBAL;
-    medium->hGlobal = fault_ == DataObjectFault::kUnlockableMemory ? nullptr : GlobalAllocFileList(files_);
-    return S_OK;
+    if (fault_ == DataObjectFault::kUnlockableMemory) return S_OK;  // memory that cannot be locked
+    medium->hGlobal = GlobalAllocFileList(files_);
+    return medium->hGlobal == nullptr ? E_OUTOFMEMORY : S_OK;
   }
 
  private:
@@ -57,7 +59,11 @@ struct PropertySheetPage {
 }  // namespace
 
 HGLOBAL GlobalAllocFileList(const std::vector<std::string>& files) {
-  return reinterpret_cast<HGLOBAL>(new GlobalBlock{files, 0});
+  try {
+    return reinterpret_cast<HGLOBAL>(new GlobalBlock{files, 0});
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
 }
 
 void* GlobalLock(HGLOBAL memory) {

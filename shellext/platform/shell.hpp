@@ -19,7 +19,7 @@ struct HGLOBAL__;
 using HGLOBAL = HGLOBAL__*;
 struct HDROP__;
 using HDROP = HDROP__*;
-// A block that holds a file list; freed by GlobalFree (or ReleaseStgMedium).
+// A block that holds a file list; freed by GlobalFree (or ReleaseStgMedium). Null without memory.
 HGLOBAL GlobalAllocFileList(const std::vector<std::string>& files);
 void* GlobalLock(HGLOBAL memory);
 BOOL GlobalUnlock(HGLOBAL memory);

@@ -2,10 +2,10 @@
 
 #include <chrono>
 #include <condition_variable>
-#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <new>
 
 namespace platform {
 namespace {
@@ -28,9 +28,12 @@ struct Window {
   std::string text;
   DLGPROC proc = nullptr;
   std::vector<HWND> children;
-  std::deque<MSG> queue;
+  // Room for a few messages is made with the window, so that posting them needs no memory.
+  std::vector<MSG> queue;
   Tree tree;
 };
+
+constexpr std::size_t kReservedMessages = 8;
 
 struct Windows {
   std::mutex mutex;
@@ -71,22 +74,32 @@ LRESULT TreeMessage(Windows& w, Window& window, UINT message, WPARAM wparam, LPA
   if (message == TVM_INSERTITEMA) {
     const auto* insert = reinterpret_cast<const TVINSERTSTRUCTA*>(lparam);
     if (insert == nullptr) return 0;
-    const std::string text = insert->item.pszText == nullptr ? "" : insert->item.pszText;
-    ++w.insertions;
-    if (w.insert_failure && w.insert_failure(w.insertions, text)) return 0;
-    const bool at_root = insert->hParent == nullptr || insert->hParent == TVI_ROOT;
-    std::size_t parent = 0;
-    if (!at_root && !ItemIndex(tree, insert->hParent, parent)) return 0;
-    tree.items.push_back(TreeItem{text, {}, false});
-    const std::size_t index = tree.items.size() - 1;
-    // Taken after the new item went in: the push may have moved every item.
-    std::vector<std::size_t>* siblings = at_root ? &tree.roots : &tree.items[parent].children;
-    if (insert->hInsertAfter == TVI_FIRST) {
-      siblings->insert(siblings->begin(), index);
-    } else {
-      siblings->push_back(index);
+    // Without memory for the item the insertion fails, as it does with the system's tree view.
+    try {
+      const std::string text = insert->item.pszText == nullptr ? "" : insert->item.pszText;
+      ++w.insertions;
+      if (w.insert_failure && w.insert_failure(w.insertions, text)) return 0;
+      const bool at_root = insert->hParent == nullptr || insert->hParent == TVI_ROOT;
+      std::size_t parent = 0;
+      if (!at_root && !ItemIndex(tree, insert->hParent, parent)) return 0;
+      tree.items.push_back(TreeItem{text, {}, false});
+      const std::size_t index = tree.items.size() - 1;
+      // Taken after the new item went in: the push may have moved every item.
+      std::vector<std::size_t>* siblings = at_root ? &tree.roots : &tree.items[parent].children;
+      try {
+        if (insert->hInsertAfter == TVI_FIRST) {
+          siblings->insert(siblings->begin(), index);
+        } else {
+          siblings->push_back(index);
+        }
+      } catch (const std::bad_alloc&) {
+        tree.items.pop_back();  // no item that no parent lists
+        throw;
+      }
+      return reinterpret_cast<LRESULT>(ItemHandle(index));
+    } catch (const std::bad_alloc&) {
+      return 0;
     }
-    return reinterpret_cast<LRESULT>(ItemHandle(index));
   }
   if (message == TVM_EXPAND) {
     std::size_t index = 0;
@@ -121,19 +134,31 @@ HWND CreateDialogParamA(HINSTANCE instance, int template_id, HWND parent, DLGPRO
   HWND handle = nullptr;
   {
     std::lock_guard<std::mutex> lock(w.mutex);
-    auto window = std::make_shared<Window>();
-    window->parent = parent;
-    window->id = dialog->id;
-    window->class_name = "#32770";
-    window->proc = dialog_proc;
-    for (const DialogControl& control : dialog->controls) {
-      auto child = std::make_shared<Window>();
-      child->id = control.id;
-      child->class_name = control.class_name;
-      window->children.push_back(w.Add(child));
+    // Without memory for the dialog or a control nothing is made, and the call fails.
+    std::vector<HWND> added;
+    try {
+      added.reserve(dialog->controls.size() + 1);
+      auto window = std::make_shared<Window>();
+      window->parent = parent;
+      window->id = dialog->id;
+      window->class_name = "#32770";
+      window->proc = dialog_proc;
+      window->queue.reserve(kReservedMessages);
+      window->children.reserve(dialog->controls.size());
+      for (const DialogControl& control : dialog->controls) {
+        auto child = std::make_shared<Window>();
+        child->id = control.id;
+        child->class_name = control.class_name;
+        added.push_back(w.Add(child));
+        window->children.push_back(added.back());
+      }
+      handle = w.Add(window);
+      added.push_back(handle);
+    } catch (const std::bad_alloc&) {
+      for (const HWND made : added) w.table.erase(made);
+      return nullptr;
     }
-    handle = w.Add(window);
-    for (const HWND child : window->children) w.table[child]->parent = handle;
+    for (const HWND child : w.table[handle]->children) w.table[child]->parent = handle;
   }
   if (dialog_proc != nullptr) dialog_proc(handle, WM_INITDIALOG, 0, init_param);
   return handle;
@@ -180,7 +205,11 @@ BOOL SetDlgItemTextA(HWND dialog, int id, const char* text) {
   std::lock_guard<std::mutex> lock(w.mutex);
   const auto window = w.Find(item);
   if (!window) return FALSE;
-  window->text = text == nullptr ? "" : text;
+  try {
+    window->text = text == nullptr ? "" : text;
+  } catch (const std::bad_alloc&) {
+    return FALSE;  // the control keeps its text
+  }
   return TRUE;
 }
 
@@ -200,7 +229,11 @@ BOOL PostMessageA(HWND handle, UINT message, WPARAM wparam, LPARAM lparam) {
     std::lock_guard<std::mutex> lock(w.mutex);
     const auto window = w.Find(handle);
     if (!window) return FALSE;
-    window->queue.push_back(MSG{handle, message, wparam, lparam});
+    try {
+      window->queue.push_back(MSG{handle, message, wparam, lparam});
+    } catch (const std::bad_alloc&) {
+      return FALSE;  // as a full queue refuses a message
+    }
   }
   w.posted.notify_all();
   return TRUE;
@@ -233,7 +266,7 @@ BOOL GetMessageTimeout(MSG* msg, HWND handle, int timeout_ms) {
   const auto window = w.Find(handle);
   if (!window) return FALSE;
   *msg = window->queue.front();
-  window->queue.pop_front();
+  window->queue.erase(window->queue.begin());
   return TRUE;
 }
 

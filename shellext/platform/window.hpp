@@ -3,7 +3,9 @@
 // is a handle into a process-wide table (a handle of a destroyed window is simply unknown, so posting to
 // it fails instead of touching freed memory); each window has its own queue of posted messages, its
 // controls (found by id) and their texts. The tree view keeps a tree of texts that can be dumped. Every
-// call is safe from any thread; a dialog procedure runs on the thread that dispatches its messages.
+// call is safe from any thread; a dialog procedure runs on the thread that dispatches its messages. Like
+// the system's calls they fail (null, FALSE, 0) for want of memory; only those that return a text or a
+// list throw std::bad_alloc.
 #include <cstdint>
 #include <functional>
 #include <string>
