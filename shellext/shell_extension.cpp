@@ -14,7 +14,9 @@ HRESULT CTavorinShellExtension::Initialize(const ITEMIDLIST*, IDataObject* data,
   if (data == nullptr) return E_INVALIDARG;
   FORMATETC format{CF_HDROP, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
   STGMEDIUM medium;
-  if (FAILED(data->GetData(&format, &medium))) return E_INVALIDARG;
+  if (const HRESULT got = data->GetData(&format, &medium); FAILED(got)) {
+    return got == E_OUTOFMEMORY ? E_OUTOFMEMORY : E_INVALIDARG;
+  }
   auto drop = static_cast<HDROP>(GlobalLock(medium.hGlobal));
   if (drop == nullptr) {
     ReleaseStgMedium(&medium);

@@ -20,6 +20,7 @@ std::atomic<std::size_t> anywhere_start{0};
 std::atomic<std::size_t> largest{0};
 std::atomic<bool> anywhere_failed{false};
 std::atomic<Spared> spared{nullptr};
+std::atomic<bool> every_thread{false};
 thread_local std::size_t previous_sizes[2] = {0, 0};
 
 // The allocation that takes the process-wide countdown from 1 to 0 fails, unless it is spared: then
@@ -43,12 +44,13 @@ bool FailsAnywhere(std::size_t size) {
 }
 
 void* Allocate(std::size_t size) {
+  const bool counting = armed || every_thread.load(std::memory_order_relaxed);
   if (armed && countdown != 0 && --countdown == 0) {
     failed = true;
     throw std::bad_alloc();
   }
-  if (armed && largest != 0 && size > largest) throw std::bad_alloc();
-  if (armed && FailsAnywhere(size)) {
+  if (counting && largest != 0 && size > largest) throw std::bad_alloc();
+  if (counting && FailsAnywhere(size)) {
     anywhere_failed = true;
     throw std::bad_alloc();
   }
@@ -86,6 +88,8 @@ bool FailedAnywhere() { return anywhere_failed; }
 void SpareFromFailure(Spared spare) { spared = spare; }
 
 void FailLargerThan(std::size_t bytes) { largest = bytes; }
+
+void ArmEveryThread(bool on) { every_thread = on; }
 
 std::size_t CountedAnywhere() { return anywhere_start - anywhere_countdown; }
 

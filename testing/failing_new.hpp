@@ -32,6 +32,10 @@ void SpareFromFailure(Spared spared);
 // an Armed lives throws std::bad_alloc, as when the address space is capped; 0 disarms.
 void FailLargerThan(std::size_t bytes);
 
+// Process-wide: counting is on for every thread, as if an Armed lived on each, also on threads that a
+// library under test starts and the test cannot reach. false: only threads with an Armed count.
+void ArmEveryThread(bool on);
+
 // Counting is on while one lives on this thread.
 class Armed {
  public:
