@@ -15,6 +15,7 @@
 #include "shellext/file/format.hpp"
 #include "shellext/file/tests/reader_test_support.hpp"
 #include "testing/capture_stdout.hpp"
+#include "testing/growth_check.hpp"
 #include "testing/recording_file_writer.hpp"
 
 namespace file {
@@ -601,6 +602,43 @@ TEST_F(FileReadTest, ProgressCountsOnlyTheEntriesThatAreRead) {
   EXPECT_TRUE(rec.audio_tracks.begin()->frames.empty());
 }
 
+// One device, recording and video track whose `entries` H.264 entries all name the file's one frame buffer,
+// which holds a payload of payload_size bytes.
+FileSpec OneBufferNamedOverAndOver(std::size_t payload_size, std::uint64_t entries) {
+  FileSpec spec = OneFrame(FrameList::h264_frames, [&](FrameSpec& f) { f.payload.assign(payload_size, 7); });
+  // The one frame buffer is the whole region: offset 0, size D.
+  const std::uint64_t d = testing_support::BuildRecordingFile(spec).region_size;
+  auto& track = (*spec.devices)[0].recordings->at(0).Tracks(TrackList::video_tracks)[0];
+  track.generated_count = entries - 1;
+  track.generate = [d](std::uint64_t i, FrameSpec& f) {
+    f.list = FrameList::h264_frames;
+    f.time = i + 1;
+    f.omit_buffer = true;
+    f.entry_offset = 0;
+    f.entry_size = d;
+  };
+  return spec;
+}
+
+TEST_F(FileReadTest, ABufferNamedByManyEntriesIsReadOnceAndShownForEach) {
+  constexpr std::size_t kPayload = 1 << 20;
+  const std::string few = Write(OneBufferNamedOverAndOver(kPayload, 100), "few.tvn");
+  const std::string many = Write(OneBufferNamedOverAndOver(kPayload, 1000), "many.tvn");
+  FileRead reader;
+  ASSERT_EQ(OpenAndWait(reader, many).code, kReadOk);
+  const auto& frames = reader.devices_.begin()->recordings.begin()->video_tracks.begin()->frames;
+  ASSERT_EQ(frames.size(), 1000u);
+  for (const auto& frame : frames) {
+    EXPECT_EQ(frame->offset, image_.frames[0].payload_offset);
+    EXPECT_EQ(frame->size, kPayload);
+  }
+  // The same file size with ten times the entries: reading work that grew with the entries times the
+  // buffer's size would take about ten times as long.
+  const auto growth =
+      testing_support::MeasureGrowth([&] { OpenAndWait(reader, few); }, [&] { OpenAndWait(reader, many); });
+  EXPECT_LT(growth.Ratio(), 3.0) << growth.small_seconds << " s against " << growth.large_seconds << " s";
+}
+
 // ---- file access failures ----
 
 struct AccessCase {
@@ -762,6 +800,55 @@ TEST_F(FileReadTest, CloseDuringTheFrameWalkCancels) {
   EXPECT_EQ(OpenAndWait(again, again.Path()).code, kReadOk);
   EXPECT_EQ(again.Path(), path);
   EXPECT_EQ(again.devices_.size(), 1u);
+}
+
+// A read larger than a piece (a frame buffer, the index block) stops at the next piece once closed.
+TEST_F(FileReadTest, CloseDuringALargeReadStopsAtTheNextPiece) {
+  const std::uint64_t piece = kReadPieceSize;
+  FileSpec large_frame = OneFrame(FrameList::h264_frames, [&](FrameSpec& f) { f.payload.assign(2 * piece, 1); });
+  FileSpec large_index = OneFrame(FrameList::h264_frames);
+  auto& track = (*large_index.devices)[0].recordings->at(0).Tracks(TrackList::video_tracks)[0];
+  track.generated_count = 200000;  // about 5 MiB of index
+  track.generate = [](std::uint64_t i, FrameSpec& f) {
+    f.list = FrameList::h264_frames;
+    f.time = i;
+    f.payload.assign(8, 1);
+  };
+  struct Case {
+    const char* name;
+    FileSpec spec;
+    int held_read;   // the first piece: read 5 is the first frame's, read 4 the index block's
+    float progress;  // 0 while the index is read: the frames' walk has not begun
+  };
+  const Case cases[] = {{"frame buffer", large_frame, 5, 1.0f}, {"index block", large_index, 4, 0.0f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = Write(c.spec);
+    ASSERT_GT(c.held_read == 5 ? image_.region_size : image_.index_block_size, piece);
+    std::promise<void> reached;
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic<int> last_read{0};
+    Faults faults;
+    faults.on_read = [&, released](int n) {
+      last_read = n;
+      if (n == c.held_read) {
+        reached.set_value();
+        released.wait();
+      }
+    };
+    FileRead reader(FaultyOpener(faults));
+    file::Progress progress = std::make_shared<std::atomic<float>>(0.0f);
+    std::future<int> result = reader.Open("", path, false, progress);
+    reached.get_future().wait();
+    std::thread closer([&] { reader.Close(); });
+    while (file::FileReadTestAccess::Running(reader)) std::this_thread::yield();
+    release.set_value();
+    closer.join();
+    EXPECT_EQ(result.get(), kCancelled);
+    EXPECT_EQ(last_read.load(), c.held_read);  // no piece after the one under way
+    EXPECT_EQ(progress->load(), c.progress);
+  }
 }
 
 TEST_F(FileReadTest, DestroyingAReaderWhileItWorksIsSafe) {
