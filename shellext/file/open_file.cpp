@@ -121,7 +121,12 @@ std::unique_ptr<OpenFile> OpenPosixFile(const std::string& path) {
     ::close(fd);
     return nullptr;
   }
-  return std::make_unique<PosixFile>(fd);
+  try {
+    return std::make_unique<PosixFile>(fd);
+  } catch (...) {
+    ::close(fd);  // the reader reports the want of memory; the descriptor must not stay open
+    throw;
+  }
 }
 
 }  // namespace file

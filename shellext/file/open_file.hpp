@@ -26,7 +26,9 @@ using FileOpener = std::function<std::unique_ptr<OpenFile>(const std::string& pa
 
 // open/fstat/pread. Only regular files are opened (a directory, FIFO or device is refused without
 // blocking); the file is opened read-only and never created. A file that some process has open for
-// writing is refused where the kernel can tell (a read lease is granted only when nobody writes).
+// writing is refused where the kernel can tell (a read lease is granted only when nobody writes). Throws
+// std::bad_alloc without memory for the open file (its reads throw it as well when their read-ahead
+// window cannot be made), leaving no descriptor open.
 std::unique_ptr<OpenFile> OpenPosixFile(const std::string& path);
 
 }  // namespace file
