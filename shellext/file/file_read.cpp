@@ -169,15 +169,27 @@ struct FrameRegionHash {
 // (audio frames of a few hundred bytes) add nothing to the remembered set.
 constexpr std::uint64_t kRememberedFrameSize = 4096;
 
+// Index entries that name distinct but overlapping large buffers (one offset with many sizes, each
+// verifying because a buffer may carry trailing bytes) are not caught by the remembered set. In a sound
+// file the buffers of one frame list do not overlap, so all of them together are at most the frame
+// region once per list; a file that makes the walk read more than that fails with the list's read error,
+// which keeps the reading work a fixed multiple of the file's bytes.
+std::uint64_t LargeReadBudget(std::uint64_t region) {
+  constexpr std::uint64_t kLists = kFrameListCount;
+  constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
+  return region > kMax / kLists ? kMax : region * kLists;
+}
+
 // State of one model walk.
 struct Walk {
   FileRead& reader;
   std::atomic<bool>& running;
   std::atomic<float>& progress;
-  std::uint64_t total = 0;           // T: entries the walk visits
-  std::uint64_t visited = 0;         // i
-  std::uint64_t region = 0;          // D: length of the frame data region
-  std::vector<std::uint8_t> buffer;  // reused for every frame; only its capacity grows
+  std::uint64_t total = 0;             // T: entries the walk visits
+  std::uint64_t visited = 0;           // i
+  std::uint64_t region = 0;            // D: length of the frame data region
+  std::uint64_t large_reads_left = 0;  // bytes of large buffers the walk may still read
+  std::vector<std::uint8_t> buffer;    // reused for every frame; only its capacity grows
   // Large frame buffers already read and verified, with the header made from them (null: no payload).
   std::unordered_map<FrameRegion, std::shared_ptr<FRAMEHEADER>, FrameRegionHash> remembered;
 
@@ -217,6 +229,10 @@ struct Walk {
           if (it->second) frames.push_back(it->second);
           continue;
         }
+      }
+      if (remember) {
+        if (size > large_reads_left) return code + 1;
+        large_reads_left -= size;
       }
       if (const int r = ReadBuffer(offset, size); r != kReadAtOk) return r == kCancelled ? kCancelled : code + 1;
       if (!VerifyFrameBuffer<Table>(buffer.data(), buffer.size())) return code + 2;
@@ -470,7 +486,7 @@ int FileRead::BuildModel(ThreadArgs& args, const std::uint8_t* index_data, std::
   const auto* devices = index->devices();
   if (devices == nullptr) return kNoDevices;
 
-  Walk walk{*this, running_, *args.progress, 0, 0, 0, {}, {}};
+  Walk walk{*this, running_, *args.progress, 0, 0, 0, 0, {}, {}};
   for (const schema::Device* device : *devices) {
     const auto* recordings = device->recordings();
     if (recordings == nullptr) continue;
@@ -484,6 +500,7 @@ int FileRead::BuildModel(ThreadArgs& args, const std::uint8_t* index_data, std::
     }
   }
   walk.region = size_ - index_block_size - kMinFileSize;
+  walk.large_reads_left = LargeReadBudget(walk.region);
 
   for (const schema::Device* device : *devices) {
     if (ContainsKey(devices_, device->token(), &DEVICE::token)) return kDuplicateDevice;

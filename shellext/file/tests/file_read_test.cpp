@@ -639,6 +639,40 @@ TEST_F(FileReadTest, ABufferNamedByManyEntriesIsReadOnceAndShownForEach) {
   EXPECT_LT(growth.Ratio(), 3.0) << growth.small_seconds << " s against " << growth.large_seconds << " s";
 }
 
+// A small frame buffer at the start of the region followed by one of about 1 MiB; `entries` more entries all
+// start at the small buffer and name one byte less each, so every one verifies (the rest of the region is
+// trailing bytes to it) and is a distinct buffer of about 1 MiB.
+FileSpec OverlappingBuffers(std::uint64_t entries) {
+  FileSpec spec = OneFrame(FrameList::h264_frames);
+  auto& track = (*spec.devices)[0].recordings->at(0).Tracks(TrackList::video_tracks)[0];
+  FrameSpec large = track.frames[0];
+  large.time = 1;
+  large.payload.assign(std::size_t{1} << 20, 9);
+  track.frames.push_back(large);
+  const std::uint64_t d = testing_support::BuildRecordingFile(spec).region_size;
+  track.generated_count = entries;
+  track.generate = [d](std::uint64_t i, FrameSpec& f) {
+    f.list = FrameList::h264_frames;
+    f.time = i + 2;
+    f.omit_buffer = true;
+    f.entry_offset = 0;
+    f.entry_size = d - 1 - i;
+  };
+  return spec;
+}
+
+TEST_F(FileReadTest, OverlappingBuffersNamedOverAndOverFailOnceTheyReadMoreThanTheRegionPerList) {
+  const std::string few = Write(OverlappingBuffers(1000), "few.tvn");
+  const std::string many = Write(OverlappingBuffers(10000), "many.tvn");
+  FileRead reader;
+  EXPECT_EQ(OpenAndWait(reader, many).code, FrameReadFailedCode(FrameList::h264_frames));
+  // The same file size with ten times the entries: without a bound the walk would read about 1 MiB per
+  // entry.
+  const auto growth =
+      testing_support::MeasureGrowth([&] { OpenAndWait(reader, few); }, [&] { OpenAndWait(reader, many); });
+  EXPECT_LT(growth.Ratio(), 3.0) << growth.small_seconds << " s against " << growth.large_seconds << " s";
+}
+
 // ---- file access failures ----
 
 struct AccessCase {
