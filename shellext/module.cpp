@@ -3,6 +3,7 @@
 // notifications.
 #include <dlfcn.h>
 
+#include <new>
 #include <string>
 
 #include "shellext/platform/com.hpp"
@@ -80,10 +81,10 @@ HRESULT RunRegistryScript(bool do_register) {
       if (error != ERROR_SUCCESS && error != ERROR_FILE_NOT_FOUND) return HRESULT_FROM_WIN32(error);
       continue;
     }
+    const std::string data = Expand(row.data);
     HKEY key = nullptr;
     LONG error = RegCreateKeyExA(HKEY_CLASSES_ROOT, key_path.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr);
     if (error != ERROR_SUCCESS) return HRESULT_FROM_WIN32(error);
-    const std::string data = Expand(row.data);
     error = RegSetValueExA(key, row.name, 0, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()),
                            static_cast<DWORD>(data.size() + 1));
     RegCloseKey(key);
@@ -157,27 +158,43 @@ __attribute__((visibility("default"))) HRESULT DllGetClassObject(REFCLSID clsid,
 }
 
 __attribute__((visibility("default"))) HRESULT DllRegisterServer() {
-  HKEY key = nullptr;
-  HRESULT result = E_ACCESSDENIED;
-  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kApprovedExtensionsKey, 0, KEY_SET_VALUE, &key) == ERROR_SUCCESS) {
+  try {
     const std::string name = GuidToString(CLSID_TavorinShellExtension);
     const std::string data = kApprovedValueData;
-    if (RegSetValueExA(key, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()),
-                       static_cast<DWORD>(data.size() + 1)) == ERROR_SUCCESS) {
-      result = RegisterClasses();
+    HKEY key = nullptr;
+    HRESULT result = E_ACCESSDENIED;
+    LONG error = RegOpenKeyExA(HKEY_LOCAL_MACHINE, kApprovedExtensionsKey, 0, KEY_SET_VALUE, &key);
+    if (error == ERROR_SUCCESS) {
+      error = RegSetValueExA(key, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()),
+                             static_cast<DWORD>(data.size() + 1));
+      if (error == ERROR_SUCCESS) result = RegisterClasses();
     }
+    // Running out of memory is no refusal of access.
+    if (error == ERROR_OUTOFMEMORY) result = E_OUTOFMEMORY;
+    if (key != nullptr) RegCloseKey(key);
+    return result;
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
   }
-  if (key != nullptr) RegCloseKey(key);
-  return result;
 }
 
 __attribute__((visibility("default"))) HRESULT DllUnregisterServer() {
-  HKEY key = nullptr;
-  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kApprovedExtensionsKey, 0, KEY_SET_VALUE, &key) == ERROR_SUCCESS) {
-    RegDeleteValueA(key, GuidToString(CLSID_TavorinShellExtension).c_str());  // a missing value is no failure
-    RegCloseKey(key);
+  try {
+    const std::string name = GuidToString(CLSID_TavorinShellExtension);
+    HKEY key = nullptr;
+    LONG error = RegOpenKeyExA(HKEY_LOCAL_MACHINE, kApprovedExtensionsKey, 0, KEY_SET_VALUE, &key);
+    if (error == ERROR_SUCCESS) {
+      error = RegDeleteValueA(key, name.c_str());
+      RegCloseKey(key);
+    }
+    // A missing value, or one that may not be deleted, is no failure (the classes, which the same user
+    // may not delete either, answer for that); a step that ran out of memory is, or the classes would go
+    // while the approved value stays.
+    if (error == ERROR_OUTOFMEMORY) return E_OUTOFMEMORY;
+    return UnregisterClasses();
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
   }
-  return UnregisterClasses();
 }
 
 __attribute__((visibility("default"))) HRESULT DllInstall(BOOL install, const wchar_t*) {

@@ -40,7 +40,7 @@ TEST(Registry, KeysAndValuesAreCaseInsensitiveAndTreesDeleteWhole) {
   EXPECT_TRUE(registry::KeyExists(HKEY_LOCAL_MACHINE, kApprovedExtensionsKey));
 }
 
-TEST(Registry, DeniedMachineWritesRefuseOpeningForWritingButNotForReading) {
+TEST(Registry, DeniedMachineWritesRefuseOpeningForWritingButNotForReadingInBothRoots) {
   registry::Reset();
   registry::DenyMachineWrites(true);
   HKEY key = nullptr;
@@ -48,8 +48,14 @@ TEST(Registry, DeniedMachineWritesRefuseOpeningForWritingButNotForReading) {
   ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, kApprovedExtensionsKey, 0, KEY_READ, &key), ERROR_SUCCESS);
   EXPECT_EQ(RegSetValueExA(key, "x", 0, REG_SZ, nullptr, 0), ERROR_ACCESS_DENIED);
   RegCloseKey(key);
-  EXPECT_EQ(RegCreateKeyExA(HKEY_CLASSES_ROOT, "a", 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr), ERROR_SUCCESS);
+  // The classes are the machine's too: no key made, none deleted.
+  EXPECT_EQ(RegCreateKeyExA(HKEY_CLASSES_ROOT, "a", 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
+            ERROR_ACCESS_DENIED);
+  EXPECT_EQ(RegOpenKeyExA(HKEY_CLASSES_ROOT, "a", 0, KEY_READ, &key), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE", 0, KEY_READ, &key), ERROR_SUCCESS);
   RegCloseKey(key);
+  EXPECT_EQ(RegDeleteTreeA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft"), ERROR_ACCESS_DENIED);
+  EXPECT_TRUE(registry::KeyExists(HKEY_LOCAL_MACHINE, kApprovedExtensionsKey));
   registry::Reset();
 }
 
@@ -63,13 +69,13 @@ TEST(Registry, SavedFileLoadsBackWithEveryKeyAndValue) {
   RegSetValueExA(key, "{A} b", 0, REG_SZ, reinterpret_cast<const BYTE*>(odd.c_str()),
                  static_cast<DWORD>(odd.size() + 1));
   RegCloseKey(key);
-  ASSERT_TRUE(registry::Save(path));
+  ASSERT_EQ(registry::Save(path), registry::StoreResult::kDone);
   registry::Reset();
-  ASSERT_TRUE(registry::Load(path));
+  ASSERT_EQ(registry::Load(path), registry::StoreResult::kDone);
   EXPECT_EQ(registry::ReadString(HKEY_LOCAL_MACHINE, kApprovedExtensionsKey, "{a} B"), odd);
 
   std::ofstream(path) << "something else\n";
-  EXPECT_FALSE(registry::Load(path));
+  EXPECT_EQ(registry::Load(path), registry::StoreResult::kFailed);
   registry::Reset();
 }
 
