@@ -27,20 +27,15 @@ namespace {
 constexpr GUID kTypeLibraryId{0x2B8E5D17, 0x4C6A, 0x4F90, {0x8D, 0x3E, 0x71, 0x0A, 0x95, 0xC2, 0x64, 0x1B}};
 constexpr const char* kApprovedValueData = "Tavorin Shell Extension";
 
-const ModuleResources kResources{
-    {DialogTemplate{
-        IDD_PROPERTYPAGE,
-        225,
-        345,
-        "MS Shell Dlg",
-        8,
-        WS_CHILD | WS_DISABLED | WS_CAPTION | DS_SETFONT | DS_FIXEDSYS,
-        {
-            DialogControl{IDC_STATUS, "Static", 7, 7, 211, 8, SS_LEFT | WS_VISIBLE | WS_GROUP},
-            DialogControl{-1, "Static", 7, 20, 210, 1, SS_ETCHEDHORZ | WS_VISIBLE},
-            DialogControl{IDC_TREE, WC_TREEVIEWA, 7, 30, 211, 308, WS_VISIBLE | WS_BORDER | WS_HSCROLL | WS_TABSTOP},
-        }}},
-    {{IDS_PROJNAME, "Tavorin"}}};
+constexpr DialogControl kPageControls[] = {
+    {IDC_STATUS, "Static", 7, 7, 211, 8, SS_LEFT | WS_VISIBLE | WS_GROUP},
+    {-1, "Static", 7, 20, 210, 1, SS_ETCHEDHORZ | WS_VISIBLE},
+    {IDC_TREE, WC_TREEVIEWA, 7, 30, 211, 308, WS_VISIBLE | WS_BORDER | WS_HSCROLL | WS_TABSTOP},
+};
+constexpr DialogTemplate kDialogs[] = {{IDD_PROPERTYPAGE, 225, 345, "MS Shell Dlg", 8,
+                                        WS_CHILD | WS_DISABLED | WS_CAPTION | DS_SETFONT | DS_FIXEDSYS, kPageControls}};
+constexpr StringResource kStrings[] = {{IDS_PROJNAME, "Tavorin"}};
+constexpr ModuleResources kResources{kDialogs, kStrings};
 
 // One row of the registry script (resource IDR_TAVORINSHELL). %CLSID% and %MODULE% are replaced by the
 // class id text and the library's path. Unregistering deletes the keys marked removable, with

@@ -134,15 +134,10 @@ UINT RecordingCallback(HWND, UINT message, PROPSHEETPAGEA*) {
   return 1;
 }
 
-const ModuleResources kResources{{DialogTemplate{7,
-                                                 100,
-                                                 100,
-                                                 "MS Shell Dlg",
-                                                 8,
-                                                 WS_CHILD,
-                                                 {DialogControl{1, "Static", 0, 0, 10, 10, WS_VISIBLE},
-                                                  DialogControl{2, WC_TREEVIEWA, 0, 10, 10, 10, WS_VISIBLE}}}},
-                                 {}};
+constexpr DialogControl kControls[] = {{1, "Static", 0, 0, 10, 10, WS_VISIBLE},
+                                       {2, WC_TREEVIEWA, 0, 10, 10, 10, WS_VISIBLE}};
+constexpr DialogTemplate kDialogs[] = {{7, 100, 100, "MS Shell Dlg", 8, WS_CHILD, kControls}};
+constexpr ModuleResources kResources{kDialogs, {}};
 
 TEST(Window, PageDialogGetsItsDescriptionAndPostedMessagesDieWithTheWindow) {
   seen.clear();
