@@ -3,6 +3,7 @@
 // notifications.
 #include <dlfcn.h>
 
+#include <new>
 #include <string>
 
 #include "shellext/platform/com.hpp"
@@ -26,20 +27,15 @@ namespace {
 constexpr GUID kTypeLibraryId{0x2B8E5D17, 0x4C6A, 0x4F90, {0x8D, 0x3E, 0x71, 0x0A, 0x95, 0xC2, 0x64, 0x1B}};
 constexpr const char* kApprovedValueData = "Tavorin Shell Extension";
 
-const ModuleResources kResources{
-    {DialogTemplate{
-        IDD_PROPERTYPAGE,
-        225,
-        345,
-        "MS Shell Dlg",
-        8,
-        WS_CHILD | WS_DISABLED | WS_CAPTION | DS_SETFONT | DS_FIXEDSYS,
-        {
-            DialogControl{IDC_STATUS, "Static", 7, 7, 211, 8, SS_LEFT | WS_VISIBLE | WS_GROUP},
-            DialogControl{-1, "Static", 7, 20, 210, 1, SS_ETCHEDHORZ | WS_VISIBLE},
-            DialogControl{IDC_TREE, WC_TREEVIEWA, 7, 30, 211, 308, WS_VISIBLE | WS_BORDER | WS_HSCROLL | WS_TABSTOP},
-        }}},
-    {{IDS_PROJNAME, "Tavorin"}}};
+constexpr DialogControl kPageControls[] = {
+    {IDC_STATUS, "Static", 7, 7, 211, 8, SS_LEFT | WS_VISIBLE | WS_GROUP},
+    {-1, "Static", 7, 20, 210, 1, SS_ETCHEDHORZ | WS_VISIBLE},
+    {IDC_TREE, WC_TREEVIEWA, 7, 30, 211, 308, WS_VISIBLE | WS_BORDER | WS_HSCROLL | WS_TABSTOP},
+};
+constexpr DialogTemplate kDialogs[] = {{IDD_PROPERTYPAGE, 225, 345, "MS Shell Dlg", 8,
+                                        WS_CHILD | WS_DISABLED | WS_CAPTION | DS_SETFONT | DS_FIXEDSYS, kPageControls}};
+constexpr StringResource kStrings[] = {{IDS_PROJNAME, "Tavorin"}};
+constexpr ModuleResources kResources{kDialogs, kStrings};
 
 // One row of the registry script (resource IDR_TAVORINSHELL). %CLSID% and %MODULE% are replaced by the
 // class id text and the library's path. Unregistering deletes the keys marked removable, with
@@ -80,10 +76,10 @@ HRESULT RunRegistryScript(bool do_register) {
       if (error != ERROR_SUCCESS && error != ERROR_FILE_NOT_FOUND) return HRESULT_FROM_WIN32(error);
       continue;
     }
+    const std::string data = Expand(row.data);
     HKEY key = nullptr;
     LONG error = RegCreateKeyExA(HKEY_CLASSES_ROOT, key_path.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr);
     if (error != ERROR_SUCCESS) return HRESULT_FROM_WIN32(error);
-    const std::string data = Expand(row.data);
     error = RegSetValueExA(key, row.name, 0, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()),
                            static_cast<DWORD>(data.size() + 1));
     RegCloseKey(key);
@@ -157,27 +153,43 @@ __attribute__((visibility("default"))) HRESULT DllGetClassObject(REFCLSID clsid,
 }
 
 __attribute__((visibility("default"))) HRESULT DllRegisterServer() {
-  HKEY key = nullptr;
-  HRESULT result = E_ACCESSDENIED;
-  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kApprovedExtensionsKey, 0, KEY_SET_VALUE, &key) == ERROR_SUCCESS) {
+  try {
     const std::string name = GuidToString(CLSID_TavorinShellExtension);
     const std::string data = kApprovedValueData;
-    if (RegSetValueExA(key, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()),
-                       static_cast<DWORD>(data.size() + 1)) == ERROR_SUCCESS) {
-      result = RegisterClasses();
+    HKEY key = nullptr;
+    HRESULT result = E_ACCESSDENIED;
+    LONG error = RegOpenKeyExA(HKEY_LOCAL_MACHINE, kApprovedExtensionsKey, 0, KEY_SET_VALUE, &key);
+    if (error == ERROR_SUCCESS) {
+      error = RegSetValueExA(key, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()),
+                             static_cast<DWORD>(data.size() + 1));
+      if (error == ERROR_SUCCESS) result = RegisterClasses();
     }
+    // Running out of memory is no refusal of access.
+    if (error == ERROR_OUTOFMEMORY) result = E_OUTOFMEMORY;
+    if (key != nullptr) RegCloseKey(key);
+    return result;
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
   }
-  if (key != nullptr) RegCloseKey(key);
-  return result;
 }
 
 __attribute__((visibility("default"))) HRESULT DllUnregisterServer() {
-  HKEY key = nullptr;
-  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kApprovedExtensionsKey, 0, KEY_SET_VALUE, &key) == ERROR_SUCCESS) {
-    RegDeleteValueA(key, GuidToString(CLSID_TavorinShellExtension).c_str());  // a missing value is no failure
-    RegCloseKey(key);
+  try {
+    const std::string name = GuidToString(CLSID_TavorinShellExtension);
+    HKEY key = nullptr;
+    LONG error = RegOpenKeyExA(HKEY_LOCAL_MACHINE, kApprovedExtensionsKey, 0, KEY_SET_VALUE, &key);
+    if (error == ERROR_SUCCESS) {
+      error = RegDeleteValueA(key, name.c_str());
+      RegCloseKey(key);
+    }
+    // A missing value, or one that may not be deleted, is no failure (the classes, which the same user
+    // may not delete either, answer for that); a step that ran out of memory is, or the classes would go
+    // while the approved value stays.
+    if (error == ERROR_OUTOFMEMORY) return E_OUTOFMEMORY;
+    return UnregisterClasses();
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
   }
-  return UnregisterClasses();
 }
 
 __attribute__((visibility("default"))) HRESULT DllInstall(BOOL install, const wchar_t*) {

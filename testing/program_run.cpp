@@ -26,6 +26,10 @@ ProgramRun RunProgram(const std::vector<std::string>& argv, const ProgramLimits&
     close(out[1]);
     return run;
   }
+  if (limits.output == ProgramLimits::Output::kClosed) {
+    close(out[0]);
+    out[0] = -1;
+  }
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   if (limits.output == ProgramLimits::Output::kFullDisk) {
@@ -34,7 +38,7 @@ ProgramRun RunProgram(const std::vector<std::string>& argv, const ProgramLimits&
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
   }
   posix_spawn_file_actions_adddup2(&actions, err[1], 2);
-  posix_spawn_file_actions_addclose(&actions, out[0]);
+  if (out[0] >= 0) posix_spawn_file_actions_addclose(&actions, out[0]);
   posix_spawn_file_actions_addclose(&actions, err[0]);
   pid_t pid = -1;
   const int spawned = posix_spawn(&pid, raw[0], &actions, nullptr, raw.data(), environ);
@@ -42,7 +46,7 @@ ProgramRun RunProgram(const std::vector<std::string>& argv, const ProgramLimits&
   close(out[1]);
   close(err[1]);
   if (spawned != 0) {
-    close(out[0]);
+    if (out[0] >= 0) close(out[0]);
     close(err[0]);
     run.err = "cannot start " + args[0];
     return run;
@@ -52,11 +56,13 @@ ProgramRun RunProgram(const std::vector<std::string>& argv, const ProgramLimits&
   int open = 2;
   // The reader of the output is gone from the start, or once it has its bytes.
   const auto close_output = [&] {
-    close(fds[0].fd);
+    if (fds[0].fd >= 0) close(fds[0].fd);
     fds[0].fd = -1;
     --open;
   };
-  if (limits.output == ProgramLimits::Output::kFullDisk) close_output();
+  if (limits.output == ProgramLimits::Output::kFullDisk || limits.output == ProgramLimits::Output::kClosed) {
+    close_output();
+  }
   bool killed = false;
   while (open > 0) {
     if (!killed && std::chrono::steady_clock::now() > deadline) {

@@ -23,8 +23,9 @@ struct ProgramLimits {
   // Called with the output so far at least every 100 ms; true ends the child with SIGKILL.
   std::function<bool(const std::string& out)> stopWhen;
   // Where the child's standard output goes: a pipe that is read to its end (kept in `out`), /dev/full,
-  // or a pipe whose reader closes once it has `headBytes` (as `| head -c N` does).
-  enum class Output { kCollected, kFullDisk, kHead };
+  // a pipe whose reader closes once it has `headBytes` (as `| head -c N` does), or a pipe whose reader
+  // has closed before the child starts (every write fails).
+  enum class Output { kCollected, kFullDisk, kHead, kClosed };
   Output output = Output::kCollected;
   std::size_t headBytes = 10;
 };

@@ -1,9 +1,14 @@
 // tavorinshell-host: loads libtavorinshell.so, hands it files as the shell would and prints its page.
 #include <unistd.h>
 
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
 #include <iostream>
+#include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,7 +17,16 @@
 
 namespace {
 
-enum Exit { kOk = 0, kUsage = 1, kNotLoaded = 2, kRegistration = 3, kNoPage = 4, kTimedOut = 5 };
+enum Exit {
+  kOk = 0,
+  kUsage = 1,
+  kNotLoaded = 2,
+  kRegistration = 3,
+  kNoPage = 4,
+  kTimedOut = 5,
+  kOutputFailed = 6,
+  kOutOfMemory = 7,
+};
 
 constexpr const char* kUsageText =
     "usage: tavorinshell-host [--library PATH] [--registry FILE] [--register | --unregister]\n"
@@ -36,9 +50,20 @@ std::string DefaultLibrary() {
   return std::filesystem::exists(beside, ec) ? beside.string() : "libtavorinshell.so";
 }
 
-}  // namespace
+// Whether what was written to standard output reached it; a run whose output is lost ends with
+// kOutputFailed and says so on standard error, since a lost page or result line is no success.
+bool Written() {
+  std::cout.flush();
+  if (std::cout) return true;
+  std::cerr << "tavorinshell-host: Failed to write the output\n";
+  return false;
+}
 
-int main(int argc, char** argv) {
+const char* StoreFailure(platform::registry::StoreResult result) {
+  return result == platform::registry::StoreResult::kOutOfMemory ? ": out of memory\n" : "\n";
+}
+
+int Run(int argc, char** argv) {
   std::string library = DefaultLibrary();
   std::string registry_file;
   bool do_register = false;
@@ -50,7 +75,7 @@ int main(int argc, char** argv) {
     const bool has_value = i + 1 < argc;
     if (arg == "--help" || arg == "-h") {
       std::cout << kUsageText;
-      return kOk;
+      return Written() ? kOk : kOutputFailed;
     } else if (arg == "--library" && has_value) {
       library = argv[++i];
     } else if (arg == "--registry" && has_value) {
@@ -83,9 +108,17 @@ int main(int argc, char** argv) {
     std::cerr << kUsageText;
     return kUsage;
   }
-  if (!registry_file.empty() && !platform::registry::Load(registry_file)) {
-    std::cerr << "tavorinshell-host: cannot read the registry file " << registry_file << "\n";
-    return kUsage;
+  // A registration's load, change and save of the registry file is one step for other hosts.
+  std::optional<platform::registry::StoreLock> store_lock;
+  if (!registry_file.empty() && (do_register || do_unregister)) store_lock.emplace(registry_file);
+  if (!registry_file.empty()) {
+    const auto loaded = platform::registry::Load(registry_file);
+    if (loaded != platform::registry::StoreResult::kDone) {
+      std::cerr << "tavorinshell-host: cannot read the registry file " << registry_file << StoreFailure(loaded);
+      return loaded == platform::registry::StoreResult::kOutOfMemory ? kOutOfMemory : kUsage;
+    }
+    // A registry file that cannot be locked cannot be written safely either.
+    if (store_lock && !store_lock->Held()) platform::registry::DenyMachineWrites(true);
   }
 
   shellhost::Extension extension(library);
@@ -97,11 +130,16 @@ int main(int argc, char** argv) {
     const platform::HRESULT hr = do_register ? extension.DllRegisterServer() : extension.DllUnregisterServer();
     std::cout << (do_register ? "DllRegisterServer: " : "DllUnregisterServer: ") << shellhost::HresultText(hr)
               << std::endl;
+    if (!Written()) return kOutputFailed;
     if (platform::FAILED(hr)) return kRegistration;
-    if (!registry_file.empty() && !platform::registry::Save(registry_file)) {
-      std::cerr << "tavorinshell-host: cannot write the registry file " << registry_file << "\n";
-      return kRegistration;
+    if (!registry_file.empty()) {
+      const auto saved = platform::registry::Save(registry_file);
+      if (saved != platform::registry::StoreResult::kDone) {
+        std::cerr << "tavorinshell-host: cannot write the registry file " << registry_file << StoreFailure(saved);
+        return saved == platform::registry::StoreResult::kOutOfMemory ? kOutOfMemory : kRegistration;
+      }
     }
+    store_lock.reset();
   }
   if (files.empty()) return kOk;
 
@@ -110,14 +148,36 @@ int main(int argc, char** argv) {
     std::cout << "no page: DllGetClassObject " << shellhost::HresultText(page.get_class_object) << ", Initialize "
               << shellhost::HresultText(page.initialize) << ", AddPages " << shellhost::HresultText(page.add_pages)
               << std::endl;
-    return kNoPage;
+    return Written() ? kNoPage : kOutputFailed;
   }
   std::cout << "status: " << page.status << "\n";
   for (const std::string& line : page.tree) std::cout << line << "\n";
-  std::cout.flush();
+  if (!Written()) return kOutputFailed;
   if (!options.close_early && !page.filled) {
     std::cerr << "tavorinshell-host: the page did not finish reading within the time-out\n";
     return kTimedOut;
   }
   return kOk;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Output whose reader has gone fails its writes (and ends the run with kOutputFailed) instead of
+  // ending the program without a word.
+  std::signal(SIGPIPE, SIG_IGN);
+  // Nothing thrown leaves the program: running out of memory anywhere in the host is an exit code and a
+  // line, written without allocating.
+  try {
+    return Run(argc, argv);
+  } catch (const std::bad_alloc&) {
+    std::fputs("tavorinshell-host: out of memory\n", stderr);
+  } catch (const std::exception& failure) {
+    std::fputs("tavorinshell-host: ", stderr);
+    std::fputs(failure.what(), stderr);
+    std::fputs("\n", stderr);
+  } catch (...) {
+    std::fputs("tavorinshell-host: unexpected failure\n", stderr);
+  }
+  return kOutOfMemory;
 }

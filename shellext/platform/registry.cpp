@@ -1,14 +1,21 @@
 #include "shellext/platform/registry.hpp"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
+#include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <map>
+#include <memory>
 #include <mutex>
+#include <new>
 #include <sstream>
 
 namespace platform {
@@ -37,17 +44,43 @@ struct OpenKey {
   REGSAM access;
 };
 
+using Roots = std::map<HKEY, std::map<std::string, Key>>;  // root -> folded path -> key
+
+// Creates the key and every missing parent.
+Key& CreatePath(Roots& roots, HKEY root, const std::string& path) {
+  auto& keys = roots[root];
+  std::string prefix;
+  for (std::size_t start = 0; start < path.size();) {
+    std::size_t end = path.find('\\', start);
+    if (end == std::string::npos) end = path.size();
+    if (end > start) {
+      if (!prefix.empty()) prefix.push_back('\\');
+      prefix.append(path, start, end - start);
+      Key& created = keys[Fold(prefix)];
+      if (created.path.empty()) created.path = prefix;
+    }
+    start = end + 1;
+  }
+  return keys[Fold(prefix)];
+}
+
+// The keys the system always has.
+Roots FreshRoots() {
+  Roots roots;
+  roots[HKEY_CLASSES_ROOT];
+  CreatePath(roots, HKEY_LOCAL_MACHINE, kApprovedExtensionsKey);
+  return roots;
+}
+
 struct Registry {
   std::mutex mutex;
-  std::map<HKEY, std::map<std::string, Key>> roots;  // root -> folded path -> key
+  Roots roots;
   std::map<HKEY, OpenKey> open;
   std::uintptr_t next_handle = 0x1000;
   bool deny_machine_writes = false;
 
   void Fresh() {
-    roots.clear();
-    roots[HKEY_CLASSES_ROOT];
-    CreatePath(HKEY_LOCAL_MACHINE, kApprovedExtensionsKey);
+    roots = FreshRoots();
     deny_machine_writes = false;
   }
 
@@ -56,25 +89,11 @@ struct Registry {
     return it == roots.end() ? nullptr : &it->second;
   }
 
-  // Creates the key and every missing parent.
-  Key& CreatePath(HKEY root, const std::string& path) {
-    auto& keys = roots[root];
-    std::string prefix;
-    for (std::size_t start = 0; start < path.size();) {
-      std::size_t end = path.find('\\', start);
-      if (end == std::string::npos) end = path.size();
-      if (end > start) {
-        if (!prefix.empty()) prefix.push_back('\\');
-        prefix.append(path, start, end - start);
-        Key& created = keys[Fold(prefix)];
-        if (created.path.empty()) created.path = prefix;
-      }
-      start = end + 1;
-    }
-    return keys[Fold(prefix)];
-  }
+  Key& CreatePath(HKEY root, const std::string& path) { return platform::CreatePath(roots, root, path); }
 
-  bool Writable(HKEY root) const { return !(deny_machine_writes && root == HKEY_LOCAL_MACHINE); }
+  // Both roots are the machine's: HKEY_CLASSES_ROOT has no per-user part here, so a user who may not
+  // change the machine's keys may not change the classes either, as on the platform.
+  bool Writable(HKEY) const { return !deny_machine_writes; }
 
   // Resolves a handle (open or predefined) to its root and folded path.
   bool Resolve(HKEY handle, HKEY& root, std::string& folded, REGSAM& access) {
@@ -109,23 +128,28 @@ struct Registry {
 
 Registry& Instance() {
   static Registry* registry = [] {
-    auto* r = new Registry;  // kept to the end of the process: handles may be closed during exit
+    auto r = std::make_unique<Registry>();
     r->Fresh();
-    return r;
+    return r.release();  // kept to the end of the process: handles may be closed during exit
   }();
   return *registry;
 }
 
 // Runs f(registry, root, folded path, access) under the registry's lock for an open or predefined key.
+// A call that runs out of memory answers so, as the platform's calls do; what it changed before stays.
 template <class F>
 LONG OnKey(HKEY handle, F&& f) {
-  Registry& r = Instance();
-  std::lock_guard<std::mutex> lock(r.mutex);
-  HKEY root{};
-  std::string folded;
-  REGSAM access = 0;
-  if (!r.Resolve(handle, root, folded, access)) return ERROR_INVALID_HANDLE;
-  return f(r, root, folded, access);
+  try {
+    Registry& r = Instance();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    HKEY root{};
+    std::string folded;
+    REGSAM access = 0;
+    if (!r.Resolve(handle, root, folded, access)) return ERROR_INVALID_HANDLE;
+    return f(r, root, folded, access);
+  } catch (const std::bad_alloc&) {
+    return ERROR_OUTOFMEMORY;
+  }
 }
 
 std::string Join(const std::string& base, const char* sub) {
@@ -162,6 +186,134 @@ bool Unhex(const std::string& text, std::string& out) {
 }
 
 constexpr const char* kFileHeader = "tavorin-registry 1";
+
+// Closes its descriptor once, at the latest when it goes.
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  ~Descriptor() { Close(); }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int Get() const { return fd_; }
+  // False when the close reports an error (a write that had not reached the file).
+  bool Close() {
+    const int fd = fd_;
+    fd_ = -1;
+    return fd < 0 || ::close(fd) == 0;
+  }
+
+ private:
+  int fd_;
+};
+
+enum class Read { kRead, kMissing, kFailed };
+
+// The whole file into text. Only the end of the file ends the reading: an error of the read is a
+// failure, never a short file.
+Read ReadWhole(const std::string& path, std::string& text) {
+  Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (file.Get() < 0) return errno == ENOENT ? Read::kMissing : Read::kFailed;
+  char buffer[16384];
+  for (;;) {
+    const ssize_t n = ::read(file.Get(), buffer, sizeof buffer);
+    if (n == 0) return Read::kRead;
+    if (n > 0) {
+      text.append(buffer, static_cast<std::size_t>(n));
+    } else if (errno != EINTR) {
+      return Read::kFailed;
+    }
+  }
+}
+
+// Adds the keys and values of the store's text to roots; false when a line is not one of the store's.
+bool Parse(const std::string& text, Roots& roots) {
+  // Reading from memory fails only at the end of the text, or for memory, which throws.
+  std::istringstream in(text);
+  in.exceptions(std::ios::badbit);
+  std::string line;
+  if (!std::getline(in, line) || line != kFileHeader) return false;
+  while (std::getline(in, line)) {
+    std::istringstream fields(line);
+    fields.exceptions(std::ios::badbit);
+    std::string kind, path_hex, name_hex, data_hex, path_text, name, data;
+    unsigned long root = 0;
+    DWORD type = 0;
+    fields >> kind >> std::hex >> root >> path_hex;
+    if (!fields || !Unhex(path_hex, path_text)) return false;
+    const HKEY root_key = reinterpret_cast<HKEY>(static_cast<std::uintptr_t>(root));
+    if (root_key != HKEY_CLASSES_ROOT && root_key != HKEY_LOCAL_MACHINE) return false;
+    Key& key = CreatePath(roots, root_key, path_text);
+    if (kind == "K") continue;
+    fields >> name_hex >> std::dec >> type >> data_hex;
+    if (kind != "V" || !fields || !Unhex(name_hex, name) || !Unhex(data_hex, data)) return false;
+    key.values[Fold(name)] = Value{name, type, std::vector<BYTE>(data.begin(), data.end())};
+  }
+  return true;
+}
+
+std::string Serialize(const Roots& roots) {
+  std::ostringstream out;
+  out.exceptions(std::ios::badbit);  // a line that cannot be held is out of memory, never left out
+  out << kFileHeader << "\n";
+  for (const auto& [root, keys] : roots) {
+    for (const auto& [folded, key] : keys) {
+      if (key.path.empty()) continue;
+      out << "K " << std::hex << reinterpret_cast<std::uintptr_t>(root) << std::dec << " " << Hex(key.path) << "\n";
+      for (const auto& [n, value] : key.values) {
+        out << "V " << std::hex << reinterpret_cast<std::uintptr_t>(root) << std::dec << " " << Hex(key.path) << " "
+            << Hex(value.name) << " " << value.type << " " << Hex(std::string(value.data.begin(), value.data.end()))
+            << "\n";
+      }
+    }
+  }
+  return out.str();
+}
+
+bool WriteAll(int fd, const std::string& text) {
+  for (std::size_t done = 0; done < text.size();) {
+    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n > 0) {
+      done += static_cast<std::size_t>(n);
+    } else if (n < 0 && errno != EINTR) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Writes text to a file of this save's own beside path, synced, and renames it over path, so that a
+// reader sees the old file or the new one whole, and concurrent saves never share a half-written file.
+// The new file keeps the mode of the one it replaces; a file that may not be written is not replaced.
+bool Replace(const std::string& path, const std::string& text) {
+  static std::atomic<unsigned> saves{0};
+  const std::filesystem::path file(path);
+  const std::string folder = file.has_parent_path() ? file.parent_path().string() : ".";
+  struct stat old {};
+  const bool exists = ::stat(path.c_str(), &old) == 0;
+  if (!exists && errno != ENOENT) return false;
+  if (exists && ::access(path.c_str(), W_OK) != 0) return false;
+  std::string temporary;
+  int fd = -1;
+  // The name is unique within the process; a file left by an ended process of the same id is passed over.
+  for (int attempt = 0; fd < 0; ++attempt) {
+    temporary = path + ".new-" + std::to_string(::getpid()) + "-" + std::to_string(saves++);
+    // A new store gets the mode the user's umask leaves of 0666, as any new file.
+    fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && (errno != EEXIST || attempt == 100)) return false;
+  }
+  Descriptor out(fd);
+  const bool written = (!exists || ::fchmod(out.Get(), old.st_mode & 07777) == 0) && WriteAll(out.Get(), text) &&
+                       ::fsync(out.Get()) == 0 && out.Close();
+  if (!written || ::rename(temporary.c_str(), path.c_str()) != 0) {
+    ::unlink(temporary.c_str());
+    return false;
+  }
+  // The rename is the save; syncing the folder makes it last through a crash where the file system
+  // allows it.
+  Descriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir.Get() >= 0) ::fsync(dir.Get());
+  return true;
+}
 
 }  // namespace
 
@@ -271,64 +423,60 @@ void DenyMachineWrites(bool deny) {
   r.deny_machine_writes = deny;
 }
 
-bool Load(const std::string& path) {
-  Registry& r = Instance();
-  std::lock_guard<std::mutex> lock(r.mutex);
-  r.Fresh();
-  std::error_code ec;
-  const bool exists = std::filesystem::exists(path, ec);
-  if (exists) {
-    std::ifstream in(path);
-    std::string line;
-    if (!in || !std::getline(in, line) || line != kFileHeader) return false;
-    while (std::getline(in, line)) {
-      std::istringstream fields(line);
-      std::string kind, path_hex, name_hex, data_hex, path_text, name, data;
-      unsigned long root = 0;
-      DWORD type = 0;
-      fields >> kind >> std::hex >> root >> path_hex;
-      if (!fields || !Unhex(path_hex, path_text)) return false;
-      const HKEY root_key = reinterpret_cast<HKEY>(static_cast<std::uintptr_t>(root));
-      if (root_key != HKEY_CLASSES_ROOT && root_key != HKEY_LOCAL_MACHINE) return false;
-      Key& key = r.CreatePath(root_key, path_text);
-      if (kind == "K") continue;
-      fields >> name_hex >> std::dec >> type >> data_hex;
-      if (kind != "V" || !fields || !Unhex(name_hex, name) || !Unhex(data_hex, data)) return false;
-      key.values[Fold(name)] = Value{name, type, std::vector<BYTE>(data.begin(), data.end())};
-    }
+StoreResult Load(const std::string& path) {
+  try {
+    std::string text;
+    const Read read = ReadWhole(path, text);
+    if (read == Read::kFailed) return StoreResult::kFailed;
+    Roots roots = FreshRoots();
+    if (read == Read::kRead && !Parse(text, roots)) return StoreResult::kFailed;
+    // Where the store cannot be written, the machine part of the registry cannot be either.
+    const std::filesystem::path file(path);
+    const std::string dir = file.has_parent_path() ? file.parent_path().string() : ".";
+    const bool deny = ::access(read == Read::kRead ? path.c_str() : dir.c_str(), W_OK) != 0;
+    Registry& r = Instance();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    r.roots.swap(roots);
+    r.deny_machine_writes = deny;
+    return StoreResult::kDone;
+  } catch (const std::bad_alloc&) {
+    return StoreResult::kOutOfMemory;
   }
-  // Where the store cannot be written, the machine part of the registry cannot be either.
-  const std::filesystem::path file(path);
-  const std::string dir = file.has_parent_path() ? file.parent_path().string() : ".";
-  r.deny_machine_writes = ::access(exists ? path.c_str() : dir.c_str(), W_OK) != 0;
-  return true;
 }
 
-bool Save(const std::string& path) {
-  Registry& r = Instance();
-  std::lock_guard<std::mutex> lock(r.mutex);
-  const std::string temporary = path + ".new";
-  {
-    std::ofstream out(temporary, std::ios::trunc);
-    out << kFileHeader << "\n";
-    for (const auto& [root, keys] : r.roots) {
-      for (const auto& [folded, key] : keys) {
-        if (key.path.empty()) continue;
-        out << "K " << std::hex << reinterpret_cast<std::uintptr_t>(root) << std::dec << " " << Hex(key.path) << "\n";
-        for (const auto& [n, value] : key.values) {
-          out << "V " << std::hex << reinterpret_cast<std::uintptr_t>(root) << std::dec << " " << Hex(key.path) << " "
-              << Hex(value.name) << " " << value.type << " " << Hex(std::string(value.data.begin(), value.data.end()))
-              << "\n";
-        }
-      }
+StoreResult Save(const std::string& path) {
+  try {
+    std::string text;
+    {
+      Registry& r = Instance();
+      std::lock_guard<std::mutex> lock(r.mutex);
+      text = Serialize(r.roots);
     }
-    out.flush();
-    if (!out) {
-      std::remove(temporary.c_str());
-      return false;
+    return Replace(path, text) ? StoreResult::kDone : StoreResult::kFailed;
+  } catch (const std::bad_alloc&) {
+    return StoreResult::kOutOfMemory;
+  }
+}
+
+StoreLock::StoreLock(const std::string& path) {
+  // Named without allocating, so that the lock cannot fail for memory.
+  char name[PATH_MAX];
+  const int length = std::snprintf(name, sizeof name, "%s.lock", path.c_str());
+  if (length < 0 || static_cast<std::size_t>(length) >= sizeof name) return;
+  int fd = ::open(name, O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) fd = ::open(name, O_RDONLY | O_CLOEXEC);  // made by another user; locking needs no write
+  if (fd < 0) return;
+  while (::flock(fd, LOCK_EX) != 0) {
+    if (errno != EINTR) {
+      ::close(fd);
+      return;
     }
   }
-  return std::rename(temporary.c_str(), path.c_str()) == 0;
+  fd_ = fd;
+}
+
+StoreLock::~StoreLock() {
+  if (fd_ >= 0) ::close(fd_);  // lets the lock go
 }
 
 std::optional<std::string> ReadString(HKEY root, const std::string& key, const std::string& name) {

@@ -1,8 +1,9 @@
 #pragma once
 // Headless stand-in for the registry calls the COM server makes: keys under two roots, string and binary
 // values, access checks. The registry lives in memory; Load/Save keep it in a file between runs, and a
-// registry loaded from a file that cannot be written refuses every write under HKEY_LOCAL_MACHINE, as the
-// platform does for a user without administrator rights. All calls are safe from any thread.
+// registry loaded from a file that cannot be written refuses every write to the machine's keys, as the
+// platform does for a user without administrator rights. All calls are safe from any thread; a call that
+// runs out of memory answers ERROR_OUTOFMEMORY.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -25,6 +26,7 @@ inline constexpr LONG ERROR_SUCCESS = 0;
 inline constexpr LONG ERROR_FILE_NOT_FOUND = 2;
 inline constexpr LONG ERROR_ACCESS_DENIED = 5;
 inline constexpr LONG ERROR_INVALID_HANDLE = 6;
+inline constexpr LONG ERROR_OUTOFMEMORY = 14;
 inline constexpr LONG ERROR_MORE_DATA = 234;
 
 inline constexpr REGSAM KEY_QUERY_VALUE = 0x0001;
@@ -56,13 +58,37 @@ namespace registry {
 
 // Back to a fresh registry: only the keys the system always has, every write allowed.
 void Reset();
+
+// How a Load or a Save ended.
+enum class StoreResult { kDone, kFailed, kOutOfMemory };
+
 // Replaces the registry with the one stored in path (a fresh one when the file does not exist yet).
-// When the file cannot be written, writes under HKEY_LOCAL_MACHINE are refused. False when the file
-// exists but cannot be read or parsed.
-bool Load(const std::string& path);
-// Writes the registry to path (atomically: a new file renamed over the old one). False on failure.
-bool Save(const std::string& path);
-// Refuses (or allows again) every write under HKEY_LOCAL_MACHINE.
+// When the file cannot be written, writes to the machine's keys are refused. kFailed when the file
+// exists but cannot be read to its end or parsed; then the registry is left as it was.
+StoreResult Load(const std::string& path);
+// Writes the registry to a file of its own in the same folder, synced, and renames it over path, which
+// keeps its mode. kFailed when path exists but may not be written, or the writing fails: path is then
+// left as it was.
+StoreResult Save(const std::string& path);
+
+// One process's load, changes and save of the store at path, kept from other processes' while it lives.
+// Each save replaces the store's file, so the lock is held on a file beside it, path + ".lock", which
+// stays. Blocks until the lock is had. Held() is false when the lock file can neither be made nor
+// opened; a store that cannot be locked is not to be written.
+class StoreLock {
+ public:
+  explicit StoreLock(const std::string& path);
+  ~StoreLock();
+  StoreLock(const StoreLock&) = delete;
+  StoreLock& operator=(const StoreLock&) = delete;
+  bool Held() const { return fd_ >= 0; }
+
+ private:
+  int fd_ = -1;
+};
+
+// Refuses (or allows again) every write to the machine's keys: HKEY_LOCAL_MACHINE, and HKEY_CLASSES_ROOT,
+// which here has no per-user part and so is the machine's classes.
 void DenyMachineWrites(bool deny);
 
 // Test and host inspection: the string value (REG_SZ, without its terminating zero), if present.

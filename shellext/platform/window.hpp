@@ -8,6 +8,7 @@
 // list throw std::bad_alloc.
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -31,24 +32,30 @@ inline constexpr UINT WM_INITDIALOG = 0x0110;
 inline constexpr UINT WM_USER = 0x0400;
 
 // Dialog templates, as a library's resources carry them.
+// Constant data, as in a library's image: making them allocates nothing, so loading the library cannot
+// fail for memory.
 struct DialogControl {
   int id;
-  std::string class_name;  // "Static", "SysTreeView32", ...
+  const char* class_name;  // "Static", "SysTreeView32", ...
   int x, y, cx, cy;        // dialog units
   std::uint32_t style;
 };
 struct DialogTemplate {
   int id;
   int cx, cy;
-  std::string font;
+  const char* font;
   int font_size;
   std::uint32_t style;
-  std::vector<DialogControl> controls;
+  std::span<const DialogControl> controls;
+};
+struct StringResource {
+  int id;
+  const char* text;
 };
 // What a library's instance handle points to: its dialog templates and strings.
 struct ModuleResources {
-  std::vector<DialogTemplate> dialogs;
-  std::vector<std::pair<int, std::string>> strings;
+  std::span<const DialogTemplate> dialogs;
+  std::span<const StringResource> strings;
   const DialogTemplate* FindDialog(int id) const;
 };
 

@@ -94,6 +94,15 @@ TEST_F(ShellExtension, RegisteringWithoutWriteAccessIsDeniedAndRegistersNothing)
   EXPECT_EQ(Ext().DllUnregisterServer(), S_OK);
 }
 
+TEST_F(ShellExtension, UnregisteringWithoutWriteAccessIsDeniedAndRemovesNothing) {
+  ASSERT_EQ(Ext().DllRegisterServer(), S_OK);
+  registry::DenyMachineWrites(true);
+  EXPECT_EQ(Ext().DllUnregisterServer(), E_ACCESSDENIED);
+  EXPECT_TRUE(Approved());
+  EXPECT_TRUE(registry::KeyExists(HKEY_CLASSES_ROOT, kClassKey));
+  EXPECT_TRUE(registry::KeyExists(HKEY_CLASSES_ROOT, kHandlerKey));
+}
+
 TEST_F(ShellExtension, ClassObjectOnlyForItsClass) {
   void* object = nullptr;
   EXPECT_EQ(Ext().DllGetClassObject(IID_IUnknown, IID_IClassFactory, &object), CLASS_E_CLASSNOTAVAILABLE);

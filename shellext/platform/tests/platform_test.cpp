@@ -1,7 +1,10 @@
 // The platform stand-ins behave as the extension's code expects of the system's interfaces.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -10,6 +13,7 @@
 #include "shellext/platform/shell.hpp"
 #include "shellext/platform/window.hpp"
 #include "testing/capture_stdout.hpp"
+#include "testing/failing_new.hpp"
 
 namespace platform {
 Module& ThisModule() {
@@ -40,7 +44,7 @@ TEST(Registry, KeysAndValuesAreCaseInsensitiveAndTreesDeleteWhole) {
   EXPECT_TRUE(registry::KeyExists(HKEY_LOCAL_MACHINE, kApprovedExtensionsKey));
 }
 
-TEST(Registry, DeniedMachineWritesRefuseOpeningForWritingButNotForReading) {
+TEST(Registry, DeniedMachineWritesRefuseOpeningForWritingButNotForReadingInBothRoots) {
   registry::Reset();
   registry::DenyMachineWrites(true);
   HKEY key = nullptr;
@@ -48,8 +52,14 @@ TEST(Registry, DeniedMachineWritesRefuseOpeningForWritingButNotForReading) {
   ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, kApprovedExtensionsKey, 0, KEY_READ, &key), ERROR_SUCCESS);
   EXPECT_EQ(RegSetValueExA(key, "x", 0, REG_SZ, nullptr, 0), ERROR_ACCESS_DENIED);
   RegCloseKey(key);
-  EXPECT_EQ(RegCreateKeyExA(HKEY_CLASSES_ROOT, "a", 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr), ERROR_SUCCESS);
+  // The classes are the machine's too: no key made, none deleted.
+  EXPECT_EQ(RegCreateKeyExA(HKEY_CLASSES_ROOT, "a", 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
+            ERROR_ACCESS_DENIED);
+  EXPECT_EQ(RegOpenKeyExA(HKEY_CLASSES_ROOT, "a", 0, KEY_READ, &key), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE", 0, KEY_READ, &key), ERROR_SUCCESS);
   RegCloseKey(key);
+  EXPECT_EQ(RegDeleteTreeA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft"), ERROR_ACCESS_DENIED);
+  EXPECT_TRUE(registry::KeyExists(HKEY_LOCAL_MACHINE, kApprovedExtensionsKey));
   registry::Reset();
 }
 
@@ -63,13 +73,179 @@ TEST(Registry, SavedFileLoadsBackWithEveryKeyAndValue) {
   RegSetValueExA(key, "{A} b", 0, REG_SZ, reinterpret_cast<const BYTE*>(odd.c_str()),
                  static_cast<DWORD>(odd.size() + 1));
   RegCloseKey(key);
-  ASSERT_TRUE(registry::Save(path));
+  ASSERT_EQ(registry::Save(path), registry::StoreResult::kDone);
   registry::Reset();
-  ASSERT_TRUE(registry::Load(path));
+  ASSERT_EQ(registry::Load(path), registry::StoreResult::kDone);
   EXPECT_EQ(registry::ReadString(HKEY_LOCAL_MACHINE, kApprovedExtensionsKey, "{a} B"), odd);
 
   std::ofstream(path) << "something else\n";
-  EXPECT_FALSE(registry::Load(path));
+  EXPECT_EQ(registry::Load(path), registry::StoreResult::kFailed);
+  registry::Reset();
+}
+
+std::string Contents(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+unsigned Mode(const std::string& path) {
+  struct stat status {};
+  return ::stat(path.c_str(), &status) == 0 ? status.st_mode & 07777 : 0;
+}
+
+// A registry with one key of its own, to see whether a load replaced it.
+void MarkRegistry() {
+  registry::Reset();
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExA(HKEY_CLASSES_ROOT, "Marker", 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  RegCloseKey(key);
+}
+
+TEST(Registry, SaveReplacesTheFileWholeAndKeepsItsMode) {
+  testing_support::TempDir dir;
+  const std::string path = dir.Path() + "/registry";
+  const mode_t mask = ::umask(022);
+  ::umask(mask);
+  MarkRegistry();
+  ASSERT_EQ(registry::Save(path), registry::StoreResult::kDone);
+  EXPECT_EQ(Mode(path), 0666u & ~mask);
+  for (const unsigned mode : {0600u, 0640u, 0604u}) {
+    ASSERT_EQ(::chmod(path.c_str(), mode), 0);
+    ASSERT_EQ(registry::Save(path), registry::StoreResult::kDone);
+    EXPECT_EQ(Mode(path), mode);
+  }
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
+    names.push_back(entry.path().filename().string());
+  }
+  EXPECT_EQ(names, std::vector<std::string>{"registry"});
+  registry::Reset();
+}
+
+// A file that cannot be read to its end or is not a registry fails the load, which leaves the registry
+// as it was.
+TEST(Registry, FailedLoadLeavesTheRegistryAsItWas) {
+  testing_support::TempDir dir;
+  const std::string path = dir.Path() + "/registry";
+  MarkRegistry();
+  ASSERT_EQ(registry::Save(path), registry::StoreResult::kDone);
+  const std::string saved = Contents(path);
+  const std::size_t last_line = saved.rfind('\n', saved.size() - 2) + 1;
+  struct Case {
+    const char* name;
+    std::string contents;  // empty: the path names a folder
+  };
+  const Case cases[] = {
+      {"a folder", ""},
+      {"another header", "something else\n"},
+      {"a line cut short", saved.substr(0, last_line + 5)},
+      {"a line of another kind", saved + "X 80000000 -41\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(path);
+    if (c.contents.empty()) {
+      std::filesystem::create_directory(path);
+    } else {
+      std::ofstream(path, std::ios::binary) << c.contents;
+    }
+    registry::Reset();
+    EXPECT_EQ(registry::Load(path), registry::StoreResult::kFailed);
+    EXPECT_FALSE(registry::KeyExists(HKEY_CLASSES_ROOT, "Marker"));
+  }
+  registry::Reset();
+}
+
+// Every allocation of a load, a save and a registry call fails in turn: the call answers that it ran
+// out of memory, and a load or save that does changes neither the registry nor the file.
+TEST(Registry, AllocationFailuresAreAnsweredAndChangeNothing) {
+  testing_support::TempDir dir;
+  const std::string path = dir.Path() + "/registry";
+  const std::string other = dir.Path() + "/other";
+  registry::Reset();
+  HKEY key = nullptr;
+  for (int i = 0; i < 20; ++i) {
+    const std::string name = "CLSID\\{" + std::to_string(i) + "}\\InprocServer32";
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CLASSES_ROOT, name.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    const std::string data = "a value long enough not to fit a short string " + std::to_string(i);
+    ASSERT_EQ(RegSetValueExA(key, "ThreadingModel", 0, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()),
+                             static_cast<DWORD>(data.size() + 1)),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
+  }
+  ASSERT_EQ(registry::Save(path), registry::StoreResult::kDone);
+  const std::string full = Contents(path);
+  MarkRegistry();
+  ASSERT_EQ(registry::Save(other), registry::StoreResult::kDone);
+  const std::string marked = Contents(other);
+
+  std::size_t load_points = 0;
+  for (std::size_t nth = 1;; ++nth) {
+    MarkRegistry();
+    registry::StoreResult result;
+    bool failed = false;
+    {
+      failing_new::Armed armed;
+      failing_new::FailNth(nth);
+      result = registry::Load(path);
+      failed = failing_new::Failed();
+      failing_new::FailNth(0);
+    }
+    if (!failed) {
+      EXPECT_EQ(result, registry::StoreResult::kDone);
+      break;
+    }
+    ++load_points;
+    ASSERT_EQ(result, registry::StoreResult::kOutOfMemory) << nth;
+    EXPECT_TRUE(registry::KeyExists(HKEY_CLASSES_ROOT, "Marker")) << nth;
+  }
+  EXPECT_GT(load_points, 20u);
+
+  std::size_t save_points = 0;
+  for (std::size_t nth = 1;; ++nth) {
+    ASSERT_EQ(registry::Load(path), registry::StoreResult::kDone);
+    registry::StoreResult result;
+    bool failed = false;
+    {
+      failing_new::Armed armed;
+      failing_new::FailNth(nth);
+      result = registry::Save(other);
+      failed = failing_new::Failed();
+      failing_new::FailNth(0);
+    }
+    if (!failed) {
+      EXPECT_EQ(result, registry::StoreResult::kDone);
+      EXPECT_EQ(Contents(other), full);
+      break;
+    }
+    ++save_points;
+    ASSERT_EQ(result, registry::StoreResult::kOutOfMemory) << nth;
+    EXPECT_EQ(Contents(other), marked) << nth;
+  }
+  EXPECT_GT(save_points, 20u);
+
+  for (std::size_t nth = 1;; ++nth) {
+    LONG result;
+    bool failed = false;
+    {
+      failing_new::Armed armed;
+      failing_new::FailNth(nth);
+      result = RegCreateKeyExA(HKEY_CLASSES_ROOT, "A\\Path\\Of\\Keys\\Long Enough To Allocate", 0, nullptr, 0,
+                               KEY_WRITE, nullptr, &key, nullptr);
+      failed = failing_new::Failed();
+      failing_new::FailNth(0);
+    }
+    if (!failed) {
+      ASSERT_EQ(result, ERROR_SUCCESS);
+      RegCloseKey(key);
+      break;
+    }
+    ASSERT_EQ(result, ERROR_OUTOFMEMORY) << nth;
+  }
   registry::Reset();
 }
 
@@ -128,15 +304,10 @@ UINT RecordingCallback(HWND, UINT message, PROPSHEETPAGEA*) {
   return 1;
 }
 
-const ModuleResources kResources{{DialogTemplate{7,
-                                                 100,
-                                                 100,
-                                                 "MS Shell Dlg",
-                                                 8,
-                                                 WS_CHILD,
-                                                 {DialogControl{1, "Static", 0, 0, 10, 10, WS_VISIBLE},
-                                                  DialogControl{2, WC_TREEVIEWA, 0, 10, 10, 10, WS_VISIBLE}}}},
-                                 {}};
+constexpr DialogControl kControls[] = {{1, "Static", 0, 0, 10, 10, WS_VISIBLE},
+                                       {2, WC_TREEVIEWA, 0, 10, 10, 10, WS_VISIBLE}};
+constexpr DialogTemplate kDialogs[] = {{7, 100, 100, "MS Shell Dlg", 8, WS_CHILD, kControls}};
+constexpr ModuleResources kResources{kDialogs, {}};
 
 TEST(Window, PageDialogGetsItsDescriptionAndPostedMessagesDieWithTheWindow) {
   seen.clear();
