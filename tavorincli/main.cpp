@@ -140,7 +140,7 @@ int Main(int argc, char** argv) {
   std::_Exit(code);
 }
 
-int Run(int argc, char** argv) noexcept {
+int RunMain(int argc, char** argv) noexcept {
   try {
     return Main(argc, argv);
   } catch (const std::exception& e) {
@@ -157,5 +157,5 @@ int main(int argc, char** argv) {
   // the program.
   std::signal(SIGPIPE, SIG_IGN);
   cli::ExitWithTheLastLineOnTerminate();
-  Leave(Run(argc, argv));
+  Leave(RunMain(argc, argv));
 }
