@@ -35,10 +35,9 @@ int Add(const void* buffer, int length, double entropy) { return RAND_OpenSSL()-
 int Status() { return mode.load() == Mode::kPass ? RAND_OpenSSL()->status() : 0; }
 
 const RAND_METHOD kMethod = {Seed, Bytes, nullptr, Add, Bytes, Status};
+const RAND_METHOD* replaced = nullptr;
 
 }  // namespace
-
-const RAND_METHOD* replaced = nullptr;
 
 FailingRandom::FailingRandom() {
   mode = Mode::kPass;

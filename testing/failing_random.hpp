@@ -17,7 +17,4 @@ class FailingRandom {
   void Fail(bool queue_error = true);
 };
 
-// What the generator's callers report of the error queued by Fail().
-inline constexpr const char* kFailingRandomReason = "EVP_RAND_CTX_new: malloc failure";
-
 }  // namespace testing_support

@@ -198,7 +198,6 @@ TEST(PrintRecordings, RepeatedTextsStopAtTheLimit) {
 class ClosedAfter : public std::streambuf {
  public:
   explicit ClosedAfter(std::size_t room) : room_(room) {}
-  std::size_t Taken() const { return taken_; }
 
  protected:
   int_type overflow(int_type c) override {
@@ -223,8 +222,9 @@ TEST(Print, AFailedWriteEndsTheListing) {
   const File file{1, "/m", "/" + std::string(1023, 'p'), 0, 0, false, 0, 0};
   Recording recording = Minimal();
   tavorin::client::RecordingTrack track;
-  track.files.assign(20000, 1);  // 20 MiB of repeated path, against a limit of about 1.3 MiB
+  track.files.assign(20000, 1);
   recording.tracks = {track};
+  // 60,000 references to a path of 1 KiB: 59 MiB of repeated text, against a limit of 3.7 MiB.
   const std::vector<Recording> recordings(3, recording);
   const ReferenceLimit limit{8, 0};
   {
