@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <optional>
 #include <string_view>
@@ -43,6 +44,18 @@ constexpr StepEnd kFilesListed{"Failed to get files", kExitCommandFailed};
 // Both earlier steps of the recordings command (files, then receivers) end with this line.
 constexpr StepEnd kFilesForRecordings{"Failed to retrieve files", kExitCommandFailed};
 constexpr StepEnd kRecordingsListed{"Failed to get recordings", kExitCommandFailed};
+
+// The exit code of the last line a run wrote (and flushed), or -1 before one: what the terminate handler
+// of ExitWithTheLastLineOnTerminate ends the process with. The program makes one run.
+std::atomic<int> last_line_code{-1};
+std::terminate_handler replaced_terminate = nullptr;
+
+[[noreturn]] void TerminateAfterTheLastLine() {
+  const int code = last_line_code.load();
+  if (code >= 0) std::_Exit(code);
+  if (replaced_terminate != nullptr) replaced_terminate();
+  std::abort();
+}
 
 // The reason of a request that failed in the client itself (a handler of its connection threw): the
 // client completes it as cancelled, with the reason as text. Empty for every other failure, whose line
@@ -99,6 +112,7 @@ class Run {
       }
     }
     code_ = code;
+    last_line_code = code;
     if (result_ == nullptr) return;
     Outcome outcome;
     outcome.exitCode = code;
@@ -358,6 +372,12 @@ int RunCommand(const RunSettings& settings, const std::shared_ptr<Credentials>& 
   }
   TearDown(connection, pool);
   return code;
+}
+
+void ExitWithTheLastLineOnTerminate() noexcept {
+  last_line_code = -1;
+  const std::terminate_handler replaced = std::set_terminate(TerminateAfterTheLastLine);
+  if (replaced != TerminateAfterTheLastLine) replaced_terminate = replaced;
 }
 
 int FailedToStart(std::ostream& out, std::ostream& errors, const char* what) noexcept {

@@ -103,6 +103,13 @@ struct RunSettings {
 int RunCommand(const RunSettings& settings, const std::shared_ptr<Credentials>& credentials, std::ostream& out,
                std::ostream& errors) noexcept;
 
+// Once a run's last line is written and flushed, the process ends with that line's exit code whatever
+// reaches std::terminate afterwards (a library's destructor that throws while the I/O threads are torn
+// down): installs a terminate handler that exits with it at once, without unwinding or the destructors
+// of statics, and that before the last line does what the handler it replaces does. For main, once
+// before its run.
+void ExitWithTheLastLineOnTerminate() noexcept;
+
 // Ends a program that failed before its run could start with "Failed to connect: `what`" (written as
 // RunCommand writes it); returns the exit code.
 int FailedToStart(std::ostream& out, std::ostream& errors, const char* what) noexcept;

@@ -1,5 +1,7 @@
 // tavorincli: runs one command against a Tavorin server and prints its outcome.
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <iostream>
 #include <memory>
@@ -11,6 +13,10 @@
 #include "tavorincli/chain.hpp"
 #include "utility/wipe.hpp"
 #include "utility/wipe_arguments.hpp"
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 namespace po = boost::program_options;
 
@@ -122,12 +128,19 @@ int Main(int argc, char** argv) {
   return cli::RunCommand(settings, credentials, std::cout, std::cerr);
 }
 
-}  // namespace
+// Ends the process with `code` once the output is flushed. The destructors of statics and thread-locals
+// and the exit handlers are left out: ours hold nothing that must outlive the run, and a library's that
+// throws or fails there would turn the code of the line already printed into an abort.
+[[noreturn]] void Leave(int code) noexcept {
+  std::fflush(stdout);  // std::cout and std::cerr write through C's streams
+  std::fflush(stderr);
+#if defined(__SANITIZE_ADDRESS__)
+  __lsan_do_leak_check();  // the exit handler that would have done it does not run
+#endif
+  std::_Exit(code);
+}
 
-int main(int argc, char** argv) {
-  // A reader that went away makes a write fail, which ends the run with its message, instead of killing
-  // the program.
-  std::signal(SIGPIPE, SIG_IGN);
+int RunMain(int argc, char** argv) noexcept {
   try {
     return Main(argc, argv);
   } catch (const std::exception& e) {
@@ -135,4 +148,14 @@ int main(int argc, char** argv) {
   } catch (...) {
     return cli::FailedToStart(std::cout, std::cerr, "unknown exception");
   }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // A reader that went away makes a write fail, which ends the run with its message, instead of killing
+  // the program.
+  std::signal(SIGPIPE, SIG_IGN);
+  cli::ExitWithTheLastLineOnTerminate();
+  Leave(RunMain(argc, argv));
 }

@@ -68,6 +68,7 @@ template <class List>
 std::ostream& operator<<(std::ostream& out, Joined<List> joined) {
   bool first = true;
   for (const auto& text : joined.texts) {
+    if (!out) break;
     if (!first) out << ';';
     first = false;
     out << text;
@@ -135,7 +136,8 @@ class RecordingsPrinter {
     left_ = limit_;
   }
 
-  // Writes one recording's block; false when its references reached the limit, and the block stops there.
+  // Writes one recording's block; false when its references reached the limit or a write failed, and the
+  // block stops there.
   bool Print(const Recording& r) {
     out_ << "Token: " << Decimal{r.token} << "\nName: " << r.name << "\nLocation: " << r.location
          << "\nDescription: " << r.description << "\nRetentionTime: " << Decimal{r.retentiontime}
@@ -146,14 +148,15 @@ class RecordingsPrinter {
     if (r.activejob) out_ << "\nActiveJob: " << Decimal{*r.activejob};
     out_ << "\nTracks:";
     for (const auto& t : r.tracks) {
-      if (!PrintTrack(t)) return false;
+      if (!out_ || !PrintTrack(t)) return false;
     }
     out_ << "\nJobs:";
     for (const auto& j : r.jobs) {
+      if (!out_) return false;
       out_ << "\n  Token: " << Decimal{j.token} << "\n  Enabled: " << Flag{j.enabled} << "\n  Name: " << j.name
            << "\n  Priority: " << Decimal{j.priority} << "\n  Sources:";
       for (const auto& s : j.sources) {
-        if (!PrintSource(s)) return false;
+        if (!out_ || !PrintSource(s)) return false;
       }
     }
     return true;
@@ -184,6 +187,7 @@ class RecordingsPrinter {
          << "\n  PostEventTimeRecordOnEvent: " << Decimal{static_cast<std::uint32_t>(t.posteventtimerecordonevent)}
          << "\n  Files:";
     for (const auto token : t.files) {
+      if (!out_) return false;
       out_ << "\n    Token: " << Decimal{token};
       if (const File* file = files_.Find(token)) {
         if (!Spend(RepeatedBytes(*file))) return false;
@@ -192,6 +196,7 @@ class RecordingsPrinter {
     }
     out_ << "\n  CodecIndices:";
     for (const auto& c : t.codecindices) {
+      if (!out_) return false;
       out_ << "\n    Id: " << Decimal{c.id} << "\n    Codec: " << Name(kCodecs, c.codec)
            << "\n    Parameters: " << c.parameters;
     }
@@ -211,6 +216,7 @@ class RecordingsPrinter {
     out_ << "\n    Token: " << Decimal{s.token} << "\n    Type: " << Name(kSourceTypes, s.type)
          << "\n    SourceTracks:";
     for (const auto& st : s.tracks) {
+      if (!out_) return false;
       out_ << "\n      Token: " << Decimal{st.token}
            << "\n      TrackId: " << Decimal{static_cast<std::uint32_t>(st.recordingtrackid)}
            << "\n      State: " << Name(kSourceTrackStates, st.state) << "\n      Error: " << st.error
@@ -232,6 +238,7 @@ class RecordingsPrinter {
 
 void PrintFiles(std::ostream& out, const std::vector<File>& files) {
   for (const auto& f : files) {
+    if (!out) return;
     if (&f != &files.front()) out << "\n\n";
     out << "Token: " << Decimal{f.token} << "\nMount Point: " << f.mountpoint << "\nPath: " << f.path
         << "\nMonitor State: " << Name(kMonitorStates, f.monitorstate) << "\nState: " << Name(kFileStates, f.state);
@@ -242,8 +249,9 @@ std::string PrintRecordings(std::ostream& out, const std::vector<Recording>& rec
                             const std::vector<Receiver>& receivers, const ReferenceLimit& limit) {
   RecordingsPrinter printer(out, recordings, files, receivers, limit);
   for (const auto& r : recordings) {
+    if (!out) return {};
     if (&r != &recordings.front()) out << "\n\n";
-    if (!printer.Print(r)) return printer.FailureText();
+    if (!printer.Print(r)) return out ? printer.FailureText() : std::string();
   }
   return {};
 }

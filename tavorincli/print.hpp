@@ -1,7 +1,8 @@
 #pragma once
 // The texts of the two listing commands, written to a stream as they are made: what a listing holds
 // beyond the lists it prints is an index of the files and of the receivers, never its text. Each call
-// stands alone; a stream must not be shared by two calls at once.
+// stands alone; a stream must not be shared by two calls at once. Each stops at the first write that fails
+// (the stream's failbit or badbit): the rest is not formatted, and the stream's state tells the failure.
 #include <cstddef>
 #include <ostream>
 #include <string>
@@ -27,8 +28,9 @@ void PrintFiles(std::ostream& out, const std::vector<tavorin::client::File>& fil
 
 // One block per recording with its tracks (file tokens joined to the files' paths) and its jobs (job
 // sources joined to their receivers), blocks separated by an empty line; no line end follows. Returns
-// an empty text when the whole listing was written, or the failure text when the repeated texts reached
-// `limit`: the listing then stops there. Throws what writing to `out`, or an allocation, throws.
+// the failure text when the repeated texts reached `limit` (the listing then stops there), or an empty
+// text: the whole listing was written, or a write failed. Throws what writing to `out`, or an
+// allocation, throws.
 std::string PrintRecordings(std::ostream& out, const std::vector<tavorin::client::Recording>& recordings,
                             const std::vector<tavorin::client::File>& files,
                             const std::vector<tavorin::client::Receiver>& receivers, const ReferenceLimit& limit = {});

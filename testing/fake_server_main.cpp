@@ -36,7 +36,8 @@ int main(int argc, char** argv) {
     for (std::size_t i = 0; i < config.files.size(); ++i) {
       config.files[i] = samples[i % samples.size()];
       config.files[i].token = i + 1;
-      config.files[i].path += "." + std::to_string(i);
+      // Appended piece by piece: GCC 12 misreports `"." + std::to_string(i)` (-Wrestrict) in optimised builds.
+      config.files[i].path.append(".").append(std::to_string(i));
     }
   }
   config.receivers = testing_support::SampleReceivers();

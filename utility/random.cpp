@@ -1,25 +1,59 @@
 #include "utility/random.hpp"
 
+#include <openssl/err.h>
 #include <openssl/rand.h>
 
+#include <algorithm>
+#include <array>
 #include <cfloat>
 #include <climits>
 #include <cstdint>
+#include <cstdio>
 #include <random>
-
-#include "utility/cipher.hpp"
 
 namespace utility {
 namespace {
 
+// Made before it is needed: copying an exception of the standard library allocates nothing, so the
+// failure is told even when there is no memory for OpenSSL's reason.
+const RandomUnavailable kUnavailableWithoutMemory("No random bytes: no memory for OpenSSL's reason");
+
+// The failure with the first error OpenSSL queued on this thread; then the queue is emptied, so that
+// what is left in it is not taken for the failure of this thread's next TLS call. The text is composed
+// without allocating.
+RandomUnavailable Unavailable() noexcept {
+  const char* function = nullptr;
+  const unsigned long code = ERR_peek_error_all(nullptr, nullptr, &function, nullptr, nullptr);
+  std::array<char, 320> what{};
+  constexpr char kPrefix[] = "No random bytes: ";
+  const char* reason = code == 0 ? nullptr : ERR_reason_error_string(code);
+  if (code == 0) {
+    std::snprintf(what.data(), what.size(), "%sOpenSSL's generator gave no reason", kPrefix);
+  } else if (reason == nullptr) {
+    const std::size_t length = sizeof(kPrefix) - 1;
+    std::copy_n(kPrefix, length, what.data());
+    ERR_error_string_n(code, what.data() + length, what.size() - length);
+  } else if (function == nullptr || *function == '\0') {
+    std::snprintf(what.data(), what.size(), "%s%s", kPrefix, reason);
+  } else {
+    std::snprintf(what.data(), what.size(), "%s%s: %s", kPrefix, function, reason);
+  }
+  ERR_clear_error();  // `function` lives in the queue
+  try {
+    return RandomUnavailable(what.data());
+  } catch (...) {
+    return kUnavailableWithoutMemory;
+  }
+}
+
 // The values of these functions serve as security nonces, so they come from OpenSSL's CSPRNG. A failing
-// CSPRNG means no unpredictable value can be produced at all; handing out a predictable one instead would
-// be silently insecure, so the process stops with OpenSSL's error queue.
+// CSPRNG means no unpredictable value can be produced at all: handing out a predictable one instead would
+// be silently insecure, so the caller gets the failure.
 void CryptoRandom(void* data, std::size_t length) {
   auto* bytes = static_cast<unsigned char*>(data);
   while (length > 0) {
     const int chunk = length > static_cast<std::size_t>(INT_MAX) ? INT_MAX : static_cast<int>(length);
-    if (RAND_bytes(bytes, chunk) != 1) OpenSslFatal();
+    if (RAND_bytes(bytes, chunk) != 1) throw Unavailable();
     bytes += chunk;
     length -= static_cast<std::size_t>(chunk);
   }

@@ -7,6 +7,8 @@
 
 #include <boost/system/system_error.hpp>
 
+#include "utility/random.hpp"
+
 namespace utility {
 namespace {
 
@@ -21,6 +23,8 @@ class ThrownCategoryImpl final : public boost::system::error_category {
         return "std::length_error";
       case Thrown::kException:
         return "unexpected exception";
+      case Thrown::kNoRandom:
+        return "No random bytes";
       case Thrown::kUnknown:
         break;
     }
@@ -50,6 +54,8 @@ boost::system::error_code ThrownError() noexcept {
     return MakeErrorCode(Thrown::kBadAlloc);
   } catch (const std::length_error&) {
     return MakeErrorCode(Thrown::kLengthError);
+  } catch (const RandomUnavailable&) {
+    return MakeErrorCode(Thrown::kNoRandom);
   } catch (const std::exception&) {
     return MakeErrorCode(Thrown::kException);
   } catch (...) {

@@ -11,6 +11,7 @@ enum class Thrown {
   kLengthError = 2,  // "std::length_error"
   kException = 3,    // any other std::exception
   kUnknown = 4,      // anything else
+  kNoRandom = 5,     // "No random bytes": utility::RandomUnavailable, without OpenSSL's reason
 };
 
 const boost::system::error_category& ThrownCategory() noexcept;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <future>
 #include <memory>
 #include <optional>
@@ -20,7 +21,9 @@
 #include "tavorincli/tests/sample_texts.hpp"
 #include "testing/client_loop.hpp"
 #include "testing/failing_new.hpp"
+#include "testing/failing_random.hpp"
 #include "testing/fake_server.hpp"
+#include "testing/proxy_fake.hpp"
 
 namespace {
 
@@ -29,9 +32,10 @@ using testing_support::FakeServer;
 using testing_support::FakeServerConfig;
 using testing_support::Reaction;
 
-class ChainLoop : public testing_support::ClientLoop<cli::Connection> {
+template <class ConnectionT = cli::Connection>
+class ChainLoop : public testing_support::ClientLoop<ConnectionT> {
  public:
-  std::shared_ptr<cli::Connection> Client() const { return client_; }
+  std::shared_ptr<cli::Connection> Client() const { return this->client_; }
 };
 
 // Once the authentication request is out, the command's steps run without the user name and password:
@@ -238,6 +242,98 @@ TEST(Chain, AnAllocationFailureInTheListingEndsTheRun) {
     EXPECT_EQ(ended->text.substr(0, listed), listing.substr(0, listed));
   }
   EXPECT_GT(failed, 0u) << "no allocation of the listing failed";
+}
+
+// A connection that makes the random generator fail once it is connected: the TLS handshake has had its
+// random bytes, and the chain's next need of them fails.
+class FailingRandomOnceConnected : public cli::Connection {
+ public:
+  FailingRandomOnceConnected(boost::asio::io_context& io_context, testing_support::FailingRandom& random)
+      : Connection(io_context), random_(random) {}
+
+  std::weak_ptr<sock::ConnectionBlock> Connect(const sock::ProxyParams& proxy, const std::string& host,
+                                               std::uint16_t port, bool tls, ConnectCompletion completion) override {
+    return Connection::Connect(proxy, host, port, tls,
+                               [this, completion = std::move(completion)](const boost::system::error_code& error) {
+                                 if (!error) random_.Fail();
+                                 completion(error);
+                               });
+  }
+
+ private:
+  testing_support::FailingRandom& random_;
+};
+
+// A random generator that gives no bytes ends the step that needed them with its reason, and nothing
+// predictable goes out in their place: the client nonce of the authentication, and the client nonce of
+// an HTTP proxy's Digest challenge (whose reason is a code, without OpenSSL's text).
+TEST(Chain, ARandomGeneratorWithoutBytesEndsTheStepThatNeedsThem) {
+  {
+    testing_support::FailingRandom random;
+    FakeServer server(cli_test::SampleServerConfig());
+    ASSERT_EQ(server.Start(), "");
+    ChainLoop<FailingRandomOnceConnected> loop;
+    ASSERT_EQ(loop.MakeClient(random), tavorin::client::Error());
+    std::promise<cli::Outcome> result;
+    std::ostringstream out;
+    cli::RunChain(loop.Client(), sock::ProxyParams(), "127.0.0.1", server.Port(), cli::ChainParameters(),
+                  std::make_shared<cli::Credentials>("admin", "kumquats"), {&out, &result});
+    auto future = result.get_future();
+    ASSERT_EQ(future.wait_for(30s), std::future_status::ready);
+    const auto outcome = future.get();
+    const std::string line =
+        "Failed to retrieve authentication nonce: No random bytes: EVP_RAND_CTX_new: malloc failure";
+    EXPECT_EQ(outcome.text, line);
+    EXPECT_EQ(outcome.exitCode, cli::kExitNonceFailed);
+    EXPECT_EQ(out.str(), line + "\n");
+    EXPECT_EQ(server.Authentications(), 0);
+  }
+  {
+    testing_support::FailingRandom random;
+    const std::string challenge =
+        "HTTP/1.1 407 Proxy Authentication Required\r\nProxy-Authenticate: Digest realm=\"r\", nonce=\"n\", "
+        "qop=\"auth\"\r\nContent-Length: 0\r\n\r\n";
+    testing_support::ScriptedPeer proxy({{testing_support::ReadUntil("\r\n\r\n"), testing_support::Write(challenge)}});
+    ChainLoop loop;
+    ASSERT_EQ(loop.MakeClient(), tavorin::client::Error());
+    random.Fail();  // the TLS context has had its bytes
+    std::promise<cli::Outcome> result;
+    std::ostringstream out;
+    const sock::ProxyParams through(sock::PROXYTYPE_HTTP, "127.0.0.1", proxy.Port(), false, "u", "p");
+    cli::RunChain(loop.Client(), through, "127.0.0.1", 9, cli::ChainParameters(),
+                  std::make_shared<cli::Credentials>("admin", "kumquats"), {&out, &result});
+    auto future = result.get_future();
+    ASSERT_EQ(future.wait_for(30s), std::future_status::ready);
+    EXPECT_EQ(future.get().exitCode, cli::kExitConnectFailed);
+    EXPECT_EQ(out.str(), "Failed to connect: No random bytes\n");
+    EXPECT_EQ(proxy.Received(0).find("Proxy-Authorization"), std::string::npos) << proxy.Received(0);
+  }
+}
+
+// Once the last line is out, a throw that reaches std::terminate (a library's destructor that throws on
+// an I/O thread while it is torn down) leaves the process with that line's exit code; before the last
+// line, the handler it replaced runs (the standard library's, which aborts).
+TEST(ChainDeathTest, ATerminateAfterTheLastLineKeepsItsExitCode) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  struct ThrowsWhenDestroyed {
+    ~ThrowsWhenDestroyed() noexcept(false) { throw std::runtime_error("from a destructor"); }
+  };
+  const auto terminate_on_a_thread = [] { std::thread([] { ThrowsWhenDestroyed throws; }).join(); };
+  EXPECT_EXIT(
+      {
+        cli::ExitWithTheLastLineOnTerminate();
+        std::ostringstream out;
+        std::ostringstream errors;
+        cli::FailedToStart(out, errors, "no threads");
+        terminate_on_a_thread();
+      },
+      ::testing::ExitedWithCode(cli::kExitConnectFailed), "");
+  EXPECT_EXIT(
+      {
+        cli::ExitWithTheLastLineOnTerminate();
+        terminate_on_a_thread();
+      },
+      ::testing::KilledBySignal(SIGABRT), "terminate called after throwing an instance of 'std::runtime_error'");
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "testing/program_run.hpp"
 #include "testing/proxy_launchers.hpp"
 #include "testing/proxy_process.hpp"
+#include "testing/repeated_bodies.hpp"
 #include "testing/silent_peer.hpp"
 
 namespace {
@@ -346,6 +347,19 @@ TEST_F(TavorincliDirect, AnOutputThatFailsIsReportedOnStandardError) {
     EXPECT_EQ(run.exitCode, c.code);
     EXPECT_EQ(run.err, c.err);
   }
+}
+
+// The first write that fails ends the listing, before its references reach their limit: a path of
+// 1 MiB named 100 times would print about 100 MiB, past the limit of about 72 MiB.
+TEST(TavorincliDirectOutput, AFailedWriteEndsAListingPastTheReferenceLimit) {
+  auto config = cli_test::SampleServerConfig();
+  config.files = {tavorin::client::File{7, "/m", "/" + std::string(std::size_t{1} << 20, 'p'), 0, 0, false, 0, 0}};
+  config.recordings = {testing_support::RecordingNaming(std::vector<std::uint64_t>(100, 7), {})};
+  FakeServer server(config);
+  ASSERT_EQ(server.Start(), "");
+  const CliRun run = RunCliInto(testing_support::ProgramLimits::Output::kHead, Args(server, {"--getrecordings"}));
+  EXPECT_EQ(run.exitCode, cli::kExitCommandFailed);
+  EXPECT_EQ(run.err, "Failed to write the output\n");
 }
 
 TEST(TavorincliDirectNoServer, NothingListening) {

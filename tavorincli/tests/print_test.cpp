@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <streambuf>
 
 #include "tavorincli/print.hpp"
 
@@ -191,6 +192,52 @@ TEST(PrintRecordings, RepeatedTextsStopAtTheLimit) {
   EXPECT_EQ(RecordingsText({with_sources}, {}, {receiver}, {1, 84}).find('|'), std::string::npos);
   // The default limit leaves ordinary repetition alone.
   EXPECT_EQ(RecordingsText({with_files, with_sources}, files, {receiver}).find('|'), std::string::npos);
+}
+
+// An output that takes `room` bytes, then fails every write (a reader that went away).
+class ClosedAfter : public std::streambuf {
+ public:
+  explicit ClosedAfter(std::size_t room) : room_(room) {}
+
+ protected:
+  int_type overflow(int_type c) override {
+    const char byte = traits_type::to_char_type(c);
+    return xsputn(&byte, 1) == 1 ? c : traits_type::eof();
+  }
+  std::streamsize xsputn(const char*, std::streamsize size) override {
+    if (taken_ + static_cast<std::size_t>(size) > room_) return 0;
+    taken_ += static_cast<std::size_t>(size);
+    return size;
+  }
+
+ private:
+  std::size_t room_;
+  std::size_t taken_ = 0;
+};
+
+// The first write that fails ends the listing: a recordings listing whose references are past the limit
+// stops there and reports no limit (the stream's state tells the failure), whether the write fails at
+// once, in a block's head or among a track's references.
+TEST(Print, AFailedWriteEndsTheListing) {
+  const File file{1, "/m", "/" + std::string(1023, 'p'), 0, 0, false, 0, 0};
+  Recording recording = Minimal();
+  tavorin::client::RecordingTrack track;
+  track.files.assign(20000, 1);
+  recording.tracks = {track};
+  // 60,000 references to a path of 1 KiB: 59 MiB of repeated text, against a limit of 3.7 MiB.
+  const std::vector<Recording> recordings(3, recording);
+  const ReferenceLimit limit{8, 0};
+  {
+    std::ostringstream out;
+    EXPECT_NE(PrintRecordings(out, recordings, {file}, {}, limit), "");  // on a stream that takes it all
+  }
+  for (const std::size_t room : {std::size_t{0}, std::size_t{100}, std::size_t{500000}}) {
+    SCOPED_TRACE(room);
+    ClosedAfter output(room);
+    std::ostream out(&output);
+    EXPECT_EQ(PrintRecordings(out, recordings, {file}, {}, limit), "");
+    EXPECT_TRUE(out.bad());
+  }
 }
 
 }  // namespace

@@ -1,12 +1,17 @@
 #include "utility/random.hpp"
 
 #include <gtest/gtest.h>
+#include <openssl/err.h>
 
 #include <algorithm>
 #include <array>
 #include <cfloat>
+#include <functional>
 #include <set>
 #include <string>
+
+#include "testing/failing_new.hpp"
+#include "testing/failing_random.hpp"
 
 namespace {
 
@@ -62,6 +67,45 @@ TEST(RandomBytes, FillTheRequestedLength) {
   utility::FillRandomBytes(untouched.data(), 0);
   EXPECT_EQ(untouched, (std::array<std::uint8_t, 64>{}));
   utility::FillRandomBytes(nullptr, 10);
+}
+
+// A generator that gives no bytes makes each of the five fail with OpenSSL's reason, and leaves no error
+// queued for the thread's next OpenSSL call (a TLS read would take it for its own). Without a queued
+// error, or without memory for the text, the failure still comes, with a fixed text.
+TEST(RandomUnavailable, EveryGeneratorOfSecretsTellsTheFailure) {
+  testing_support::FailingRandom failing;
+  std::array<unsigned char, 16> buffer{};
+  const std::function<void()> generators[] = {
+      [] { utility::GenerateRandomChars(8); },
+      [] { utility::GenerateRandomBytes(8); },
+      [&] { utility::FillRandomBytes(buffer.data(), buffer.size()); },
+      [] { utility::GenerateRandomString(32); },
+      [] { utility::GenerateRandomWideString(32); },
+  };
+  const auto failure = [](const std::function<void()>& generate) -> std::string {
+    try {
+      generate();
+    } catch (const utility::RandomUnavailable& e) {
+      EXPECT_EQ(ERR_peek_error(), 0u);
+      return e.what();
+    }
+    return "no failure";
+  };
+  failing.Fail();
+  for (const auto& generate : generators) {
+    EXPECT_EQ(failure(generate), "No random bytes: EVP_RAND_CTX_new: malloc failure");
+  }
+  utility::FillRandomBytes(nullptr, 10);  // asks for nothing
+
+  failing.Fail(false);
+  EXPECT_EQ(failure(generators[0]), "No random bytes: OpenSSL's generator gave no reason");
+
+  failing.Fail();
+  failing_new::Armed armed;
+  failing_new::FailNth(1);  // the exception's text: filling the buffer allocates nothing before it
+  EXPECT_EQ(failure(generators[2]), "No random bytes: no memory for OpenSSL's reason");
+  EXPECT_TRUE(failing_new::Failed());
+  failing_new::FailNth(0);
 }
 
 TEST(GenerateRandomFloats, StayWithinTheFloatRange) {

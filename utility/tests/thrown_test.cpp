@@ -1,5 +1,7 @@
 #include "utility/thrown.hpp"
 
+#include "utility/random.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -29,6 +31,8 @@ TEST(ThrownError, EachExceptionGivesItsCodeOrItsName) {
        "std::length_error"},
       {"runtime_error", [] { throw std::runtime_error("x"); }, utility::MakeErrorCode(utility::Thrown::kException),
        "unexpected exception"},
+      {"RandomUnavailable", [] { throw utility::RandomUnavailable("No random bytes: x"); },
+       utility::MakeErrorCode(utility::Thrown::kNoRandom), "No random bytes"},
       {"int", [] { throw 7; }, utility::MakeErrorCode(utility::Thrown::kUnknown), "unknown exception"},
       {"std::system_error", [] { throw std::system_error(EPIPE, std::generic_category()); },
        boost::system::error_code(std::error_code(EPIPE, std::generic_category())), ""},
