@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <iostream>
+#include <new>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -132,6 +133,9 @@ void AddOption(po::options_description& description, const char* name, Owned<Sem
     throw;
   }
   semantic->destroyed = nullptr;
+  // Boost reads the name through a string stream, which keeps to itself that it had no memory for it:
+  // the option would then carry another name, and the command line would name an unknown option.
+  if (option->long_name() != name) throw std::bad_alloc();
   description.add(option);
 }
 

@@ -135,6 +135,8 @@ struct Command {
   std::string stepLine;
 };
 
+void PrintTo(const Command& command, std::ostream* out) { *out << command.name; }
+
 const std::string kEvent =
     "<wsnt:NotificationMessage xmlns:wsnt=\"http://docs\\.oasis-open\\.org/wsn/b-2\" "
     "xmlns:tt=\"http://www\\.onvif\\.org/ver10/schema\"><wsnt:Topic "
