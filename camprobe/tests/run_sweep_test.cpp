@@ -34,8 +34,8 @@ namespace reply = testing_support::camera_reply;
 constexpr const char* kUser = "admin";
 constexpr const char* kPassword = "s3cret";
 constexpr const char* kSubscriptionPath = "/onvif/Subscription?Idx=17";
-// --PullMessages is stopped once it has printed this many events.
-constexpr std::size_t kPulls = 2;
+// --PullMessages is stopped once it has printed this many events, with its next pull outstanding.
+constexpr std::size_t kPulls = 1;
 
 // An output whose room is made before the run, so that writing to it allocates nothing.
 class Collected : public std::streambuf {
@@ -166,7 +166,7 @@ const Command kCommands[] = {
      {},
      16,
      "SetNetworkInterfaces failed"},
-    {"PullMessages", {"--PullMessages"}, {kEvent, kEvent}, 19, "PullMessages failed"},
+    {"PullMessages", {"--PullMessages"}, {kEvent}, 19, "PullMessages failed"},
     {"SystemReboot", {"--SystemReboot"}, {"Rebooting in 30 seconds"}, 22, "Failed to SystemReboot"},
 };
 
