@@ -1,5 +1,7 @@
 #include "camprobe/commands.hpp"
 
+#include <cstring>
+
 #include "camprobe/print.hpp"
 #include "onvif/device/device_client.hpp"
 #include "onvif/media/media_client.hpp"
@@ -36,6 +38,31 @@ constexpr CommandRow kCommands[] = {
 #include "camprobe/options.def"
 };
 
+// The step of each command's request, by option: what ends a command that throws. GetSystemDateAndTime
+// sends nothing; it prints what the start-up exchange gave, so it fails as that exchange does.
+// PullMessages moves on from here (pull_messages.cpp).
+Step CommandStep(const char* option) {
+  struct Row {
+    const char* option;
+    Step step;
+  };
+  static constexpr Row kSteps[] = {
+      {"GetNetworkInterfaces", {ExitCode::kGetNetworkInterfacesFailed, "GetNetworkInterfaces failed"}},
+      {"GetProfiles", {ExitCode::kGetProfilesFailed, "GetProfiles failed"}},
+      {"GetSystemDateAndTime", {ExitCode::kDateTimeFailed, "GetSystemDateAndTime failed"}},
+      {"GetVideoSources", {ExitCode::kGetVideoSourcesFailed, "GetVideoSources failed"}},
+      {"GetVideoSourceConfiguration",
+       {ExitCode::kGetVideoSourceConfigurationFailed, "GetVideoSourceConfiguration failed"}},
+      {"SetNetworkInterfaces", {ExitCode::kSetNetworkInterfacesFailed, "SetNetworkInterfaces failed"}},
+      {"PullMessages", {ExitCode::kCreatePullPointSubscriptionFailed, "CreatePullPointSubscription failed"}},
+      {"SystemReboot", {ExitCode::kSystemRebootFailed, kExitTexts[static_cast<int>(ExitCode::kSystemRebootFailed)]}},
+  };
+  for (const auto& row : kSteps) {
+    if (std::strcmp(row.option, option) == 0) return row.step;
+  }
+  return {ExitCode::kInvalidCommand, kExitTexts[static_cast<int>(ExitCode::kInvalidCommand)]};
+}
+
 }  // namespace
 
 int RunGetNetworkInterfaces(const Context& context) {
@@ -62,10 +89,7 @@ int RunGetVideoSources(const Context& context) {
 
 int RunGetVideoSourceConfiguration(const Context& context) {
   const std::string token = context.command_line.Token("GetVideoSourceConfiguration");
-  if (token.empty()) {
-    context.command_line.PrintDescription();
-    return static_cast<int>(ExitCode::kVideoSourceConfigurationTokenEmpty);
-  }
+  if (token.empty()) return context.command_line.ExitWithDescription(ExitCode::kVideoSourceConfigurationTokenEmpty);
   return Complete(context.media.GetVideoSourceConfigurationFuture(token), ExitCode::kGetVideoSourceConfigurationFailed,
                   [](const onvif::media::GetVideoSourceConfigurationResponse& response) {
                     if (!response.configuration_) return;
@@ -77,10 +101,7 @@ int RunGetVideoSourceConfiguration(const Context& context) {
 
 int RunSetNetworkInterfaces(const Context& context) {
   const std::string token = context.command_line.Token("SetNetworkInterfaces");
-  if (token.empty()) {
-    context.command_line.PrintDescription();
-    return static_cast<int>(ExitCode::kNetworkInterfaceTokenEmpty);
-  }
+  if (token.empty()) return context.command_line.ExitWithDescription(ExitCode::kNetworkInterfaceTokenEmpty);
   const onvif::IPv4NetworkInterfaceSetConfiguration ipv4(std::nullopt, {},
                                                          context.command_line.Flag("ipv4dhcpenabled"));
   const onvif::NetworkInterfaceSetConfiguration configuration(std::nullopt, std::nullopt, std::nullopt, ipv4,
@@ -98,9 +119,12 @@ int RunSystemReboot(const Context& context) {
   return static_cast<int>(ExitCode::kSuccess);
 }
 
-int RunCommand(const Context& context) {
-  for (const auto& command : kCommands) {
-    if (context.command_line.Has(command.option)) return command.run(context);
+int RunCommand(const Context& context, const char* command) {
+  if (command == nullptr) return Exit(ExitCode::kInvalidCommand);
+  for (const auto& row : kCommands) {
+    if (std::strcmp(row.option, command) != 0) continue;
+    context.step = CommandStep(command);
+    return row.run(context);
   }
   return Exit(ExitCode::kInvalidCommand);
 }

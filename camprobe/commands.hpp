@@ -2,7 +2,9 @@
 // camprobe's commands: the context they run in and one function per command row of options.def.
 // Every command runs on the main thread, issues its requests through the future-style operations of
 // the service clients (which complete on the clients' own threads) and returns the exit code after
-// printing its lines.
+// printing its lines. A command moves the context's step on as it goes; what it throws ends the run at
+// that step (Guarded).
+#include <functional>
 #include <string_view>
 
 #include <boost/date_time/posix_time/posix_time_types.hpp>
@@ -33,13 +35,16 @@ struct Context {
   onvif::event::EventClient& event;
   // The camera's UTC clock as the start-up exchange reported it.
   boost::posix_time::ptime camera_utc;
+  Step& step;
+  // Ends --PullMessages when it returns true (RunHooks::pullStop); may be empty.
+  const std::function<bool()>& pullStop;
 };
 
 #define CAMPROBE_COMMAND(Name, Kind, Help) int Run##Name(const Context& context);
 #include "camprobe/options.def"
 
-// Runs the first command of options.def present on the command line; "Invalid command" and 23 when
-// there is none.
-int RunCommand(const Context& context);
+// Runs `command` (CommandLine::Command), with the step of its request; "Invalid command" and 23 when
+// it is null.
+int RunCommand(const Context& context, const char* command);
 
 }  // namespace camprobe

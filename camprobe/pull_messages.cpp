@@ -1,5 +1,6 @@
 // The PullMessages command: follows the camera's events through one pull-point subscription for as
-// long as the process runs, one pull outstanding at a time, renewing the subscription before it lapses.
+// long as the process runs (or until the context's pullStop says so), one pull outstanding at a time,
+// renewing the subscription before it lapses.
 #include <chrono>
 #include <optional>
 #include <string>
@@ -25,6 +26,13 @@ constexpr auto kLoopTurn = std::chrono::milliseconds(100);
 // to pull from.
 constexpr std::string_view kSubscriptionReferenceMissing =
     "CreatePullPointSubscription SubscriptionReference not initialised";
+
+// The steps after the subscription's request, each named as its failure: reading the granted times,
+// the pulls with the printing of what they bring, the renewal's request and reading its times.
+constexpr Step kSubscriptionTimes{ExitCode::kSubscriptionTimesInvalid, "CreatePullPointSubscription times not read"};
+constexpr Step kPull{ExitCode::kPullMessagesFailed, "PullMessages failed"};
+constexpr Step kRenew{ExitCode::kRenewFailed, "Renew failed"};
+constexpr Step kRenewTimes{ExitCode::kRenewTimesInvalid, "Renew times not read"};
 
 // TerminationTime minus CurrentTime in whole milliseconds (truncated toward zero); unset when either
 // text is absent or not an xs:dateTime.
@@ -57,6 +65,7 @@ int RunPullMessages(const Context& context) {
   if (!subscription.message.empty()) {
     return Exit(ExitCode::kCreatePullPointSubscriptionFailed, subscription.message);
   }
+  context.step = kSubscriptionTimes;
   if (!subscription.CurrentTime || !subscription.TerminationTime) {
     return Exit(ExitCode::kSubscriptionTimesInvalid, kSubscriptionTimesMissing);
   }
@@ -66,6 +75,7 @@ int RunPullMessages(const Context& context) {
     return Exit(ExitCode::kSubscriptionTimesInvalid, kSubscriptionReferenceMissing);
   }
   auto deadline = RenewalDeadline(*lifetime_ms);
+  context.step = kPull;
 
   // Every pull and renewal goes to the reference of the subscription reply; it never changes.
   const auto& reference = *subscription.SubscriptionReference;
@@ -75,6 +85,7 @@ int RunPullMessages(const Context& context) {
   };
   auto pending = pull();
   for (;;) {
+    if (context.pullStop && context.pullStop()) return static_cast<int>(ExitCode::kSuccess);
     if (pending.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
       const auto response = pending.get();
       if (!response.message.empty()) {
@@ -89,12 +100,15 @@ int RunPullMessages(const Context& context) {
     }
     if (steady_clock::now() >= deadline) {
       // The outstanding pull carries on meanwhile on the event client's thread.
+      context.step = kRenew;
       const auto renewal =
           context.event.RenewFuture(reference.ReferenceParameters.children, reference.Address, kRenewTermination).get();
       if (!renewal.message.empty()) return Exit(ExitCode::kRenewFailed, renewal.message);
+      context.step = kRenewTimes;
       const auto renewed_ms = LifetimeMs(renewal.CurrentTime, renewal.TerminationTime);
       if (!renewed_ms) return Exit(ExitCode::kRenewTimesInvalid);
       deadline = RenewalDeadline(*renewed_ms);
+      context.step = kPull;
     }
     std::this_thread::sleep_for(kLoopTurn);
   }

@@ -1,6 +1,8 @@
 #include "onvif/client.hpp"
 
 #include <algorithm>
+#include <array>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <iostream>
@@ -9,7 +11,6 @@
 #include <unordered_set>
 
 #include <absl/strings/str_cat.h>
-#include <absl/strings/str_format.h>
 #include <openssl/evp.h>
 #include <boost/algorithm/string/predicate.hpp>
 #include <boost/algorithm/string/trim.hpp>
@@ -251,10 +252,15 @@ std::string CreatedText(std::int64_t timeOffsetMs) {
     as_time = std::time(nullptr);
     gmtime_r(&as_time, &fields);
   }
-  std::string millis = absl::StrFormat("%03d", t - seconds * 1000);
-  if (millis.size() > 3) millis.resize(3);
-  return absl::StrFormat("%d-%02d-%02dT%02d:%02d:%02d.%sZ", fields.tm_year + 1900, fields.tm_mon + 1, fields.tm_mday,
-                         fields.tm_hour, fields.tm_min, fields.tm_sec, millis);
+  // Composed in fixed buffers: absl's formatter ends the process when the string it fills cannot grow
+  // (it writes from a destructor), and this runs on the caller's thread for every request.
+  std::array<char, 16> millis{};
+  std::snprintf(millis.data(), millis.size(), "%03d", static_cast<int>(t - seconds * 1000));
+  millis[3] = '\0';  // at most three characters
+  std::array<char, 96> text{};
+  std::snprintf(text.data(), text.size(), "%d-%02d-%02dT%02d:%02d:%02d.%sZ", fields.tm_year + 1900, fields.tm_mon + 1,
+                fields.tm_mday, fields.tm_hour, fields.tm_min, fields.tm_sec, millis.data());
+  return text.data();
 }
 
 }  // namespace
@@ -339,7 +345,10 @@ std::string ParseReplyDocument(const std::string& body_text, pugi::xml_document&
   if (body_text.empty()) return "Invalid xml";
   std::string too_many = absl::StrCat("Reply holds more than ", kMaxReplyNodes, " nodes");
   if (TooMuchMarkup(body_text)) return too_many;
-  if (!document.load_string(body_text.c_str())) return "Invalid xml:\n" + body_text;
+  const pugi::xml_parse_result parsed = document.load_string(body_text.c_str());
+  // pugixml reports memory it could not get as a status of the parse: no fault of the reply.
+  if (parsed.status == pugi::status_out_of_memory) return kOutOfMemoryMessage;
+  if (!parsed) return "Invalid xml:\n" + body_text;
   LimitCheck check;
   if (!document.traverse(check)) document.reset();
   if (check.tooDeep) return absl::StrCat("Invalid xml: elements nested deeper than ", kMaxReplyXmlDepth, " levels");
@@ -555,8 +564,17 @@ RequestHandle Client::SendCommand(const std::string& url, std::int32_t operation
                                    attachments, timeoutMs, nullptr});
 }
 
+void Client::NoteSendFailure(const char* reason) noexcept {
+  if (reason == nullptr) {
+    std::snprintf(sendFailure_.data(), sendFailure_.size(), "%s", kSendFailedMessage);
+  } else {
+    std::snprintf(sendFailure_.data(), sendFailure_.size(), "%s: %s", kSendFailedMessage, reason);
+  }
+}
+
 RequestHandle Client::SendCommand(CommandParams command) {
   std::lock_guard<lockscope::Mutex> lock(*mutex_);
+  NoteSendFailure(nullptr);
   try {
     auto request = std::make_unique<Request>();
     request->operation = command.operation;
@@ -572,7 +590,8 @@ RequestHandle Client::SendCommand(CommandParams command) {
     // Without the poll nothing would drive a first transfer on an executor.
     if (requests_.empty() && !ArmPollTimer()) return nullptr;
     return StartRequest(std::move(request), command);
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    NoteSendFailure(e.what());
     return nullptr;  // no memory for the request: nothing was sent or queued
   }
 }
@@ -580,9 +599,10 @@ RequestHandle Client::SendCommand(CommandParams command) {
 RequestHandle Client::StartRequest(std::unique_ptr<Request> request, const CommandParams& command) {
   try {
     return StartRequestOrThrow(request, command);
-  } catch (const std::exception&) {
-    // No memory for the envelope or the headers; the transfer was not handed to libcurl yet, and the
-    // record goes with its handle.
+  } catch (const std::exception& e) {
+    // No memory for the envelope or the headers, or no random bytes for the nonce; the transfer was not
+    // handed to libcurl yet, and the record goes with its handle.
+    NoteSendFailure(e.what());
     return nullptr;
   }
 }
@@ -926,6 +946,8 @@ void Client::Interpret(const Request& request, CURLcode result, const boost::asi
   bool split = false;
   try {
     split = SplitReply(request, body_text, attachments);
+  } catch (const std::bad_alloc&) {
+    throw;  // no fault of the reply: Deliver reports it as what it is
   } catch (const std::exception&) {
     split = false;  // the regular expression engine gave up on the reply's headers
   }

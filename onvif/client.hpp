@@ -3,6 +3,7 @@
 // WS-Addressing and WS-Security UsernameToken headers, MTOM attachments both ways, a concurrency
 // limit with a queue, and reply handling that hands every finished request to the derived client
 // exactly once (HandleResponse or HandleError).
+#include <array>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -200,12 +201,17 @@ class Client : public std::enable_shared_from_this<Client> {
                            std::int64_t latencyMs, const std::string& message) = 0;
 
   // Queues or starts one SOAP request; null when it could not be created or started (also for want
-  // of memory: it throws nothing).
+  // of memory, or of random bytes for the WS-Security nonce: it throws nothing).
   RequestHandle SendCommand(CommandParams command);
   RequestHandle SendCommand(const std::string& url, std::int32_t operation, bool authenticate, bool addressing,
                             const std::string& action, const std::vector<XmlElementValue>& referenceParameters,
                             const std::string& to, const std::string& body, const AttachmentMap& attachments,
                             std::int64_t timeoutMs);
+
+  // Why the last SendCommand returned null, when something threw: kSendFailedMessage, ": " and the
+  // text of what was thrown, cut to 255 bytes; else kSendFailedMessage. Read under the client mutex,
+  // in the same hold as that SendCommand.
+  const char* SendFailure() const { return sendFailure_.data(); }
 
   // Waits up to `timeout` for activity on the client's own transfers (curl_multi_poll), without the
   // client mutex, so that a reply is handled as soon as it arrives. A request added from another
@@ -323,6 +329,10 @@ class Client : public std::enable_shared_from_this<Client> {
   std::vector<CURL*> toAdd_;
   void AddWaitingTransfers();
 
+  // SendFailure's text; made without allocating, since the failure may be std::bad_alloc.
+  std::array<char, 256> sendFailure_{};
+  void NoteSendFailure(const char* reason) noexcept;
+
   // The finished request Update is delivering right now (out of requests_), so that a Destroy from
   // inside a handler can detach it from the multi handle.
   Request* delivering_ = nullptr;
@@ -360,7 +370,7 @@ std::string FaultReason(const pugi::xml_document& document);
 
 // Parses a 2xx reply body. Empty when `document` holds the envelope, else the error text
 // ("Invalid xml", "Invalid xml:\n" + body, the nesting limit, the node limit or the namespace name
-// limit).
+// limit), or kOutOfMemoryMessage when the parser could not get memory for the tree.
 std::string ParseReplyDocument(const std::string& body_text, pugi::xml_document& document);
 
 // The reply of status `status` as the service clients read it: `document` holds the envelope of a 2xx

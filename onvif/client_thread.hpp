@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <mutex>
@@ -28,9 +29,22 @@ class ClientThread {
   ClientThread(const ClientThread&) = delete;
   ClientThread& operator=(const ClientThread&) = delete;
 
+  // Nothing may leave a destructor: a failure to stop is not reported (the process is ending or the
+  // owner has moved on).
   virtual ~ClientThread() {
-    Stop();
-    client_->Destroy();
+    try {
+      Stop();
+      client_->Destroy();
+    } catch (...) {
+    }
+  }
+
+  // Run on the polling thread before anything else and after its last pass: instrumentation, for
+  // instance a test that makes the thread's allocations fail. Set before Init; both may be empty.
+  using Hook = std::function<void()>;
+  void SetThreadHooks(Hook onStart, Hook onStop) {
+    onStart_ = std::move(onStart);
+    onStop_ = std::move(onStop);
   }
 
   // The client's Init result; 0 means the polling thread runs. A thread that cannot be created
@@ -63,8 +77,14 @@ class ClientThread {
   std::shared_ptr<ClientType> client_;
 
  private:
-  int Run() {
-    utility::SetThreadName("onvif::ClientThread::Run");
+  // No exception leaves the thread: the process would end. Whatever fails, the loop goes on, since
+  // only it completes the requests that callers wait for.
+  void Run() noexcept {
+    RunHook(onStart_);
+    try {
+      utility::SetThreadName("onvif::ClientThread::Run");
+    } catch (...) {  // the name is only a label for debuggers
+    }
     while (running_) {
       try {
         client_->Update();
@@ -74,10 +94,21 @@ class ClientThread {
         std::cerr << "onvif::ClientThread: Update threw" << std::endl;
       }
       if (!running_) break;
-      // At most 100 ms, so Update still runs that often when nothing happens.
-      client_->Wait(std::chrono::milliseconds(100));
+      try {
+        // At most 100 ms, so Update still runs that often when nothing happens.
+        client_->Wait(std::chrono::milliseconds(100));
+      } catch (...) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      }
     }
-    return 0;
+    RunHook(onStop_);
+  }
+
+  static void RunHook(const Hook& hook) noexcept {
+    try {
+      if (hook) hook();
+    } catch (...) {
+    }
   }
 
   void Stop() {
@@ -89,6 +120,8 @@ class ClientThread {
 
   std::thread thread_;
   std::atomic<bool> running_{false};
+  Hook onStart_;
+  Hook onStop_;
 };
 
 }  // namespace onvif

@@ -144,7 +144,7 @@ std::future<T> OperationSignal<T>::CreateFuture(CommandParams command) {
   }
   const RequestHandle handle = client_->SendCommand(std::move(command));
   if (!handle) {
-    node.mapped().set_value(ErrorResponse(kSendFailedMessage));
+    node.mapped().set_value(ErrorResponse(client_->SendFailure()));
     return future;
   }
   // A handle value is unique among pending requests (the core completes a request before its handle

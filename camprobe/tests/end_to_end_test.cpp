@@ -390,6 +390,48 @@ TEST_F(CamprobeCamera, SetNetworkInterfacesSendsTheDhcpChoice) {
   }
 }
 
+// Standard output on a full disk, or a pipe whose reader has gone: the program is not killed by SIGPIPE,
+// and output that cannot be written ends the run with 24 and one line on standard error. A failure line
+// that standard output does not take goes there instead, with its own code.
+TEST_F(CamprobeCamera, OutputThatCannotBeWrittenEndsTheRun) {
+  // Far more than a pipe holds (200 KB), so that writing goes on after the reader has gone.
+  std::vector<std::string> sources;
+  for (int i = 0; i < 5000; ++i) sources.push_back("VideoSource_" + std::to_string(i) + "_" + std::string(30, 'x'));
+  script().On("GetVideoSources", FakeCamera::Soap(reply::VideoSources(sources)));
+  const std::string help = HelpText();
+  using Output = ProgramLimits::Output;
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    Output output;
+    std::string err;
+    int code;
+  };
+  const std::string failed = "Failed to write the output\n";
+  const Case cases[] = {
+      {"profiles to a full disk", {"--GetProfiles"}, Output::kFullDisk, failed, 24},
+      {"help to a full disk", {"--help"}, Output::kFullDisk, failed, 24},
+      {"listing into a closed pipe", {"--GetVideoSources"}, Output::kHead, failed, 24},
+      {"a failure line to a full disk",
+       {"--GetProfiles", "--proxytype", "socks4"},
+       Output::kFullDisk,
+       "Invalid proxy type\n",
+       2},
+      {"the options of an empty token to a full disk", {"--SetNetworkInterfaces", ""}, Output::kFullDisk, help, 15},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProgramLimits limits;
+    limits.output = c.output;
+    const ProgramRun run = Run(c.args, limits);
+    EXPECT_EQ(run.exitCode, c.code) << run.err;
+    EXPECT_EQ(run.err, c.err);
+    if (c.output == Output::kHead) {
+      EXPECT_EQ(run.out.rfind("VideoSource_0_", 0), 0u) << run.out;
+    }
+  }
+}
+
 // PullMessages never ends by itself: the tests stop it once they have seen enough.
 class CamprobeEvents : public CamprobeCamera {
  protected:
@@ -427,6 +469,18 @@ class CamprobeEvents : public CamprobeCamera {
     return Run({"--PullMessages"}, StopWhen([bytes](const std::string& out) { return out.size() >= bytes; }));
   }
 };
+
+TEST_F(CamprobeEvents, FollowingEndsWhenItsReaderGoes) {
+  // The reader closes after the first event line: the next one cannot be written.
+  ProgramLimits limits = StopWhen({});
+  limits.output = ProgramLimits::Output::kHead;
+  limits.headBytes = 10;
+  const ProgramRun run = Run({"--PullMessages"}, limits);
+  EXPECT_FALSE(run.stopped);
+  EXPECT_EQ(run.exitCode, 24);
+  EXPECT_EQ(run.err, "Failed to write the output\n");
+  EXPECT_EQ(run.out.rfind("<wsnt:NotificationMessage", 0), 0u) << run.out;
+}
 
 TEST_F(CamprobeEvents, MessagesInReplyOrderPassingOverTimeouts) {
   const std::string first = reply::MotionMessage("2024-01-02T03:04:05Z", true);

@@ -9,6 +9,7 @@
 #include <ctime>
 #include <limits>
 #include <locale>
+#include <memory>
 #include <sstream>
 #include <vector>
 
@@ -121,21 +122,29 @@ std::int64_t DateTime::GetOffset() const {
 }
 
 std::optional<boost::posix_time::ptime> GetDateTime(const std::string& text) {
+  // The stream reports a failed read by throwing (failbit in its mask): Boost's reader then passes on
+  // what the facet threw, so that memory it could not get is not taken for text it could not read.
   auto read = [&text](const char* format) -> std::optional<boost::posix_time::ptime> {
     std::istringstream stream(text);
-    stream.imbue(std::locale(std::locale::classic(), new boost::posix_time::time_input_facet(format)));
+    // The facet is this pointer's until the locale holds it: a locale that cannot be made (no memory)
+    // does not free it.
+    auto facet = std::make_unique<boost::posix_time::time_input_facet>(format);
+    const std::locale locale(std::locale::classic(), facet.get());
+    facet.release();
+    stream.imbue(locale);
     boost::posix_time::ptime time;
-    stream >> time;
-    if (stream.fail()) return std::nullopt;
+    try {
+      stream.exceptions(std::ios_base::failbit | std::ios_base::badbit);
+      stream >> time;
+    } catch (const std::bad_alloc&) {
+      throw;
+    } catch (const std::exception&) {
+      return std::nullopt;
+    }
     return time;
   };
-  std::optional<boost::posix_time::ptime> time;
-  try {
-    time = read("%Y-%m-%dT%H:%M:%S%fZ");
-    if (!time) time = read("%Y-%m-%dT%H:%M:%SZ");
-  } catch (const std::exception&) {
-    return std::nullopt;
-  }
+  std::optional<boost::posix_time::ptime> time = read("%Y-%m-%dT%H:%M:%S%fZ");
+  if (!time) time = read("%Y-%m-%dT%H:%M:%SZ");
   if (!time) return std::nullopt;
   static const boost::regex zone("([+-])(\\d{2}):(\\d{2})$");
   boost::smatch match;

@@ -18,6 +18,7 @@
 #include "onvif/client_thread.hpp"
 #include "onvif/device/device_client.hpp"
 #include "onvif/operation_signal_impl.hpp"
+#include "onvif/schema/date_time.hpp"
 #include "onvif/schema/device_service_values.hpp"
 #include "onvif/schema/event_values.hpp"
 #include "onvif/schema/reply_decoding.hpp"
@@ -336,6 +337,7 @@ class AllocationFailureTest : public ::testing::TestWithParam<Style> {
 TEST_P(AllocationFailureTest, EveryRequestEndsExactlyOnceWhicheverAllocationFails) {
   const Style style = GetParam();
   std::size_t n = 1;
+  bool reason_given = false;  // a future whose request could not be made says why
   for (; n < 1000; ++n) {
     SCOPED_TRACE(n);
     const Result result = RequestWithFailure(camera_, style, n);
@@ -356,9 +358,93 @@ TEST_P(AllocationFailureTest, EveryRequestEndsExactlyOnceWhicheverAllocationFail
     if (style != Style::kFireAndForget && result.created) {
       EXPECT_NE(result.message, "") << "a failed allocation reported as success";
     }
+    reason_given |= result.message == "Client::SendCommand() failed: std::bad_alloc";
   }
   EXPECT_GT(n, 5u);
   EXPECT_LT(n, 1000u);
+  if (style == Style::kFuture) {
+    EXPECT_TRUE(reason_given);
+  }
+}
+
+// The first allocations of a client thread fail in turn, its name's among them: no exception leaves the
+// thread (the process would end), and the thread still completes its requests.
+TEST(ClientThreadMemoryTest, FailuresAsTheThreadStartsLeaveItRunning) {
+  FakeCamera camera;
+  ASSERT_EQ(camera.Start(), "");
+  camera.SetHandler([](const auto&) { return Echo("one"); });
+  for (std::size_t n = 1; n <= 3; ++n) {
+    SCOPED_TRACE(n);
+    std::atomic<bool> failed{false};
+    {
+      onvif::ClientThread<EchoClient> thread(NewMutex());
+      static thread_local std::optional<failing_new::Armed> armed;
+      thread.SetThreadHooks(
+          [n] {
+            failing_new::FailNth(n);
+            armed.emplace();
+          },
+          [&failed] {
+            armed.reset();
+            failed = failing_new::Failed();
+            failing_new::FailNth(0);
+          });
+      ASSERT_EQ(thread.Init(std::nullopt, {}, camera.Url(), "", ""), 0);
+      auto future = thread.client_->signal().CreateFuture(thread.client_->address(), "<s:Body/>");
+      ASSERT_EQ(future.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+      future.get();
+    }
+    EXPECT_TRUE(failed);
+  }
+}
+
+// Memory that the XML parser cannot get is no fault of the reply: a valid reply is not called invalid.
+TEST(ReplyMemoryTest, ParserWithoutMemoryReportsIt) {
+  const std::string reply = FakeCamera::Envelope("<tds:GetScopesResponse/>");
+  const pugi::allocation_function allocate = pugi::get_memory_allocation_function();
+  const pugi::deallocation_function deallocate = pugi::get_memory_deallocation_function();
+  pugi::set_memory_management_functions([](std::size_t) -> void* { return nullptr; }, deallocate);
+  std::string refused;
+  {
+    pugi::xml_document document;
+    refused = onvif::ParseReplyDocument(reply, document);
+  }
+  pugi::set_memory_management_functions(allocate, deallocate);
+  EXPECT_EQ(refused, "Out of memory");
+  pugi::xml_document document;
+  EXPECT_EQ(onvif::ParseReplyDocument(reply, document), "");
+}
+
+// A date-time text that cannot be read for want of memory throws std::bad_alloc: it is not taken for
+// a text that is no date-time.
+TEST(DateTimeMemoryTest, EveryAllocationFailureThrowsInsteadOfRefusingTheText) {
+  const boost::posix_time::ptime expected(boost::gregorian::date(2024, 2, 29),
+                                          boost::posix_time::time_duration(11, 30, 45));
+  for (const std::string text : {"2024-02-29T11:30:45Z", "2024-02-29T12:30:45+01:00"}) {
+    std::size_t n = 1;
+    for (; n < 1000; ++n) {
+      SCOPED_TRACE(text + ", allocation " + std::to_string(n));
+      std::optional<boost::posix_time::ptime> read;
+      bool threw = false;
+      failing_new::FailNth(n);
+      {
+        const failing_new::Armed armed;
+        try {
+          read = onvif::GetDateTime(text);
+        } catch (const std::bad_alloc&) {
+          threw = true;
+        }
+      }
+      const bool failed = failing_new::Failed();
+      failing_new::FailNth(0);
+      if (!threw) {
+        EXPECT_EQ(read, expected);
+      }
+      if (!failed) break;
+    }
+    EXPECT_GT(n, 2u);
+    EXPECT_LT(n, 1000u);
+  }
 }
 
 // A reply reaches its caller by moves: taking it out of the future allocates nothing, so a large
