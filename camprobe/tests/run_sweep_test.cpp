@@ -22,6 +22,7 @@
 #include "camprobe/run.hpp"
 #include "testing/camera_script.hpp"
 #include "testing/failing_new.hpp"
+#include "testing/failing_random.hpp"
 #include "testing/fake_camera.hpp"
 
 namespace {
@@ -311,6 +312,26 @@ TEST_P(RunSweep, EveryAllocationOfAWholeRunFailsInTurn) {
   EXPECT_GT(endings["command line (reason)"], 0);
   EXPECT_GT(endings["onvif::ClientThread<onvif::device::DeviceClient>::Init() failed (reason)"], 0);
   EXPECT_GT(endings[command.stepLine + " (reason)"], 0);
+}
+
+// OpenSSL's generator giving no bytes: the clock exchange carries no WS-Security header and passes; the
+// command's request cannot make its nonce, so it is never sent and the command's step ends with the
+// reason, never an abort or a predictable nonce.
+TEST_P(RunSweep, ARandomGeneratorWithoutBytesEndsTheCommandsStep) {
+  const Command& command = GetParam();
+  const std::string name = command.name;
+  testing_support::FailingRandom random;
+  random.Fail();
+  const Ended run = RunWithFailure(Args(command), 0);
+  EXPECT_EQ(run.err, "");
+  if (name == "GetSystemDateAndTime") {  // only the clock exchange, which needs no nonce
+    EXPECT_EQ(run.code, 0) << run.out;
+    return;
+  }
+  EXPECT_EQ(run.code, name == "PullMessages" ? 17 : command.requestCode) << run.out;
+  EXPECT_EQ(Lines(run.out), 1u) << run.out;
+  // The reboot's line is fixed; every other step's line carries the reason.
+  if (name != "SystemReboot") EXPECT_NE(run.out.find("No random bytes"), std::string::npos) << run.out;
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, RunSweep, ::testing::ValuesIn(kCommands),
