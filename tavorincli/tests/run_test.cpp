@@ -227,6 +227,7 @@ TEST(RunSweep, EveryAllocationOfAWholeRunFailsInTurn) {
       SCOPED_TRACE("command " + std::to_string(command) + ", allocation " + std::to_string(nth) + " of " +
                    std::to_string(clean.allocations));
       if (trace) std::fprintf(stderr, "command %d, allocation %zu\n", command, nth);
+      const std::size_t added = server.AddFileRequests().size();
       const Ended run = RunWithFailure(settings, nth);
       ++tried;
       if (!run.failed) {
@@ -234,6 +235,11 @@ TEST(RunSweep, EveryAllocationOfAWholeRunFailsInTurn) {
       }
       const std::string ending = CheckEnding(command, run);
       ++endings[ending];
+      // A file is added only by a run that says so, or whose adding step failed after its request left
+      // (a request whose registration failed is never sent).
+      if (command == cli::kAddFile && !ending.empty() && ending.rfind("Failed to add file", 0) != 0) {
+        EXPECT_EQ(server.AddFileRequests().size(), added) << "the file was added, the run ended: " << ending;
+      }
       if (first && past_common == 0 && ending.rfind("Failed to authenticate", 0) == 0) past_common = nth;
     }
     std::string seen;

@@ -366,13 +366,17 @@ TEST_F(HandlerFailure, ARequestOnAConnectionThatIsGoneCompletesAtOnce) {
         EXPECT_EQ(outcome.error, Error(kErrorCancelled, kTextCancelled));
       }
       EXPECT_EQ(outcome.count, 1);
-      if (outcome.error.code != 0) EXPECT_EQ(outcome.error, Error(kErrorCancelled, kTextCancelled));
+      if (outcome.error.code != 0) {
+        EXPECT_EQ(outcome.error, Error(kErrorCancelled, kTextCancelled));
+      }
     }
     // Requests that the server answered before the tear-down succeeded; the others end with it.
     for (const auto& outcome : meanwhile) {
       EXPECT_TRUE(WaitFor([&] { return outcome->count > 0; }));
       EXPECT_EQ(outcome->count, 1);
-      if (outcome->error.code != 0) EXPECT_EQ(outcome->error, Error(kErrorCancelled, kTextCancelled));
+      if (outcome->error.code != 0) {
+        EXPECT_EQ(outcome->error, Error(kErrorCancelled, kTextCancelled));
+      }
     }
     Outcome after;
     client->GetFiles(files(after));
