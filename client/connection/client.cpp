@@ -194,6 +194,9 @@ struct Client::ConnectAttempt {
   std::shared_ptr<sock::ConnectionBlock> block;  // the socket layer's, set when it delivers its result
   std::shared_ptr<TlsStream> stream;
   std::atomic<bool> reported{false};  // the completion has run (or Connect reported it itself)
+  // Set once the completion is about to run with a failure, which `result` then holds.
+  std::atomic<bool> failed{false};
+  boost::system::error_code result;
   // Why the connection failed under this attempt's own steps (a handler that threw), under the client
   // mutex: what the attempt reports instead of having been replaced.
   boost::system::error_code failure;
@@ -368,11 +371,7 @@ void Client::TearDown(const Error* failure) noexcept {
   attempt_.reset();
   gone_ = failure != nullptr ? EndingError(failure->code, failure->text.c_str())
                              : EndingError(kErrorCancelled, kTextCancelled);
-  ++teardown_depth_;
-  do {
-    registries_.CancelAll(failure);
-  } while (registries_.AnyPending());
-  --teardown_depth_;
+  EndRequests(failure);
   // No socket until the next Connect. Every handler of the old connection then finds itself stale, also
   // one that runs on another thread right now with the mutex released: it dispatches nothing more,
   // starts no read and writes nothing, so no notification follows this call.
@@ -395,6 +394,27 @@ void Client::TearDown(const Error* failure) noexcept {
   if (write_in_flight_) write_buffer_.reset();
   write_in_flight_ = false;
   transport_ready_ = false;
+}
+
+bool Client::EndIfGone() noexcept {
+  if (attempt_ && !attempt_->failed.load(std::memory_order_acquire)) return false;
+  if (teardown_depth_ == 0) {
+    if (attempt_) {
+      const Error failure = RequestFailure(attempt_->result);
+      EndRequests(&failure);
+    } else {
+      EndRequests(&gone_);
+    }
+  }
+  return true;
+}
+
+void Client::EndRequests(const Error* failure) noexcept {
+  ++teardown_depth_;
+  do {
+    registries_.CancelAll(failure);
+  } while (registries_.AnyPending());
+  --teardown_depth_;
 }
 
 // ---- Connecting ----------------------------------------------------------------------------------
@@ -501,6 +521,10 @@ void Client::CompleteConnect(ConnectAttempt& attempt, const boost::system::error
     attempt.block->pending_ = false;
   }
   if (attempt.reported.exchange(true)) return;
+  if (error) {
+    attempt.result = error;
+    attempt.failed.store(true, std::memory_order_release);
+  }
   RunCompletion(attempt.completion, error);
 }
 

@@ -23,7 +23,8 @@
 // or with boost::asio::error::operation_aborted when it went without a throw (its io context shut down).
 // A request issued on a connection that is gone (torn down, failed, never connected) is not sent: it
 // completes at once, with code 10 and the reason the connection went ("Operation cancelled" after
-// Destroy, "Not connected" before any Connect).
+// Destroy, "Not connected" before any Connect, the connect's own failure after a connect that failed,
+// which also ends the requests that waited for that connect).
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -304,6 +305,13 @@ class Client : public std::enable_shared_from_this<Client> {
   // otherwise. Allocates nothing but those texts (and hands the old socket's close to the strand,
   // shutting it down at once when there is no memory for that).
   void TearDown(const Error* failure) noexcept;
+  // Completes every pending request as TearDown says, round after round, until none is left: a request
+  // that a callback issues meanwhile is taken by the next round instead of completing inside the call
+  // that issued it.
+  void EndRequests(const Error* failure) noexcept;
+  // When the connection is gone or its connect failed, completes the requests registered on it (unless
+  // a tear-down on the stack does) and returns true: a request issued then is not sent.
+  bool EndIfGone() noexcept;
 
   // Receiving frames. HandleRead takes the mutex for ReceiveFrames, which dispatches every complete
   // frame and says what to read next; the read starts once the mutex is released.

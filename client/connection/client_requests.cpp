@@ -53,10 +53,7 @@ std::weak_ptr<ConnectionBlock> Client::IssueCallback(const ResponseCallback<Oper
 
 template <MessageType T, class Registry, class... A>
 void Client::Queue(Registry& registry, std::uint16_t sequence, const A&... args) {
-  if (!attempt_) {
-    if (teardown_depth_ == 0) registries_.CancelAll(&gone_);
-    return;
-  }
+  if (EndIfGone()) return;
   try {
     SendRequest<T>(sequence, args...);
   } catch (...) {

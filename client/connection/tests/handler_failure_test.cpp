@@ -18,6 +18,7 @@
 
 #include <openssl/crypto.h>
 
+#include <boost/asio/error.hpp>
 #include <boost/asio/io_context.hpp>
 
 #include "client/connection/quiet_client.hpp"
@@ -314,6 +315,18 @@ TEST_F(HandlerFailure, ARequestOnAConnectionThatIsGoneCompletesAtOnce) {
     never->GetFiles(files(before));
     EXPECT_EQ(before.count, 1);
     EXPECT_EQ(before.error, Error(kErrorCancelled, "Not connected"));
+    // A connect that failed (nothing listens on port 1 of the loopback address).
+    std::atomic<int> refused{0};
+    never->Connect(sock::ProxyParams(), "127.0.0.1", 1, false,
+                   [&](const boost::system::error_code& error) { refused = error ? -1 : 1; });
+    ASSERT_TRUE(WaitFor([&] { return refused != 0; }));
+    ASSERT_EQ(refused, -1);
+    Outcome after_refusal;
+    never->GetFiles(files(after_refusal));
+    EXPECT_EQ(after_refusal.count, 1);
+    EXPECT_EQ(
+        after_refusal.error,
+        Error(kErrorCancelled, boost::asio::error::make_error_code(boost::asio::error::connection_refused).message()));
   }
   for (int round = 0; round < 40; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
