@@ -357,7 +357,12 @@ int RunCommand(const RunSettings& settings, const std::shared_ptr<Credentials>& 
     if (const auto error = connection->ConfigureTls(settings.tls); error.code != 0) {
       // The file's own fault, or the TLS context's (no memory).
       if (error.text.rfind(kTrustFileRefused, 0) == 0) {
-        run->End("Failed to load CA file " + settings.tls.trustFile, kExitTrustFile);
+        // A good file that could not be loaded for want of memory is not called bad: the reason follows.
+        if (error.text.ends_with(": std::bad_alloc")) {
+          run->Fail("Failed to load CA file " + settings.tls.trustFile, "std::bad_alloc", kExitTrustFile);
+        } else {
+          run->End("Failed to load CA file " + settings.tls.trustFile, kExitTrustFile);
+        }
       } else {
         run->Fail(kConnected.line, error.text, kConnected.code);
       }

@@ -11,13 +11,33 @@
 #include <string>
 #include <utility>
 
+#include <boost/asio/error.hpp>
+
 #include "utility/thread_name.hpp"
+#include "utility/thrown.hpp"
 
 namespace utility {
 
 namespace {
 
 std::atomic<std::uint64_t> reported_throws{0};
+
+// What was lost on this thread and waits for the reason: oldest first.
+thread_local LostWork* lost_first = nullptr;
+thread_local LostWork* lost_last = nullptr;
+
+// A throw that no lost work claimed. Never throws: without memory for the report, the count still grows.
+void Report(const char* what, const char* exception) noexcept {
+  ++reported_throws;
+  try {
+    if (exception != nullptr) {
+      std::cerr << "utility::IoServicePool " << what << " threw: " << exception << std::endl;
+    } else {
+      std::cerr << "utility::IoServicePool " << what << " threw an unknown exception" << std::endl;
+    }
+  } catch (...) {
+  }
+}
 
 // Runs one step of a worker or of the shutdown, reporting on standard error (standard output carries
 // the program's results) instead of ending the process when a user handler or hook throws. Returns false when something
@@ -26,13 +46,14 @@ template <typename Step>
 bool RunReported(const char* what, Step&& step) {
   try {
     step();
+    // Lost without a throw reaching here (its catcher kept the reason): nothing more specific can be
+    // said of it.
+    LostWork::HandOver(boost::asio::error::operation_aborted);
     return true;
   } catch (const std::exception& e) {
-    ++reported_throws;
-    std::cerr << "utility::IoServicePool " << what << " threw: " << e.what() << std::endl;
+    if (!LostWork::HandOver(ThrownError())) Report(what, e.what());
   } catch (...) {
-    ++reported_throws;
-    std::cerr << "utility::IoServicePool " << what << " threw an unknown exception" << std::endl;
+    if (!LostWork::HandOver(ThrownError())) Report(what, nullptr);
   }
   return false;
 }
@@ -43,6 +64,27 @@ void CallHook(const IoServicePool::Hook& hook, const char* what) {
 }
 
 }  // namespace
+
+void LostWork::File(LostWork* work) noexcept {
+  work->next_ = nullptr;
+  if (lost_last != nullptr) {
+    lost_last->next_ = work;
+  } else {
+    lost_first = work;
+  }
+  lost_last = work;
+}
+
+bool LostWork::HandOver(const boost::system::error_code& reason) noexcept {
+  if (lost_first == nullptr) return false;
+  // Taken off the thread first: what a lost work's ending loses in turn is filed anew and handed over too.
+  while (LostWork* work = lost_first) {
+    lost_first = work->next_;
+    if (lost_first == nullptr) lost_last = nullptr;
+    work->Lost(reason);
+  }
+  return true;
+}
 
 ProcessorPinning ProcessorPinning::System() {
   ProcessorPinning pinning;

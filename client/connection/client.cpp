@@ -5,21 +5,27 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <new>
 #include <string_view>
+#include <type_traits>
 
 #include <openssl/crypto.h>
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 
 #include <boost/asio/bind_executor.hpp>
+#include <boost/asio/detail/executor_op.hpp>
 #include <boost/asio/dispatch.hpp>
+#include <boost/asio/execution/outstanding_work.hpp>
 #include <boost/asio/ip/address.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
+#include <boost/asio/prefer.hpp>
 #include <boost/asio/read.hpp>
+#include <boost/asio/recycling_allocator.hpp>
 #include <boost/asio/ssl/context.hpp>
 #include <boost/asio/ssl/error.hpp>
 #include <boost/asio/ssl/host_name_verification.hpp>
@@ -29,6 +35,7 @@
 #include <boost/system/errc.hpp>
 
 #include "sock/tcp_socket.hpp"
+#include "utility/io_service_pool.hpp"
 #include "utility/thrown.hpp"
 
 namespace tavorin::client {
@@ -38,6 +45,8 @@ namespace errc = boost::system::errc;
 
 constexpr std::string_view kVersionPrefix = "TavorinVersion:";
 constexpr std::string_view kHeaderEnd = "\r\n\r\n";
+// What a request issued before any Connect completes with.
+constexpr const char* kTextNotConnected = "Not connected";
 
 std::shared_ptr<lockscope::Mutex> OwnMutexIfNone(const std::shared_ptr<lockscope::Mutex>& mutex) {
   return mutex ? mutex : std::make_shared<lockscope::Mutex>("tavorin::client::Client::mutex_");
@@ -81,6 +90,46 @@ std::unique_ptr<boost::asio::ssl::context> MakeTlsContext(boost::system::error_c
     SSL_CTX_free(handle);
     error = utility::ThrownError();
     return nullptr;
+  }
+}
+
+// Loads a PEM file of certificates to trust into `context`. The reason it could not: std::bad_alloc when
+// memory ran out anywhere on the way (OpenSSL queues that among its other errors, or queues nothing at
+// all when even its error record could not be made), OpenSSL's first error otherwise.
+boost::system::error_code LoadTrustFile(boost::asio::ssl::context& context, const std::string& path) noexcept {
+  ERR_clear_error();
+  if (SSL_CTX_load_verify_locations(context.native_handle(), path.c_str(), nullptr) == 1) return {};
+  boost::system::error_code first;
+  bool no_memory = false;
+  while (const unsigned long code = ERR_get_error()) {
+    if (!first) first = boost::system::error_code(static_cast<int>(code), boost::asio::error::get_ssl_category());
+    const int reason = ERR_GET_REASON(code);
+    if (ERR_SYSTEM_ERROR(code) ? reason == ENOMEM : reason == ERR_R_MALLOC_FAILURE) no_memory = true;
+  }
+  if (no_memory || !first) return utility::MakeErrorCode(utility::Thrown::kBadAlloc);
+  return first;
+}
+
+// Boost.Asio's strand schedules its next batch of handlers from a destructor (on_invoker_exit), with memory
+// from the running thread's recycling cache, and the process ends when that allocation throws. A block
+// of exactly that size left in the cache as each step of the client ends is found there instead.
+// The invoker (private to Boost.Asio) holds the strand's shared state and a work-tracking executor.
+struct StrandInvokerLayout {
+  std::shared_ptr<void> impl;
+  decltype(boost::asio::prefer(std::declval<boost::asio::io_context::executor_type>(),
+                               boost::asio::execution::outstanding_work.tracked)) executor;
+};
+using StrandInvokerOp =
+    boost::asio::detail::executor_op<StrandInvokerLayout, boost::asio::detail::recycling_allocator<void>,
+                                     boost::asio::detail::scheduler_operation>;
+using StrandInvokerBlock = std::aligned_storage_t<sizeof(StrandInvokerOp), alignof(StrandInvokerOp)>;
+
+void KeepStrandInvokerBlock() noexcept {
+  try {
+    boost::asio::recycling_allocator<StrandInvokerBlock> cache;
+    cache.deallocate(cache.allocate(1), 1);
+  } catch (...) {
+    // No block could be made: the strand may find one all the same.
   }
 }
 
@@ -145,9 +194,60 @@ struct Client::ConnectAttempt {
   std::shared_ptr<sock::ConnectionBlock> block;  // the socket layer's, set when it delivers its result
   std::shared_ptr<TlsStream> stream;
   std::atomic<bool> reported{false};  // the completion has run (or Connect reported it itself)
+  // Set once the completion is about to run with a failure, which `result` then holds.
+  std::atomic<bool> failed{false};
+  boost::system::error_code result;
   // Why the connection failed under this attempt's own steps (a handler that threw), under the client
   // mutex: what the attempt reports instead of having been replaced.
   boost::system::error_code failure;
+};
+
+// One operation in flight: its handler holds it, and it ends the operation when the handler's last copy
+// goes without having run. While a throw unwinds (inside Boost.Asio, before the handler could run) it
+// waits on its thread for the throw's reason, which the catcher hands over; otherwise (its io context
+// shut down) it ends the operation at once as aborted. Made with `ran_` set, so that a throw while it is
+// made ends nothing; Make arms it once the handler can be given out.
+class Client::InFlight final : public utility::LostWork {
+ public:
+  static std::shared_ptr<InFlight> Make(std::weak_ptr<Client> client, std::shared_ptr<sock::TcpSocket> socket,
+                                        std::shared_ptr<ConnectAttempt> attempt) {
+    std::shared_ptr<InFlight> op(new InFlight(std::move(client), std::move(socket), std::move(attempt)), &Release);
+    op->ran_ = false;
+    return op;
+  }
+  // The handler runs (and ends the operation itself), or its start threw to a caller that ends it.
+  void Ran() noexcept { ran_ = true; }
+  const std::shared_ptr<sock::TcpSocket>& Socket() const { return socket_; }
+  const std::shared_ptr<ConnectAttempt>& Attempt() const { return attempt_; }
+
+ private:
+  InFlight(std::weak_ptr<Client> client, std::shared_ptr<sock::TcpSocket> socket,
+           std::shared_ptr<ConnectAttempt> attempt)
+      : client_(std::move(client)), socket_(std::move(socket)), attempt_(std::move(attempt)) {}
+  ~InFlight() = default;
+
+  static void Release(InFlight* op) noexcept {
+    if (op->ran_) {
+      delete op;
+    } else if (std::uncaught_exceptions() > 0) {
+      utility::LostWork::File(op);
+    } else {
+      op->Lost(boost::asio::error::operation_aborted);
+    }
+  }
+  void Lost(const boost::system::error_code& reason) noexcept override {
+    if (auto client = client_.lock()) {
+      client->Fail(reason, socket_, attempt_);
+    } else if (attempt_) {
+      CompleteConnect(*attempt_, reason);
+    }
+    delete this;
+  }
+
+  std::weak_ptr<Client> client_;
+  std::shared_ptr<sock::TcpSocket> socket_;
+  std::shared_ptr<ConnectAttempt> attempt_;
+  std::atomic<bool> ran_{true};
 };
 
 template <class Step>
@@ -156,7 +256,28 @@ void Client::Guarded(const std::shared_ptr<sock::TcpSocket>& socket, const std::
   try {
     step();
   } catch (...) {
-    Fail(utility::ThrownError(), socket, attempt);
+    const auto reason = utility::ThrownError();
+    Fail(reason, socket, attempt);
+    // Operations whose handlers this throw destroyed on its way here end with it too.
+    utility::LostWork::HandOver(reason);
+  }
+  KeepStrandInvokerBlock();
+}
+
+template <class Step, class Start>
+void Client::Launch(const std::shared_ptr<sock::TcpSocket>& socket, const std::shared_ptr<ConnectAttempt>& attempt,
+                    Step&& step, Start&& start) {
+  // Held here while it starts, so that a throw of `start` never finds it lost: the caller's guard ends it.
+  auto op = InFlight::Make(weak_from_this(), socket, attempt);
+  try {
+    start(boost::asio::bind_executor(
+        strand_, [self = shared_from_this(), op, step = std::forward<Step>(step)](const auto&... args) {
+          op->Ran();
+          self->Guarded(op->Socket(), op->Attempt(), [&] { step(args...); });
+        }));
+  } catch (...) {
+    op->Ran();
+    throw;
   }
 }
 
@@ -184,12 +305,13 @@ Client::Client(boost::asio::io_context& io_context, const std::shared_ptr<locksc
       socket_(std::make_shared<sock::TcpSocket>(boost::asio::any_io_executor(strand_))),
       tls_context_(MakeTlsContext(tls_context_error_)),
       read_buffer_(std::make_unique<boost::asio::streambuf>()),
+      gone_(kErrorCancelled, kTextNotConnected),
       registries_(owner_, mutex_),
       write_buffer_(std::make_shared<Buffer>(kBufferDecay)) {
-  // Verified by default against the system's trust store; ConfigureTls may name a file instead.
+  // Verified by default against the system's trust store, which the first TLS connect loads (a whole
+  // store is costly, and ConfigureTls may name a file instead).
   if (tls_context_) {
     boost::system::error_code ignored;
-    tls_context_->set_default_verify_paths(ignored);
     tls_context_->set_verify_mode(boost::asio::ssl::verify_peer, ignored);
   }
   inflate_stream_.zalloc = Z_NULL;
@@ -214,17 +336,17 @@ Error Client::ConfigureTls(const TlsSettings& settings) {
   try {
     Lock lock(*mutex_);
     boost::system::error_code error;
-    if (!settings.trustFile.empty() || !tls_context_) {
-      // A fresh context, so that a file replaces the system store instead of adding to it.
+    if (!settings.trustFile.empty() || !tls_settings_.trustFile.empty() || !tls_context_) {
+      // A fresh context, so that a file replaces the system store instead of adding to it, and the system
+      // store replaces a file. The store is loaded by the first TLS connect that verifies with it.
       auto context = MakeTlsContext(error);
       if (!context) return Error(1, "Cannot make the TLS context: " + error.message());
-      if (settings.trustFile.empty()) {
-        context->set_default_verify_paths(error);
-      } else {
-        context->load_verify_file(settings.trustFile, error);
+      if (!settings.trustFile.empty()) {
+        error = LoadTrustFile(*context, settings.trustFile);
         if (error) return Error(1, "Cannot load trust file " + settings.trustFile + ": " + error.message());
       }
       tls_context_ = std::move(context);
+      system_store_loaded_ = false;
     }
     tls_context_->set_verify_mode(settings.verify ? boost::asio::ssl::verify_peer : boost::asio::ssl::verify_none,
                                   error);
@@ -244,8 +366,12 @@ void Client::Destroy() noexcept { TearDown(nullptr); }
 void Client::TearDown(const Error* failure) noexcept {
   Lock lock(*mutex_);
   ++teardowns_;
-  registries_.CancelAll(failure);
+  // Gone before the first request completes: one that a callback issues from here on is not sent, and
+  // a later round takes it.
   attempt_.reset();
+  gone_ = failure != nullptr ? EndingError(failure->code, failure->text.c_str())
+                             : EndingError(kErrorCancelled, kTextCancelled);
+  EndRequests(failure);
   // No socket until the next Connect. Every handler of the old connection then finds itself stale, also
   // one that runs on another thread right now with the mutex released: it dispatches nothing more,
   // starts no read and writes nothing, so no notification follows this call.
@@ -268,6 +394,27 @@ void Client::TearDown(const Error* failure) noexcept {
   if (write_in_flight_) write_buffer_.reset();
   write_in_flight_ = false;
   transport_ready_ = false;
+}
+
+bool Client::EndIfGone() noexcept {
+  if (attempt_ && !attempt_->failed.load(std::memory_order_acquire)) return false;
+  if (teardown_depth_ == 0) {
+    if (attempt_) {
+      const Error failure = RequestFailure(attempt_->result);
+      EndRequests(&failure);
+    } else {
+      EndRequests(&gone_);
+    }
+  }
+  return true;
+}
+
+void Client::EndRequests(const Error* failure) noexcept {
+  ++teardown_depth_;
+  do {
+    registries_.CancelAll(failure);
+  } while (registries_.AnyPending());
+  --teardown_depth_;
 }
 
 // ---- Connecting ----------------------------------------------------------------------------------
@@ -299,16 +446,25 @@ std::weak_ptr<sock::ConnectionBlock> Client::Connect(const sock::ProxyParams& pr
       return {};
     }
     std::weak_ptr<Client> weak = weak_from_this();
-    return sock::Connect(
-        attempt->socket, proxy, host, port,
-        [weak, attempt](const boost::system::error_code& error, const std::shared_ptr<sock::ConnectionBlock>& block) {
-          auto self = weak.lock();
-          if (!self) {
-            CompleteConnect(*attempt, errc::make_error_code(errc::connection_aborted));
-            return;
-          }
-          self->Guarded(attempt->socket, attempt, [&] { self->HandleConnect(error, block, attempt); });
-        });
+    // The socket layer's steps hold the completion: when one of them is destroyed unrun, so is `op`.
+    auto op = InFlight::Make(weak, attempt->socket, attempt);
+    try {
+      return sock::Connect(
+          attempt->socket, proxy, host, port,
+          [weak, op](const boost::system::error_code& error, const std::shared_ptr<sock::ConnectionBlock>& block) {
+            op->Ran();
+            const auto& attempt = op->Attempt();
+            auto self = weak.lock();
+            if (!self) {
+              CompleteConnect(*attempt, errc::make_error_code(errc::connection_aborted));
+              return;
+            }
+            self->Guarded(attempt->socket, attempt, [&] { self->HandleConnect(error, block, attempt); });
+          });
+    } catch (...) {
+      op->Ran();
+      throw;
+    }
   } catch (...) {
     // Not started: nothing else reports this attempt.
     const auto reason = utility::ThrownError();
@@ -319,11 +475,38 @@ std::weak_ptr<sock::ConnectionBlock> Client::Connect(const sock::ProxyParams& pr
   }
 }
 
+namespace {
+
+// A result of Connect on its way to the strand: delivered there, or, when its handler goes unrun (no
+// memory to queue or schedule it), wherever that handler goes.
+struct ConnectReport {
+  ConnectReport(Client::ConnectCompletion completion, const boost::system::error_code& error)
+      : completion(std::move(completion)), error(error) {}
+  ConnectReport(const ConnectReport&) = delete;
+  ConnectReport& operator=(const ConnectReport&) = delete;
+  ~ConnectReport() { Deliver(); }
+  void Deliver() noexcept {
+    if (!delivered.exchange(true)) RunCompletion(completion, error);
+  }
+  Client::ConnectCompletion completion;
+  boost::system::error_code error;
+  std::atomic<bool> delivered{false};
+};
+
+}  // namespace
+
 void Client::ReportConnect(const ConnectCompletion& completion, const boost::system::error_code& error) noexcept {
+  std::shared_ptr<ConnectReport> report;
   try {
-    boost::asio::post(strand_, [completion, error] { RunCompletion(completion, error); });
+    report = std::make_shared<ConnectReport>(completion, error);
   } catch (...) {
     RunCompletion(completion, error);
+    return;
+  }
+  try {
+    boost::asio::post(strand_, [report] { report->Deliver(); });
+  } catch (...) {
+    report->Deliver();
   }
 }
 
@@ -338,6 +521,10 @@ void Client::CompleteConnect(ConnectAttempt& attempt, const boost::system::error
     attempt.block->pending_ = false;
   }
   if (attempt.reported.exchange(true)) return;
+  if (error) {
+    attempt.result = error;
+    attempt.failed.store(true, std::memory_order_release);
+  }
   RunCompletion(attempt.completion, error);
 }
 
@@ -385,6 +572,15 @@ void Client::HandleConnect(const boost::system::error_code& error, const std::sh
       CompleteConnect(*attempt, tls_context_error_);
       return;
     }
+    if (attempt->verify && tls_settings_.trustFile.empty() && !system_store_loaded_) {
+      boost::system::error_code store_error;
+      tls_context_->set_default_verify_paths(store_error);
+      if (store_error) {
+        CompleteConnect(*attempt, store_error);
+        return;
+      }
+      system_store_loaded_ = true;
+    }
     // asio's stream would make its session with SSL_new and refuse a null one only when OpenSSL queued
     // an error for it, which an exhausted heap may not have done: it then goes on with a null session.
     // The session is made and checked here instead.
@@ -419,12 +615,14 @@ void Client::HandleConnect(const boost::system::error_code& error, const std::sh
     // Server name indication carries names only, never address literals.
     SSL_set_tlsext_host_name(attempt->stream->native_handle(), attempt->host.c_str());
   }
-  auto self = shared_from_this();
-  attempt->stream->async_handshake(
-      boost::asio::ssl::stream_base::client,
-      boost::asio::bind_executor(strand_, [self, attempt](const boost::system::error_code& handshake_error) {
-        self->Guarded(attempt->socket, attempt, [&] { self->SendUpgradeRequest(handshake_error, attempt); });
-      }));
+  Launch(
+      attempt->socket, attempt,
+      [this, attempt](const boost::system::error_code& handshake_error) {
+        SendUpgradeRequest(handshake_error, attempt);
+      },
+      [&](auto handler) {
+        attempt->stream->async_handshake(boost::asio::ssl::stream_base::client, std::move(handler));
+      });
 }
 
 void Client::SendUpgradeRequest(const boost::system::error_code& error,
@@ -437,21 +635,21 @@ void Client::SendUpgradeRequest(const boost::system::error_code& error,
   auto request = std::make_shared<std::string>(
       "GET /tavorin HTTP/1.1\r\nHost: " + sock::HostPortText(attempt->host, attempt->port) +
       "\r\nUpgrade: tavorin\r\n\r\n");
-  auto self = shared_from_this();
-  boost::asio::async_write(
-      *attempt->stream, boost::asio::buffer(*request),
-      boost::asio::bind_executor(strand_,
-                                 [self, attempt, request](const boost::system::error_code& write_error, std::size_t) {
-                                   if (write_error) {
-                                     CompleteConnect(*attempt, write_error);
-                                     return;
-                                   }
-                                   self->Guarded(attempt->socket, attempt, [&] { self->ReadUpgradeReply(attempt); });
-                                 }));
+  Launch(
+      attempt->socket, attempt,
+      [this, attempt, request](const boost::system::error_code& write_error, std::size_t) {
+        if (write_error) {
+          CompleteConnect(*attempt, write_error);
+          return;
+        }
+        ReadUpgradeReply(attempt);
+      },
+      [&](auto handler) {
+        boost::asio::async_write(*attempt->stream, boost::asio::buffer(*request), std::move(handler));
+      });
 }
 
 void Client::ReadUpgradeReply(const std::shared_ptr<ConnectAttempt>& attempt) {
-  auto self = shared_from_this();
   boost::asio::mutable_buffer space;
   {
     Lock lock(*mutex_);
@@ -461,11 +659,12 @@ void Client::ReadUpgradeReply(const std::shared_ptr<ConnectAttempt>& attempt) {
     }
     space = read_buffer_->prepare(4096);
   }
-  attempt->stream->async_read_some(
-      space,
-      boost::asio::bind_executor(strand_, [self, attempt](const boost::system::error_code& error, std::size_t bytes) {
-        self->Guarded(attempt->socket, attempt, [&] { self->HandleUpgradeRead(error, bytes, attempt); });
-      }));
+  Launch(
+      attempt->socket, attempt,
+      [this, attempt](const boost::system::error_code& error, std::size_t bytes) {
+        HandleUpgradeRead(error, bytes, attempt);
+      },
+      [&](auto handler) { attempt->stream->async_read_some(space, std::move(handler)); });
 }
 
 void Client::HandleUpgradeRead(const boost::system::error_code& error, std::size_t bytes,
@@ -563,19 +762,21 @@ Client::NextRead Client::ReadMore(std::size_t missing) {
 }
 
 void Client::StartRead(const NextRead& next) {
-  auto self = shared_from_this();
-  auto done = [self, socket = next.socket](const boost::system::error_code& error, std::size_t bytes) {
-    self->Guarded(socket, nullptr, [&] { self->HandleRead(error, bytes, socket); });
-  };
-  if (next.stream) {
-    boost::asio::async_read(
-        *next.stream, next.space, boost::asio::transfer_at_least(next.wanted),
-        boost::asio::bind_executor(strand_, [stream = next.stream, done](const boost::system::error_code& error,
-                                                                         std::size_t bytes) { done(error, bytes); }));
-  } else {
-    boost::asio::async_read(next.socket->Socket(), next.space, boost::asio::transfer_at_least(next.wanted),
-                            boost::asio::bind_executor(strand_, done));
-  }
+  // The read holds the stream it reads from: a tear-down drops the client's reference meanwhile.
+  Launch(
+      next.socket, nullptr,
+      [this, socket = next.socket, stream = next.stream](const boost::system::error_code& error, std::size_t bytes) {
+        HandleRead(error, bytes, socket);
+      },
+      [&](auto handler) {
+        if (next.stream) {
+          boost::asio::async_read(*next.stream, next.space, boost::asio::transfer_at_least(next.wanted),
+                                  std::move(handler));
+        } else {
+          boost::asio::async_read(next.socket->Socket(), next.space, boost::asio::transfer_at_least(next.wanted),
+                                  std::move(handler));
+        }
+      });
 }
 
 void Client::HandleRead(const boost::system::error_code& error, std::size_t bytes,
@@ -629,47 +830,64 @@ std::optional<Client::NextRead> Client::ReceiveFrames(ReceiveLock& lock, const b
 // they are written or dropped, and their allocator wipes every block they give back, so that neither a
 // cleared buffer's spare capacity nor a block left behind by growing or shrinking holds an old frame.
 void Client::Send(const void* first, std::size_t first_length, const void* second, std::size_t second_length) {
-  const auto* a = static_cast<const char*>(first);
-  pending_buffer_.Insert(pending_buffer_.end(), a, a + first_length);
-  if (second != nullptr && second_length > 0) {
-    const auto* b = static_cast<const char*>(second);
-    pending_buffer_.Insert(pending_buffer_.end(), b, b + second_length);
+  const std::size_t queued = pending_buffer_.size();
+  try {
+    const auto* a = static_cast<const char*>(first);
+    pending_buffer_.Insert(pending_buffer_.end(), a, a + first_length);
+    if (second != nullptr && second_length > 0) {
+      const auto* b = static_cast<const char*>(second);
+      pending_buffer_.Insert(pending_buffer_.end(), b, b + second_length);
+    }
+  } catch (...) {
+    // A header without its body would garble every frame after it.
+    OPENSSL_cleanse(pending_buffer_.data() + queued, pending_buffer_.size() - queued);
+    pending_buffer_.erase(pending_buffer_.begin() + static_cast<std::ptrdiff_t>(queued), pending_buffer_.end());
+    throw;
   }
   StartWriteIfReady();
 }
 
 // One write in flight, carrying everything queued up to its start. Nothing is written before the
 // connection can carry frames (the TLS stream installed, or a plain connection made).
-// When it throws (no memory to start the write), the frames stay queued and no write is in flight.
-void Client::StartWriteIfReady() {
+// When it cannot start the write (no memory), the connection fails with the reason: the frames it
+// carries would otherwise wait for a write that nothing starts.
+void Client::StartWriteIfReady() noexcept {
   if (write_in_flight_ || !transport_ready_ || pending_buffer_.empty()) return;
-  if (!write_buffer_) write_buffer_ = std::make_shared<Buffer>(kBufferDecay);
-  auto self = shared_from_this();
-  auto socket = socket_;
-  auto buffer = write_buffer_;
-  auto stream = tls_stream_;
-  std::swap(pending_buffer_, *write_buffer_);
-  write_in_flight_ = true;
+  const auto socket = socket_;
   try {
-    boost::asio::dispatch(strand_, [self, socket, buffer, stream]() {
-      self->Guarded(socket, nullptr, [&] {
-        // The write holds the stream it writes to: a tear-down drops the client's reference meanwhile.
-        auto done = boost::asio::bind_executor(
-            self->strand_, [self, socket, buffer, stream](const boost::system::error_code& error, std::size_t bytes) {
-              self->Guarded(socket, nullptr, [&] { self->HandleWrite(error, bytes, socket, buffer); });
-            });
-        const auto bytes = boost::asio::buffer(buffer->data(), buffer->size());
-        if (stream) {
-          boost::asio::async_write(*stream, bytes, std::move(done));
-        } else {
-          boost::asio::async_write(socket->Socket(), bytes, std::move(done));
-        }
-      });
-    });
-  } catch (...) {
+    if (!write_buffer_) write_buffer_ = std::make_shared<Buffer>(kBufferDecay);
+    auto buffer = write_buffer_;
+    auto stream = tls_stream_;
     std::swap(pending_buffer_, *write_buffer_);
-    write_in_flight_ = false;
-    throw;
+    write_in_flight_ = true;
+    try {
+      Launch(
+          socket, nullptr,
+          [this, socket, buffer, stream]() {
+            // The write holds the stream it writes to: a tear-down drops the client's reference meanwhile.
+            Launch(
+                socket, nullptr,
+                [this, socket, buffer, stream](const boost::system::error_code& error, std::size_t bytes) {
+                  HandleWrite(error, bytes, socket, buffer);
+                },
+                [&](auto handler) {
+                  const auto bytes = boost::asio::buffer(buffer->data(), buffer->size());
+                  if (stream) {
+                    boost::asio::async_write(*stream, bytes, std::move(handler));
+                  } else {
+                    boost::asio::async_write(socket->Socket(), bytes, std::move(handler));
+                  }
+                });
+          },
+          [&](auto handler) { boost::asio::dispatch(strand_, std::move(handler)); });
+    } catch (...) {
+      std::swap(pending_buffer_, *write_buffer_);
+      write_in_flight_ = false;
+      throw;
+    }
+  } catch (...) {
+    const auto reason = utility::ThrownError();
+    if (IsCurrent(socket)) FailRequests(reason);
   }
 }
 

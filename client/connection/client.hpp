@@ -16,6 +16,15 @@
 // (utility::ThrownError: "std::bad_alloc" for a failed allocation, a system error's own code): a
 // connect in progress completes with it; when the handler's connection is the current one, its pending
 // requests complete with code 10 and the reason's message as text, and it is torn down as by Destroy.
+// The same holds for a throw inside Boost.Asio's own steps, which destroys the client's handler before
+// it runs (posting a completion to the strand, the next write of a TLS operation): every operation in
+// flight is owned by its handler, and a handler destroyed unrun ends its operation with the reason that
+// the throw's catcher hands over (utility::LostWork: the I/O pool's worker or the client's own guard),
+// or with boost::asio::error::operation_aborted when it went without a throw (its io context shut down).
+// A request issued on a connection that is gone (torn down, failed, never connected) is not sent: it
+// completes at once, with code 10 and the reason the connection went ("Operation cancelled" after
+// Destroy, "Not connected" before any Connect, the connect's own failure after a connect that failed,
+// which also ends the requests that waited for that connect).
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -126,8 +135,9 @@ class Client : public std::enable_shared_from_this<Client> {
   virtual std::weak_ptr<sock::ConnectionBlock> Connect(const sock::ProxyParams& proxy, const std::string& host,
                                                        std::uint16_t port, bool tls, ConnectCompletion completion);
   // Completes every pending request with "Operation cancelled", closes the connection and empties the
-  // buffers. A request issued while it runs (from a callback it completes) is registered like any other.
-  // Never throws, and needs no memory beyond the cancellations' texts (without it they carry the code alone).
+  // buffers. A request issued while it runs (from a callback it completes) completes in a later round of
+  // the same call, as on any connection that is gone. Never throws, and needs no memory beyond the cancellations' texts
+  // (without it they carry the code alone).
   virtual void Destroy() noexcept;
 
   // Notifications, and the connection's own hooks among them, in their declaration order. They run
@@ -152,7 +162,10 @@ class Client : public std::enable_shared_from_this<Client> {
 #undef TAVORIN_NOTIFICATION_DEFINITION_EMPTY
 
   // The certificate checks of the next TLS connections. Fails (and keeps the previous settings) when
-  // the trust file cannot be loaded or the TLS context cannot be made (no memory); never throws.
+  // the trust file cannot be loaded, with the text "Cannot load trust file PATH: REASON" (REASON is
+  // "std::bad_alloc" when memory ran out while loading it), or when the TLS context cannot be made (no
+  // memory); never throws. Without a trust file, the system's store is loaded by the first TLS connect
+  // that verifies.
   Error ConfigureTls(const TlsSettings& settings);
 
   std::uint64_t GetBytesSent() const { return bytes_sent_.load(); }
@@ -165,7 +178,8 @@ class Client : public std::enable_shared_from_this<Client> {
   // The request operations: Op(arguments) returns a future of the response; Op(arguments, callback)
   // calls the callback once with the elapsed time and the response, and returns the request's handle.
   // One that cannot build or register its request (no memory) throws std::bad_alloc: the request is
-  // then not registered, its callback never runs, and the requests already pending are unaffected.
+  // then neither registered nor sent, its callback never runs, and the requests already pending are
+  // unaffected.
   // Defined in client_requests.cpp, so that an includer compiles neither the request bodies nor the
   // registries behind them.
 #define TAVORIN_REQUEST(Op, Params, Args)                               \
@@ -196,6 +210,7 @@ class Client : public std::enable_shared_from_this<Client> {
  private:
   struct ConnectAttempt;
   struct TlsStream;  // the TLS stream over the connection's socket
+  class InFlight;    // one operation in flight, owned by its handler (see the top of this file)
 
   // The registries' view of the client: its io context, a weak reference that shares the client's
   // ownership, the tear-down after a time-out and the reply time-outs.
@@ -227,24 +242,29 @@ class Client : public std::enable_shared_from_this<Client> {
     }
   };
 
-  // Requests. Every request is registered, also one issued from a callback that a tear-down runs: the
-  // tear-down cancels it when its registry comes later in the cancellation order, the next one otherwise.
-  // Defined in client_requests.cpp, the only unit that instantiates them.
+  // Requests, registered before their frames are queued. Defined in client_requests.cpp, the only unit
+  // that instantiates them.
   template <MessageType T, class... A>
   std::future<OperationResponse<T>> IssueFuture(const A&... args);
   template <MessageType T, class... A>
   std::weak_ptr<ConnectionBlock> IssueCallback(const ResponseCallback<OperationResponse<T>>& callback,
                                                const A&... args);
-  // Builds the frame of one request into the pending buffer and returns its sequence number.
+  // Queues the frame of a request just registered in `registry`, taking the registration back when that
+  // throws; on a connection that is gone it completes the request instead.
+  template <MessageType T, class Registry, class... A>
+  void Queue(Registry& registry, std::uint16_t sequence, const A&... args);
+  // Builds the frame of one request into the pending buffer.
   template <MessageType T, class... A>
-  std::uint16_t SendRequest(const A&... args);
+  void SendRequest(std::uint16_t sequence, const A&... args);
   // Builds the body of a request in `builder` and queues its frame.
   template <MessageType T, class... A>
-  std::uint16_t SendBody(flatbuffers::FlatBufferBuilder& builder, const A&... args);
+  void SendBody(flatbuffers::FlatBufferBuilder& builder, std::uint16_t sequence, const A&... args);
 
   // Sending frames.
+  // Queues one frame whole, or nothing when it throws.
   void Send(const void* first, std::size_t firstLength, const void* second, std::size_t secondLength);
-  void StartWriteIfReady();
+  // A write that cannot be started fails the connection with the reason.
+  void StartWriteIfReady() noexcept;
   // Overwrites the bytes of `buffer` and empties it.
   static void Wipe(Buffer& buffer);
   void HandleWrite(const boost::system::error_code& error, std::size_t bytes,
@@ -271,6 +291,12 @@ class Client : public std::enable_shared_from_this<Client> {
   template <class Step>
   void Guarded(const std::shared_ptr<sock::TcpSocket>& socket, const std::shared_ptr<ConnectAttempt>& attempt,
                Step&& step) noexcept;
+  // Starts an operation of `socket` (and `attempt`): `start` hands Boost.Asio the handler it is given,
+  // bound to the strand, which runs `step` with the completion's arguments as a Guarded step and owns the
+  // operation until then. A throw of `start` goes on to the caller, whose guard ends the operation.
+  template <class Step, class Start>
+  void Launch(const std::shared_ptr<sock::TcpSocket>& socket, const std::shared_ptr<ConnectAttempt>& attempt,
+              Step&& step, Start&& start);
   void Fail(const boost::system::error_code& reason, const std::shared_ptr<sock::TcpSocket>& socket,
             const std::shared_ptr<ConnectAttempt>& attempt) noexcept;
   // Tears down the current connection, its pending requests completing with `reason`.
@@ -279,6 +305,13 @@ class Client : public std::enable_shared_from_this<Client> {
   // otherwise. Allocates nothing but those texts (and hands the old socket's close to the strand,
   // shutting it down at once when there is no memory for that).
   void TearDown(const Error* failure) noexcept;
+  // Completes every pending request as TearDown says, round after round, until none is left: a request
+  // that a callback issues meanwhile is taken by the next round instead of completing inside the call
+  // that issued it.
+  void EndRequests(const Error* failure) noexcept;
+  // When the connection is gone or its connect failed, completes the requests registered on it (unless
+  // a tear-down on the stack does) and returns true: a request issued then is not sent.
+  bool EndIfGone() noexcept;
 
   // Receiving frames. HandleRead takes the mutex for ReceiveFrames, which dispatches every complete
   // frame and says what to read next; the read starts once the mutex is released.
@@ -323,6 +356,7 @@ class Client : public std::enable_shared_from_this<Client> {
   boost::system::error_code tls_context_error_;             // why tls_context_ is null, when it is
   std::unique_ptr<boost::asio::ssl::context> tls_context_;  // null when OpenSSL could not make it
   TlsSettings tls_settings_;
+  bool system_store_loaded_ = false;         // into tls_context_, by the first TLS connect that verifies with it
   std::shared_ptr<ConnectAttempt> attempt_;  // the connect of the current connection
   std::shared_ptr<TlsStream> tls_stream_;
   std::unique_ptr<boost::asio::basic_streambuf<>> read_buffer_;  // a boost::asio::streambuf
@@ -334,6 +368,9 @@ class Client : public std::enable_shared_from_this<Client> {
   bool read_buffer_stale_ = false;
   // Counts the tear-downs, so that a conversion done without the mutex can tell that one happened.
   std::uint64_t teardowns_ = 0;
+  // Why there is no connection (attempt_ null): what a request issued then completes with.
+  Error gone_;
+  int teardown_depth_ = 0;  // tear-downs running on the stack, whose rounds take new requests
   bool write_in_flight_ = false;
   Owner owner_{*this};  // before the registries, which refer to it
   ClientRegistries registries_;

@@ -26,49 +26,66 @@ class WipingBuilderAllocator final : public flatbuffers::Allocator {
 
 }  // namespace
 
+// A request is registered before its frame is queued, so that a registration that fails (no memory)
+// leaves nothing sent, and a frame that cannot be queued takes its registration back. On a connection
+// that is gone the request is not sent: it completes at once with the reason, here or in the rounds of
+// the tear-down that is running.
 template <MessageType T, class... A>
 std::future<OperationResponse<T>> Client::IssueFuture(const A&... args) {
   Lock lock(*mutex_);
-  const std::uint16_t sequence = SendRequest<T>(args...);
-  return Operation<T>::Registry(registries_).AddFuture(sequence);
+  auto& registry = Operation<T>::Registry(registries_);
+  const std::uint16_t sequence = registries_.NextSequence();
+  auto future = registry.AddFuture(sequence);
+  Queue<T>(registry, sequence, args...);
+  return future;
 }
 
 template <MessageType T, class... A>
 std::weak_ptr<ConnectionBlock> Client::IssueCallback(const ResponseCallback<OperationResponse<T>>& callback,
                                                      const A&... args) {
   Lock lock(*mutex_);
-  const std::uint16_t sequence = SendRequest<T>(args...);
-  return Operation<T>::Registry(registries_).AddCallback(sequence, callback);
+  auto& registry = Operation<T>::Registry(registries_);
+  const std::uint16_t sequence = registries_.NextSequence();
+  auto block = registry.AddCallback(sequence, callback);
+  Queue<T>(registry, sequence, args...);
+  return block;
+}
+
+template <MessageType T, class Registry, class... A>
+void Client::Queue(Registry& registry, std::uint16_t sequence, const A&... args) {
+  if (EndIfGone()) return;
+  try {
+    SendRequest<T>(sequence, args...);
+  } catch (...) {
+    registry.WithdrawNewest();
+    throw;
+  }
 }
 
 template <MessageType T, class... A>
-std::uint16_t Client::SendRequest(const A&... args) {
+void Client::SendRequest(std::uint16_t sequence, const A&... args) {
   if constexpr (T == MessageType::AUTHENTICATE) {
     // The user name, the nonce, the key and the password stay out of the reused builder: a builder of
     // their own is wiped once the frame is queued (the send buffers wipe it once written).
     WipingBuilderAllocator allocator;
     flatbuffers::FlatBufferBuilder scratch(1024, &allocator);
-    return SendBody<T>(scratch, args...);
+    SendBody<T>(scratch, sequence, args...);
   } else if constexpr (Operation<T>::kHasBody) {
-    return SendBody<T>(builder_, args...);
+    SendBody<T>(builder_, sequence, args...);
   } else {
     static_assert(sizeof...(A) == 0, "a request without a body takes no arguments");
-    const std::uint16_t sequence = registries_.NextSequence();
     const auto header = MessageHeader(0, false, false, static_cast<std::uint16_t>(T), sequence).Serialize();
     Send(header.data(), header.size(), nullptr, 0);
-    return sequence;
   }
 }
 
 template <MessageType T, class... A>
-std::uint16_t Client::SendBody(flatbuffers::FlatBufferBuilder& builder, const A&... args) {
+void Client::SendBody(flatbuffers::FlatBufferBuilder& builder, std::uint16_t sequence, const A&... args) {
   builder.Clear();
   builder.Finish(BuildBody(RequestTag<T>{}, builder, args...));
-  const std::uint16_t sequence = registries_.NextSequence();
   const auto header =
       MessageHeader(builder.GetSize(), false, false, static_cast<std::uint16_t>(T), sequence).Serialize();
   Send(header.data(), header.size(), builder.GetBufferPointer(), builder.GetSize());
-  return sequence;
 }
 
 #define TAVORIN_REQUEST(Op, Params, Args)                                                                           \

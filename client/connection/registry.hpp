@@ -179,9 +179,13 @@ class ResponseRegistry : public RegistryCore {
                    PendingSequences* pending = nullptr);
   ~ResponseRegistry();
 
-  // Register a request whose frame carrying `sequence` has just been queued.
+  // Register a request under `sequence`, before its frame is queued: what can fail here happens before
+  // anything is sent.
   std::weak_ptr<ConnectionBlock> AddCallback(std::uint16_t sequence, const ResponseCallback<X>& callback);
   std::future<X> AddFuture(std::uint16_t sequence);
+  // Takes back the newest registration (the request just added, whose frame could not be queued) without
+  // completing it. The caller holds the owner's mutex.
+  void WithdrawNewest() noexcept;
 
   // Completes every pending request, newest first, with code 10 "Operation cancelled", or with `reason`
   // when one is given (the connection failed). Never throws: without memory for the text a request

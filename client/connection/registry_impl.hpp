@@ -78,6 +78,12 @@ std::future<X> ResponseRegistry<X>::AddFuture(std::uint16_t sequence) {
   }
 }
 
+template <class X>
+void ResponseRegistry<X>::WithdrawNewest() noexcept {
+  Slot slot{};
+  if (TakeNewest(slot)) DropRecord(slot.record);
+}
+
 // The one completion procedure of reply, time-out and cancellation. The request is already out of the
 // order and its record back in the pool before anything of the caller's runs, so a callback may
 // register new requests (even in this registry). A callback that throws is reported and treated as

@@ -2,6 +2,7 @@
 // connection, the chain and the tear-down) against the fake server, with one allocation failing:
 // every run ends once, with one last line and the exit code of the step that failed.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <boost/asio/detail/mutex.hpp>
 #include <boost/asio/detail/strand_executor_service.hpp>
@@ -10,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <future>
 #include <map>
 #include <memory>
@@ -28,6 +30,7 @@
 #include "testing/client_loop.hpp"
 #include "testing/failing_new.hpp"
 #include "testing/fake_server.hpp"
+#include "testing/program_run.hpp"
 
 namespace {
 
@@ -139,9 +142,11 @@ struct StepLine {
 };
 
 std::vector<StepLine> StepLines(cli::Command command) {
-  std::vector<StepLine> lines = {{"Failed to connect", cli::kExitConnectFailed, true},
-                                 {"Failed to retrieve authentication nonce", cli::kExitNonceFailed, true},
-                                 {"Failed to authenticate", cli::kExitAuthenticateFailed}};
+  std::vector<StepLine> lines = {
+      {"Failed to load CA file " + testing_support::SharedTestPki().caFile, cli::kExitTrustFile, true, false},
+      {"Failed to connect", cli::kExitConnectFailed, true},
+      {"Failed to retrieve authentication nonce", cli::kExitNonceFailed, true},
+      {"Failed to authenticate", cli::kExitAuthenticateFailed}};
   switch (command) {
     case cli::kAddFile:
       lines.push_back({"Failed to add file", cli::kExitCommandFailed, false, false});
@@ -222,6 +227,7 @@ TEST(RunSweep, EveryAllocationOfAWholeRunFailsInTurn) {
       SCOPED_TRACE("command " + std::to_string(command) + ", allocation " + std::to_string(nth) + " of " +
                    std::to_string(clean.allocations));
       if (trace) std::fprintf(stderr, "command %d, allocation %zu\n", command, nth);
+      const std::size_t added = server.AddFileRequests().size();
       const Ended run = RunWithFailure(settings, nth);
       ++tried;
       if (!run.failed) {
@@ -229,6 +235,11 @@ TEST(RunSweep, EveryAllocationOfAWholeRunFailsInTurn) {
       }
       const std::string ending = CheckEnding(command, run);
       ++endings[ending];
+      // A file is added only by a run that says so, or whose adding step failed after its request left
+      // (a request whose registration failed is never sent).
+      if (command == cli::kAddFile && !ending.empty() && ending.rfind("Failed to add file", 0) != 0) {
+        EXPECT_EQ(server.AddFileRequests().size(), added) << "the file was added, the run ended: " << ending;
+      }
       if (first && past_common == 0 && ending.rfind("Failed to authenticate", 0) == 0) past_common = nth;
     }
     std::string seen;
@@ -244,6 +255,117 @@ TEST(RunSweep, EveryAllocationOfAWholeRunFailsInTurn) {
     }
   }
   std::printf("points tried: %zu\n", tried);
+}
+
+// Whole runs of the program as its own process, built without the sanitizers (which replace the
+// allocator), with the C allocator itself failing (testing/failing_malloc.c, preloaded): so the
+// allocations of OpenSSL and of Boost.Asio's own steps fail too, not only those of operator new. Each
+// command is swept at evenly spread points of a clean run's count, failing one allocation, then failing
+// every allocation from a point on. Every run ends within the wait with one last line and its exit code,
+// a listing never shows more than a prefix of the right one, and an added file is never reported failed
+// for a step before the adding. The points and how they ended are printed.
+struct ProcessEnding {
+  Ended ended;
+  bool counted = false;  // the preloaded library wrote its count (the process left through exit)
+};
+
+// The program under test; TAVORINCLI_SWEEP_PROGRAM in the environment names another build of it (to
+// compare one with another).
+std::string Program() {
+  const char* other = std::getenv("TAVORINCLI_SWEEP_PROGRAM");
+  return other != nullptr ? other : TAVORINCLI_PLAIN_PATH;
+}
+
+ProcessEnding RunProcess(const FakeServer& server, cli::Command command, std::size_t nth, bool from_nth) {
+  const std::string count_file = ::testing::TempDir() + "failing_malloc_count_" + std::to_string(::getpid());
+  std::remove(count_file.c_str());
+  std::vector<std::string> argv = {"/usr/bin/env",
+                                   std::string("LD_PRELOAD=") + FAILING_MALLOC_PATH,
+                                   "FAILING_MALLOC_NTH=" + std::to_string(nth),
+                                   std::string("FAILING_MALLOC_FROM=") + (from_nth ? "1" : "0"),
+                                   "FAILING_MALLOC_COUNT=" + count_file,
+                                   Program(),
+                                   "--port",
+                                   std::to_string(server.Port()),
+                                   "--cafile",
+                                   testing_support::SharedTestPki().caFile,
+                                   "--path",
+                                   "/mnt/f",
+                                   "--numchunks",
+                                   "1"};
+  argv.push_back(command == cli::kAddFile ? "--addfile" : command == cli::kGetFiles ? "--getfiles" : "--getrecordings");
+  testing_support::ProgramLimits limits;
+  limits.limit = std::chrono::milliseconds(30000);
+  const auto run = testing_support::RunProgram(argv, limits);
+  ProcessEnding ending;
+  ending.ended.code = run.exitCode;
+  ending.ended.out = run.out;
+  ending.ended.err = run.err;
+  std::ifstream count(count_file);
+  int failed = 0;
+  if (count >> ending.ended.allocations >> failed) ending.counted = true;
+  ending.ended.failed = failed != 0;
+  std::remove(count_file.c_str());
+  return ending;
+}
+
+TEST(RunSweep, EveryAllocationOfTheProcessFailsInTurn) {
+  FakeServer server(cli_test::SampleServerConfig());
+  ASSERT_EQ(server.Start(), "");
+  // Single failures: evenly over the whole run, and as densely again over its last part (the steps after
+  // the connect, which allocates most); failures from a point on: evenly over the whole run.
+  constexpr std::size_t kSpread = 150;
+  constexpr std::size_t kFromPoints = 50;
+  const bool trace = std::getenv("TAVORINCLI_SWEEP_TRACE") != nullptr;
+  std::size_t tried = 0;
+  for (const cli::Command command : {cli::kGetFiles, cli::kGetRecordings, cli::kAddFile}) {
+    const ProcessEnding clean = RunProcess(server, command, 0, false);
+    ASSERT_TRUE(clean.counted) << clean.ended.out << clean.ended.err;
+    ASSERT_EQ(clean.ended.code, cli::kExitSuccess) << clean.ended.out << clean.ended.err;
+    const std::size_t total = clean.ended.allocations;
+    std::map<std::string, int> endings;
+    std::vector<std::pair<std::size_t, bool>> points;
+    for (std::size_t i = 0; i < kSpread; ++i) {
+      points.emplace_back(1 + i * total / kSpread, false);
+      points.emplace_back(total - total / 6 + i * (total / 6 + total / 20) / kSpread, false);
+    }
+    for (std::size_t i = 0; i < kFromPoints; ++i) points.emplace_back(1 + i * (total + total / 20) / kFromPoints, true);
+    {
+      for (std::size_t i = 0; i < points.size(); ++i) {
+        const auto [nth, from_nth] = points[i];
+        SCOPED_TRACE("command " + std::to_string(command) + (from_nth ? ", every allocation from " : ", allocation ") +
+                     std::to_string(nth) + " of " + std::to_string(total));
+        const std::size_t added = server.AddFileRequests().size();
+        const ProcessEnding run = RunProcess(server, command, nth, from_nth);
+        ++tried;
+        if (run.ended.code >= 128) {
+          ADD_FAILURE() << "ended by a signal or not at all\n" << run.ended.out << run.ended.err;
+          ++endings[(from_nth ? "from: exit " : "single: exit ") + std::to_string(run.ended.code)];
+          continue;
+        }
+        Ended checked = run.ended;
+        checked.err = "";  // a last-resort report on standard error is allowed; the last line is what counts
+        // The I/O pool says so on standard output when it cannot pin a thread (no memory for the set).
+        const std::string unpinned = "IoServicePool::IoServicePool() SetThreadAffinityMask failed ";
+        while (checked.out.rfind(unpinned, 0) == 0) checked.out.erase(0, checked.out.find('\n') + 1);
+        const std::string ending = CheckEnding(command, checked);
+        ++endings[(from_nth ? "from: " : "single: ") + (ending.empty() ? std::string("success") : ending)];
+        if (trace) {
+          std::fprintf(stderr, "command %d, %s %zu: exit %d, %s\n", command, from_nth ? "from" : "single", nth,
+                       run.ended.code,
+                       run.ended.out.substr(run.ended.out.rfind('\n', run.ended.out.size() - 2) + 1).c_str());
+        }
+        if (command == cli::kAddFile && run.ended.code != cli::kExitSuccess &&
+            ending.rfind("Failed to add file", 0) != 0) {
+          EXPECT_EQ(server.AddFileRequests().size(), added) << "the file was added, the run says it failed: " << ending;
+        }
+      }
+    }
+    std::string seen;
+    for (const auto& [line, count] : endings) seen += "\n  " + line + ": " + std::to_string(count);
+    std::printf("command %d, %zu allocations in a clean run; endings:%s\n", command, total, seen.c_str());
+  }
+  std::printf("process points tried: %zu\n", tried);
 }
 
 }  // namespace

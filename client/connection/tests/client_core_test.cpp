@@ -510,14 +510,20 @@ TEST_F(ClientCore, AnUnansweredRequestTimesOutAndTearsTheConnectionDown) {
   EXPECT_EQ(Get(std::move(files)).error, Error(10, "Operation cancelled"));
 }
 
-TEST_F(ClientCore, RequestsIssuedDuringTheTearDownAreRegistered) {
-  StartServer({});
+// A request issued from a callback that the tear-down runs is never sent: the same tear-down completes
+// it, whether its registry comes before or after the one being cancelled. So does a request issued on a
+// client that never connected, and the destructor.
+TEST_F(ClientCore, RequestsIssuedDuringTheTearDownEndInTheSameTearDown) {
+  FakeServerConfig config;
+  config.filesReaction = testing_support::Reaction::Silence;
+  StartServer(config);
+  ASSERT_FALSE(Connect());
   std::promise<Error> earlier;
   std::promise<Error> later;
   std::weak_ptr<ConnectionBlock> earlier_handle;
   std::weak_ptr<ConnectionBlock> later_handle;
   int calls = 0;
-  // Not connected: the request only waits in its registry until the tear-down.
+  // Waits for a reply that never comes, until the tear-down.
   client_->GetFiles([&](std::chrono::nanoseconds, const GETFILESRESPONSE&) {
     ++calls;
     // GetAuthenticationNonce's registry is cancelled before GetFiles', GetRecordings' after it.
@@ -530,16 +536,12 @@ TEST_F(ClientCore, RequestsIssuedDuringTheTearDownAreRegistered) {
   EXPECT_EQ(calls, 1);
   EXPECT_FALSE(IsEmptyHandle(earlier_handle));
   EXPECT_FALSE(IsEmptyHandle(later_handle));
-  auto later_future = later.get_future();
-  ASSERT_EQ(later_future.wait_for(0s), std::future_status::ready);
-  EXPECT_EQ(later_future.get(), Error(10, "Operation cancelled"));
-  // The earlier registry was already cancelled: that request waits for the next tear-down.
-  auto earlier_future = earlier.get_future();
-  EXPECT_EQ(earlier_future.wait_for(0s), std::future_status::timeout);
-  EXPECT_TRUE(client_->Registries().IsPending(client_->Registries().CurrentSequence() - 1));
-  client_->Destroy();
-  ASSERT_EQ(earlier_future.wait_for(0s), std::future_status::ready);
-  EXPECT_EQ(earlier_future.get(), Error(10, "Operation cancelled"));
+  for (auto* promise : {&earlier, &later}) {
+    auto future = promise->get_future();
+    ASSERT_EQ(future.wait_for(0s), std::future_status::ready);
+    EXPECT_EQ(future.get(), Error(10, "Operation cancelled"));
+  }
+  EXPECT_FALSE(client_->Registries().AnyPending());
 }
 
 TEST_F(ClientCore, TheDestructorCompletesEveryCallbackOnAWholeClient) {
@@ -547,14 +549,17 @@ TEST_F(ClientCore, TheDestructorCompletesEveryCallbackOnAWholeClient) {
   std::vector<Error> completed;
   TestClient* raw = client_.get();
   std::weak_ptr<ConnectionBlock> chained;
-  client_->GetFiles([&](std::chrono::nanoseconds, const GETFILESRESPONSE& r) {
-    completed.push_back(r.error);
-    // The client's own members are all still there: a new request is built, queued and registered,
-    // and the same destructor completes it too.
-    chained = raw->GetAuthenticationNonce(
-        [&](std::chrono::nanoseconds, const GETAUTHENTICATIONNONCERESPONSE& n) { completed.push_back(n.error); });
-  });
-  auto future = client_->GetReceivers();
+  // Waiting in their registries (as requests issued while a connect runs do) when the client goes.
+  auto& registries = client_->Registries();
+  registries.registryGetFiles_.AddCallback(
+      registries.NextSequence(), [&](std::chrono::nanoseconds, const GETFILESRESPONSE& r) {
+        completed.push_back(r.error);
+        // The client's own members are all still there: a new request is registered, and the same
+        // destructor completes it too.
+        chained = raw->GetAuthenticationNonce(
+            [&](std::chrono::nanoseconds, const GETAUTHENTICATIONNONCERESPONSE& n) { completed.push_back(n.error); });
+      });
+  auto future = registries.registryGetReceivers_.AddFuture(registries.NextSequence());
   client_.reset();
   EXPECT_FALSE(IsEmptyHandle(chained));
   EXPECT_EQ(completed, (std::vector<Error>{Error(10, "Operation cancelled"), Error(10, "Operation cancelled")}));

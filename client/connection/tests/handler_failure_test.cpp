@@ -18,6 +18,7 @@
 
 #include <openssl/crypto.h>
 
+#include <boost/asio/error.hpp>
 #include <boost/asio/io_context.hpp>
 
 #include "client/connection/quiet_client.hpp"
@@ -291,6 +292,111 @@ TEST_F(HandlerFailure, AReplyThatCannotBeHeldFailsItsRequestAtOnceWithTheReason)
   EXPECT_EQ(later.count, 1);
   EXPECT_NE(later.error.code, 0);
   client->Destroy();
+}
+
+// A request issued on a connection that is gone completes at once with code 10 and the reason it went:
+// from a callback that the tear-down runs (whatever its registry's place in the cancellation order),
+// after the tear-down, and before any connect; also while another thread tears the connection down.
+// The reply time-outs are far beyond the test's wait, so none of them ends a request here.
+TEST_F(HandlerFailure, ARequestOnAConnectionThatIsGoneCompletesAtOnce) {
+  struct Outcome {
+    std::atomic<int> count{0};
+    Error error;
+  };
+  const auto files = [](Outcome& outcome) {
+    return [&outcome](std::chrono::nanoseconds, const GETFILESRESPONSE& r) {
+      outcome.error = r.error;
+      ++outcome.count;
+    };
+  };
+  {
+    auto never = std::make_shared<SweepClient>(pool_.GetIoService(), nullptr);
+    Outcome before;
+    never->GetFiles(files(before));
+    EXPECT_EQ(before.count, 1);
+    EXPECT_EQ(before.error, Error(kErrorCancelled, "Not connected"));
+    // A connect that failed (nothing listens on port 1 of the loopback address).
+    std::atomic<int> refused{0};
+    never->Connect(sock::ProxyParams(), "127.0.0.1", 1, false,
+                   [&](const boost::system::error_code& error) { refused = error ? -1 : 1; });
+    ASSERT_TRUE(WaitFor([&] { return refused != 0; }));
+    ASSERT_EQ(refused, -1);
+    Outcome after_refusal;
+    never->GetFiles(files(after_refusal));
+    EXPECT_EQ(after_refusal.count, 1);
+    EXPECT_EQ(
+        after_refusal.error,
+        Error(kErrorCancelled, boost::asio::error::make_error_code(boost::asio::error::connection_refused).message()));
+  }
+  for (int round = 0; round < 40; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    auto client = std::make_shared<SweepClient>(pool_.GetIoService(), nullptr);
+    client->per_second = 10s;
+    TlsSettings tls;
+    tls.trustFile = testing_support::SharedTestPki().caFile;
+    ASSERT_EQ(client->ConfigureTls(tls).code, 0);
+    std::atomic<int> connected{0};
+    client->Connect(sock::ProxyParams(), "127.0.0.1", server_.Port(), true,
+                    [&](const boost::system::error_code& error) { connected = error ? -1 : 1; });
+    ASSERT_TRUE(WaitFor([&] { return connected != 0; }));
+    ASSERT_EQ(connected, 1);
+    // Issued from the tear-down's callbacks: one into a registry the cancellation has passed, one into
+    // a registry it has still to reach.
+    Outcome first;
+    Outcome from_callback[2];
+    std::weak_ptr<SweepClient> weak = client;
+    client->GetReceivers([&, weak](std::chrono::nanoseconds, const GETRECEIVERSRESPONSE& r) {
+      first.error = r.error;
+      ++first.count;
+      if (auto self = weak.lock()) {
+        self->GetFiles(files(from_callback[0]));
+        self->GetReceivers([&](std::chrono::nanoseconds, const GETRECEIVERSRESPONSE& r) {
+          from_callback[1].error = r.error;
+          ++from_callback[1].count;
+        });
+      }
+    });
+    // The tear-down races requests issued meanwhile on the test's thread.
+    std::atomic<bool> go{false};
+    std::thread racer([&] {
+      while (!go) std::this_thread::yield();
+      std::this_thread::sleep_for(std::chrono::microseconds(round % 8 * 50));
+      client->Destroy();
+    });
+    std::vector<std::unique_ptr<Outcome>> meanwhile;
+    go = true;
+    for (int i = 0; i < 20; ++i) {
+      meanwhile.push_back(std::make_unique<Outcome>());
+      client->GetFiles(files(*meanwhile.back()));
+    }
+    racer.join();
+    // The first request was answered, or the tear-down cancelled it and took what its callback issued.
+    EXPECT_EQ(first.count, 1);
+    for (const auto& outcome : from_callback) {
+      if (first.error.code == 0) {
+        EXPECT_TRUE(WaitFor([&] { return outcome.count > 0; }));
+      } else {
+        EXPECT_EQ(outcome.error, Error(kErrorCancelled, kTextCancelled));
+      }
+      EXPECT_EQ(outcome.count, 1);
+      if (outcome.error.code != 0) {
+        EXPECT_EQ(outcome.error, Error(kErrorCancelled, kTextCancelled));
+      }
+    }
+    // Requests that the server answered before the tear-down succeeded; the others end with it.
+    for (const auto& outcome : meanwhile) {
+      EXPECT_TRUE(WaitFor([&] { return outcome->count > 0; }));
+      EXPECT_EQ(outcome->count, 1);
+      if (outcome->error.code != 0) {
+        EXPECT_EQ(outcome->error, Error(kErrorCancelled, kTextCancelled));
+      }
+    }
+    Outcome after;
+    client->GetFiles(files(after));
+    EXPECT_EQ(after.count, 1);
+    EXPECT_EQ(after.error, Error(kErrorCancelled, kTextCancelled));
+    if (::testing::Test::HasFailure()) break;
+  }
 }
 
 // The proxy chains of the socket layer with each allocation failing in turn: a plain connect through an

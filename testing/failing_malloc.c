@@ -1,0 +1,118 @@
+// A preloaded library that makes the C allocator fail, for whole runs of a program built without the
+// sanitizers: every allocation of the process counts (the C++ runtime's, OpenSSL's, Boost.Asio's), from
+// the moment main is entered. Threads: the count is one atomic for the whole process.
+//
+// Environment: FAILING_MALLOC_NTH=N makes the Nth counted allocation fail (0 or unset: none);
+// FAILING_MALLOC_FROM=1 makes every one from the Nth on fail. FAILING_MALLOC_COUNT=PATH writes the number
+// of counted allocations and whether one failed ("COUNT FAILED\n") to PATH when the process exits.
+#define _GNU_SOURCE
+#include <dlfcn.h>
+#include <errno.h>
+#include <stdatomic.h>
+#include <stddef.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+extern void* __libc_malloc(size_t size);
+extern void* __libc_calloc(size_t count, size_t size);
+extern void* __libc_realloc(void* pointer, size_t size);
+extern void* __libc_memalign(size_t alignment, size_t size);
+
+static atomic_int counting;
+static atomic_size_t counted;
+static atomic_int failed;
+static size_t nth;
+static int from_nth;
+static const char* count_path;
+
+// True when this allocation is to fail. Counting starts with main, so that the dynamic loader's and the
+// runtime's start-up allocations (which cannot fail gracefully) are left alone.
+static int Fails(void) {
+  if (!atomic_load_explicit(&counting, memory_order_relaxed)) return 0;
+  const size_t number = atomic_fetch_add(&counted, 1) + 1;
+  if (nth == 0) return 0;
+  if (number == nth || (from_nth && number > nth)) {
+    atomic_store(&failed, 1);
+    return 1;
+  }
+  return 0;
+}
+
+void* malloc(size_t size) {
+  if (Fails()) {
+    errno = ENOMEM;
+    return NULL;
+  }
+  return __libc_malloc(size);
+}
+
+void* calloc(size_t count, size_t size) {
+  if (Fails()) {
+    errno = ENOMEM;
+    return NULL;
+  }
+  return __libc_calloc(count, size);
+}
+
+void* realloc(void* pointer, size_t size) {
+  if (Fails()) {
+    errno = ENOMEM;
+    return NULL;
+  }
+  return __libc_realloc(pointer, size);
+}
+
+void* memalign(size_t alignment, size_t size) {
+  if (Fails()) {
+    errno = ENOMEM;
+    return NULL;
+  }
+  return __libc_memalign(alignment, size);
+}
+
+void* aligned_alloc(size_t alignment, size_t size) { return memalign(alignment, size); }
+
+int posix_memalign(void** result, size_t alignment, size_t size) {
+  if (alignment % sizeof(void*) != 0 || (alignment & (alignment - 1)) != 0) return EINVAL;
+  void* pointer = memalign(alignment, size);
+  if (pointer == NULL) return ENOMEM;
+  *result = pointer;
+  return 0;
+}
+
+void* valloc(size_t size) { return memalign(4096, size); }
+
+static void WriteCount(void) {
+  if (count_path == NULL) return;
+  atomic_store(&counting, 0);
+  FILE* file = fopen(count_path, "w");
+  if (file == NULL) return;
+  fprintf(file, "%zu %d\n", atomic_load(&counted), atomic_load(&failed));
+  fclose(file);
+}
+
+typedef int (*MainFunction)(int, char**, char**);
+static MainFunction real_main;
+
+static int CountedMain(int argc, char** argv, char** envp) {
+  const char* text = getenv("FAILING_MALLOC_NTH");
+  nth = text != NULL ? strtoull(text, NULL, 10) : 0;
+  const char* from = getenv("FAILING_MALLOC_FROM");
+  from_nth = from != NULL && strcmp(from, "1") == 0;
+  count_path = getenv("FAILING_MALLOC_COUNT");
+  // Written also when the program leaves through exit() or _exit() is not used; a run that ends
+  // through a signal leaves no count, which the sweep reads as such.
+  atexit(WriteCount);
+  atomic_store(&counting, 1);
+  return real_main(argc, argv, envp);
+}
+
+// Entered by the C runtime before main: counting starts in the wrapper around main.
+int __libc_start_main(MainFunction main, int argc, char** argv, void (*init)(void), void (*fini)(void),
+                      void (*rtld_fini)(void), void* stack_end) {
+  typedef int (*Start)(MainFunction, int, char**, void (*)(void), void (*)(void), void (*)(void), void*);
+  Start real_start = (Start)dlsym(RTLD_NEXT, "__libc_start_main");
+  real_main = main;
+  return real_start(CountedMain, argc, argv, init, fini, rtld_fini, stack_end);
+}
