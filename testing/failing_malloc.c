@@ -92,6 +92,18 @@ static void WriteCount(void) {
   fclose(file);
 }
 
+// A program that leaves through _Exit (as tavorincli does once its last line is flushed, skipping the
+// destructors of third-party statics) runs no atexit handler: the count is written here first.
+typedef void (*ExitFunction)(int);
+_Noreturn static void ExitThrough(const char* name, int status) {
+  WriteCount();
+  ExitFunction real_exit = (ExitFunction)dlsym(RTLD_NEXT, name);
+  if (real_exit != NULL) real_exit(status);
+  abort();  // no way out left: never return into a caller that relies on not coming back
+}
+void _Exit(int status) { ExitThrough("_Exit", status); }
+void _exit(int status) { ExitThrough("_exit", status); }
+
 typedef int (*MainFunction)(int, char**, char**);
 static MainFunction real_main;
 
@@ -101,8 +113,8 @@ static int CountedMain(int argc, char** argv, char** envp) {
   const char* from = getenv("FAILING_MALLOC_FROM");
   from_nth = from != NULL && strcmp(from, "1") == 0;
   count_path = getenv("FAILING_MALLOC_COUNT");
-  // Written also when the program leaves through exit() or _exit() is not used; a run that ends
-  // through a signal leaves no count, which the sweep reads as such.
+  // Written when the program returns from main or leaves through exit(), _Exit() or _exit(); a run
+  // that ends through a signal leaves no count, which the sweep reads as such.
   atexit(WriteCount);
   atomic_store(&counting, 1);
   return real_main(argc, argv, envp);
