@@ -409,6 +409,11 @@ bool Client::EndIfGone() noexcept {
   return true;
 }
 
+void Client::EndRequestsOfAFailedConnect() noexcept {
+  Lock lock(*mutex_);
+  if (attempt_ && attempt_->failed.load(std::memory_order_acquire)) EndIfGone();
+}
+
 void Client::EndRequests(const Error* failure) noexcept {
   ++teardown_depth_;
   do {
@@ -429,7 +434,14 @@ std::weak_ptr<sock::ConnectionBlock> Client::Connect(const sock::ProxyParams& pr
     attempt->host = host;
     attempt->port = port;
     attempt->tls = tls;
-    attempt->completion = completion;  // a copy: the failure below still has the caller's
+    // A copy: the failure below still has the caller's. Requests issued while the connect runs are
+    // pending on it; when it fails they end with its reason then, not by their reply timers.
+    attempt->completion = [weak = weak_from_this(), completion](const boost::system::error_code& error) {
+      if (error) {
+        if (auto self = weak.lock()) self->EndRequestsOfAFailedConnect();
+      }
+      completion(error);
+    };
     boost::system::error_code no_context;
     {
       Lock lock(*mutex_);

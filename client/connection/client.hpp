@@ -312,6 +312,8 @@ class Client : public std::enable_shared_from_this<Client> {
   // When the connection is gone or its connect failed, completes the requests registered on it (unless
   // a tear-down on the stack does) and returns true: a request issued then is not sent.
   bool EndIfGone() noexcept;
+  // Run as a failed connect completes: the requests issued meanwhile end with its reason.
+  void EndRequestsOfAFailedConnect() noexcept;
 
   // Receiving frames. HandleRead takes the mutex for ReceiveFrames, which dispatches every complete
   // frame and says what to read next; the read starts once the mutex is released.

@@ -25,6 +25,7 @@
 #include "testing/failing_new.hpp"
 #include "testing/fake_server.hpp"
 #include "testing/proxy_fake.hpp"
+#include "testing/raw_peer.hpp"
 #include "utility/io_service_pool.hpp"
 
 namespace tavorin::client {
@@ -327,6 +328,34 @@ TEST_F(HandlerFailure, ARequestOnAConnectionThatIsGoneCompletesAtOnce) {
     EXPECT_EQ(
         after_refusal.error,
         Error(kErrorCancelled, boost::asio::error::make_error_code(boost::asio::error::connection_refused).message()));
+  }
+  {
+    // Issued while the connect runs, they wait on it; the connect fails (the peer closes before the TLS
+    // handshake ends) and they end with its reason then, long before their reply time-outs.
+    testing_support::RawPeer peer([](boost::asio::ip::tcp::socket& socket) {
+      std::this_thread::sleep_for(100ms);
+      boost::system::error_code ignored;
+      socket.close(ignored);
+    });
+    auto client = std::make_shared<SweepClient>(pool_.GetIoService(), nullptr);
+    client->per_second = 10s;
+    TlsSettings tls;
+    tls.trustFile = testing_support::SharedTestPki().caFile;
+    ASSERT_EQ(client->ConfigureTls(tls).code, 0);
+    std::atomic<int> connected{0};
+    client->Connect(sock::ProxyParams(), "127.0.0.1", peer.Port(), true,
+                    [&](const boost::system::error_code& error) { connected = error ? -1 : 1; });
+    Outcome during[3];
+    for (auto& outcome : during) client->GetFiles(files(outcome));
+    ASSERT_TRUE(WaitFor([&] { return connected != 0; }));
+    ASSERT_EQ(connected, -1);
+    const auto until = std::chrono::steady_clock::now() + 5s;  // half a reply time-out of 10 s
+    for (auto& outcome : during) {
+      while (outcome.count == 0 && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(1ms);
+      EXPECT_EQ(outcome.count, 1);
+      EXPECT_EQ(outcome.error.code, kErrorCancelled);
+      EXPECT_FALSE(outcome.error.text.empty());
+    }
   }
   for (int round = 0; round < 40; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
