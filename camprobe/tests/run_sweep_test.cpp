@@ -21,6 +21,7 @@
 
 #include "camprobe/run.hpp"
 #include "testing/camera_script.hpp"
+#include "testing/collected_output.hpp"
 #include "testing/failing_new.hpp"
 #include "testing/failing_random.hpp"
 #include "testing/fake_camera.hpp"
@@ -38,27 +39,7 @@ constexpr const char* kSubscriptionPath = "/onvif/Subscription?Idx=17";
 // --PullMessages is stopped once it has printed this many events, with its next pull outstanding.
 constexpr std::size_t kPulls = 1;
 
-// An output whose room is made before the run, so that writing to it allocates nothing.
-class Collected : public std::streambuf {
- public:
-  Collected() { text_.reserve(std::size_t{1} << 20); }
-  const std::string& Text() const { return text_; }
-
- protected:
-  int_type overflow(int_type c) override {
-    if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
-    const char byte = traits_type::to_char_type(c);
-    return xsputn(&byte, 1) == 1 ? c : traits_type::eof();
-  }
-  std::streamsize xsputn(const char* data, std::streamsize size) override {
-    if (text_.size() + static_cast<std::size_t>(size) > text_.capacity()) return 0;
-    text_.append(data, static_cast<std::size_t>(size));
-    return size;
-  }
-
- private:
-  std::string text_;
-};
+using Collected = testing_support::CollectedOutput;
 
 struct Ended {
   int code = -1;

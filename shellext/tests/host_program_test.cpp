@@ -18,6 +18,7 @@
 #include "shellext/platform/com.hpp"
 #include "shellext/platform/registry.hpp"
 #include "shellext/tavorin_shell_extension.hpp"
+#include "shellext/tests/file_contents.hpp"
 #include "testing/capture_stdout.hpp"
 #include "testing/program_run.hpp"
 #include "testing/recording_file_samples.hpp"
@@ -93,17 +94,8 @@ ProgramRun RunHost(const std::vector<std::string>& args,
   return testing_support::RunProgram(argv, limits);
 }
 
-std::string Contents(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return "<missing>";
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-void Put(const std::string& path, const std::string& contents) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << contents;
-}
+using shellext_test::Contents;
+using shellext_test::Put;
 
 unsigned Mode(const std::string& path) {
   struct stat status {};

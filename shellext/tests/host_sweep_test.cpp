@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "shellext/tests/file_contents.hpp"
 #include "testing/capture_stdout.hpp"
 #include "testing/program_run.hpp"
 
@@ -55,17 +56,8 @@ SweepRun RunFailing(const std::vector<std::string>& args, std::size_t nth) {
   return sweep;
 }
 
-std::string Contents(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return "<missing>";
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-void Put(const std::string& path, const std::string& contents) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << contents;
-}
+using shellext_test::Contents;
+using shellext_test::Put;
 
 // One operation's sweep: the registry file before, the one a clean run leaves, and the run's lines.
 struct Operation {

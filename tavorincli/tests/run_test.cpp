@@ -28,6 +28,7 @@
 #include "tavorincli/tests/sample_server.hpp"
 #include "tavorincli/tests/sample_texts.hpp"
 #include "testing/client_loop.hpp"
+#include "testing/collected_output.hpp"
 #include "testing/failing_new.hpp"
 #include "testing/fake_server.hpp"
 #include "testing/program_run.hpp"
@@ -38,27 +39,7 @@ using namespace std::chrono_literals;
 using testing_support::FakeServer;
 using testing_support::FakeServerConfig;
 
-// An output whose room is made before the run, so that writing to it allocates nothing.
-class Collected : public std::streambuf {
- public:
-  Collected() { text_.reserve(std::size_t{1} << 20); }
-  const std::string& Text() const { return text_; }
-
- protected:
-  int_type overflow(int_type c) override {
-    if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
-    const char byte = traits_type::to_char_type(c);
-    return xsputn(&byte, 1) == 1 ? c : traits_type::eof();
-  }
-  std::streamsize xsputn(const char* data, std::streamsize size) override {
-    if (text_.size() + static_cast<std::size_t>(size) > text_.capacity()) return 0;
-    text_.append(data, static_cast<std::size_t>(size));
-    return size;
-  }
-
- private:
-  std::string text_;
-};
+using Collected = testing_support::CollectedOutput;
 
 struct Ended {
   int code = -1;
