@@ -312,7 +312,9 @@ TEST_P(RunSweep, ARandomGeneratorWithoutBytesEndsTheCommandsStep) {
   EXPECT_EQ(run.code, name == "PullMessages" ? 17 : command.requestCode) << run.out;
   EXPECT_EQ(Lines(run.out), 1u) << run.out;
   // The reboot's line is fixed; every other step's line carries the reason.
-  if (name != "SystemReboot") EXPECT_NE(run.out.find("No random bytes"), std::string::npos) << run.out;
+  if (name != "SystemReboot") {
+    EXPECT_NE(run.out.find("No random bytes"), std::string::npos) << run.out;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, RunSweep, ::testing::ValuesIn(kCommands),
