@@ -37,7 +37,7 @@ constexpr const char* kUser = "admin";
 constexpr const char* kPassword = "s3cret";
 constexpr const char* kSubscriptionPath = "/onvif/Subscription?Idx=17";
 // --PullMessages is stopped once it has printed this many events, with its next pull outstanding.
-constexpr std::size_t kPulls = 1;
+constexpr std::size_t kPulls = 2;
 
 using Collected = testing_support::CollectedOutput;
 
@@ -148,7 +148,7 @@ const Command kCommands[] = {
      {},
      16,
      "SetNetworkInterfaces failed"},
-    {"PullMessages", {"--PullMessages"}, {kEvent}, 19, "PullMessages failed"},
+    {"PullMessages", {"--PullMessages"}, {kEvent, kEvent}, 19, "PullMessages failed"},
     {"SystemReboot", {"--SystemReboot"}, {"Rebooting in 30 seconds"}, 22, "Failed to SystemReboot"},
 };
 
