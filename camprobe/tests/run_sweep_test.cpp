@@ -21,10 +21,10 @@
 
 #include "camprobe/run.hpp"
 #include "testing/camera_script.hpp"
-#include "testing/collected_output.hpp"
 #include "testing/failing_new.hpp"
 #include "testing/failing_random.hpp"
 #include "testing/fake_camera.hpp"
+#include "testing/in_process_sweep.hpp"
 
 namespace {
 
@@ -49,12 +49,6 @@ struct Ended {
   std::size_t allocations = 0;
 };
 
-// This thread's arming of the allocation failure, held by the client threads from start to stop.
-std::optional<failing_new::Armed>& Arm() {
-  static thread_local std::optional<failing_new::Armed> armed;
-  return armed;
-}
-
 std::size_t Lines(const std::string& text) {
   return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
 }
@@ -72,31 +66,17 @@ Ended RunWithFailure(const std::vector<std::string>& args, std::size_t nth) {
   Collected out;
   Collected err;
   camprobe::RunHooks hooks;
-  hooks.onStart = [] { Arm().emplace(); };
-  hooks.onStop = [] { Arm().reset(); };
+  hooks.onStart = [] { testing_support::ThreadArming().emplace(); };
+  hooks.onStop = [] { testing_support::ThreadArming().reset(); };
   hooks.pullStop = [&out] { return Lines(out.Text()) >= kPulls; };
   std::streambuf* const cout_buffer = std::cout.rdbuf(&out);
   std::streambuf* const cerr_buffer = std::cerr.rdbuf(&err);
+  const auto run = testing_support::RunWithNthAllocationFailing(
+      nth, out, err, [&] { return camprobe::Main(static_cast<int>(texts.size()), argv.data(), hooks); });
   Ended ended;
-  std::promise<void> done;
-  auto finished = done.get_future();
-  std::thread runner([&] {
-    {
-      failing_new::Armed armed;
-      failing_new::FailNthAnywhere(nth == 0 ? SIZE_MAX : nth);
-      ended.code = camprobe::Main(static_cast<int>(texts.size()), argv.data(), hooks);
-      ended.failed = failing_new::FailedAnywhere();
-      ended.allocations = failing_new::CountedAnywhere();
-      failing_new::FailNthAnywhere(0);
-    }
-    done.set_value();
-  });
-  if (finished.wait_for(60s) != std::future_status::ready) {
-    std::fprintf(stderr, "The run with allocation %zu failing did not end; written so far:\n%s\n[errors]\n%s\n", nth,
-                 out.Text().c_str(), err.Text().c_str());
-    std::abort();
-  }
-  runner.join();
+  ended.code = run.code;
+  ended.failed = run.failed;
+  ended.allocations = run.allocations;
   std::cout.rdbuf(cout_buffer);
   std::cerr.rdbuf(cerr_buffer);
   std::cout.clear();

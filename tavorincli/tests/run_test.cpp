@@ -28,9 +28,9 @@
 #include "tavorincli/tests/sample_server.hpp"
 #include "tavorincli/tests/sample_texts.hpp"
 #include "testing/client_loop.hpp"
-#include "testing/collected_output.hpp"
 #include "testing/failing_new.hpp"
 #include "testing/fake_server.hpp"
+#include "testing/in_process_sweep.hpp"
 #include "testing/program_run.hpp"
 
 namespace {
@@ -70,44 +70,24 @@ bool InStrandCreation(std::size_t size, std::size_t previous, std::size_t before
   return (previous == kImpl && size == kCount) || (before_previous == kImpl && previous == kCount && size == kMutex);
 }
 
-// This thread's arming of the allocation failure, held by the I/O threads from start to stop.
-std::optional<failing_new::Armed>& Arm() {
-  static thread_local std::optional<failing_new::Armed> armed;
-  return armed;
-}
-
 // Runs `settings` with the `nth` allocation of this run failing (0: none), counted over the calling
 // thread and every I/O thread of the run. A run that has not ended within a minute hangs: the process
 // cannot go on with its threads still in the run, so it stops here.
 Ended RunWithFailure(cli::RunSettings settings, std::size_t nth) {
-  settings.onThreadStart = [] { Arm().emplace(); };
-  settings.onThreadStop = [] { Arm().reset(); };
+  settings.onThreadStart = [] { testing_support::ThreadArming().emplace(); };
+  settings.onThreadStop = [] { testing_support::ThreadArming().reset(); };
   auto credentials = std::make_shared<cli::Credentials>("admin", "kumquats");
   Collected out;
   Collected err;
   std::ostream out_stream(&out);
   std::ostream err_stream(&err);
+  failing_new::SpareFromFailure(&InStrandCreation);
+  const auto run = testing_support::RunWithNthAllocationFailing(
+      nth, out, err, [&] { return cli::RunCommand(settings, credentials, out_stream, err_stream); });
   Ended ended;
-  std::promise<void> done;
-  auto finished = done.get_future();
-  std::thread runner([&] {
-    {
-      failing_new::SpareFromFailure(&InStrandCreation);
-      failing_new::Armed armed;
-      failing_new::FailNthAnywhere(nth == 0 ? SIZE_MAX : nth);
-      ended.code = cli::RunCommand(settings, credentials, out_stream, err_stream);
-      ended.failed = failing_new::FailedAnywhere();
-      ended.allocations = failing_new::CountedAnywhere();
-      failing_new::FailNthAnywhere(0);
-    }
-    done.set_value();
-  });
-  if (finished.wait_for(60s) != std::future_status::ready) {
-    std::fprintf(stderr, "The run with allocation %zu failing did not end; written so far:\n%s\n[errors]\n%s\n", nth,
-                 out.Text().c_str(), err.Text().c_str());
-    std::abort();
-  }
-  runner.join();
+  ended.code = run.code;
+  ended.failed = run.failed;
+  ended.allocations = run.allocations;
   ended.out = out.Text();
   ended.err = err.Text();
   return ended;
