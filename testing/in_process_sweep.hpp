@@ -48,6 +48,8 @@ inline std::optional<failing_new::Armed>& ThreadArming() {
 
 struct ArmedRun {
   int code = -1;
+  std::string out;  // what the run wrote, for the caller to fill from its outputs
+  std::string err;
   bool failed = false;  // the armed allocation failure was thrown
   std::size_t allocations = 0;
 };

@@ -41,13 +41,7 @@ constexpr std::size_t kPulls = 2;
 
 using Collected = testing_support::CollectedOutput;
 
-struct Ended {
-  int code = -1;
-  std::string out;
-  std::string err;
-  bool failed = false;  // the armed allocation failure was thrown
-  std::size_t allocations = 0;
-};
+using Ended = testing_support::ArmedRun;
 
 std::size_t Lines(const std::string& text) {
   return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
@@ -71,12 +65,8 @@ Ended RunWithFailure(const std::vector<std::string>& args, std::size_t nth) {
   hooks.pullStop = [&out] { return Lines(out.Text()) >= kPulls; };
   std::streambuf* const cout_buffer = std::cout.rdbuf(&out);
   std::streambuf* const cerr_buffer = std::cerr.rdbuf(&err);
-  const auto run = testing_support::RunWithNthAllocationFailing(
+  Ended ended = testing_support::RunWithNthAllocationFailing(
       nth, out, err, [&] { return camprobe::Main(static_cast<int>(texts.size()), argv.data(), hooks); });
-  Ended ended;
-  ended.code = run.code;
-  ended.failed = run.failed;
-  ended.allocations = run.allocations;
   std::cout.rdbuf(cout_buffer);
   std::cerr.rdbuf(cerr_buffer);
   std::cout.clear();

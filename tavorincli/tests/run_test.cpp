@@ -41,13 +41,7 @@ using testing_support::FakeServerConfig;
 
 using Collected = testing_support::CollectedOutput;
 
-struct Ended {
-  int code = -1;
-  std::string out;
-  std::string err;
-  bool failed = false;  // the armed allocation failure was thrown
-  std::size_t allocations = 0;
-};
+using Ended = testing_support::ArmedRun;
 
 cli::RunSettings Settings(std::uint16_t port, cli::Command command) {
   cli::RunSettings settings;
@@ -82,12 +76,8 @@ Ended RunWithFailure(cli::RunSettings settings, std::size_t nth) {
   std::ostream out_stream(&out);
   std::ostream err_stream(&err);
   failing_new::SpareFromFailure(&InStrandCreation);
-  const auto run = testing_support::RunWithNthAllocationFailing(
+  Ended ended = testing_support::RunWithNthAllocationFailing(
       nth, out, err, [&] { return cli::RunCommand(settings, credentials, out_stream, err_stream); });
-  Ended ended;
-  ended.code = run.code;
-  ended.failed = run.failed;
-  ended.allocations = run.allocations;
   ended.out = out.Text();
   ended.err = err.Text();
   return ended;
