@@ -14,10 +14,16 @@ function(tavorin_add_test name)
   endif()
   # TIMEOUT: seconds a test of this program may take, for the sweeps that run whole programs hundreds
   # of times; without it ctest's default (scripts/test: 300 s) holds.
-  cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  # COST: ctest starts the tests of higher cost first, so a program of long sweeps (split into tests of
+  # about a minute each) is spread over the cores from the start instead of holding up the end of a run.
+  cmake_parse_arguments(T "" "TIMEOUT;COST" "SOURCES;LIBS" ${ARGN})
   set(timeout)
   if(T_TIMEOUT)
     set(timeout TIMEOUT ${T_TIMEOUT})
+  endif()
+  set(cost)
+  if(T_COST)
+    set(cost COST ${T_COST})
   endif()
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest_main)
@@ -26,6 +32,6 @@ function(tavorin_add_test name)
     WORKING_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}"
     PROPERTIES ENVIRONMENT
       "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:halt_on_error=1;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1;TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1"
-      ${timeout}
+      ${timeout} ${cost}
     DISCOVERY_TIMEOUT 60)
 endfunction()
