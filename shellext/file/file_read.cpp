@@ -315,15 +315,21 @@ std::future<int> FileRead::Open(const std::string& passphrase, const std::string
   // A caller without a progress value still gets one the thread can write to.
   Progress shared = progress ? progress : std::make_shared<std::atomic<float>>(0.0f);
   shared->store(0.0f);
+  // Open keeps a reference to the promise of its own until the thread has started. A thread that cannot
+  // start destroys its arguments (and their reference) inside std::thread; were that the last one, the
+  // promise would go unsatisfied while the future waits, and storing its broken_promise needs memory that
+  // may be what is missing (std::terminate in a destructor). Here the future goes first instead, and a
+  // promise without a future is dropped without a word.
   auto promise = std::make_shared<std::promise<int>>();
   std::future<int> future = promise->get_future();
-  auto args = std::make_unique<ThreadArgs>(ThreadArgs{this, std::move(promise), path_, checkOnly, std::move(shared)});
+  auto args = std::make_unique<ThreadArgs>(ThreadArgs{this, promise, path_, checkOnly, std::move(shared)});
   // Set only now that nothing but the thread itself can fail: a reader without a thread is not running.
   running_.store(true);
   try {
     thread_ = std::thread(&FileRead::RunInit, std::move(args));
   } catch (...) {
     running_.store(false);
+    future = std::future<int>();
     throw;
   }
   return future;

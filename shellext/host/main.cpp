@@ -150,6 +150,12 @@ int Run(int argc, char** argv) {
               << std::endl;
     return Written() ? kNoPage : kOutputFailed;
   }
+  // A dialog that could not be created (no memory for it), or a page that could set neither its status
+  // text nor its tree, shows nothing: that is no page, not an empty one and not a time-out.
+  if (!page.dialog || (page.status.empty() && page.tree.empty())) {
+    std::fputs("tavorinshell-host: the page could not be shown\n", stderr);
+    return kNoPage;
+  }
   std::cout << "status: " << page.status << "\n";
   for (const std::string& line : page.tree) std::cout << line << "\n";
   if (!Written()) return kOutputFailed;

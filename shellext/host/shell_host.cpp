@@ -133,6 +133,7 @@ PageView ShowPage(Extension& extension, IDataObject* data, const ShowOptions& op
   view.title = PropertyPageTitle(pages.front());
 
   const HWND dialog = shown.Show();
+  view.dialog = dialog != nullptr;
   if (dialog != nullptr && !options.close_early) view.filled = RunUntilFilled(dialog, options.timeout);
   if (dialog != nullptr) {
     view.status = GetDlgItemText(dialog, tavorinshell::IDC_STATUS);

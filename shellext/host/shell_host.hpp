@@ -52,6 +52,7 @@ struct PageView {
   platform::HRESULT add_pages = platform::S_OK;
   int pages = 0;        // pages the extension added
   std::string title;    // of the first page
+  bool dialog = false;  // the page's dialog was created (without it there is nothing to read back)
   bool filled = false;  // the page's message arrived before the time-out
   bool message_after_release = false;
   std::string status;                 // control 210
