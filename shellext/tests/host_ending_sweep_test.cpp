@@ -9,6 +9,8 @@
 //   program still runs, and what the failed start needs then may fail too. The edges move with the build
 //   and the machine, so each test finds them by bisection first.
 // - With each allocation of the host's main thread failing in turn (the page's dialog among them).
+// - With every allocation of the process from the nth on failing (the C allocator preloaded; the host
+//   built without sanitizers), for each n in turn.
 // Both sweeps are split into several tests that run on their own.
 #include <gtest/gtest.h>
 
@@ -36,6 +38,7 @@ constexpr std::uint64_t kLowest = 1 << 20;    // the host cannot even be loaded 
 constexpr std::uint64_t kHighest = std::uint64_t{512} << 20;
 constexpr int kCapParts = 4;
 constexpr int kAllocationParts = 2;
+constexpr int kMallocParts = 2;
 
 // The page of cameras.tvn, as the sample writer makes it.
 const char* const kTree[] = {
@@ -282,5 +285,40 @@ TEST_P(AllocationSweep, EveryAllocationOfTheMainThreadFailsInTurn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Part, AllocationSweep, ::testing::Range(0, kAllocationParts));
+
+class MallocFromSweep : public HostEndingSweep {
+ protected:
+  // The run with every allocation from the nth on failing (0: none); `counted`: the allocations counted.
+  testing_support::ProgramRun Run(std::uint64_t nth, std::uint64_t* counted = nullptr) {
+    const std::string count_file = dir_.Path() + "/count";
+    testing_support::ProgramLimits limits;
+    limits.limit = 30s;
+    testing_support::ProgramRun run = testing_support::RunProgram(
+        {"/usr/bin/env", std::string("LD_PRELOAD=") + FAILING_MALLOC_PATH, "FAILING_MALLOC_NTH=" + std::to_string(nth),
+         "FAILING_MALLOC_FROM=1", "FAILING_MALLOC_COUNT=" + count_file, TAVORIN_SHELL_HOST_PLAIN_PATH, "--timeout",
+         "10", path_},
+        limits);
+    if (counted != nullptr) {
+      std::FILE* file = std::fopen(count_file.c_str(), "r");
+      unsigned long long n = 0;
+      EXPECT_TRUE(file != nullptr && std::fscanf(file, "%llu", &n) == 1) << "no count in " << count_file;
+      if (file != nullptr) std::fclose(file);
+      *counted = n;
+    }
+    return run;
+  }
+};
+
+TEST_P(MallocFromSweep, EveryAllocationFromOneOnFails) {
+  std::uint64_t count = 0;
+  ASSERT_EQ(Classify(Run(0, &count)), "the page");
+  ASSERT_GT(count, 0u);
+  std::printf("%llu allocations in a whole run\n", static_cast<unsigned long long>(count));
+  // One more: a run that allocates more than the clean one (a failure's own text) is failed there too.
+  Sweep(1, count + 1, 1, kMallocParts,
+        [this](std::uint64_t nth) { return Ending("from allocation " + std::to_string(nth), Run(nth)); });
+}
+
+INSTANTIATE_TEST_SUITE_P(Part, MallocFromSweep, ::testing::Range(0, kMallocParts));
 
 }  // namespace
