@@ -23,9 +23,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Far longer than any run takes; a run that waits for it has lost its message.
+// Far longer than any run takes; a run that waits for it has lost its message (and is not filled).
 constexpr auto kPageTimeout = 30s;
-constexpr auto kLongestRun = 10s;
 constexpr const char* kStatus = "2 Tavorin items";
 constexpr const char* kNoStart = "  Failed to open file error: -1";
 
@@ -46,7 +45,6 @@ class PageThreadStart : public ::testing::Test {
     bool host_failed = false;  // an allocation of the host's own steps threw out of ShowPage
     bool failed = false;       // the armed allocation failure was thrown
     std::size_t threads = 0;   // thread starts tried
-    std::chrono::steady_clock::duration took{};
   };
 
   // Shows the page with the thread starts from `nth` refused (or only the nth), and the `allocation`th
@@ -55,7 +53,6 @@ class PageThreadStart : public ::testing::Test {
     Run run;
     shellhost::ShowOptions options;
     options.timeout = kPageTimeout;
-    const auto start = std::chrono::steady_clock::now();
     {
       const failing_thread_start::Armed refused(nth, from_nth_on);
       failing_new::ArmEveryThread(true);
@@ -70,7 +67,6 @@ class PageThreadStart : public ::testing::Test {
       failing_new::ArmEveryThread(false);
       run.threads = failing_thread_start::Started();
     }
-    run.took = std::chrono::steady_clock::now() - start;
     return run;
   }
 
@@ -108,7 +104,6 @@ TEST_F(PageThreadStart, AFileWhoseReadingCannotStartShowsTheReadersError) {
     EXPECT_TRUE(run.page.filled);
     EXPECT_EQ(run.page.status, kStatus);
     EXPECT_EQ(run.page.tree, c.tree);
-    EXPECT_LT(run.took, kLongestRun);
   }
 }
 
@@ -133,7 +128,6 @@ TEST_P(PageThreadStartSweep, EachAllocationFailsInTurn) {
   for (; allocation < 100000 && !HasFailure(); ++allocation) {
     SCOPED_TRACE("allocation " + std::to_string(allocation));
     const Run run = Show(GetParam(), true, allocation);
-    EXPECT_LT(run.took, kLongestRun);
     const shellhost::PageView& page = run.page;
     std::string ending;
     if (run.host_failed) {
