@@ -6,6 +6,7 @@
 #include <cstring>
 #include <ctime>
 #include <iostream>
+#include <new>
 #include <string_view>
 #include <thread>
 #include <unordered_set>
@@ -21,6 +22,7 @@
 
 #include "onvif/schema/reply_decoding.hpp"
 #include "utility/encoding.hpp"
+#include "utility/openssl_setup.hpp"
 #include "utility/random.hpp"
 
 namespace onvif {
@@ -267,7 +269,14 @@ std::string CreatedText(std::int64_t timeOffsetMs) {
 
 int Init() {
   curl_global_sslset(CURLSSLBACKEND_OPENSSL, nullptr, nullptr);
-  return curl_global_init(CURL_GLOBAL_ALL) == CURLE_OK ? 0 : 1;
+  if (curl_global_init(CURL_GLOBAL_ALL) != CURLE_OK) return 1;
+  // libcurl sets OpenSSL up but ignores whether that worked; a broken OpenSSL would crash at the first
+  // WS-Security nonce.
+  if (!utility::OpenSslSetUp()) {
+    curl_global_cleanup();
+    return 1;
+  }
+  return 0;
 }
 
 int Destroy() {
@@ -580,8 +589,9 @@ RequestHandle Client::SendCommand(CommandParams command) {
     request->operation = command.operation;
     request->easy = curl_easy_init();
     // Without an easy handle there is nothing to identify the request by: refuse it now rather than
-    // queue it under a null handle that could never be answered.
-    if (!request->easy) return nullptr;
+    // queue it under a null handle that could never be answered. Once libcurl is set up, only a want of
+    // memory keeps it from making one.
+    if (!request->easy) throw std::bad_alloc();
     if (maxConcurrent_ != 0 && active_ >= maxConcurrent_) {
       RequestHandle handle = request->easy;
       queue_.push_back(QueuedRequest{std::move(request), std::move(command)});
@@ -615,17 +625,20 @@ RequestHandle Client::StartRequestOrThrow(std::unique_ptr<Request>& request, con
   const std::string& action = command.action;
   CURL* easy = request->easy;
   if (!easy || !multi_) return nullptr;  // the record (and its handle) is destroyed on return
+  // libcurl tells a want of memory apart from other refusals; that one is thrown, so that the request's
+  // failure carries its reason (StartRequest).
   bool ok = true;
   auto set = [&](CURLoption option, auto value) {
-    if (ok && curl_easy_setopt(easy, option, value) != CURLE_OK) ok = false;
+    if (!ok) return;
+    const CURLcode code = curl_easy_setopt(easy, option, value);
+    if (code == CURLE_OUT_OF_MEMORY) throw std::bad_alloc();
+    ok = code == CURLE_OK;
   };
   auto append = [&](const std::string& line) {
     if (!ok) return;
+    // Null only when the list's new entry or its copy of the line could not be allocated.
     curl_slist* list = curl_slist_append(request->headerList, line.c_str());
-    if (!list) {
-      ok = false;
-      return;
-    }
+    if (!list) throw std::bad_alloc();
     request->headerList = list;
   };
 
@@ -735,7 +748,8 @@ RequestHandle Client::StartRequestOrThrow(std::unique_ptr<Request>& request, con
     // the transfer over and wake it, rather than leave the transfer waiting for the poll to time out.
     toAdd_.push_back(easy);
     curl_multi_wakeup(multi_);
-  } else if (curl_multi_add_handle(multi_, easy) != CURLM_OK) {
+  } else if (const CURLMcode added = curl_multi_add_handle(multi_, easy); added != CURLM_OK) {
+    if (added == CURLM_OUT_OF_MEMORY) throw std::bad_alloc();
     return nullptr;
   }
   ++active_;
