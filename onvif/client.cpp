@@ -7,11 +7,13 @@
 #include <ctime>
 #include <iostream>
 #include <new>
+#include <stdexcept>
 #include <string_view>
 #include <thread>
 #include <unordered_set>
 
 #include <absl/strings/str_cat.h>
+#include <openssl/err.h>
 #include <openssl/evp.h>
 #include <boost/algorithm/string/predicate.hpp>
 #include <boost/algorithm/string/trim.hpp>
@@ -543,8 +545,14 @@ void Client::AppendHeader(std::string& out, bool authenticate, bool addressing, 
     material += userPassword_;
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int digest_length = 0;
-    EVP_Digest(material.data(), material.size(), digest, &digest_length, EVP_sha1(), nullptr);
+    const int digested = EVP_Digest(material.data(), material.size(), digest, &digest_length, EVP_sha1(), nullptr);
     OPENSSL_cleanse(material.data(), material.size());
+    if (digested != 1) {
+      // Without its digest the token would only be refused (an empty password): the request fails here
+      // instead, with the reason. What OpenSSL queued would be taken for the failure of a later call.
+      ERR_clear_error();
+      throw std::runtime_error("No digest for the WS-Security token");
+    }
     security_part = absl::StrCat(
         "<Security ", s, ":mustUnderstand=\"1\" xmlns=\"", kSecextNamespace, "\"><UsernameToken><Username>",
         XmlEscape(userName_), "</Username><Password Type=\"", kUsernameTokenProfile, "#PasswordDigest\">",
@@ -597,8 +605,9 @@ RequestHandle Client::SendCommand(CommandParams command) {
       queue_.push_back(QueuedRequest{std::move(request), std::move(command)});
       return handle;
     }
-    // Without the poll nothing would drive a first transfer on an executor.
-    if (requests_.empty() && !ArmPollTimer()) return nullptr;
+    // Without the poll nothing would drive a first transfer on an executor; it fails only for want of
+    // memory for its wait.
+    if (requests_.empty() && !ArmPollTimer()) throw std::bad_alloc();
     return StartRequest(std::move(request), command);
   } catch (const std::exception& e) {
     NoteSendFailure(e.what());
