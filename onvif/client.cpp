@@ -553,11 +553,15 @@ void Client::AppendHeader(std::string& out, bool authenticate, bool addressing, 
       ERR_clear_error();
       throw std::runtime_error("No digest for the WS-Security token");
     }
+    // The encoder gives nothing when OpenSSL has no memory for its buffers; a token with an empty digest
+    // or nonce would only be refused.
+    const std::string digest_text = utility::Base64EncodeData(digest, static_cast<int>(digest_length));
+    const std::string nonce_text = utility::Base64EncodeData(nonce.data(), static_cast<int>(nonce.size()));
+    if (digest_text.empty() || nonce_text.empty()) throw std::bad_alloc();
     security_part = absl::StrCat(
         "<Security ", s, ":mustUnderstand=\"1\" xmlns=\"", kSecextNamespace, "\"><UsernameToken><Username>",
-        XmlEscape(userName_), "</Username><Password Type=\"", kUsernameTokenProfile, "#PasswordDigest\">",
-        utility::Base64EncodeData(digest, static_cast<int>(digest_length)), "</Password><Nonce EncodingType=\"",
-        kMessageSecurity, "#Base64Binary\">", utility::Base64EncodeData(nonce.data(), static_cast<int>(nonce.size())),
+        XmlEscape(userName_), "</Username><Password Type=\"", kUsernameTokenProfile, "#PasswordDigest\">", digest_text,
+        "</Password><Nonce EncodingType=\"", kMessageSecurity, "#Base64Binary\">", nonce_text,
         "</Nonce><Created xmlns=\"", kUtilityNamespace, "\">", created, "</Created></UsernameToken></Security>");
   }
   if (!addressing && security_part.empty()) return;
