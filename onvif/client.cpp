@@ -6,11 +6,14 @@
 #include <cstring>
 #include <ctime>
 #include <iostream>
+#include <new>
+#include <stdexcept>
 #include <string_view>
 #include <thread>
 #include <unordered_set>
 
 #include <absl/strings/str_cat.h>
+#include <openssl/err.h>
 #include <openssl/evp.h>
 #include <boost/algorithm/string/predicate.hpp>
 #include <boost/algorithm/string/trim.hpp>
@@ -21,6 +24,7 @@
 
 #include "onvif/schema/reply_decoding.hpp"
 #include "utility/encoding.hpp"
+#include "utility/openssl_setup.hpp"
 #include "utility/random.hpp"
 
 namespace onvif {
@@ -267,7 +271,14 @@ std::string CreatedText(std::int64_t timeOffsetMs) {
 
 int Init() {
   curl_global_sslset(CURLSSLBACKEND_OPENSSL, nullptr, nullptr);
-  return curl_global_init(CURL_GLOBAL_ALL) == CURLE_OK ? 0 : 1;
+  if (curl_global_init(CURL_GLOBAL_ALL) != CURLE_OK) return 1;
+  // libcurl sets OpenSSL up but ignores whether that worked; a broken OpenSSL would crash at the first
+  // WS-Security nonce.
+  if (!utility::OpenSslSetUp()) {
+    curl_global_cleanup();
+    return 1;
+  }
+  return 0;
 }
 
 int Destroy() {
@@ -534,13 +545,23 @@ void Client::AppendHeader(std::string& out, bool authenticate, bool addressing, 
     material += userPassword_;
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int digest_length = 0;
-    EVP_Digest(material.data(), material.size(), digest, &digest_length, EVP_sha1(), nullptr);
+    const int digested = EVP_Digest(material.data(), material.size(), digest, &digest_length, EVP_sha1(), nullptr);
     OPENSSL_cleanse(material.data(), material.size());
+    if (digested != 1) {
+      // Without its digest the token would only be refused (an empty password): the request fails here
+      // instead, with the reason. What OpenSSL queued would be taken for the failure of a later call.
+      ERR_clear_error();
+      throw std::runtime_error("No digest for the WS-Security token");
+    }
+    // The encoder gives nothing when OpenSSL has no memory for its buffers; a token with an empty digest
+    // or nonce would only be refused.
+    const std::string digest_text = utility::Base64EncodeData(digest, static_cast<int>(digest_length));
+    const std::string nonce_text = utility::Base64EncodeData(nonce.data(), static_cast<int>(nonce.size()));
+    if (digest_text.empty() || nonce_text.empty()) throw std::bad_alloc();
     security_part = absl::StrCat(
         "<Security ", s, ":mustUnderstand=\"1\" xmlns=\"", kSecextNamespace, "\"><UsernameToken><Username>",
-        XmlEscape(userName_), "</Username><Password Type=\"", kUsernameTokenProfile, "#PasswordDigest\">",
-        utility::Base64EncodeData(digest, static_cast<int>(digest_length)), "</Password><Nonce EncodingType=\"",
-        kMessageSecurity, "#Base64Binary\">", utility::Base64EncodeData(nonce.data(), static_cast<int>(nonce.size())),
+        XmlEscape(userName_), "</Username><Password Type=\"", kUsernameTokenProfile, "#PasswordDigest\">", digest_text,
+        "</Password><Nonce EncodingType=\"", kMessageSecurity, "#Base64Binary\">", nonce_text,
         "</Nonce><Created xmlns=\"", kUtilityNamespace, "\">", created, "</Created></UsernameToken></Security>");
   }
   if (!addressing && security_part.empty()) return;
@@ -580,15 +601,17 @@ RequestHandle Client::SendCommand(CommandParams command) {
     request->operation = command.operation;
     request->easy = curl_easy_init();
     // Without an easy handle there is nothing to identify the request by: refuse it now rather than
-    // queue it under a null handle that could never be answered.
-    if (!request->easy) return nullptr;
+    // queue it under a null handle that could never be answered. Once libcurl is set up, only a want of
+    // memory keeps it from making one.
+    if (!request->easy) throw std::bad_alloc();
     if (maxConcurrent_ != 0 && active_ >= maxConcurrent_) {
       RequestHandle handle = request->easy;
       queue_.push_back(QueuedRequest{std::move(request), std::move(command)});
       return handle;
     }
-    // Without the poll nothing would drive a first transfer on an executor.
-    if (requests_.empty() && !ArmPollTimer()) return nullptr;
+    // Without the poll nothing would drive a first transfer on an executor; it fails only for want of
+    // memory for its wait.
+    if (requests_.empty() && !ArmPollTimer()) throw std::bad_alloc();
     return StartRequest(std::move(request), command);
   } catch (const std::exception& e) {
     NoteSendFailure(e.what());
@@ -615,17 +638,20 @@ RequestHandle Client::StartRequestOrThrow(std::unique_ptr<Request>& request, con
   const std::string& action = command.action;
   CURL* easy = request->easy;
   if (!easy || !multi_) return nullptr;  // the record (and its handle) is destroyed on return
+  // libcurl tells a want of memory apart from other refusals; that one is thrown, so that the request's
+  // failure carries its reason (StartRequest).
   bool ok = true;
   auto set = [&](CURLoption option, auto value) {
-    if (ok && curl_easy_setopt(easy, option, value) != CURLE_OK) ok = false;
+    if (!ok) return;
+    const CURLcode code = curl_easy_setopt(easy, option, value);
+    if (code == CURLE_OUT_OF_MEMORY) throw std::bad_alloc();
+    ok = code == CURLE_OK;
   };
   auto append = [&](const std::string& line) {
     if (!ok) return;
+    // Null only when the list's new entry or its copy of the line could not be allocated.
     curl_slist* list = curl_slist_append(request->headerList, line.c_str());
-    if (!list) {
-      ok = false;
-      return;
-    }
+    if (!list) throw std::bad_alloc();
     request->headerList = list;
   };
 
@@ -735,7 +761,8 @@ RequestHandle Client::StartRequestOrThrow(std::unique_ptr<Request>& request, con
     // the transfer over and wake it, rather than leave the transfer waiting for the poll to time out.
     toAdd_.push_back(easy);
     curl_multi_wakeup(multi_);
-  } else if (curl_multi_add_handle(multi_, easy) != CURLM_OK) {
+  } else if (const CURLMcode added = curl_multi_add_handle(multi_, easy); added != CURLM_OK) {
+    if (added == CURLM_OUT_OF_MEMORY) throw std::bad_alloc();
     return nullptr;
   }
   ++active_;

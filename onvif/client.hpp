@@ -71,7 +71,8 @@ inline constexpr const char* kSendFailedMessage = "Client::SendCommand() failed"
 // clang cannot evaluate a string's capacity at compile time).
 inline constexpr const char* kOutOfMemoryMessage = "Out of memory";
 
-// Library start: OpenSSL backend and global initialisation of libcurl. 0 success, 1 failure.
+// Library start: OpenSSL backend and global initialisation of libcurl, and a check that OpenSSL's own
+// set-up went through (utility::OpenSslSetUp). 0 success, 1 failure (nothing is left to undo).
 int Init();
 // Library end. Returns 0.
 int Destroy();
@@ -208,8 +209,9 @@ class Client : public std::enable_shared_from_this<Client> {
                             const std::string& to, const std::string& body, const AttachmentMap& attachments,
                             std::int64_t timeoutMs);
 
-  // Why the last SendCommand returned null, when something threw: kSendFailedMessage, ": " and the
-  // text of what was thrown, cut to 255 bytes; else kSendFailedMessage. Read under the client mutex,
+  // Why the last SendCommand returned null, when something threw or libcurl had no memory for the
+  // request ("std::bad_alloc"): kSendFailedMessage, ": " and the text of what was thrown, cut to 255
+  // bytes; else kSendFailedMessage. Read under the client mutex,
   // in the same hold as that SendCommand.
   const char* SendFailure() const { return sendFailure_.data(); }
 

@@ -1,6 +1,8 @@
 #pragma once
 // The member definitions of OperationSignal<T>. Include only from the .cpp files that instantiate
 // the template explicitly (threading rules: see operation_signal.hpp).
+#include <array>
+#include <cstdio>
 #include <mutex>
 #include <type_traits>
 
@@ -138,8 +140,11 @@ std::future<T> OperationSignal<T>::CreateFuture(CommandParams command) {
   try {
     node = made.extract(made.try_emplace(nullptr, std::move(promise)).first);
     Stamp(command);
-  } catch (const std::exception&) {
-    (node ? node.mapped() : promise).set_value(ErrorResponse(kSendFailedMessage));
+  } catch (const std::exception& e) {
+    // No memory for the entry: the reason follows, as it does when SendCommand has none for the request.
+    std::array<char, 256> text{};
+    std::snprintf(text.data(), text.size(), "%s: %s", kSendFailedMessage, e.what());
+    (node ? node.mapped() : promise).set_value(ErrorResponse(text.data()));
     return future;
   }
   const RequestHandle handle = client_->SendCommand(std::move(command));

@@ -36,6 +36,7 @@
 
 #include "sock/tcp_socket.hpp"
 #include "utility/io_service_pool.hpp"
+#include "utility/openssl_setup.hpp"
 #include "utility/thrown.hpp"
 
 namespace tavorin::client {
@@ -76,6 +77,12 @@ bool HasVersionHeader(const std::vector<std::string>& lines) {
 // failure is checked here: the context's constructor would go on with a null handle when OpenSSL
 // leaves no error queued.
 std::unique_ptr<boost::asio::ssl::context> MakeTlsContext(boost::system::error_code& error) noexcept {
+  // The first use of OpenSSL sets it up; a set-up that failed for want of memory would make the context
+  // on a broken library, which crashes.
+  if (!utility::OpenSslSetUp()) {
+    error = utility::MakeErrorCode(utility::Thrown::kBadAlloc);
+    return nullptr;
+  }
   SSL_CTX* handle = SSL_CTX_new(TLS_client_method());
   if (handle == nullptr) {
     const unsigned long code = ERR_get_error();

@@ -17,6 +17,7 @@
 #include "shellext/file/format.hpp"
 #include "utility/cipher.hpp"
 #include "utility/flatbuffers_access.hpp"
+#include "utility/openssl_setup.hpp"
 #include "utility/thread_name.hpp"
 
 namespace file {
@@ -435,6 +436,8 @@ int FileRead::ReadContainer(ThreadArgs& args, std::vector<std::uint8_t>& block, 
   } wipe{key};
   if (encrypted) {
     if (passphrase_.empty()) return kPassphraseMissing;
+    // The key is OpenSSL's first use here: a library whose set-up failed (no memory) would crash in it.
+    if (!utility::OpenSslSetUp()) return kKeyDerivationFailed;
     auto derived = utility::DeriveAes256Key(passphrase_);
     key = derived.second;
     OPENSSL_cleanse(derived.second.data(), derived.second.size());
