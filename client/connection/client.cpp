@@ -100,10 +100,14 @@ bool IsNoMemory(unsigned long code) noexcept {
 }
 
 // The reason of a failed read, when it is that memory ran out (inside OpenSSL while it read a record,
-// or in the socket layer): std::bad_alloc, as a throw there reports it. Empty for every other failure.
+// or in the socket layer): std::bad_alloc, as a throw there reports it. Empty for every other failure,
+// a connection that closed among them. OpenSSL reports a failure of its own with no reason queued
+// (asio's unspecified_system_error) when it had no memory left to queue one: the stream talks to
+// OpenSSL through a memory pair, so no system call of OpenSSL's can fail there.
 boost::system::error_code NoMemoryReason(const boost::system::error_code& error) noexcept {
   const bool no_memory = (error.category() == boost::asio::error::get_ssl_category() &&
                           IsNoMemory(static_cast<unsigned long>(error.value()))) ||
+                         error == boost::asio::ssl::error::unspecified_system_error ||
                          error == errc::not_enough_memory ||
                          error == utility::MakeErrorCode(utility::Thrown::kBadAlloc);
   return no_memory ? utility::MakeErrorCode(utility::Thrown::kBadAlloc) : boost::system::error_code();

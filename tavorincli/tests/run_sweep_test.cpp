@@ -1,6 +1,7 @@
-// Whole runs of the program in this process, as main makes them (RunCommand: the I/O threads, the
-// connection, the chain and the tear-down) against the fake server, with one allocation failing:
-// every run ends once, with one last line and the exit code of the step that failed.
+// Whole runs of the program with their allocations failing in turn, against the fake server: in this
+// process as main makes them (RunCommand: the I/O threads, the connection, the chain and the tear-down),
+// and as processes of their own under a failing C allocator. Every run ends once, with one last line and
+// the exit code of the step that failed. Each sweep is split into tests of about a minute at most.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -129,7 +130,7 @@ std::string Success(cli::Command command) {
 // followed it, and that reason.
 struct Ending {
   std::string label;
-  std::string reason;
+  std::optional<std::string> reason;
 };
 
 // Checks one run's ending: one last line of the command, with its step's exit code.
@@ -143,7 +144,7 @@ Ending CheckEnding(cli::Command command, const Ended& run) {
   EXPECT_EQ(run.err, "");
   // What a listing wrote before it failed, a line end, then the last line.
   EXPECT_FALSE(run.out.empty());
-  if (run.out.empty()) return {"(nothing written)", ""};
+  if (run.out.empty()) return {"(nothing written)", std::nullopt};
   EXPECT_EQ(run.out.back(), '\n');
   const std::size_t start = run.out.size() < 2 ? std::string::npos : run.out.rfind('\n', run.out.size() - 2);
   const std::string last = run.out.substr(start == std::string::npos ? 0 : start + 1);
@@ -155,7 +156,7 @@ Ending CheckEnding(cli::Command command, const Ended& run) {
   for (const auto& step : StepLines(command)) {
     if (line == step.line) {
       EXPECT_EQ(run.code, step.code) << line;
-      return {step.line, ""};
+      return {step.line, std::nullopt};
     }
     if (line.rfind(step.line + ": ", 0) == 0) {
       EXPECT_EQ(run.code, step.code) << line;
@@ -163,12 +164,20 @@ Ending CheckEnding(cli::Command command, const Ended& run) {
     }
   }
   ADD_FAILURE() << "not a line of this command: " << line << " (exit " << run.code << ")";
-  return {line, ""};
+  return {line, std::nullopt};
 }
 
 // Whether a reason names the failure the sweeps inject (alone, or after what could not be made for it).
 bool NamesNoMemory(const std::string& reason) {
   return reason == "std::bad_alloc" || reason.ends_with(": std::bad_alloc");
+}
+
+// Whether a reason of a run whose C allocator fails names that failure: as std::bad_alloc, as the system
+// reports a thread it could not start for it (EAGAIN), or as OpenSSL reports what it could not do for it
+// (make the TLS context, give random bytes). Never empty, and never a cancellation: nothing cancels a run.
+bool NamesTheInjectedFailure(const std::string& reason) {
+  return NamesNoMemory(reason) || reason == "Resource temporarily unavailable" ||
+         reason.starts_with("Cannot make the TLS context: ") || reason.starts_with("No random bytes");
 }
 
 const char* Name(cli::Command command) {
@@ -218,8 +227,8 @@ TEST_P(RunSweep, EveryAllocationOfAWholeRunFailsInTurn) {
     }
     const Ending ending = CheckEnding(command, run);
     ++endings[ending.label];
-    if (!ending.reason.empty()) {
-      EXPECT_TRUE(NamesNoMemory(ending.reason)) << ending.reason;
+    if (ending.reason) {
+      EXPECT_TRUE(NamesNoMemory(*ending.reason)) << *ending.reason;
     }
     // A file is added only by a run that says so, or whose adding step failed after its request left
     // (a request whose registration failed is never sent).
@@ -294,12 +303,14 @@ ProcessEnding RunProcess(const FakeServer& server, cli::Command command, std::si
 // most); failures of every allocation from a point on evenly over the whole run; then every point of
 // the run's last allocations, from which every allocation fails, in several rounds: there the client's
 // I/O threads race each other, and a run may end differently each time (a strand that cannot schedule
-// its next handlers among them).
+// its next handlers among them); last, single failures at every point of the command's last reply and
+// the tear-down (a reply lost while it is read).
 constexpr std::size_t kSpread = 150;
 constexpr std::size_t kFromPoints = 50;
 constexpr std::size_t kTail = 560;
 constexpr std::size_t kTailRounds = 2;
-constexpr std::size_t kPoints = 2 * kSpread + kFromPoints + kTail * kTailRounds;
+constexpr std::size_t kLastSingles = 100;
+constexpr std::size_t kPoints = 2 * kSpread + kFromPoints + kTail * kTailRounds + kLastSingles;
 // Each ctest test runs this many of a command's points at most (about a minute on a slow machine).
 constexpr std::size_t kPointsPerTest = 210;
 constexpr std::size_t kSlices = (kPoints + kPointsPerTest - 1) / kPointsPerTest;
@@ -319,13 +330,21 @@ Point PointAt(std::size_t index, std::size_t total) {
   index -= 2 * kSpread;
   if (index < kFromPoints) return {1 + index * (total + total / 20) / kFromPoints, true};
   index -= kFromPoints;
-  return {total + 10 - kTail + index % kTail, true};
+  if (index < kTail * kTailRounds) return {total + 10 - kTail + index % kTail, true};
+  index -= kTail * kTailRounds;
+  return {total + 10 - kLastSingles + index, false};
 }
 
 struct ProcessSlice {
   cli::Command command;
   std::size_t slice;  // of kSlices, over disjoint ranges of the command's points
 };
+
+std::string SliceName(const ProcessSlice& slice) {
+  return std::string(Name(slice.command)) + "_" + std::to_string(slice.slice + 1) + "of" + std::to_string(kSlices);
+}
+
+void PrintTo(const ProcessSlice& slice, std::ostream* out) { *out << SliceName(slice); }
 
 // Every run ends within the wait with one last line and its exit code, a listing never shows more than a
 // prefix of the right one, a reason names the failure injected, and an added file is never reported
@@ -368,7 +387,10 @@ TEST_P(ProcessSweep, EveryAllocationOfTheProcessFailsInTurn) {
     while (checked.out.rfind(unpinned, 0) == 0) checked.out.erase(0, checked.out.find('\n') + 1);
     const Ending ending = CheckEnding(command, checked);
     ++endings[kind + (ending.label.empty() ? std::string("success") : ending.label)];
-    if (!ending.reason.empty()) ++endings["reason: " + ending.reason];
+    if (ending.reason) {
+      ++endings["reason: " + *ending.reason];
+      EXPECT_TRUE(NamesTheInjectedFailure(*ending.reason)) << *ending.reason;
+    }
     if (command == cli::kAddFile && run.ended.code != cli::kExitSuccess &&
         ending.label.rfind("Failed to add file", 0) != 0) {
       EXPECT_EQ(server.AddFileRequests().size(), added)
@@ -388,9 +410,7 @@ std::vector<ProcessSlice> ProcessSlices() {
   return slices;
 }
 
-INSTANTIATE_TEST_SUITE_P(Slices, ProcessSweep, ::testing::ValuesIn(ProcessSlices()), [](const auto& info) {
-  return std::string(Name(info.param.command)) + "_" + std::to_string(info.param.slice + 1) + "of" +
-         std::to_string(kSlices);
-});
+INSTANTIATE_TEST_SUITE_P(Slices, ProcessSweep, ::testing::ValuesIn(ProcessSlices()),
+                         [](const auto& info) { return SliceName(info.param); });
 
 }  // namespace
