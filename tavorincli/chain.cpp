@@ -1,12 +1,19 @@
 #include "tavorincli/chain.hpp"
 
+#include <unistd.h>
+
+#include <cxxabi.h>
+
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
+#include <new>
 #include <optional>
 #include <string_view>
 #include <thread>
@@ -26,6 +33,7 @@ using namespace tavorin::client;
 using Elapsed = std::chrono::nanoseconds;
 
 constexpr std::string_view kWriteFailed = "Failed to write the output";
+constexpr std::string_view kNoMemory = "std::bad_alloc";
 // How the client's ConfigureTls begins its text when the trust file cannot be loaded.
 constexpr std::string_view kTrustFileRefused = "Cannot load trust file";
 
@@ -49,9 +57,78 @@ constexpr StepEnd kRecordingsListed{"Failed to get recordings", kExitCommandFail
 // of ExitWithTheLastLineOnTerminate ends the process with. The program makes one run.
 std::atomic<int> last_line_code{-1};
 std::terminate_handler replaced_terminate = nullptr;
+// What that handler needs to end the run itself before its last line: the step whose reply the run
+// waits for or handles (the last request issued), whether a listing has begun, and whether a run's own
+// ending has begun to write its line.
+std::atomic<const StepEnd*> current_step{nullptr};
+std::atomic<bool> listing_begun{false};
+std::atomic<bool> ending_begun{false};
+
+// Whether std::terminate was called while a std::bad_alloc was being handled: an allocation that failed
+// where nothing could catch it (Boost.Asio's strand schedules its next handlers from a destructor).
+bool TerminatedForWantOfMemory() noexcept {
+  if (abi::__cxa_current_exception_type() == nullptr) return false;
+  try {
+    throw;  // rethrowing the exception being handled allocates nothing
+  } catch (const std::bad_alloc&) {
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+// Writes all of `text` to `fd`; false when a write fails.
+bool WriteAll(int fd, std::string_view text) noexcept {
+  while (!text.empty()) {
+    const ssize_t written = ::write(fd, text.data(), text.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    text.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return true;
+}
+
+// Ends the process as the current step ends when it throws std::bad_alloc, unless a run's own ending
+// has begun; composes the line on the stack (there is no memory to count on) and writes it with one
+// write. Holds standard output's lock from before the check to the exit, so that no other line (nor
+// more of a listing) can follow it.
+void EndTheStepForWantOfMemory() noexcept {
+  const StepEnd* step = current_step.load();
+  if (step == nullptr) return;
+  flockfile(stdout);
+  if (ending_begun.exchange(true)) {
+    funlockfile(stdout);
+    return;
+  }
+  std::array<char, 256> text{};
+  std::size_t size = 0;
+  const auto append = [&](std::string_view piece) {
+    piece = piece.substr(0, text.size() - size);
+    std::memcpy(text.data() + size, piece.data(), piece.size());
+    size += piece.size();
+  };
+  if (listing_begun.load()) append("\n");
+  append(step->line.substr(0, text.size() - kNoMemory.size() - 4));
+  append(": ");
+  append(kNoMemory);
+  append("\n");
+  // What a listing wrote before goes out first; the lock is held, so the unlocked flush is safe.
+  fflush_unlocked(stdout);
+  if (!WriteAll(STDOUT_FILENO, std::string_view(text.data(), size))) {
+    WriteAll(STDERR_FILENO, std::string_view(text.data(), size));
+  }
+  std::_Exit(step->code);
+}
 
 [[noreturn]] void TerminateAfterTheLastLine() {
-  const int code = last_line_code.load();
+  int code = last_line_code.load();
+  if (code < 0 && TerminatedForWantOfMemory()) {
+    EndTheStepForWantOfMemory();
+    // The run's own ending is being written on another thread: its exit code follows.
+    for (int i = 0; i < 10000 && (code = last_line_code.load()) < 0; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
   if (code >= 0) std::_Exit(code);
   if (replaced_terminate != nullptr) replaced_terminate();
   std::abort();
@@ -83,6 +160,7 @@ class Run {
   // The stream a listing writes to; once a listing has begun, a failure line goes on a line of its own.
   std::ostream& Listing() {
     listing_ = true;
+    listing_begun = true;
     return out_;
   }
 
@@ -92,6 +170,7 @@ class Run {
   // kWriteFailed there instead. Allocates nothing but the outcome's copy of the text.
   void End(std::string_view text, int code) noexcept {
     if (ended_.exchange(true)) return;
+    ending_begun = true;
     WipeCredentials();
     bool written = false;
     try {
@@ -145,7 +224,14 @@ class Run {
   // Ends the run as `step` ends when its reply is refused: with the reason when the client could not
   // get the reply (a throw there), or with the server's text when the step names it.
   void Refused(const StepEnd& step, const Error& error) noexcept {
-    if (step.serverText) return Fail(step.line, error.text, step.code);
+    if (step.serverText) {
+      if (!error.text.empty()) return Fail(step.line, error.text, step.code);
+      // The client's own failures always carry a text: without one, memory ran out while it was copied.
+      if (error.code == kErrorCancelled) return Fail(step.line, kNoMemory, step.code);
+      std::array<char, 32> code{};
+      const int length = std::snprintf(code.data(), code.size(), "error %d", error.code);
+      return Fail(step.line, std::string_view(code.data(), std::clamp(length, 0, 31)), step.code);
+    }
     const std::string_view reason = ReasonOf(error);
     if (reason.empty()) return End(step.line, step.code);
     Fail(step.line, reason, step.code);
@@ -203,6 +289,7 @@ struct Step {
   // reports a completion that throws, and main waits for the run to end.
   template <class Body>
   auto Then(const StepEnd& end, Body body) const {
+    current_step = &end;
     return [run = run, &end, body = std::move(body)](Elapsed, const auto& response) {
       if (run->Ended()) return;
       try {
@@ -286,6 +373,7 @@ void OnConnected(const Step& step, const boost::system::error_code& error) {
 void StartChain(const std::shared_ptr<Run>& run, const std::shared_ptr<Connection>& connection,
                 const sock::ProxyParams& proxy, const std::string& host, std::uint16_t port,
                 const ChainParameters& parameters) noexcept {
+  current_step = &kConnected;
   try {
     Step step{connection, parameters, run};
     connection->Connect(proxy, host, port, true, [step](const boost::system::error_code& error) {
@@ -381,6 +469,9 @@ int RunCommand(const RunSettings& settings, const std::shared_ptr<Credentials>& 
 
 void ExitWithTheLastLineOnTerminate() noexcept {
   last_line_code = -1;
+  current_step = &kConnected;  // a program that fails before its run ends as one that could not connect
+  listing_begun = false;
+  ending_begun = false;
   const std::terminate_handler replaced = std::set_terminate(TerminateAfterTheLastLine);
   if (replaced != TerminateAfterTheLastLine) replaced_terminate = replaced;
 }

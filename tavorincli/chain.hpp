@@ -106,8 +106,11 @@ int RunCommand(const RunSettings& settings, const std::shared_ptr<Credentials>& 
 // Once a run's last line is written and flushed, the process ends with that line's exit code whatever
 // reaches std::terminate afterwards (a library's destructor that throws while the I/O threads are torn
 // down): installs a terminate handler that exits with it at once, without unwinding or the destructors
-// of statics, and that before the last line does what the handler it replaces does. For main, once
-// before its run.
+// of statics. Before the last line, a std::bad_alloc that reaches std::terminate (an allocation that
+// failed where nothing could catch it, such as Boost.Asio's strand scheduling its next handlers from a
+// destructor) ends the run as the current step ends when it throws: its line with ": std::bad_alloc",
+// written without allocating, and its exit code ("Failed to connect: std::bad_alloc" before the run);
+// anything else there does what the handler it replaces does. For main, once before its run.
 void ExitWithTheLastLineOnTerminate() noexcept;
 
 // Ends a program that failed before its run could start with "Failed to connect: `what`" (written as

@@ -100,6 +100,26 @@ std::unique_ptr<boost::asio::ssl::context> MakeTlsContext(boost::system::error_c
   }
 }
 
+// Whether OpenSSL's error `code` says that memory ran out.
+bool IsNoMemory(unsigned long code) noexcept {
+  const int reason = ERR_GET_REASON(code);
+  return ERR_SYSTEM_ERROR(code) ? reason == ENOMEM : reason == ERR_R_MALLOC_FAILURE;
+}
+
+// The reason of a failed read, when it is that memory ran out (inside OpenSSL while it read a record,
+// or in the socket layer): std::bad_alloc, as a throw there reports it. Empty for every other failure,
+// a connection that closed among them. OpenSSL reports a failure of its own with no reason queued
+// (asio's unspecified_system_error) when it had no memory left to queue one: the stream talks to
+// OpenSSL through a memory pair, so no system call of OpenSSL's can fail there.
+boost::system::error_code NoMemoryReason(const boost::system::error_code& error) noexcept {
+  const bool no_memory = (error.category() == boost::asio::error::get_ssl_category() &&
+                          IsNoMemory(static_cast<unsigned long>(error.value()))) ||
+                         error == boost::asio::ssl::error::unspecified_system_error ||
+                         error == errc::not_enough_memory ||
+                         error == utility::MakeErrorCode(utility::Thrown::kBadAlloc);
+  return no_memory ? utility::MakeErrorCode(utility::Thrown::kBadAlloc) : boost::system::error_code();
+}
+
 // Loads a PEM file of certificates to trust into `context`. The reason it could not: std::bad_alloc when
 // memory ran out anywhere on the way (OpenSSL queues that among its other errors, or queues nothing at
 // all when even its error record could not be made), OpenSSL's first error otherwise.
@@ -110,8 +130,7 @@ boost::system::error_code LoadTrustFile(boost::asio::ssl::context& context, cons
   bool no_memory = false;
   while (const unsigned long code = ERR_get_error()) {
     if (!first) first = boost::system::error_code(static_cast<int>(code), boost::asio::error::get_ssl_category());
-    const int reason = ERR_GET_REASON(code);
-    if (ERR_SYSTEM_ERROR(code) ? reason == ENOMEM : reason == ERR_R_MALLOC_FAILURE) no_memory = true;
+    if (IsNoMemory(code)) no_memory = true;
   }
   if (no_memory || !first) return utility::MakeErrorCode(utility::Thrown::kBadAlloc);
   return first;
@@ -814,6 +833,9 @@ std::optional<Client::NextRead> Client::ReceiveFrames(ReceiveLock& lock, const b
   if (!IsCurrent(socket)) return std::nullopt;
   if (error || !socket_->Socket().is_open()) {
     DiscardReadBuffer();
+    // A read that failed for want of memory did not see the connection close: the requests that wait
+    // for their replies end with that reason, not as cancelled by the tear-down that follows.
+    if (const auto no_memory = NoMemoryReason(error)) FailRequests(no_memory);
     OnDisconnected();
     return std::nullopt;
   }

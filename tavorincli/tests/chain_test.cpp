@@ -1,11 +1,17 @@
 // The command chain in process against the fake server: what it keeps of the user's credentials, and
 // how it ends when its output fails or a step throws.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <future>
+#include <iterator>
 #include <memory>
+#include <new>
 #include <optional>
 #include <ostream>
 #include <sstream>
@@ -334,6 +340,35 @@ TEST(ChainDeathTest, ATerminateAfterTheLastLineKeepsItsExitCode) {
         terminate_on_a_thread();
       },
       ::testing::KilledBySignal(SIGABRT), "terminate called after throwing an instance of 'std::runtime_error'");
+}
+
+// Before the last line, an allocation that fails where nothing can catch it (a destructor inside Boost.Asio)
+// ends the run as its current step ends when it throws: with that step's line and ": std::bad_alloc" on
+// standard output, and its exit code. Before the run, that step is the connection.
+TEST(ChainDeathTest, AnAllocationFailureThatReachesTerminateEndsTheCurrentStep) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  struct ThrowsWhenDestroyed {
+    ~ThrowsWhenDestroyed() noexcept(false) { throw std::bad_alloc(); }
+  };
+  // The death test's child runs this body again in a process of its own: it takes the parent's file.
+  constexpr const char* kWritten = "TAVORINCLI_TERMINATE_LINE_FILE";
+  if (std::getenv(kWritten) == nullptr) {
+    ::setenv(kWritten, (::testing::TempDir() + "terminate_line_" + std::to_string(::getpid())).c_str(), 1);
+  }
+  const std::string written = std::getenv(kWritten);
+  EXPECT_EXIT(
+      {
+        if (std::freopen(written.c_str(), "w", stdout) == nullptr) std::_Exit(99);
+        cli::ExitWithTheLastLineOnTerminate();
+        std::fputs("Partial listing", stdout);  // text of its own still in the buffer goes first
+        std::thread([] { ThrowsWhenDestroyed throws; }).join();
+      },
+      ::testing::ExitedWithCode(cli::kExitConnectFailed), "");
+  std::ifstream file(written);
+  const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(text, "Partial listingFailed to connect: std::bad_alloc\n");
+  std::remove(written.c_str());
+  ::unsetenv(kWritten);
 }
 
 }  // namespace
