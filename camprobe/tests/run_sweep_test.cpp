@@ -86,7 +86,7 @@ struct Command {
   int requestCode;
   // The line that names the command's step when it throws.
   std::string stepLine;
-  // The number of tests its sweep is split into, so that none takes much more than half a minute.
+  // The number of tests its sweep is split into, so that each takes well under a minute.
   std::size_t parts;
 };
 
