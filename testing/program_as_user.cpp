@@ -36,7 +36,7 @@ std::string LinkedLibraries(const std::string& file, std::set<std::string>& libr
   return "";
 }
 
-// Whether every user may pass through each folder from `dir` up to the root.
+// "" when every user may pass through each folder from `dir` up to the root, else the reason.
 std::string OpenToEveryone(const fs::path& dir) {
   for (fs::path at = dir; !at.empty(); at = at.parent_path()) {
     struct stat status {};
