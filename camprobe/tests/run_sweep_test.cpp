@@ -25,6 +25,7 @@
 #include "testing/failing_random.hpp"
 #include "testing/fake_camera.hpp"
 #include "testing/in_process_sweep.hpp"
+#include "testing/sweep_part.hpp"
 
 namespace {
 
@@ -85,6 +86,8 @@ struct Command {
   int requestCode;
   // The line that names the command's step when it throws.
   std::string stepLine;
+  // The number of tests its sweep is split into, so that each takes well under a minute.
+  std::size_t parts;
 };
 
 void PrintTo(const Command& command, std::ostream* out) { *out << command.name; }
@@ -99,27 +102,30 @@ const std::string kEvent =
     "</wsnt:NotificationMessage>";
 
 const Command kCommands[] = {
-    {"GetNetworkInterfaces", {"--GetNetworkInterfaces"}, {"eth0"}, 10, "GetNetworkInterfaces failed"},
-    {"GetProfiles", {"--GetProfiles"}, {"Profile_1", "Profile_2"}, 11, "GetProfiles failed"},
+    {"GetNetworkInterfaces", {"--GetNetworkInterfaces"}, {"eth0"}, 10, "GetNetworkInterfaces failed", 1},
+    {"GetProfiles", {"--GetProfiles"}, {"Profile_1", "Profile_2"}, 11, "GetProfiles failed", 1},
     {"GetSystemDateAndTime",
      {"--GetSystemDateAndTime"},
      {"20[0-9]{2}/[A-Z][a-z]{2}/[0-9]{1,2} [0-9]{1,2}:[0-9]{1,2}:[0-9]{1,2}"},
      8,
-     "GetSystemDateAndTime failed"},
-    {"GetVideoSources", {"--GetVideoSources"}, {"VideoSource_1"}, 12, "GetVideoSources failed"},
+     "GetSystemDateAndTime failed",
+     1},
+    {"GetVideoSources", {"--GetVideoSources"}, {"VideoSource_1"}, 12, "GetVideoSources failed", 1},
     {"GetVideoSourceConfiguration",
      {"--GetVideoSourceConfiguration", "VideoSourceConfig_1"},
      {"Token: VideoSourceConfig_1", "Name: Main camera", "UseCount: 2", "SourceToken: VideoSource_1", "Bounds",
       "  x: 0", "  y: 0", "  width: 1920", "  height: 1080", "Rotate:", "  Mode: OFF"},
      14,
-     "GetVideoSourceConfiguration failed"},
+     "GetVideoSourceConfiguration failed",
+     1},
     {"SetNetworkInterfaces",
      {"--SetNetworkInterfaces", "eth0", "--ipv4dhcpenabled", "1"},
      {},
      16,
-     "SetNetworkInterfaces failed"},
-    {"PullMessages", {"--PullMessages"}, {kEvent, kEvent}, 19, "PullMessages failed"},
-    {"SystemReboot", {"--SystemReboot"}, {"Rebooting in 30 seconds"}, 22, "Failed to SystemReboot"},
+     "SetNetworkInterfaces failed",
+     1},
+    {"PullMessages", {"--PullMessages"}, {kEvent, kEvent}, 19, "PullMessages failed", 6},
+    {"SystemReboot", {"--SystemReboot"}, {"Rebooting in 30 seconds"}, 22, "Failed to SystemReboot", 1},
 };
 
 // The error texts of a request that the client could not make or whose reply it could not read.
@@ -198,7 +204,9 @@ std::string CheckEnding(const Command& command, const Ended& run) {
   return step;
 }
 
-class RunSweep : public ::testing::TestWithParam<Command> {
+// The fake camera answering as the sample camera, for a test of one whole run or a sweep of them.
+template <class Param>
+class CameraRun : public ::testing::TestWithParam<Param> {
  protected:
   void SetUp() override {
     FakeCamera::Options options;
@@ -226,14 +234,19 @@ class RunSweep : public ::testing::TestWithParam<Command> {
   std::unique_ptr<FakeCamera> camera_;
 };
 
+using RunSweep = CameraRun<testing_support::PartOfSweep<Command>>;
+using CommandRun = CameraRun<Command>;
+
 // Every allocation of a whole run fails in turn: the command line, the client threads (the thread
 // name first), the clock exchange with the reading of its reply, the command's requests (the
 // WS-Security nonce among them) with the printing of their replies, --PullMessages through its pulls
 // and its stop, and the teardown. Each run ends with the command's complete output, or with one line:
 // the code of the step that failed, with the client's own error text or the step's line and the
 // reason. CAMPROBE_SWEEP_TRACE set in the environment names each point on standard error first.
+// Each test takes one part of a command's points.
 TEST_P(RunSweep, EveryAllocationOfAWholeRunFailsInTurn) {
-  const Command& command = GetParam();
+  const Command& command = GetParam().item;
+  const testing_support::SweepPart& part = GetParam().part;
   const auto args = Args(command);
   const bool trace = std::getenv("CAMPROBE_SWEEP_TRACE") != nullptr;
   const Ended clean = RunWithFailure(args, 0);
@@ -243,7 +256,7 @@ TEST_P(RunSweep, EveryAllocationOfAWholeRunFailsInTurn) {
   const std::size_t points = clean.allocations + clean.allocations / 10 + 10;
   std::map<std::string, int> endings;
   std::size_t tried = 0;
-  for (std::size_t nth = 1; nth <= points && !HasFailure(); ++nth) {
+  for (std::size_t nth = part.First(); nth <= points && !HasFailure(); nth = part.Next(nth)) {
     SCOPED_TRACE(std::string(command.name) + ", allocation " + std::to_string(nth) + " of " +
                  std::to_string(clean.allocations));
     if (trace) std::fprintf(stderr, "%s, allocation %zu\n", command.name, nth);
@@ -257,9 +270,10 @@ TEST_P(RunSweep, EveryAllocationOfAWholeRunFailsInTurn) {
   std::string seen;
   for (const auto& [step, count] : endings)
     seen += "\n  " + (step.empty() ? "success" : step) + ": " + std::to_string(count);
-  std::printf("%s: %zu allocations in a clean run, %zu points tried; endings:%s\n", command.name, clean.allocations,
-              tried, seen.c_str());
-  // The command line, the threads' start-up and the command's own step were each reached with a reason.
+  std::printf("%s%s: %zu allocations in a clean run, %zu points tried; endings:%s\n", command.name,
+              part.Suffix().c_str(), clean.allocations, tried, seen.c_str());
+  // The command line, the threads' start-up and the command's own step were each reached with a reason
+  // (each has allocations enough to fall into every part).
   EXPECT_GT(endings["command line (reason)"], 0);
   EXPECT_GT(endings["onvif::ClientThread<onvif::device::DeviceClient>::Init() failed (reason)"], 0);
   EXPECT_GT(endings[command.stepLine + " (reason)"], 0);
@@ -268,7 +282,7 @@ TEST_P(RunSweep, EveryAllocationOfAWholeRunFailsInTurn) {
 // OpenSSL's generator giving no bytes: the clock exchange carries no WS-Security header and passes; the
 // command's request cannot make its nonce, so it is never sent and the command's step ends with the
 // reason, never an abort or a predictable nonce.
-TEST_P(RunSweep, ARandomGeneratorWithoutBytesEndsTheCommandsStep) {
+TEST_P(CommandRun, ARandomGeneratorWithoutBytesEndsTheCommandsStep) {
   const Command& command = GetParam();
   const std::string name = command.name;
   testing_support::FailingRandom random;
@@ -287,7 +301,9 @@ TEST_P(RunSweep, ARandomGeneratorWithoutBytesEndsTheCommandsStep) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Commands, RunSweep, ::testing::ValuesIn(kCommands),
+INSTANTIATE_TEST_SUITE_P(Commands, RunSweep, ::testing::ValuesIn(testing_support::SplitSweeps(kCommands)),
+                         testing_support::SweepPartName());
+INSTANTIATE_TEST_SUITE_P(Commands, CommandRun, ::testing::ValuesIn(kCommands),
                          [](const ::testing::TestParamInfo<Command>& info) { return std::string(info.param.name); });
 
 }  // namespace

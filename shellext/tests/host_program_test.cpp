@@ -20,6 +20,7 @@
 #include "shellext/tavorin_shell_extension.hpp"
 #include "shellext/tests/file_contents.hpp"
 #include "testing/capture_stdout.hpp"
+#include "testing/program_as_user.hpp"
 #include "testing/program_run.hpp"
 #include "testing/recording_file_samples.hpp"
 
@@ -80,13 +81,12 @@ TEST(HostProgram, PrintsThePageAndRegistersAgainstARegistryFile) {
   EXPECT_EQ(Host("--library " + dir.Path() + "/missing.so " + paths[0]).exit_code, 2);
 }
 
-// The host with `args`, its output going where `output` says; never longer than 30 s. With `as_user`,
-// a test run by root runs the host as an unprivileged user, for whom file modes count.
+// The host with `args`, its output going where `output` says; never longer than 30 s. `host` starts
+// the host: the build's, or a copy run as another user.
 ProgramRun RunHost(const std::vector<std::string>& args,
-                   ProgramLimits::Output output = ProgramLimits::Output::kCollected, bool as_user = false) {
-  std::vector<std::string> argv;
-  if (as_user && ::geteuid() == 0) argv = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
-  argv.push_back(TAVORIN_SHELL_HOST);
+                   ProgramLimits::Output output = ProgramLimits::Output::kCollected,
+                   const std::vector<std::string>& host = {TAVORIN_SHELL_HOST}) {
+  std::vector<std::string> argv = host;
   argv.insert(argv.end(), args.begin(), args.end());
   ProgramLimits limits;
   limits.limit = 30s;
@@ -169,17 +169,34 @@ TEST(HostProgram, OutputThatCannotBeWrittenEndsTheRunWithExitCode6AndChangesNoth
 // As a user who may not write the registry file: registering and unregistering are both denied, and the
 // file keeps its contents and its mode; a file the user may write keeps its mode through a save.
 TEST(HostProgram, RegistryFileThatMayNotBeWrittenIsLeftAsItIs) {
-  if (::geteuid() == 0 && ::access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "no setpriv to leave root";
+  using testing_support::ProgramAsUser;
+  // Root may write any file: a test run by root runs the host as an unprivileged user, for whom file
+  // modes count, from a copy of its own (the user may not reach the build tree).
+  const bool as_root = ::geteuid() == 0;
+  if (as_root && ::access(ProgramAsUser::kSetpriv, X_OK) != 0) {
+    GTEST_SKIP() << "run as root without " << ProgramAsUser::kSetpriv << " to run the host as another user";
+  }
+  testing_support::TempDir copies;
+  std::vector<std::string> host = {TAVORIN_SHELL_HOST};
+  if (as_root) {
+    const ProgramAsUser as_user(TAVORIN_SHELL_HOST, {TAVORIN_SHELL_LIBRARY}, copies.Path());
+    ASSERT_EQ(as_user.Error(), "");
+    host = as_user.Command();
+  }
   testing_support::TempDir dir;
   ASSERT_EQ(::chmod(dir.Path().c_str(), 0777), 0);
   const std::string registry = dir.Path() + "/registry";
   const std::vector<std::string> do_register = {"--registry", registry, "--register"};
   const std::vector<std::string> do_unregister = {"--registry", registry, "--unregister"};
 
-  ASSERT_EQ(RunHost(do_register, ProgramLimits::Output::kCollected, true).exitCode, 0);
+  ProgramRun run = RunHost(do_register, ProgramLimits::Output::kCollected, host);
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  struct stat made {};
+  ASSERT_EQ(::stat(registry.c_str(), &made), 0);
+  ASSERT_NE(made.st_uid, 0u) << "the host ran as root";
   const std::string registered = Contents(registry);
   ASSERT_EQ(::chmod(registry.c_str(), 0640), 0);
-  ProgramRun run = RunHost(do_unregister, ProgramLimits::Output::kCollected, true);
+  run = RunHost(do_unregister, ProgramLimits::Output::kCollected, host);
   EXPECT_EQ(run.exitCode, 0) << run.err;
   EXPECT_EQ(Mode(registry), 0640u);
   const std::string unregistered = Contents(registry);
@@ -204,7 +221,7 @@ TEST(HostProgram, RegistryFileThatMayNotBeWrittenIsLeftAsItIs) {
     ASSERT_EQ(::chmod(registry.c_str(), 0644), 0);
     Put(registry, c.before);
     ASSERT_EQ(::chmod(registry.c_str(), 0444), 0);
-    run = RunHost(c.args, ProgramLimits::Output::kCollected, true);
+    run = RunHost(c.args, ProgramLimits::Output::kCollected, host);
     EXPECT_EQ(run.exitCode, 3);
     EXPECT_EQ(run.out, c.out);
     EXPECT_EQ(run.err, c.err);

@@ -20,6 +20,7 @@
 #include "tavorincli/connection.hpp"
 #include "testing/failing_new.hpp"
 #include "testing/fake_server.hpp"
+#include "testing/sweep_part.hpp"
 
 namespace {
 
@@ -106,8 +107,12 @@ TEST(Connection, AReplyReceivedBeforeTheCloseIsDelivered) {
 // A connection with a request in flight is torn down by dropping the last reference while the Nth
 // allocation fails, counted over the dropping thread and the I/O threads, for each N in turn until
 // the tear-down gets through without a failure: nothing throws out of the destructor, and the request
-// completes exactly once.
-TEST(Connection, ItsTearDownHoldsUpWhenAnAllocationFails) {
+// completes exactly once. A failed tear-down may leave the request to its timeout (10 s), so the points
+// are split over several tests, each taking every n-th point until one gets through.
+class ConnectionTearDown : public ::testing::TestWithParam<testing_support::SweepPart> {};
+
+TEST_P(ConnectionTearDown, ItsTearDownHoldsUpWhenAnAllocationFails) {
+  const testing_support::SweepPart& part = GetParam();
   testing_support::FakeServerConfig config;
   config.certFile = testing_support::SharedTestPki().certFile;
   config.keyFile = testing_support::SharedTestPki().keyFile;
@@ -125,7 +130,7 @@ TEST(Connection, ItsTearDownHoldsUpWhenAnAllocationFails) {
     });
   }
   bool passed = false;
-  for (std::size_t nth = 1; nth < 200 && !passed && !HasFailure(); ++nth) {
+  for (std::size_t nth = part.First(); nth < 200 && !passed && !HasFailure(); nth = part.Next(nth)) {
     SCOPED_TRACE("allocation " + std::to_string(nth));
     auto connection = std::make_shared<cli::Connection>(io);
     tavorin::client::TlsSettings tls;
@@ -157,5 +162,8 @@ TEST(Connection, ItsTearDownHoldsUpWhenAnAllocationFails) {
   work.reset();
   for (auto& t : threads) t.join();
 }
+
+INSTANTIATE_TEST_SUITE_P(Connection, ConnectionTearDown, ::testing::ValuesIn(testing_support::SplitSweep(6)),
+                         testing_support::SweepPartName());
 
 }  // namespace
