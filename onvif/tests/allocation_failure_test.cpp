@@ -449,6 +449,13 @@ TEST(ClientThreadStartTest, ThreadThatCannotStartFailsInitAndLeavesNothingWaitin
   EXPECT_NE(future.get().message.find("no clock"), std::string::npos);
 }
 
+// No allocation of this thread succeeds while one lives.
+struct Starved {
+  Starved() { failing_new::FailLargerThan(1); }
+  ~Starved() { failing_new::FailLargerThan(0); }
+  failing_new::Armed armed;
+};
+
 // Hands the core's outcomes to the signal while no allocation of this thread succeeds.
 class StarvedClient : public EchoClient {
  public:
@@ -469,13 +476,6 @@ class StarvedClient : public EchoClient {
     const Starved starved;
     Destroy();
   }
-
- private:
-  struct Starved {
-    Starved() { failing_new::FailLargerThan(1); }
-    ~Starved() { failing_new::FailLargerThan(0); }
-    failing_new::Armed armed;
-  };
 };
 
 // Every way a pending future ends needs no memory: a request made with each of its allocations failing
@@ -527,6 +527,37 @@ TEST_F(AllocationFailureTest, PendingFutureEndsWithoutMemory) {
     EXPECT_GT(n, 5u);
     EXPECT_LT(n, 1000u);
   }
+}
+
+// The tear-down of a client thread, with no allocation of the tearing thread succeeding, racing the
+// replies that the client thread delivers while the caller holds their futures: every future is ready,
+// once, with its echo or "Cancelled".
+TEST_F(AllocationFailureTest, TearDownWithoutMemoryRacingRepliesEndsEveryFuture) {
+  std::atomic<int> served{0};
+  camera_.SetHandler([&served](const auto&) { return ++served % 3 == 0 ? FakeCamera::Silence() : Echo("e"); });
+  int answered = 0;
+  int cancelled = 0;
+  for (int round = 0; round < 6; ++round) {
+    SCOPED_TRACE(round);
+    auto holder = std::make_unique<onvif::ClientThread<EchoClient>>(NewMutex());
+    ASSERT_EQ(holder->Init(std::nullopt, {}, camera_.Url(), "", "", 4, false, false), 0);
+    std::vector<std::future<EchoResponse>> futures;
+    for (int i = 0; i < 24; ++i) futures.push_back(holder->client_->signal().CreateFuture(camera_.Url(), "<s:Body/>"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(5 * round));
+    {
+      const Starved starved;
+      holder.reset();
+    }
+    for (auto& future : futures) {
+      ASSERT_EQ(future.wait_for(std::chrono::seconds(0)), std::future_status::ready);
+      const std::string message = future.get().message;  // a broken promise would throw here
+      EXPECT_TRUE(message.empty() || message == "Cancelled") << message;
+      ++(message.empty() ? answered : cancelled);
+    }
+  }
+  // Both ends were met: replies delivered before the tear-down, and requests it cancelled.
+  EXPECT_GT(answered, 0);
+  EXPECT_GT(cancelled, 0);
 }
 
 // Memory that the XML parser cannot get is no fault of the reply: a valid reply is not called invalid.
