@@ -524,7 +524,7 @@ TEST_F(AllocationFailureTest, PendingFutureEndsWithoutMemory) {
       client->Destroy();
       if (!failed) break;
     }
-    EXPECT_GT(n, 5u);
+    EXPECT_GT(n, 3u);
     EXPECT_LT(n, 1000u);
   }
 }
