@@ -48,16 +48,27 @@ class ClientThread {
   }
 
   // The client's Init result; 0 means the polling thread runs. A thread that cannot be created
-  // raises std::system_error.
+  // raises std::system_error, and the client's Init std::bad_alloc when memory runs out; either way
+  // the client is torn down as by Destroy, so that nothing is left running and no request waits for a
+  // thread that never came (a request made afterwards fails at once).
   virtual int Init(std::optional<std::int64_t> timeOffset, const sock::ProxyParams& proxyParams,
                    const std::string& address, const std::string& userName, const std::string& password,
                    std::int32_t maxConcurrent, bool noWsSecurity, bool connectionClose) {
     Destroy();
-    const int result = client_->Init(timeOffset, proxyParams, address, userName, password, maxConcurrent, noWsSecurity,
-                                     connectionClose);
-    if (result != 0) return result;
-    running_ = true;
-    thread_ = std::thread([this] { Run(); });
+    try {
+      const int result = client_->Init(timeOffset, proxyParams, address, userName, password, maxConcurrent,
+                                       noWsSecurity, connectionClose);
+      if (result != 0) return result;
+      running_ = true;
+      thread_ = std::thread([this] { Run(); });
+    } catch (...) {
+      running_ = false;
+      try {
+        client_->Destroy();
+      } catch (...) {  // the start's own failure is the one to report
+      }
+      throw;
+    }
     return 0;
   }
 

@@ -3,6 +3,8 @@
 // the template explicitly (threading rules: see operation_signal.hpp).
 #include <array>
 #include <cstdio>
+#include <exception>
+#include <future>
 #include <mutex>
 #include <type_traits>
 
@@ -127,6 +129,12 @@ std::future<T> OperationSignal<T>::CreateFuture(const std::string& url, const st
 
 template <class T>
 std::future<T> OperationSignal<T>::CreateFuture(CommandParams command) {
+  // As for callbacks: the entry is made before the request is sent. The entry's map and node are
+  // declared before the future, so that on any way out the future goes before its promise: a promise
+  // dropped while its future waits stores a broken_promise, whose making allocates (inside a
+  // destructor, where no memory means std::terminate).
+  std::map<RequestHandle, std::promise<T>> made;
+  typename decltype(made)::node_type node;
   std::promise<T> promise;
   std::future<T> future = promise.get_future();
   if (!client_) {
@@ -134,9 +142,6 @@ std::future<T> OperationSignal<T>::CreateFuture(CommandParams command) {
     return future;
   }
   std::lock_guard<lockscope::Mutex> lock(*client_->GetMutex());
-  // As for callbacks: the entry is made before the request is sent.
-  std::map<RequestHandle, std::promise<T>> made;
-  typename decltype(made)::node_type node;
   try {
     node = made.extract(made.try_emplace(nullptr, std::move(promise)).first);
     Stamp(command);
@@ -154,9 +159,17 @@ std::future<T> OperationSignal<T>::CreateFuture(CommandParams command) {
   }
   // A handle value is unique among pending requests (the core completes a request before its handle
   // can be reused); should it not be, the earlier entry stays and this future reports a broken
-  // promise rather than steal the other request's outcome.
+  // promise rather than steal the other request's outcome. It is set here, not left to the promise's
+  // destruction; without memory for the exception the future gets "Out of memory".
   node.key() = handle;
-  promises_.insert(std::move(node));
+  auto placed = promises_.insert(std::move(node));
+  if (!placed.inserted) {
+    try {
+      placed.node.mapped().set_exception(std::make_exception_ptr(std::future_error(std::future_errc::broken_promise)));
+    } catch (...) {
+      placed.node.mapped().set_value(ErrorResponse(kOutOfMemoryMessage));
+    }
+  }
   return future;
 }
 

@@ -23,6 +23,7 @@
 #include "testing/camera_script.hpp"
 #include "testing/failing_new.hpp"
 #include "testing/failing_random.hpp"
+#include "testing/failing_thread_start.hpp"
 #include "testing/fake_camera.hpp"
 #include "testing/in_process_sweep.hpp"
 #include "testing/sweep_part.hpp"
@@ -236,6 +237,7 @@ class CameraRun : public ::testing::TestWithParam<Param> {
 
 using RunSweep = CameraRun<testing_support::PartOfSweep<Command>>;
 using CommandRun = CameraRun<Command>;
+using ClientThreadStart = CameraRun<Command>;
 
 // Every allocation of a whole run fails in turn: the command line, the client threads (the thread
 // name first), the clock exchange with the reading of its reply, the command's requests (the
@@ -298,6 +300,31 @@ TEST_P(CommandRun, ARandomGeneratorWithoutBytesEndsTheCommandsStep) {
   // The reboot's line is fixed; every other step's line carries the reason.
   if (name != "SystemReboot") {
     EXPECT_NE(run.out.find("No random bytes"), std::string::npos) << run.out;
+  }
+}
+
+// A client thread that the system refuses to start (device, media, event in turn; alone, or with every
+// start after it): the run ends at once with that thread's step, the reason after it, and nothing of the
+// command.
+TEST_F(ClientThreadStart, ThreadThatCannotStartEndsItsStep) {
+  const Command& command = kCommands[0];
+  const char* const kClients[] = {"DeviceClient", "MediaClient", "EventClient"};
+  for (int thread = 0; thread < 3; ++thread) {
+    for (const bool from_it_on : {false, true}) {
+      SCOPED_TRACE(std::string(kClients[thread]) + (from_it_on ? " and every start after it" : ""));
+      Ended run;
+      {
+        // The run's own thread is the first start.
+        const failing_thread_start::Armed refused(static_cast<std::size_t>(thread) + 2, from_it_on);
+        run = RunWithFailure(Args(command), 0);
+        EXPECT_TRUE(failing_thread_start::Failed());
+      }
+      EXPECT_EQ(run.code, 5 + thread) << run.out;
+      EXPECT_EQ(CheckEnding(command, run),
+                std::string("onvif::ClientThread<onvif::device::") + kClients[thread] + ">::Init() failed (reason)");
+      EXPECT_EQ(Lines(run.out), 1u) << run.out;
+      EXPECT_NE(run.out.find("Resource temporarily unavailable"), std::string::npos) << run.out;
+    }
   }
 }
 

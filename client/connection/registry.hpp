@@ -212,6 +212,9 @@ class ResponseRegistry : public RegistryCore {
   std::uint32_t NewRecord();
   // Gives back a record whose registration failed.
   void DropRecord(std::uint32_t record) noexcept;
+  // The response that ends a request with `error`, or with its code alone when there is no memory for
+  // the text.
+  static X ResponseOf(const Error& error) noexcept;
   void End(const Slot& slot, const Error& error) noexcept override;
   void Complete(const Slot& slot, X&& response) noexcept;
 

@@ -40,6 +40,15 @@ std::uint32_t ResponseRegistry<X>::NewRecord() {
 
 template <class X>
 void ResponseRegistry<X>::DropRecord(std::uint32_t record) noexcept {
+  // A withdrawn request's future may still be held by the caller that is unwinding: its promise is
+  // satisfied before it goes, since a promise dropped while its future waits stores a broken_promise,
+  // which allocates (inside a destructor, where no memory means std::terminate). Nobody reads the
+  // value, so it is the cancellation's code alone, made without allocating.
+  if (std::optional<std::promise<X>>& promise = records_[record].promise) {
+    Error bare;
+    bare.code = kErrorCancelled;
+    promise->set_value(ResponseOf(bare));
+  }
   records_[record].promise.reset();
   records_[record].callback = nullptr;
   records_[record].connection.reset();
@@ -90,6 +99,9 @@ void ResponseRegistry<X>::WithdrawNewest() noexcept {
 // having run: the registry is consistent whatever the callback does.
 template <class X>
 void ResponseRegistry<X>::Complete(const Slot& slot, X&& response) noexcept {
+  // Handing the response to the promise moves it into the state the promise made when the request was
+  // registered: nothing is allocated there, and a move that could throw would end the process here.
+  static_assert(std::is_nothrow_move_constructible_v<X>, "a response is moved, and moving must not throw");
   Record& record = records_[slot.record];
   std::optional<std::promise<X>> promise = std::move(record.promise);
   record.promise.reset();
@@ -117,16 +129,19 @@ void ResponseRegistry<X>::Complete(const Slot& slot, X&& response) noexcept {
 }
 
 template <class X>
-void ResponseRegistry<X>::End(const Slot& slot, const Error& error) noexcept {
-  std::optional<X> response;
+X ResponseRegistry<X>::ResponseOf(const Error& error) noexcept {
   try {
-    response.emplace(error);
+    return X(error);
   } catch (...) {
     Error bare;  // no text: nothing to allocate
     bare.code = error.code;
-    response.emplace(bare);
+    return X(bare);
   }
-  Complete(slot, std::move(*response));
+}
+
+template <class X>
+void ResponseRegistry<X>::End(const Slot& slot, const Error& error) noexcept {
+  Complete(slot, ResponseOf(error));
 }
 
 template <class X>

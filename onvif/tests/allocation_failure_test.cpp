@@ -9,6 +9,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -25,6 +27,7 @@
 #include "onvif/schema/xml_element_value.hpp"
 #include "onvif/tests/echo_client.hpp"
 #include "testing/failing_new.hpp"
+#include "testing/failing_thread_start.hpp"
 
 namespace onvif_test {
 namespace {
@@ -396,6 +399,165 @@ TEST(ClientThreadMemoryTest, FailuresAsTheThreadStartsLeaveItRunning) {
     }
     EXPECT_TRUE(failed);
   }
+}
+
+// A client thread that cannot start (the system refuses it, and each allocation of Init fails in turn
+// besides): Init fails with the error, nothing is left running, and a request made afterwards ends at
+// once instead of waiting for a thread that never came. Once threads can be made again, Init starts one
+// that serves requests.
+TEST(ClientThreadStartTest, ThreadThatCannotStartFailsInitAndLeavesNothingWaiting) {
+  FakeCamera camera;
+  ASSERT_EQ(camera.Start(), "");
+  camera.SetHandler([](const auto&) { return FakeCamera::Fault12("no clock"); });
+  onvif::ClientThread<onvif::device::DeviceClient> thread(NewMutex());
+  std::size_t n = 1;
+  for (; n < 5000; ++n) {
+    SCOPED_TRACE(n);
+    std::string raised;
+    bool failed = false;
+    {
+      const failing_thread_start::Armed refused(1);
+      failing_new::FailNth(n);
+      {
+        const failing_new::Armed armed;
+        try {
+          EXPECT_NE(thread.Init(std::int64_t{0}, {}, camera.Url(), "", ""), 0) << "started without its thread";
+        } catch (const std::system_error& e) {
+          raised = e.code() == std::errc::resource_unavailable_try_again ? "refused" : e.what();
+        } catch (const std::bad_alloc&) {
+          raised = "std::bad_alloc";
+        }
+      }
+      failed = failing_new::Failed();
+      failing_new::FailNth(0);
+    }
+    auto future = thread.client_->GetSystemDateAndTimeFuture();
+    ASSERT_EQ(future.wait_for(std::chrono::seconds(0)), std::future_status::ready) << "a request waits: " << raised;
+    EXPECT_EQ(future.get().message, onvif::kSendFailedMessage);
+    if (!failed) {
+      EXPECT_EQ(raised, "refused");
+      break;
+    }
+    EXPECT_TRUE(raised == "refused" || raised == "std::bad_alloc") << raised;
+  }
+  EXPECT_GT(n, 5u);
+  EXPECT_LT(n, 5000u);
+
+  ASSERT_EQ(thread.Init(std::int64_t{0}, {}, camera.Url(), "", ""), 0);
+  auto future = thread.client_->GetSystemDateAndTimeFuture();
+  ASSERT_EQ(future.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+  EXPECT_NE(future.get().message.find("no clock"), std::string::npos);
+}
+
+// No allocation of this thread succeeds while one lives.
+struct Starved {
+  Starved() { failing_new::FailLargerThan(1); }
+  ~Starved() { failing_new::FailLargerThan(0); }
+  failing_new::Armed armed;
+};
+
+// Hands the core's outcomes to the signal while no allocation of this thread succeeds.
+class StarvedClient : public EchoClient {
+ public:
+  using EchoClient::EchoClient;
+  void HandleResponse(std::int32_t operation, onvif::RequestHandle handle, const boost::asio::ip::address& local,
+                      std::int64_t latency, const pugi::xml_document& document,
+                      const onvif::AttachmentMap& attachments) override {
+    const Starved starved;
+    EchoClient::HandleResponse(operation, handle, local, latency, document, attachments);
+  }
+  void HandleError(std::int32_t operation, onvif::RequestHandle handle, const boost::asio::ip::address& local,
+                   std::int64_t latency, const std::string& message) override {
+    const Starved starved;
+    EchoClient::HandleError(operation, handle, local, latency, message);
+  }
+  // Tears down with no allocation succeeding.
+  void DestroyStarved() {
+    const Starved starved;
+    Destroy();
+  }
+};
+
+// Every way a pending future ends needs no memory: a request made with each of its allocations failing
+// in turn, then ended by its reply or by the tear-down while no allocation succeeds at all. Its future
+// is ready with an outcome, "Out of memory" where the outcome could not be made, and never with a
+// broken promise, whose making needs memory (in a destructor: std::terminate).
+TEST_F(AllocationFailureTest, PendingFutureEndsWithoutMemory) {
+  for (const bool tear_down : {false, true}) {
+    std::size_t n = 1;
+    for (; n < 1000; ++n) {
+      SCOPED_TRACE(std::string(tear_down ? "tear-down" : "reply") + ", allocation " + std::to_string(n));
+      const auto client = std::make_shared<StarvedClient>(NewMutex());
+      ASSERT_EQ(client->Init(std::nullopt, {}, camera_.Url(), "", "", 0, false, false), 0);
+      onvif::CommandParams command;
+      command.url = client->address();
+      command.body = "<s:Body/>";
+      std::future<EchoResponse> future;
+      failing_new::FailNth(n);
+      {
+        const failing_new::Armed armed;
+        try {
+          future = client->signal().CreateFuture(std::move(command));
+        } catch (const std::bad_alloc&) {  // no state for a future: nothing sent
+        }
+      }
+      const bool failed = failing_new::Failed();
+      failing_new::FailNth(0);
+      if (tear_down) {
+        client->DestroyStarved();
+      } else {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (future.valid() && future.wait_for(std::chrono::seconds(0)) != std::future_status::ready &&
+               std::chrono::steady_clock::now() < deadline) {
+          client->Update();
+          client->Wait(std::chrono::milliseconds(5));
+        }
+      }
+      if (future.valid()) {
+        ASSERT_EQ(future.wait_for(std::chrono::seconds(0)), std::future_status::ready);
+        const std::string message = future.get().message;  // a broken promise would throw here
+        // A reply that needed no memory to be handed over is the echo itself.
+        EXPECT_TRUE(message == onvif::kOutOfMemoryMessage || message.starts_with(onvif::kSendFailedMessage) ||
+                    message == "Cancelled" || (!tear_down && message.empty()))
+            << message;
+      }
+      client->Destroy();
+      if (!failed) break;
+    }
+    EXPECT_GT(n, 3u);
+    EXPECT_LT(n, 1000u);
+  }
+}
+
+// The tear-down of a client thread, with no allocation of the tearing thread succeeding, racing the
+// replies that the client thread delivers while the caller holds their futures: every future is ready,
+// once, with its echo or "Cancelled".
+TEST_F(AllocationFailureTest, TearDownWithoutMemoryRacingRepliesEndsEveryFuture) {
+  std::atomic<int> served{0};
+  camera_.SetHandler([&served](const auto&) { return ++served % 3 == 0 ? FakeCamera::Silence() : Echo("e"); });
+  int answered = 0;
+  int cancelled = 0;
+  for (int round = 0; round < 6; ++round) {
+    SCOPED_TRACE(round);
+    auto holder = std::make_unique<onvif::ClientThread<EchoClient>>(NewMutex());
+    ASSERT_EQ(holder->Init(std::nullopt, {}, camera_.Url(), "", "", 4, false, false), 0);
+    std::vector<std::future<EchoResponse>> futures;
+    for (int i = 0; i < 24; ++i) futures.push_back(holder->client_->signal().CreateFuture(camera_.Url(), "<s:Body/>"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(5 * round));
+    {
+      const Starved starved;
+      holder.reset();
+    }
+    for (auto& future : futures) {
+      ASSERT_EQ(future.wait_for(std::chrono::seconds(0)), std::future_status::ready);
+      const std::string message = future.get().message;  // a broken promise would throw here
+      EXPECT_TRUE(message.empty() || message == "Cancelled") << message;
+      ++(message.empty() ? answered : cancelled);
+    }
+  }
+  // Both ends were met: replies delivered before the tear-down, and requests it cancelled.
+  EXPECT_GT(answered, 0);
+  EXPECT_GT(cancelled, 0);
 }
 
 // Memory that the XML parser cannot get is no fault of the reply: a valid reply is not called invalid.

@@ -13,10 +13,13 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
 #include "testing/capture_stdout.hpp"
+#include "testing/failing_new.hpp"
+#include "testing/failing_thread_start.hpp"
 #include "utility/thread_name.hpp"
 
 namespace {
@@ -157,6 +160,55 @@ TEST(IoServicePool, FailedConstructionShutsDownStartedWorkers) {
   }
   EXPECT_EQ(started, 3);
   EXPECT_EQ(stopped, 3);
+}
+
+// A worker that the system refuses to start (each of the four in turn, alone or with every start after
+// it), while each allocation of the construction fails in turn besides: the constructor ends with the
+// error (the refusal's std::system_error, or std::bad_alloc), and every worker that did start has run its
+// stop hook and been joined, however far its start had come when the construction gave up (the start
+// hook lingers a little, so that the tear-down meets workers at different points of their start).
+TEST(IoServicePool, WorkerThatCannotStartEndsConstructionAndStopsTheOthers) {
+  for (std::size_t refused = 1; refused <= 4; ++refused) {
+    for (const bool from_refused_on : {false, true}) {
+      std::size_t n = 1;
+      for (; n < 1000; ++n) {
+        SCOPED_TRACE("start " + std::to_string(refused) + (from_refused_on ? " on" : "") + ", allocation " +
+                     std::to_string(n));
+        std::atomic<int> started{0};
+        std::atomic<int> stopped{0};
+        std::string raised = "nothing";
+        bool failed = false;
+        {
+          const failing_thread_start::Armed refusing(refused, from_refused_on);
+          failing_new::FailNth(n);
+          {
+            const failing_new::Armed armed;
+            try {
+              IoServicePool pool(
+                  2, 2, [&started] { std::this_thread::sleep_for(std::chrono::microseconds(100 * (++started % 3))); },
+                  [&stopped] { ++stopped; }, NoPinning());
+            } catch (const std::system_error& e) {
+              raised = e.code() == std::errc::resource_unavailable_try_again ? "refused" : e.what();
+            } catch (const std::bad_alloc&) {
+              raised = "std::bad_alloc";
+            }
+          }
+          failed = failing_new::Failed();
+          failing_new::FailNth(0);
+        }
+        EXPECT_EQ(stopped.load(), started.load());
+        EXPECT_LT(started.load(), static_cast<int>(refused));
+        if (!failed) {
+          EXPECT_EQ(raised, "refused");
+          EXPECT_EQ(started.load(), static_cast<int>(refused) - 1);
+          break;
+        }
+        EXPECT_TRUE(raised == "refused" || raised == "std::bad_alloc") << raised;
+      }
+      EXPECT_GT(n, 1u);
+      EXPECT_LT(n, 1000u);
+    }
+  }
 }
 
 // An empty hook would throw std::bad_function_call on every worker, which the pool reports like a
