@@ -4,6 +4,9 @@
 // starts with EAGAIN, as the system does when it has no memory, stack or thread left; every other start
 // goes to the real one. Threads: arming and counting are atomic, any thread may start threads meanwhile.
 #include <cstddef>
+#include <new>
+#include <string>
+#include <system_error>
 
 namespace failing_thread_start {
 
@@ -23,5 +26,19 @@ class Armed {
   Armed(const Armed&) = delete;
   Armed& operator=(const Armed&) = delete;
 };
+
+// Runs `start` and names what it threw: "refused" for a thread start the system refused (EAGAIN),
+// "std::bad_alloc", another system error's text, or "" when it returned.
+template <class Start>
+std::string WhatStartThrew(Start&& start) {
+  try {
+    start();
+  } catch (const std::system_error& e) {
+    return e.code() == std::errc::resource_unavailable_try_again ? "refused" : e.what();
+  } catch (const std::bad_alloc&) {
+    return "std::bad_alloc";
+  }
+  return "";
+}
 
 }  // namespace failing_thread_start

@@ -420,13 +420,9 @@ TEST(ClientThreadStartTest, ThreadThatCannotStartFailsInitAndLeavesNothingWaitin
       failing_new::FailNth(n);
       {
         const failing_new::Armed armed;
-        try {
+        raised = failing_thread_start::WhatStartThrew([&] {
           EXPECT_NE(thread.Init(std::int64_t{0}, {}, camera.Url(), "", ""), 0) << "started without its thread";
-        } catch (const std::system_error& e) {
-          raised = e.code() == std::errc::resource_unavailable_try_again ? "refused" : e.what();
-        } catch (const std::bad_alloc&) {
-          raised = "std::bad_alloc";
-        }
+        });
       }
       failed = failing_new::Failed();
       failing_new::FailNth(0);

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "shellext/file/file_read.hpp"
+#include "shellext/tests/sample_page.hpp"
 #include "testing/capture_stdout.hpp"
 #include "testing/program_run.hpp"
 #include "testing/recording_file_samples.hpp"
@@ -39,38 +40,6 @@ constexpr std::uint64_t kHighest = std::uint64_t{512} << 20;
 constexpr int kCapParts = 4;
 constexpr int kAllocationParts = 2;
 constexpr int kMallocParts = 2;
-
-// The page of cameras.tvn, as the sample writer makes it.
-const char* const kTree[] = {
-    "cameras.tvn",
-    "  Device: Gate camera",
-    "    Address: http://192.0.2.10/onvif/device_service",
-    "    Recording: Gate main stream",
-    "      Location: Gate",
-    "      Track: VideoTrack1",
-    "        Codecs: H264,H264",
-    "        Total size: 8000 bytes",
-    "    Recording: Gate substream",
-    "      Track: VideoTrack2",
-    "        Codecs: H264,H264",
-    "        Total size: 1500 bytes",
-    "      Track: VideoTrack9",
-    "        Codecs: METADATA,,H265",
-    "        Total size: 0 bytes",
-    "  Device: Lobby camera",
-    "    Address: http://192.0.2.20/onvif/device_service",
-    "    Recording: Lobby main stream",
-    "      Location: Building A, ground floor",
-    "      Track: AudioTrack1",
-    "        Codecs: PCMU,PCMA",
-    "        Total size: 320 bytes",
-    "      Track: MetadataTrack1",
-    "        Codecs: METADATA",
-    "        Total size: 0 bytes",
-    "      Track: VideoTrack1",
-    "        Codecs: H264,H264",
-    "        Total size: 5000 bytes",
-};
 
 const char* const kInsertionFailures[] = {
     "FAILED to add file item",
@@ -110,16 +79,6 @@ std::vector<std::string> Lines(const std::string& text) {
 // What a run of the failing-allocation host says last on standard error: "failing-new: COUNT failed|passed".
 constexpr const char* kCountLine = "failing-new: ";
 
-bool IsSubsequence(const std::vector<std::string>& part, const std::vector<std::string>& whole) {
-  auto at = whole.begin();
-  for (const std::string& line : part) {
-    at = std::find(at, whole.end(), line);
-    if (at == whole.end()) return false;
-    ++at;
-  }
-  return true;
-}
-
 class HostEndingSweep : public ::testing::TestWithParam<int> {
  protected:
   void SetUp() override { path_ = testing_support::WriteSampleFiles(dir_.Path()).front(); }
@@ -129,7 +88,7 @@ class HostEndingSweep : public ::testing::TestWithParam<int> {
     const std::string host = "tavorinshell-host: ";
     if (run.exitCode == 0 && run.err.empty()) {
       const std::vector<std::string> lines = Lines(run.out);
-      const std::vector<std::string> tree(std::begin(kTree), std::end(kTree));
+      const std::vector<std::string>& tree = shellext_test::CamerasTree();
       const std::string status_label = "status: ";
       if (lines.empty() || lines[0].rfind(status_label, 0) != 0) return "";
       const std::string status = lines[0].substr(status_label.size());
@@ -149,7 +108,7 @@ class HostEndingSweep : public ::testing::TestWithParam<int> {
       // A page whose insertion failed says which, and shows what it could insert besides.
       if (std::find(std::begin(kInsertionFailures), std::end(kInsertionFailures), status) !=
               std::end(kInsertionFailures) &&
-          IsSubsequence(shown, tree)) {
+          shellext_test::IsSubsequence(shown, tree)) {
         return "an insertion failed";
       }
     } else if (run.exitCode == 2 && run.out.empty() && run.err.rfind(host, 0) == 0 &&

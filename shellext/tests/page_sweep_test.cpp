@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "shellext/host/shell_host.hpp"
+#include "shellext/tests/sample_page.hpp"
 #include "testing/capture_stdout.hpp"
 #include "testing/failing_new.hpp"
 #include "testing/recording_file_samples.hpp"
@@ -74,16 +75,6 @@ const char* const kInsertionFailures[] = {
     "FAILED to add video track item item",
 };
 
-bool IsSubsequence(const std::vector<std::string>& part, const std::vector<std::string>& whole) {
-  auto at = whole.begin();
-  for (const std::string& line : part) {
-    at = std::find(at, whole.end(), line);
-    if (at == whole.end()) return false;
-    ++at;
-  }
-  return true;
-}
-
 // Checks one run's ending and names it.
 std::string CheckEnding(const Sample& sample, const Ended& run) {
   EXPECT_LT(run.took, kLongestRun);
@@ -115,7 +106,7 @@ std::string CheckEnding(const Sample& sample, const Ended& run) {
     EXPECT_TRUE(page.status == sample.path || page.status.empty()) << page.status;
     return "the reader's error (" + page.tree[1].substr(error.size()) + ")";
   }
-  EXPECT_TRUE(IsSubsequence(page.tree, sample.tree)) << ::testing::PrintToString(page.tree);
+  EXPECT_TRUE(shellext_test::IsSubsequence(page.tree, sample.tree)) << ::testing::PrintToString(page.tree);
   // The page names the item it could not add, except the leaf under a file ("Encrypted file", the
   // reader's error), whose failure it has never reported.
   if (page.status == sample.path && page.tree.size() == 1) return "the leaf under the file failed silently";
@@ -129,35 +120,7 @@ TEST(PageSweep, EveryAllocationOfWholePageRunsFailsInTurn) {
   testing_support::TempDir dir;
   const auto paths = testing_support::WriteSampleFiles(dir.Path());
   const std::vector<Sample> samples{
-      {paths[0],
-       {"cameras.tvn",
-        "  Device: Gate camera",
-        "    Address: http://192.0.2.10/onvif/device_service",
-        "    Recording: Gate main stream",
-        "      Location: Gate",
-        "      Track: VideoTrack1",
-        "        Codecs: H264,H264",
-        "        Total size: 8000 bytes",
-        "    Recording: Gate substream",
-        "      Track: VideoTrack2",
-        "        Codecs: H264,H264",
-        "        Total size: 1500 bytes",
-        "      Track: VideoTrack9",
-        "        Codecs: METADATA,,H265",
-        "        Total size: 0 bytes",
-        "  Device: Lobby camera",
-        "    Address: http://192.0.2.20/onvif/device_service",
-        "    Recording: Lobby main stream",
-        "      Location: Building A, ground floor",
-        "      Track: AudioTrack1",
-        "        Codecs: PCMU,PCMA",
-        "        Total size: 320 bytes",
-        "      Track: MetadataTrack1",
-        "        Codecs: METADATA",
-        "        Total size: 0 bytes",
-        "      Track: VideoTrack1",
-        "        Codecs: H264,H264",
-        "        Total size: 5000 bytes"}},
+      {paths[0], shellext_test::CamerasTree()},
       {paths[1], {"encrypted.tvn", "  Encrypted file"}},
       {paths[2], {"broken.tvn", "  Failed to open file error: 39"}},
   };

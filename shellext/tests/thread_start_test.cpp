@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "shellext/host/shell_host.hpp"
+#include "shellext/tests/sample_page.hpp"
 #include "testing/capture_stdout.hpp"
 #include "testing/failing_new.hpp"
 #include "testing/failing_thread_start.hpp"
@@ -107,16 +108,6 @@ TEST_F(PageThreadStart, AFileWhoseReadingCannotStartShowsTheReadersError) {
   }
 }
 
-bool IsSubsequence(const std::vector<std::string>& part, const std::vector<std::string>& whole) {
-  auto at = whole.begin();
-  for (const std::string& line : part) {
-    at = std::find(at, whole.end(), line);
-    if (at == whole.end()) return false;
-    ++at;
-  }
-  return true;
-}
-
 // The worker refused, or every reader refused: with each allocation failing in turn as well.
 class PageThreadStartSweep : public PageThreadStart, public ::testing::WithParamInterface<std::size_t> {};
 
@@ -141,7 +132,7 @@ TEST_P(PageThreadStartSweep, EachAllocationFailsInTurn) {
       ending = "no dialog";
     } else {
       EXPECT_TRUE(page.filled) << "the page's message was lost";
-      EXPECT_TRUE(IsSubsequence(page.tree, expected)) << ::testing::PrintToString(page.tree);
+      EXPECT_TRUE(shellext_test::IsSubsequence(page.tree, expected)) << ::testing::PrintToString(page.tree);
       if (page.tree == expected && page.status == kStatus) {
         ending = "the page with the readers' errors";
       } else {

@@ -176,22 +176,18 @@ TEST(IoServicePool, WorkerThatCannotStartEndsConstructionAndStopsTheOthers) {
                      std::to_string(n));
         std::atomic<int> started{0};
         std::atomic<int> stopped{0};
-        std::string raised = "nothing";
+        std::string raised;
         bool failed = false;
         {
           const failing_thread_start::Armed refusing(refused, from_refused_on);
           failing_new::FailNth(n);
           {
             const failing_new::Armed armed;
-            try {
+            raised = failing_thread_start::WhatStartThrew([&] {
               IoServicePool pool(
                   2, 2, [&started] { std::this_thread::sleep_for(std::chrono::microseconds(100 * (++started % 3))); },
                   [&stopped] { ++stopped; }, NoPinning());
-            } catch (const std::system_error& e) {
-              raised = e.code() == std::errc::resource_unavailable_try_again ? "refused" : e.what();
-            } catch (const std::bad_alloc&) {
-              raised = "std::bad_alloc";
-            }
+            });
           }
           failed = failing_new::Failed();
           failing_new::FailNth(0);
