@@ -30,6 +30,7 @@
 #include <boost/asio/ssl/error.hpp>
 #include <boost/asio/ssl/host_name_verification.hpp>
 #include <boost/asio/ssl/stream.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/asio/streambuf.hpp>
 #include <boost/asio/write.hpp>
 #include <boost/system/errc.hpp>
@@ -119,6 +120,12 @@ boost::system::error_code NoMemoryReason(const boost::system::error_code& error)
                          error == utility::MakeErrorCode(utility::Thrown::kBadAlloc);
   return no_memory ? utility::MakeErrorCode(utility::Thrown::kBadAlloc) : boost::system::error_code();
 }
+
+// OpenSSL fails a step without queuing a reason when it has no memory left to queue one, and Boost.Asio
+// then reports the failure as a success: a handshake that did not finish, a write or read that moved fewer
+// bytes than asked (none, for a read) without an error. The connection cannot go on from there (the peer
+// waits for bytes that never left), so such a success fails it, with the cause the empty queue stands for.
+boost::system::error_code SilentTlsFailure() noexcept { return utility::MakeErrorCode(utility::Thrown::kBadAlloc); }
 
 // Loads a PEM file of certificates to trust into `context`. The reason it could not: std::bad_alloc when
 // memory ran out anywhere on the way (OpenSSL queues that among its other errors, or queues nothing at
@@ -226,6 +233,8 @@ struct Client::ConnectAttempt {
   // Why the connection failed under this attempt's own steps (a handler that threw), under the client
   // mutex: what the attempt reports instead of having been replaced.
   boost::system::error_code failure;
+  // Bounds the TLS handshake and the upgrade exchange (set on the strand before they start).
+  std::unique_ptr<boost::asio::steady_timer> deadline;
 };
 
 // One operation in flight: its handler holds it, and it ends the operation when the handler's last copy
@@ -559,6 +568,7 @@ void Client::CompleteConnect(ConnectAttempt& attempt, const boost::system::error
     attempt.block->pending_ = false;
   }
   if (attempt.reported.exchange(true)) return;
+  if (attempt.deadline) attempt.deadline->cancel();
   if (error) {
     attempt.result = error;
     attempt.failed.store(true, std::memory_order_release);
@@ -653,6 +663,23 @@ void Client::HandleConnect(const boost::system::error_code& error, const std::sh
     // Server name indication carries names only, never address literals.
     SSL_set_tlsext_host_name(attempt->stream->native_handle(), attempt->host.c_str());
   }
+  // A peer that stops answering would leave the connect waiting for ever, and so would OpenSSL when an
+  // allocation fails where it can queue no reason: it may then ask for more input after it has dropped
+  // the bytes that came (the server's answer), and both sides wait for each other. The bound runs on
+  // the io context, apart from the strand on which the connect's own steps wait.
+  attempt->deadline = std::make_unique<boost::asio::steady_timer>(io_context_, HandshakeTimeout());
+  attempt->deadline->async_wait([weak = weak_from_this(), weak_attempt = std::weak_ptr<ConnectAttempt>(attempt)](
+                                    const boost::system::error_code& error) {
+    if (error) return;  // cancelled: the connect has ended
+    const auto late = weak_attempt.lock();
+    if (!late || late->reported.load()) return;
+    const auto timed_out = errc::make_error_code(errc::timed_out);
+    if (auto self = weak.lock()) {
+      self->Fail(timed_out, late->socket, late);
+    } else {
+      CompleteConnect(*late, timed_out);
+    }
+  });
   Launch(
       attempt->socket, attempt,
       [this, attempt](const boost::system::error_code& handshake_error) {
@@ -669,15 +696,23 @@ void Client::SendUpgradeRequest(const boost::system::error_code& error,
     CompleteConnect(*attempt, error);
     return;
   }
+  if (SSL_is_init_finished(attempt->stream->native_handle()) != 1) {
+    CompleteConnect(*attempt, SilentTlsFailure());
+    return;
+  }
   // An IPv6 literal is bracketed in the Host line, as HTTP requires.
   auto request = std::make_shared<std::string>(
       "GET /tavorin HTTP/1.1\r\nHost: " + sock::HostPortText(attempt->host, attempt->port) +
       "\r\nUpgrade: tavorin\r\n\r\n");
   Launch(
       attempt->socket, attempt,
-      [this, attempt, request](const boost::system::error_code& write_error, std::size_t) {
+      [this, attempt, request](const boost::system::error_code& write_error, std::size_t written) {
         if (write_error) {
           CompleteConnect(*attempt, write_error);
+          return;
+        }
+        if (written < request->size()) {
+          CompleteConnect(*attempt, SilentTlsFailure());
           return;
         }
         ReadUpgradeReply(attempt);
@@ -709,6 +744,10 @@ void Client::HandleUpgradeRead(const boost::system::error_code& error, std::size
                                const std::shared_ptr<ConnectAttempt>& attempt) {
   if (error) {
     CompleteConnect(*attempt, errc::make_error_code(errc::bad_message));
+    return;
+  }
+  if (bytes == 0) {
+    CompleteConnect(*attempt, SilentTlsFailure());
     return;
   }
   std::size_t header_length = 0;
@@ -803,8 +842,9 @@ void Client::StartRead(const NextRead& next) {
   // The read holds the stream it reads from: a tear-down drops the client's reference meanwhile.
   Launch(
       next.socket, nullptr,
-      [this, socket = next.socket, stream = next.stream](const boost::system::error_code& error, std::size_t bytes) {
-        HandleRead(error, bytes, socket);
+      [this, socket = next.socket, stream = next.stream, wanted = next.wanted](const boost::system::error_code& error,
+                                                                               std::size_t bytes) {
+        HandleRead(!error && bytes < wanted ? SilentTlsFailure() : error, bytes, socket);
       },
       [&](auto handler) {
         if (next.stream) {
@@ -943,6 +983,11 @@ void Client::HandleWrite(const boost::system::error_code& error, std::size_t byt
     return;
   }
   if (!write_buffer_ || buffer != write_buffer_) return;
+  if (bytes < buffer->size()) {
+    // The frames that did not leave would never be answered: their requests end now, with the cause.
+    FailRequests(SilentTlsFailure());
+    return;
+  }
   bytes_sent_ += bytes;
   Wipe(*write_buffer_);
   write_in_flight_ = false;

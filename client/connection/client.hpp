@@ -194,6 +194,9 @@ class Client : public std::enable_shared_from_this<Client> {
   virtual std::chrono::nanoseconds ReplyTimeout(std::int32_t seconds) const {
     return std::chrono::nanoseconds(static_cast<std::int64_t>(seconds) * 1000000000);
   }
+  // The longest a TLS connect may take from the TCP connection to the upgrade reply (the handshake and
+  // the upgrade exchange) before it fails with errc::timed_out. Tests shorten it.
+  virtual std::chrono::nanoseconds HandshakeTimeout() const { return std::chrono::seconds(10); }
 
   // The frame dispatcher, as the receive loop runs it once per complete frame (there it also converts a
   // reply with the mutex released), for a frame that did not come from the connection. The body is
