@@ -11,6 +11,8 @@
 #include <string>
 #include <utility>
 
+#include <openssl/err.h>
+
 #include <boost/asio/error.hpp>
 
 #include "utility/thread_name.hpp"
@@ -179,6 +181,11 @@ void IoServicePool::Run(const Hook& on_start, const Hook& on_stop, std::uint64_t
     SetThreadName("utility::IoServicePool::IoServicePool" + std::to_string(number));
   } catch (...) {
   }
+  // OpenSSL makes a thread's error queue on the thread's first use of it and reports nothing on that
+  // thread when that allocation fails: a TLS step that fails later for want of memory then queues no
+  // reason, and reads as a success or as a wait for more input (which never comes: the bytes that came
+  // were dropped). Made here, before any handler, while memory is there.
+  ERR_clear_error();
   CallHook(on_start, "thread-start hook");
   // A handler that throws is reported and the context keeps running; run() resumes where it stopped.
   while (!RunReported("handler", [&] { entry->io_context->run(); })) {

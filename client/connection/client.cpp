@@ -657,6 +657,13 @@ void Client::HandleConnect(const boost::system::error_code& error, const std::sh
     return;
   }
   if (attempt->verify) {
+    // Boost.Asio keeps the verify callback in the session's application data and loses it (a leak, and
+    // a connect refused for no given reason) when OpenSSL has no memory for that slot: the slot is made
+    // here first, so that a failure ends the connect with its cause.
+    if (SSL_set_app_data(attempt->stream->native_handle(), nullptr) != 1) {
+      CompleteConnect(*attempt, utility::MakeErrorCode(utility::Thrown::kBadAlloc));
+      return;
+    }
     attempt->stream->set_verify_callback(boost::asio::ssl::host_name_verification(attempt->host));
   }
   if (!IsIpLiteral(attempt->host)) {
