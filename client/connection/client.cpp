@@ -700,7 +700,9 @@ void Client::HandleConnect(const boost::system::error_code& error, const std::sh
 void Client::SendUpgradeRequest(const boost::system::error_code& error,
                                 const std::shared_ptr<ConnectAttempt>& attempt) {
   if (error) {
-    CompleteConnect(*attempt, error);
+    // A handshake that failed for want of memory says so, as a throw there would.
+    const auto no_memory = NoMemoryReason(error);
+    CompleteConnect(*attempt, no_memory ? no_memory : error);
     return;
   }
   if (SSL_is_init_finished(attempt->stream->native_handle()) != 1) {
@@ -715,7 +717,8 @@ void Client::SendUpgradeRequest(const boost::system::error_code& error,
       attempt->socket, attempt,
       [this, attempt, request](const boost::system::error_code& write_error, std::size_t written) {
         if (write_error) {
-          CompleteConnect(*attempt, write_error);
+          const auto no_memory = NoMemoryReason(write_error);
+          CompleteConnect(*attempt, no_memory ? no_memory : write_error);
           return;
         }
         if (written < request->size()) {
@@ -750,7 +753,8 @@ void Client::ReadUpgradeReply(const std::shared_ptr<ConnectAttempt>& attempt) {
 void Client::HandleUpgradeRead(const boost::system::error_code& error, std::size_t bytes,
                                const std::shared_ptr<ConnectAttempt>& attempt) {
   if (error) {
-    CompleteConnect(*attempt, errc::make_error_code(errc::bad_message));
+    const auto no_memory = NoMemoryReason(error);
+    CompleteConnect(*attempt, no_memory ? no_memory : errc::make_error_code(errc::bad_message));
     return;
   }
   if (bytes == 0) {
