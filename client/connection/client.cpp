@@ -680,12 +680,10 @@ void Client::HandleConnect(const boost::system::error_code& error, const std::sh
     if (error) return;  // cancelled: the connect has ended
     const auto late = weak_attempt.lock();
     if (!late || late->reported.load()) return;
+    // Reported before the tear-down, whose aborted handshake or read would otherwise report itself first.
     const auto timed_out = errc::make_error_code(errc::timed_out);
-    if (auto self = weak.lock()) {
-      self->Fail(timed_out, late->socket, late);
-    } else {
-      CompleteConnect(*late, timed_out);
-    }
+    CompleteConnect(*late, timed_out);
+    if (auto self = weak.lock()) self->Fail(timed_out, late->socket, nullptr);
   });
   Launch(
       attempt->socket, attempt,
