@@ -166,6 +166,34 @@ void KeepStrandInvokerBlock() noexcept {
   }
 }
 
+using Strand = boost::asio::strand<boost::asio::io_context::executor_type>;
+
+// Hands `step` to `strand` without ever stalling it; `lost` runs instead when the step cannot be handed
+// over (no memory). Boost.Asio schedules an idle strand from the thread that gives it work: inline on a
+// thread of its io context when the work may run at once (dispatch there), through an allocation
+// otherwise (a post, or any other thread). When that allocation fails, the strand stays locked with the
+// work queued and runs nothing ever again: every later completion of the connection waits behind it.
+// So the work goes to the io context first (a failure there queues nothing) and reaches the strand from
+// a thread of the io context. With `now`, a caller on such a thread hands it over directly (dispatch).
+template <class Step, class Lost>
+void HandToStrand(const Strand& strand, bool now, Step step, Lost lost) noexcept {
+  try {
+    if (now && strand.get_inner_executor().running_in_this_thread()) {
+      boost::asio::dispatch(strand, std::move(step));
+      return;
+    }
+    boost::asio::post(strand.get_inner_executor(), [strand, step = std::move(step), lost]() mutable noexcept {
+      try {
+        boost::asio::dispatch(strand, std::move(step));
+      } catch (...) {
+        lost();
+      }
+    });
+  } catch (...) {
+    lost();
+  }
+}
+
 // The failure with which the requests of a failed connection complete: code 10, the reason as text
 // (or the code alone when there is no memory for the text).
 Error RequestFailure(const boost::system::error_code& reason) noexcept {
@@ -401,6 +429,7 @@ void Client::Destroy() noexcept { TearDown(nullptr); }
 void Client::TearDown(const Error* failure) noexcept {
   Lock lock(*mutex_);
   ++teardowns_;
+  const bool had_attempt = attempt_ != nullptr;
   // Gone before the first request completes: one that a callback issues from here on is not sent, and
   // a later round takes it.
   attempt_.reset();
@@ -410,17 +439,17 @@ void Client::TearDown(const Error* failure) noexcept {
   // No socket until the next Connect. Every handler of the old connection then finds itself stale, also
   // one that runs on another thread right now with the mutex released: it dispatches nothing more,
   // starts no read and writes nothing, so no notification follows this call.
-  if (auto old_socket = std::move(socket_)) {
-    try {
-      boost::asio::dispatch(strand_, [old_socket]() {
-        boost::system::error_code ignored;
-        old_socket->Socket().close(ignored);
-      });
-    } catch (...) {
-      // No memory to hand the close to the strand: shutting the connection down (safe from any thread)
-      // ends its operations all the same; the socket closes when its last handler lets it go.
-      ::shutdown(old_socket->Socket().native_handle(), SHUT_RDWR);
-    }
+  // The socket made with the client and never given to a connect (no attempt) has nothing to close.
+  if (auto old_socket = std::move(socket_); old_socket && had_attempt) {
+    HandToStrand(
+        strand_, true,
+        [old_socket]() {
+          boost::system::error_code ignored;
+          old_socket->Socket().close(ignored);
+        },
+        // No memory to hand the close to the strand: shutting the connection down (safe from any thread)
+        // ends its operations all the same; the socket closes when its last handler lets it go.
+        [old_socket]() noexcept { ::shutdown(old_socket->Socket().native_handle(), SHUT_RDWR); });
   }
   tls_stream_.reset();
   read_buffer_stale_ = true;
@@ -550,11 +579,8 @@ void Client::ReportConnect(const ConnectCompletion& completion, const boost::sys
     RunCompletion(completion, error);
     return;
   }
-  try {
-    boost::asio::post(strand_, [report] { report->Deliver(); });
-  } catch (...) {
-    report->Deliver();
-  }
+  HandToStrand(
+      strand_, false, [report] { report->Deliver(); }, [report]() noexcept { report->Deliver(); });
 }
 
 // Once the socket layer has delivered its result (HandleConnect sets the block pending again for the
