@@ -129,7 +129,8 @@ class Client : public std::enable_shared_from_this<Client> {
   // Tears down what was there and connects. `completion` is called exactly once unless the returned
   // block suppresses it (sock::CancelConnect), on a thread of the io context, never with the client
   // mutex held: with a success code once the connection can carry frames, or with the failure. A TLS
-  // connect without a TLS context (OpenSSL could not make one) fails with the reason it could not. When
+  // connect without a TLS context (OpenSSL could not make one) fails with the reason it could not; one
+  // whose handshake and upgrade exchange take longer than HandshakeTimeout fails with errc::timed_out. When
   // even the report cannot be queued (no memory), the completion runs on the calling thread before
   // Connect returns. A throw of the completion itself is reported on standard error and goes no further.
   virtual std::weak_ptr<sock::ConnectionBlock> Connect(const sock::ProxyParams& proxy, const std::string& host,
