@@ -11,8 +11,11 @@
 #include <string>
 #include <utility>
 
+#include <openssl/err.h>
+
 #include <boost/asio/error.hpp>
 
+#include "utility/openssl_setup.hpp"
 #include "utility/thread_name.hpp"
 #include "utility/thrown.hpp"
 
@@ -179,6 +182,12 @@ void IoServicePool::Run(const Hook& on_start, const Hook& on_stop, std::uint64_t
     SetThreadName("utility::IoServicePool::IoServicePool" + std::to_string(number));
   } catch (...) {
   }
+  // OpenSSL makes a thread's error queue on the thread's first use of it and reports nothing on that
+  // thread when that allocation fails: a TLS step that fails later for want of memory then queues no
+  // reason, and reads as a success or as a wait for more input (which never comes: the bytes that came
+  // were dropped). Made here, before any handler, while memory is there; not on a library whose own
+  // set-up failed (the first use of OpenSSL sets it up), which its users find and report themselves.
+  if (OpenSslSetUp()) ERR_clear_error();
   CallHook(on_start, "thread-start hook");
   // A handler that throws is reported and the context keeps running; run() resumes where it stopped.
   while (!RunReported("handler", [&] { entry->io_context->run(); })) {

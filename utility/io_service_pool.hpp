@@ -54,12 +54,12 @@ class IoServicePool {
  public:
   using Hook = std::function<void()>;
 
-  // Starts num_io_services contexts with threads_per_io_service workers each; every worker runs
-  // on_thread_start before its first handler and on_thread_stop after its context has stopped (an empty
-  // hook is skipped). Throws std::runtime_error for a zero count and std::system_error when a thread cannot
-  // be started (the workers already started are shut down first). A handler that throws hands the reason
-  // to the work it lost (LostWork); a throw that nobody claims, and a hook's, is reported on standard
-  // error. Either way the worker carries on.
+  // Starts num_io_services contexts with threads_per_io_service workers each; every worker makes its
+  // OpenSSL error queue (while memory is there) and runs on_thread_start before its first handler and on_thread_stop
+  // after its context has stopped (an empty hook is skipped). Throws std::runtime_error for a zero count and
+  // std::system_error when a thread cannot be started (the workers already started are shut down first). A handler that
+  // throws hands the reason to the work it lost (LostWork); a throw that nobody claims, and a hook's, is reported on
+  // standard error. Either way the worker carries on.
   IoServicePool(std::size_t num_io_services, std::size_t threads_per_io_service, const Hook& on_thread_start,
                 const Hook& on_thread_stop, const ProcessorPinning& pinning = ProcessorPinning::System());
   ~IoServicePool();

@@ -30,6 +30,7 @@
 #include <boost/asio/ssl/error.hpp>
 #include <boost/asio/ssl/host_name_verification.hpp>
 #include <boost/asio/ssl/stream.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/asio/streambuf.hpp>
 #include <boost/asio/write.hpp>
 #include <boost/system/errc.hpp>
@@ -120,6 +121,12 @@ boost::system::error_code NoMemoryReason(const boost::system::error_code& error)
   return no_memory ? utility::MakeErrorCode(utility::Thrown::kBadAlloc) : boost::system::error_code();
 }
 
+// OpenSSL fails a step without queuing a reason when it has no memory left to queue one, and Boost.Asio
+// then reports the failure as a success: a handshake that did not finish, a write or read that moved fewer
+// bytes than asked (none, for a read) without an error. The connection cannot go on from there (the peer
+// waits for bytes that never left), so such a success fails it, with the cause the empty queue stands for.
+boost::system::error_code SilentTlsFailure() noexcept { return utility::MakeErrorCode(utility::Thrown::kBadAlloc); }
+
 // Loads a PEM file of certificates to trust into `context`. The reason it could not: std::bad_alloc when
 // memory ran out anywhere on the way (OpenSSL queues that among its other errors, or queues nothing at
 // all when even its error record could not be made), OpenSSL's first error otherwise.
@@ -156,6 +163,34 @@ void KeepStrandInvokerBlock() noexcept {
     cache.deallocate(cache.allocate(1), 1);
   } catch (...) {
     // No block could be made: the strand may find one all the same.
+  }
+}
+
+using Strand = boost::asio::strand<boost::asio::io_context::executor_type>;
+
+// Hands `step` to `strand` without ever stalling it; `lost` runs instead when the step cannot be handed
+// over (no memory). Boost.Asio schedules an idle strand from the thread that gives it work: inline on a
+// thread of its io context when the work may run at once (dispatch there), through an allocation
+// otherwise (a post, or any other thread). When that allocation fails, the strand stays locked with the
+// work queued and runs nothing ever again: every later completion of the connection waits behind it.
+// So the work goes to the io context first (a failure there queues nothing) and reaches the strand from
+// a thread of the io context. With `now`, a caller on such a thread hands it over directly (dispatch).
+template <class Step, class Lost>
+void HandToStrand(const Strand& strand, bool now, Step step, Lost lost) noexcept {
+  try {
+    if (now && strand.get_inner_executor().running_in_this_thread()) {
+      boost::asio::dispatch(strand, std::move(step));
+      return;
+    }
+    boost::asio::post(strand.get_inner_executor(), [strand, step = std::move(step), lost]() mutable noexcept {
+      try {
+        boost::asio::dispatch(strand, std::move(step));
+      } catch (...) {
+        lost();
+      }
+    });
+  } catch (...) {
+    lost();
   }
 }
 
@@ -226,6 +261,8 @@ struct Client::ConnectAttempt {
   // Why the connection failed under this attempt's own steps (a handler that threw), under the client
   // mutex: what the attempt reports instead of having been replaced.
   boost::system::error_code failure;
+  // Bounds the TLS handshake and the upgrade exchange (set on the strand before they start).
+  std::unique_ptr<boost::asio::steady_timer> deadline;
 };
 
 // One operation in flight: its handler holds it, and it ends the operation when the handler's last copy
@@ -392,6 +429,7 @@ void Client::Destroy() noexcept { TearDown(nullptr); }
 void Client::TearDown(const Error* failure) noexcept {
   Lock lock(*mutex_);
   ++teardowns_;
+  const bool had_attempt = attempt_ != nullptr;
   // Gone before the first request completes: one that a callback issues from here on is not sent, and
   // a later round takes it.
   attempt_.reset();
@@ -401,17 +439,17 @@ void Client::TearDown(const Error* failure) noexcept {
   // No socket until the next Connect. Every handler of the old connection then finds itself stale, also
   // one that runs on another thread right now with the mutex released: it dispatches nothing more,
   // starts no read and writes nothing, so no notification follows this call.
-  if (auto old_socket = std::move(socket_)) {
-    try {
-      boost::asio::dispatch(strand_, [old_socket]() {
-        boost::system::error_code ignored;
-        old_socket->Socket().close(ignored);
-      });
-    } catch (...) {
-      // No memory to hand the close to the strand: shutting the connection down (safe from any thread)
-      // ends its operations all the same; the socket closes when its last handler lets it go.
-      ::shutdown(old_socket->Socket().native_handle(), SHUT_RDWR);
-    }
+  // The socket made with the client and never given to a connect (no attempt) has nothing to close.
+  if (auto old_socket = std::move(socket_); old_socket && had_attempt) {
+    HandToStrand(
+        strand_, true,
+        [old_socket]() {
+          boost::system::error_code ignored;
+          old_socket->Socket().close(ignored);
+        },
+        // No memory to hand the close to the strand: shutting the connection down (safe from any thread)
+        // ends its operations all the same; the socket closes when its last handler lets it go.
+        [old_socket]() noexcept { ::shutdown(old_socket->Socket().native_handle(), SHUT_RDWR); });
   }
   tls_stream_.reset();
   read_buffer_stale_ = true;
@@ -541,11 +579,8 @@ void Client::ReportConnect(const ConnectCompletion& completion, const boost::sys
     RunCompletion(completion, error);
     return;
   }
-  try {
-    boost::asio::post(strand_, [report] { report->Deliver(); });
-  } catch (...) {
-    report->Deliver();
-  }
+  HandToStrand(
+      strand_, false, [report] { report->Deliver(); }, [report]() noexcept { report->Deliver(); });
 }
 
 // Once the socket layer has delivered its result (HandleConnect sets the block pending again for the
@@ -559,6 +594,7 @@ void Client::CompleteConnect(ConnectAttempt& attempt, const boost::system::error
     attempt.block->pending_ = false;
   }
   if (attempt.reported.exchange(true)) return;
+  if (attempt.deadline) attempt.deadline->cancel();
   if (error) {
     attempt.result = error;
     attempt.failed.store(true, std::memory_order_release);
@@ -647,12 +683,34 @@ void Client::HandleConnect(const boost::system::error_code& error, const std::sh
     return;
   }
   if (attempt->verify) {
+    // Boost.Asio keeps the verify callback in the session's application data and loses it (a leak, and
+    // a connect refused for no given reason) when OpenSSL has no memory for that slot: the slot is made
+    // here first, so that a failure ends the connect with its cause.
+    if (SSL_set_app_data(attempt->stream->native_handle(), nullptr) != 1) {
+      CompleteConnect(*attempt, utility::MakeErrorCode(utility::Thrown::kBadAlloc));
+      return;
+    }
     attempt->stream->set_verify_callback(boost::asio::ssl::host_name_verification(attempt->host));
   }
   if (!IsIpLiteral(attempt->host)) {
     // Server name indication carries names only, never address literals.
     SSL_set_tlsext_host_name(attempt->stream->native_handle(), attempt->host.c_str());
   }
+  // A peer that stops answering would leave the connect waiting for ever, and so would OpenSSL when an
+  // allocation fails where it can queue no reason: it may then ask for more input after it has dropped
+  // the bytes that came (the server's answer), and both sides wait for each other. The bound runs on
+  // the io context, apart from the strand on which the connect's own steps wait.
+  attempt->deadline = std::make_unique<boost::asio::steady_timer>(io_context_, HandshakeTimeout());
+  attempt->deadline->async_wait([weak = weak_from_this(), weak_attempt = std::weak_ptr<ConnectAttempt>(attempt)](
+                                    const boost::system::error_code& error) {
+    if (error) return;  // cancelled: the connect has ended
+    const auto late = weak_attempt.lock();
+    if (!late || late->reported.load()) return;
+    // Reported before the tear-down, whose aborted handshake or read would otherwise report itself first.
+    const auto timed_out = errc::make_error_code(errc::timed_out);
+    CompleteConnect(*late, timed_out);
+    if (auto self = weak.lock()) self->Fail(timed_out, late->socket, nullptr);
+  });
   Launch(
       attempt->socket, attempt,
       [this, attempt](const boost::system::error_code& handshake_error) {
@@ -666,7 +724,13 @@ void Client::HandleConnect(const boost::system::error_code& error, const std::sh
 void Client::SendUpgradeRequest(const boost::system::error_code& error,
                                 const std::shared_ptr<ConnectAttempt>& attempt) {
   if (error) {
-    CompleteConnect(*attempt, error);
+    // A handshake that failed for want of memory says so, as a throw there would.
+    const auto no_memory = NoMemoryReason(error);
+    CompleteConnect(*attempt, no_memory ? no_memory : error);
+    return;
+  }
+  if (SSL_is_init_finished(attempt->stream->native_handle()) != 1) {
+    CompleteConnect(*attempt, SilentTlsFailure());
     return;
   }
   // An IPv6 literal is bracketed in the Host line, as HTTP requires.
@@ -675,9 +739,14 @@ void Client::SendUpgradeRequest(const boost::system::error_code& error,
       "\r\nUpgrade: tavorin\r\n\r\n");
   Launch(
       attempt->socket, attempt,
-      [this, attempt, request](const boost::system::error_code& write_error, std::size_t) {
+      [this, attempt, request](const boost::system::error_code& write_error, std::size_t written) {
         if (write_error) {
-          CompleteConnect(*attempt, write_error);
+          const auto no_memory = NoMemoryReason(write_error);
+          CompleteConnect(*attempt, no_memory ? no_memory : write_error);
+          return;
+        }
+        if (written < request->size()) {
+          CompleteConnect(*attempt, SilentTlsFailure());
           return;
         }
         ReadUpgradeReply(attempt);
@@ -708,7 +777,12 @@ void Client::ReadUpgradeReply(const std::shared_ptr<ConnectAttempt>& attempt) {
 void Client::HandleUpgradeRead(const boost::system::error_code& error, std::size_t bytes,
                                const std::shared_ptr<ConnectAttempt>& attempt) {
   if (error) {
-    CompleteConnect(*attempt, errc::make_error_code(errc::bad_message));
+    const auto no_memory = NoMemoryReason(error);
+    CompleteConnect(*attempt, no_memory ? no_memory : errc::make_error_code(errc::bad_message));
+    return;
+  }
+  if (bytes == 0) {
+    CompleteConnect(*attempt, SilentTlsFailure());
     return;
   }
   std::size_t header_length = 0;
@@ -803,8 +877,9 @@ void Client::StartRead(const NextRead& next) {
   // The read holds the stream it reads from: a tear-down drops the client's reference meanwhile.
   Launch(
       next.socket, nullptr,
-      [this, socket = next.socket, stream = next.stream](const boost::system::error_code& error, std::size_t bytes) {
-        HandleRead(error, bytes, socket);
+      [this, socket = next.socket, stream = next.stream, wanted = next.wanted](const boost::system::error_code& error,
+                                                                               std::size_t bytes) {
+        HandleRead(!error && bytes < wanted ? SilentTlsFailure() : error, bytes, socket);
       },
       [&](auto handler) {
         if (next.stream) {
@@ -943,6 +1018,11 @@ void Client::HandleWrite(const boost::system::error_code& error, std::size_t byt
     return;
   }
   if (!write_buffer_ || buffer != write_buffer_) return;
+  if (bytes < buffer->size()) {
+    // The frames that did not leave would never be answered: their requests end now, with the cause.
+    FailRequests(SilentTlsFailure());
+    return;
+  }
   bytes_sent_ += bytes;
   Wipe(*write_buffer_);
   write_in_flight_ = false;

@@ -129,7 +129,8 @@ class Client : public std::enable_shared_from_this<Client> {
   // Tears down what was there and connects. `completion` is called exactly once unless the returned
   // block suppresses it (sock::CancelConnect), on a thread of the io context, never with the client
   // mutex held: with a success code once the connection can carry frames, or with the failure. A TLS
-  // connect without a TLS context (OpenSSL could not make one) fails with the reason it could not. When
+  // connect without a TLS context (OpenSSL could not make one) fails with the reason it could not; one
+  // whose handshake and upgrade exchange take longer than HandshakeTimeout fails with errc::timed_out. When
   // even the report cannot be queued (no memory), the completion runs on the calling thread before
   // Connect returns. A throw of the completion itself is reported on standard error and goes no further.
   virtual std::weak_ptr<sock::ConnectionBlock> Connect(const sock::ProxyParams& proxy, const std::string& host,
@@ -194,6 +195,9 @@ class Client : public std::enable_shared_from_this<Client> {
   virtual std::chrono::nanoseconds ReplyTimeout(std::int32_t seconds) const {
     return std::chrono::nanoseconds(static_cast<std::int64_t>(seconds) * 1000000000);
   }
+  // The longest a TLS connect may take from the TCP connection to the upgrade reply (the handshake and
+  // the upgrade exchange) before it fails with errc::timed_out. Tests shorten it.
+  virtual std::chrono::nanoseconds HandshakeTimeout() const { return std::chrono::seconds(10); }
 
   // The frame dispatcher, as the receive loop runs it once per complete frame (there it also converts a
   // reply with the mutex released), for a frame that did not come from the connection. The body is

@@ -35,6 +35,9 @@ class TestClient : public QuietClient {
   std::chrono::nanoseconds ReplyTimeout(std::int32_t seconds) const override {
     return short_timeouts ? std::chrono::nanoseconds(200ms) : Client::ReplyTimeout(seconds);
   }
+  std::chrono::nanoseconds HandshakeTimeout() const override {
+    return short_timeouts ? std::chrono::nanoseconds(200ms) : Client::HandshakeTimeout();
+  }
   std::atomic<bool> short_timeouts{false};
   std::atomic<int> disconnects{0};
   std::atomic<int> notifications{0};

@@ -26,6 +26,7 @@
 #include "testing/fake_server.hpp"
 #include "testing/raw_peer.hpp"
 #include "testing/sample_values.hpp"
+#include "testing/silent_peer.hpp"
 #include "users_generated.h"
 
 #include <zlib.h>
@@ -413,6 +414,60 @@ TEST_F(ClientCore, ASilentUpgradeEndsWithTheTearDown) {
   client_->Destroy();
   ASSERT_EQ(future.wait_for(10s), std::future_status::ready);
   EXPECT_TRUE(future.get());
+}
+
+// A peer that stops answering during the TLS handshake or the upgrade exchange fails the connect at the
+// handshake time-out, once, with errc::timed_out; a connect that succeeded is not touched by it later.
+TEST_F(ClientCore, AConnectThatGetsNoAnswerFailsAtItsHandshakeTimeOut) {
+  testing_support::SilentPeer silent;  // never answers the TLS hello
+  FakeServerConfig config;
+  config.upgrade = UpgradeMode::Silence;  // completes the handshake, never answers the upgrade
+  StartServer(config);
+  client_->short_timeouts = true;
+  for (const std::uint16_t port : {silent.Port(), server_->Port()}) {
+    SCOPED_TRACE(port);
+    auto ends = std::make_shared<std::atomic<int>>(0);
+    auto done = std::make_shared<std::promise<boost::system::error_code>>();
+    client_->Connect(sock::ProxyParams(), "127.0.0.1", port, true,
+                     [ends, done](const boost::system::error_code& error) {
+                       if (++*ends == 1) done->set_value(error);
+                     });
+    auto future = done->get_future();
+    ASSERT_EQ(future.wait_for(10s), std::future_status::ready);
+    EXPECT_EQ(future.get(), errc::make_error_code(errc::timed_out));
+    // A request issued now finds the connection gone.
+    EXPECT_EQ(Get(client_->GetFiles()).error.code, kErrorCancelled);
+    std::this_thread::sleep_for(300ms);  // a second completion would come now
+    EXPECT_EQ(ends->load(), 1);
+  }
+  StartServer({});
+  client_->short_timeouts = true;
+  EXPECT_FALSE(Connect());
+  std::this_thread::sleep_for(400ms);  // past the handshake time-out
+  EXPECT_EQ(Get(client_->GetFiles()).error.code, 0);
+}
+
+// The handshake time-out races the tear-down and a new connect: the connect completes once either way.
+TEST_F(ClientCore, TheHandshakeTimeOutRacesTheTearDown) {
+  FakeServerConfig config;
+  config.upgrade = UpgradeMode::Silence;
+  StartServer(config);
+  client_->short_timeouts = true;
+  for (int round = 0; round < 12; ++round) {
+    auto ends = std::make_shared<std::atomic<int>>(0);
+    client_->Connect(sock::ProxyParams(), "127.0.0.1", server_->Port(), true,
+                     [ends](const boost::system::error_code&) { ++*ends; });
+    std::this_thread::sleep_for(std::chrono::milliseconds(190 + 2 * round));
+    if (round % 2 == 0) {
+      client_->Destroy();
+    } else {
+      client_->Connect(sock::ProxyParams(), "127.0.0.1", server_->Port(), true,
+                       [](const boost::system::error_code&) {});
+    }
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(ends->load(), 1) << "round " << round;
+  }
+  client_->Destroy();
 }
 
 TEST_F(ClientCore, AConnectReplacedByAnotherIsNotReportedAsSuccess) {

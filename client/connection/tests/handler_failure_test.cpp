@@ -39,10 +39,21 @@ using testing_support::FakeServerConfig;
 // OpenSSL allocates, which it refuses after its first allocation.
 std::atomic<bool> openssl_fails{false};
 bool openssl_routed = false;
+// Every allocation of OpenSSL's on the client's workers from the Nth on fails (0: none), counted from
+// the moment it is set.
+std::atomic<std::size_t> openssl_fail_from{0};
+std::atomic<std::size_t> openssl_counted{0};
+thread_local bool openssl_worker = false;
 
-void* OpensslMalloc(std::size_t size, const char*, int) { return openssl_fails ? nullptr : std::malloc(size); }
+bool OpensslFailsNow() {
+  if (openssl_fails) return true;
+  if (!openssl_worker) return false;
+  const std::size_t from = openssl_fail_from.load();
+  return from != 0 && ++openssl_counted >= from;
+}
+void* OpensslMalloc(std::size_t size, const char*, int) { return OpensslFailsNow() ? nullptr : std::malloc(size); }
 void* OpensslRealloc(void* block, std::size_t size, const char*, int) {
-  return openssl_fails ? nullptr : std::realloc(block, size);
+  return OpensslFailsNow() ? nullptr : std::realloc(block, size);
 }
 void OpensslFree(void* block, const char*, int) { std::free(block); }
 __attribute__((constructor(101))) void RouteOpensslAllocations() {
@@ -60,6 +71,7 @@ class SweepClient : public QuietClient {
 
  protected:
   std::chrono::nanoseconds ReplyTimeout(std::int32_t seconds) const override { return seconds * per_second; }
+  std::chrono::nanoseconds HandshakeTimeout() const override { return 2s; }
 };
 
 // How often something completed, and with what.
@@ -84,6 +96,7 @@ utility::IoServicePool::Hook ArmWorker() {
   return [] {
     static thread_local std::optional<failing_new::Armed> armed;
     armed.emplace();
+    openssl_worker = true;
   };
 }
 
@@ -489,6 +502,56 @@ TEST_F(HandlerFailure, EveryAllocationOfAProxyHandshakeEndsTheConnectOnce) {
     EXPECT_TRUE(succeeded) << "the sweep did not reach the end of the handshake";
   }
   EXPECT_EQ(utility::IoServicePool::ReportedThrows(), reported);
+}
+
+// Every allocation of OpenSSL's on the client's workers fails from a point of the connect on. OpenSSL
+// then fails its steps where it may have no memory to queue a reason: the connect still ends once, soon
+// and with the cause (never by waiting for an answer whose bytes OpenSSL dropped, nor as a success whose
+// bytes never left), and so does every request issued on it.
+TEST_F(HandlerFailure, OpensslFailingFromAPointOfTheConnectOnEndsItOnceWithTheCause) {
+  ASSERT_TRUE(openssl_routed);
+  const auto life = [&](std::size_t from, bool& timed_out) {
+    auto client = std::make_shared<SweepClient>(pool_.GetIoService(), nullptr);
+    TlsSettings tls;
+    tls.trustFile = testing_support::SharedTestPki().caFile;
+    EXPECT_EQ(client->ConfigureTls(tls).code, 0);
+    Ends connect;
+    boost::system::error_code reason;
+    openssl_counted = 0;
+    openssl_fail_from = from;
+    client->Connect(sock::ProxyParams(), "127.0.0.1", server_.Port(), true,
+                    [&](const boost::system::error_code& error) {
+                      reason = error;
+                      connect.failed = static_cast<bool>(error);
+                      ++connect.count;
+                    });
+    const bool ended = WaitFor([&] { return connect.count > 0; });
+    Ends request;
+    if (ended && !connect.failed) {
+      client->GetFiles([&](std::chrono::nanoseconds, const GETFILESRESPONSE& r) {
+        request.failed = r.error.code != 0;
+        ++request.count;
+      });
+      EXPECT_TRUE(WaitFor([&] { return request.count > 0; })) << "the request";
+    }
+    client->Destroy();
+    openssl_fail_from = 0;
+    const std::size_t counted = openssl_counted;
+    EXPECT_TRUE(ended) << "the connect";
+    std::this_thread::sleep_for(1ms);  // a second completion would come now
+    EXPECT_EQ(connect.count, 1);
+    timed_out = reason == boost::system::errc::timed_out;
+    return counted;
+  };
+  bool timed_out = false;
+  const std::size_t clean = life(std::numeric_limits<std::size_t>::max(), timed_out);
+  ASSERT_GT(clean, 0U);
+  for (std::size_t from = 1; from <= clean && !HasFailure(); ++from) {
+    SCOPED_TRACE("OpenSSL allocations fail from the " + std::to_string(from) + "th of " + std::to_string(clean));
+    life(from, timed_out);
+    EXPECT_FALSE(timed_out) << "the connect waited for its time-out";
+  }
+  std::printf("OpenSSL allocations of a clean connect and request: %zu\n", clean);
 }
 
 // OpenSSL cannot make the TLS context (no memory): the client is made all the same, a TLS connect
