@@ -41,17 +41,6 @@ constexpr int kCapParts = 4;
 constexpr int kAllocationParts = 2;
 constexpr int kMallocParts = 2;
 
-const char* const kInsertionFailures[] = {
-    "FAILED to add file item",
-    "FAILED to add device item item",
-    "FAILED to add device address item item",
-    "FAILED to add recording item item",
-    "FAILED to add recording location item item",
-    "FAILED to add audio track item item",
-    "FAILED to add metadata track item item",
-    "FAILED to add video track item item",
-};
-
 // The reader's codes for a read it had no memory for: the index block, a frame buffer of any list, and
 // -1 for a reading that could not start or ended without a code.
 std::vector<int> OutOfMemoryCodes() {
@@ -106,8 +95,8 @@ class HostEndingSweep : public ::testing::TestWithParam<int> {
       // The leaf under the file (the reader's error) has no failure text of its own either.
       if (status == path_ && shown == std::vector<std::string>{tree[0]}) return "the file without its leaf";
       // A page whose insertion failed says which, and shows what it could insert besides.
-      if (std::find(std::begin(kInsertionFailures), std::end(kInsertionFailures), status) !=
-              std::end(kInsertionFailures) &&
+      if (std::find(std::begin(shellext_test::kInsertionFailures), std::end(shellext_test::kInsertionFailures),
+                    status) != std::end(shellext_test::kInsertionFailures) &&
           shellext_test::IsSubsequence(shown, tree)) {
         return "an insertion failed";
       }

@@ -64,17 +64,6 @@ struct Sample {
   std::vector<std::string> tree;  // the page of a run without failures
 };
 
-const char* const kInsertionFailures[] = {
-    "FAILED to add file item",
-    "FAILED to add device item item",
-    "FAILED to add device address item item",
-    "FAILED to add recording item item",
-    "FAILED to add recording location item item",
-    "FAILED to add audio track item item",
-    "FAILED to add metadata track item item",
-    "FAILED to add video track item item",
-};
-
 // Checks one run's ending and names it.
 std::string CheckEnding(const Sample& sample, const Ended& run) {
   EXPECT_LT(run.took, kLongestRun);
@@ -110,8 +99,9 @@ std::string CheckEnding(const Sample& sample, const Ended& run) {
   // The page names the item it could not add, except the leaf under a file ("Encrypted file", the
   // reader's error), whose failure it has never reported.
   if (page.status == sample.path && page.tree.size() == 1) return "the leaf under the file failed silently";
-  const bool insertion = std::find(std::begin(kInsertionFailures), std::end(kInsertionFailures), page.status) !=
-                         std::end(kInsertionFailures);
+  const bool insertion =
+      std::find(std::begin(shellext_test::kInsertionFailures), std::end(shellext_test::kInsertionFailures),
+                page.status) != std::end(shellext_test::kInsertionFailures);
   EXPECT_TRUE(insertion) << page.status;
   return "an insertion failed: " + page.status;
 }

@@ -43,6 +43,18 @@ inline const std::vector<std::string>& CamerasTree() {
   return tree;
 }
 
+// The status text of a page on which inserting one kind of item failed, one per kind.
+inline constexpr const char* kInsertionFailures[] = {
+    "FAILED to add file item",
+    "FAILED to add device item item",
+    "FAILED to add device address item item",
+    "FAILED to add recording item item",
+    "FAILED to add recording location item item",
+    "FAILED to add audio track item item",
+    "FAILED to add metadata track item item",
+    "FAILED to add video track item item",
+};
+
 // Whether every line of `part` stands in `whole`, in the same order.
 inline bool IsSubsequence(const std::vector<std::string>& part, const std::vector<std::string>& whole) {
   auto at = whole.begin();
