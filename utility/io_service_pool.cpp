@@ -7,6 +7,7 @@
 #include <atomic>
 #include <exception>
 #include <iostream>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -24,6 +25,14 @@ namespace utility {
 namespace {
 
 std::atomic<std::uint64_t> reported_throws{0};
+// LostWork::Unclaimed's reason, under its mutex (an error code is two words).
+std::mutex unclaimed_mutex;
+boost::system::error_code unclaimed_reason;
+
+void Unclaim(const boost::system::error_code& reason) noexcept {
+  const std::lock_guard<std::mutex> lock(unclaimed_mutex);
+  unclaimed_reason = reason;
+}
 
 // What was lost on this thread and waits for the reason: oldest first.
 thread_local LostWork* lost_first = nullptr;
@@ -54,9 +63,17 @@ bool RunReported(const char* what, Step&& step) {
     LostWork::HandOver(boost::asio::error::operation_aborted);
     return true;
   } catch (const std::exception& e) {
-    if (!LostWork::HandOver(ThrownError())) Report(what, e.what());
+    const auto reason = ThrownError();
+    if (!LostWork::HandOver(reason)) {
+      Unclaim(reason);
+      Report(what, e.what());
+    }
   } catch (...) {
-    if (!LostWork::HandOver(ThrownError())) Report(what, nullptr);
+    const auto reason = ThrownError();
+    if (!LostWork::HandOver(reason)) {
+      Unclaim(reason);
+      Report(what, nullptr);
+    }
   }
   return false;
 }
@@ -87,6 +104,11 @@ bool LostWork::HandOver(const boost::system::error_code& reason) noexcept {
     work->Lost(reason);
   }
   return true;
+}
+
+boost::system::error_code LostWork::Unclaimed() noexcept {
+  const std::lock_guard<std::mutex> lock(unclaimed_mutex);
+  return unclaimed_reason;
 }
 
 ProcessorPinning ProcessorPinning::System() {

@@ -39,6 +39,10 @@ class LostWork {
   // Hands `reason` to everything filed on the calling thread, oldest first; false when nothing was filed.
   // Call it where a throw is caught.
   static bool HandOver(const boost::system::error_code& reason) noexcept;
+  // The reason of the last throw that reached a worker of any pool with nothing filed to claim it; empty
+  // when there was none. Work destroyed unrun without a throw in flight may have been left behind by it
+  // (Boost.Asio queued a handler on a strand, then the throw kept the strand from being scheduled).
+  static boost::system::error_code Unclaimed() noexcept;
 
  protected:
   LostWork() = default;

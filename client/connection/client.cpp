@@ -294,6 +294,10 @@ class Client::InFlight final : public utility::LostWork {
       delete op;
     } else if (std::uncaught_exceptions() > 0) {
       utility::LostWork::File(op);
+    } else if (const auto unclaimed = utility::LostWork::Unclaimed()) {
+      // Left behind by a throw that could not be tied to it (its handler queued on the strand, whose
+      // scheduling then failed): that throw is why it never ran.
+      op->Lost(unclaimed);
     } else {
       op->Lost(boost::asio::error::operation_aborted);
     }

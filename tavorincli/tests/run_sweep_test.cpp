@@ -389,13 +389,7 @@ TEST_P(ProcessSweep, EveryAllocationOfTheProcessFailsInTurn) {
     ++endings[kind + (ending.label.empty() ? std::string("success") : ending.label)];
     if (ending.reason) {
       ++endings["reason: " + *ending.reason];
-      // Still open: rarely (about one run in a few thousand, a single failure near the last replies) an
-      // operation is lost where the client cannot tie its loss to the failure, and the step's line gives
-      // Boost.Asio's "Operation canceled". The run still ends once with the step's line and code; the
-      // ending is counted above, and only there tolerated.
-      if (from_nth || *ending.reason != "Operation canceled") {
-        EXPECT_TRUE(NamesTheInjectedFailure(*ending.reason)) << *ending.reason;
-      }
+      EXPECT_TRUE(NamesTheInjectedFailure(*ending.reason)) << *ending.reason;
     }
     if (command == cli::kAddFile && run.ended.code != cli::kExitSuccess &&
         ending.label.rfind("Failed to add file", 0) != 0) {

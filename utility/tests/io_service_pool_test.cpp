@@ -301,6 +301,20 @@ TEST(IoServicePool, ThrowingHandlerIsReportedOnStandardErrorAndContextKeepsRunni
   EXPECT_EQ(IoServicePool::ReportedThrows(), reported + 1);
 }
 
+// A throw that nothing filed claims is kept as the reason for work that is found lost later, unrun and
+// without a throw in flight (a handler a failed scheduling left queued).
+TEST(IoServicePool, AThrowNothingClaimedIsKeptForWorkLostLater) {
+  testing_support::CaptureStderr out;
+  IoServicePool pool(1, 1, kNothing, kNothing, NoPinning());
+  boost::asio::io_context& context = pool.GetIoService();
+  boost::asio::post(context, [] { throw std::bad_alloc(); });
+  RunOn(context);
+  pool.Destroy();
+  EXPECT_EQ(out.Text(), "utility::IoServicePool handler threw: std::bad_alloc\n");
+  const boost::system::error_code unclaimed = utility::LostWork::Unclaimed();
+  EXPECT_EQ(unclaimed.message(), "std::bad_alloc");
+}
+
 TEST(IoServicePool, SystemPinningBindsThreadToOneProcessor) {
   cpu_set_t allowed;
   CPU_ZERO(&allowed);
