@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +21,7 @@
 
 #include "client/connection/authentication_key.hpp"
 #include "tavorincli/print.hpp"
+#include "utility/files.hpp"
 #include "utility/random.hpp"
 #include "utility/thrown.hpp"
 #include "utility/wipe.hpp"
@@ -77,17 +77,6 @@ bool TerminatedForWantOfMemory() noexcept {
   }
 }
 
-// Writes all of `text` to `fd`; false when a write fails.
-bool WriteAll(int fd, std::string_view text) noexcept {
-  while (!text.empty()) {
-    const ssize_t written = ::write(fd, text.data(), text.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
-    text.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return true;
-}
-
 // Ends the process as the current step ends when it throws std::bad_alloc, unless a run's own ending
 // has begun; composes the line on the stack (there is no memory to count on) and writes it with one
 // write. Holds standard output's lock from before the check to the exit, so that no other line (nor
@@ -114,8 +103,8 @@ void EndTheStepForWantOfMemory() noexcept {
   append("\n");
   // What a listing wrote before goes out first; the lock is held, so the unlocked flush is safe.
   fflush_unlocked(stdout);
-  if (!WriteAll(STDOUT_FILENO, std::string_view(text.data(), size))) {
-    WriteAll(STDERR_FILENO, std::string_view(text.data(), size));
+  if (utility::WriteFully(STDOUT_FILENO, text.data(), size) != 0) {
+    utility::WriteFully(STDERR_FILENO, text.data(), size);
   }
   std::_Exit(step->code);
 }

@@ -121,6 +121,13 @@ boost::system::error_code NoMemoryReason(const boost::system::error_code& error)
   return no_memory ? utility::MakeErrorCode(utility::Thrown::kBadAlloc) : boost::system::error_code();
 }
 
+// What a failed step reports: the want of memory when `error` stands for one, `otherwise` if not.
+boost::system::error_code NoMemoryOr(const boost::system::error_code& error,
+                                     const boost::system::error_code& otherwise) noexcept {
+  const auto no_memory = NoMemoryReason(error);
+  return no_memory ? no_memory : otherwise;
+}
+
 // OpenSSL fails a step without queuing a reason when it has no memory left to queue one, and Boost.Asio
 // then reports the failure as a success: a handshake that did not finish, a write or read that moved fewer
 // bytes than asked (none, for a read) without an error. The connection cannot go on from there (the peer
@@ -729,8 +736,7 @@ void Client::SendUpgradeRequest(const boost::system::error_code& error,
                                 const std::shared_ptr<ConnectAttempt>& attempt) {
   if (error) {
     // A handshake that failed for want of memory says so, as a throw there would.
-    const auto no_memory = NoMemoryReason(error);
-    CompleteConnect(*attempt, no_memory ? no_memory : error);
+    CompleteConnect(*attempt, NoMemoryOr(error, error));
     return;
   }
   if (SSL_is_init_finished(attempt->stream->native_handle()) != 1) {
@@ -745,8 +751,7 @@ void Client::SendUpgradeRequest(const boost::system::error_code& error,
       attempt->socket, attempt,
       [this, attempt, request](const boost::system::error_code& write_error, std::size_t written) {
         if (write_error) {
-          const auto no_memory = NoMemoryReason(write_error);
-          CompleteConnect(*attempt, no_memory ? no_memory : write_error);
+          CompleteConnect(*attempt, NoMemoryOr(write_error, write_error));
           return;
         }
         if (written < request->size()) {
@@ -781,8 +786,7 @@ void Client::ReadUpgradeReply(const std::shared_ptr<ConnectAttempt>& attempt) {
 void Client::HandleUpgradeRead(const boost::system::error_code& error, std::size_t bytes,
                                const std::shared_ptr<ConnectAttempt>& attempt) {
   if (error) {
-    const auto no_memory = NoMemoryReason(error);
-    CompleteConnect(*attempt, no_memory ? no_memory : errc::make_error_code(errc::bad_message));
+    CompleteConnect(*attempt, NoMemoryOr(error, errc::make_error_code(errc::bad_message)));
     return;
   }
   if (bytes == 0) {

@@ -12,7 +12,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <future>
 #include <map>
 #include <memory>
@@ -29,6 +28,7 @@
 #include "tavorincli/tests/sample_server.hpp"
 #include "tavorincli/tests/sample_texts.hpp"
 #include "testing/client_loop.hpp"
+#include "testing/failing_malloc_run.hpp"
 #include "testing/failing_new.hpp"
 #include "testing/fake_server.hpp"
 #include "testing/in_process_sweep.hpp"
@@ -266,35 +266,28 @@ std::string Program() {
 }
 
 ProcessEnding RunProcess(const FakeServer& server, cli::Command command, std::size_t nth, bool from_nth) {
-  const std::string count_file = ::testing::TempDir() + "failing_malloc_count_" + std::to_string(::getpid());
-  std::remove(count_file.c_str());
-  std::vector<std::string> argv = {"/usr/bin/env",
-                                   std::string("LD_PRELOAD=") + FAILING_MALLOC_PATH,
-                                   "FAILING_MALLOC_NTH=" + std::to_string(nth),
-                                   std::string("FAILING_MALLOC_FROM=") + (from_nth ? "1" : "0"),
-                                   "FAILING_MALLOC_COUNT=" + count_file,
-                                   Program(),
-                                   "--port",
-                                   std::to_string(server.Port()),
-                                   "--cafile",
-                                   testing_support::SharedTestPki().caFile,
-                                   "--path",
-                                   "/mnt/f",
-                                   "--numchunks",
-                                   "1"};
-  argv.push_back(command == cli::kAddFile ? "--addfile" : command == cli::kGetFiles ? "--getfiles" : "--getrecordings");
+  const std::vector<std::string> argv = {Program(),
+                                         "--port",
+                                         std::to_string(server.Port()),
+                                         "--cafile",
+                                         testing_support::SharedTestPki().caFile,
+                                         "--path",
+                                         "/mnt/f",
+                                         "--numchunks",
+                                         "1",
+                                         command == cli::kAddFile    ? "--addfile"
+                                         : command == cli::kGetFiles ? "--getfiles"
+                                                                     : "--getrecordings"};
   testing_support::ProgramLimits limits;
   limits.limit = std::chrono::milliseconds(30000);
-  const auto run = testing_support::RunProgram(argv, limits);
+  const auto run = testing_support::RunWithFailingMalloc(FAILING_MALLOC_PATH, argv, {nth, from_nth}, limits);
   ProcessEnding ending;
-  ending.ended.code = run.exitCode;
-  ending.ended.out = run.out;
-  ending.ended.err = run.err;
-  std::ifstream count(count_file);
-  int failed = 0;
-  if (count >> ending.ended.allocations >> failed) ending.counted = true;
-  ending.ended.failed = failed != 0;
-  std::remove(count_file.c_str());
+  ending.ended.code = run.run.exitCode;
+  ending.ended.out = run.run.out;
+  ending.ended.err = run.run.err;
+  ending.ended.allocations = run.allocations;
+  ending.ended.failed = run.failed;
+  ending.counted = run.counted;
   return ending;
 }
 
