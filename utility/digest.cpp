@@ -36,18 +36,21 @@ bool NamesInclude(std::string_view names, std::string_view name) {
   return false;
 }
 
-// Whether no provider OpenSSL has activated offers the digest `name`: a fetch of it cannot succeed then
-// (a configuration with only the FIPS provider has no MD5). False when that cannot be told, and when
-// one offers it, for then a fetch failed for want of memory (OpenSSL may then report the algorithm
-// unsupported: a failed allocation while it registered the provider's names loses them).
+// Whether OpenSSL has providers activated and none of them offers the digest `name`: a fetch of it
+// cannot succeed then (a configuration with only the FIPS provider has no MD5). False when that cannot
+// be told (no provider could be activated, which happens for want of memory), and when one offers it,
+// for then a fetch failed for want of memory (OpenSSL may then report the algorithm unsupported: a
+// failed allocation while it registered the provider's names loses them).
 bool OfferedByNoProvider(const char* name) noexcept {
   if (!OpenSslSetUp()) return false;  // no providers to ask: a library whose set-up failed crashes in it
   struct Search {
     const char* name;
+    bool seen = false;
     bool offered = false;
   } search{name};
   const auto look = [](OSSL_PROVIDER* provider, void* data) -> int {
     auto& s = *static_cast<Search*>(data);
+    s.seen = true;
     int no_store = 0;
     const OSSL_ALGORITHM* const digests = OSSL_PROVIDER_query_operation(provider, OSSL_OP_DIGEST, &no_store);
     for (const OSSL_ALGORITHM* d = digests; d != nullptr && d->algorithm_names != nullptr; ++d) {
@@ -56,7 +59,7 @@ bool OfferedByNoProvider(const char* name) noexcept {
     if (digests != nullptr) OSSL_PROVIDER_unquery_operation(provider, OSSL_OP_DIGEST, digests);
     return 1;
   };
-  return OSSL_PROVIDER_do_all(nullptr, look, &search) == 1 && !search.offered;
+  return OSSL_PROVIDER_do_all(nullptr, look, &search) == 1 && search.seen && !search.offered;
 }
 
 // Throws why `md` (null when the fetch of `name` failed) gave no digest. The calling thread's OpenSSL
