@@ -102,6 +102,7 @@ TEST(DigestFailure, EveryAllocationInsideTheDigestsFailsInTurn) {
       EXPECT_EQ(server.Authentications(), authentications);
       EXPECT_EQ(sent.find("Proxy-Authorization"), std::string::npos) << sent;
     }
+    if (HasFailure()) break;
     EXPECT_GT(nth, 1u) << "no allocation inside the digests";
     EXPECT_LT(nth, 200u) << "no run got through the digests";
   }
