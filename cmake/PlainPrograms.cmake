@@ -15,6 +15,11 @@ add_library(failing_malloc SHARED "${PROJECT_SOURCE_DIR}/testing/failing_malloc.
 set_property(TARGET failing_malloc PROPERTY COMPILE_OPTIONS "")
 set_property(TARGET failing_malloc PROPERTY LINK_OPTIONS "")
 target_link_libraries(failing_malloc PRIVATE ${CMAKE_DL_LIBS})
+# The same for a program whose OpenSSL offers no MD5 (testing/withheld_digest.c).
+add_library(withheld_digest SHARED "${PROJECT_SOURCE_DIR}/testing/withheld_digest.c")
+set_property(TARGET withheld_digest PROPERTY COMPILE_OPTIONS "")
+set_property(TARGET withheld_digest PROPERTY LINK_OPTIONS "")
+target_link_libraries(withheld_digest PRIVATE OpenSSL::Crypto ${CMAKE_DL_LIBS})
 
 if(TAVORIN_SANITIZE OR TAVORIN_SANITIZE_THREAD)
   include(ExternalProject)
@@ -37,9 +42,9 @@ else()
   set(TAVORIN_PLAIN_SHELL_LIBRARY "$<TARGET_FILE:tavorinshell>")
 endif()
 
-# Gives TARGET the paths of the plain programs and of failing_malloc as compile definitions
-# (TAVORINCLI_PLAIN_PATH, CAMPROBE_PLAIN_PATH, TAVORIN_SHELL_HOST_PLAIN_PATH,
-# TAVORIN_SHELL_LIBRARY_PLAIN_PATH, FAILING_MALLOC_PATH) and builds them first.
+# Gives TARGET the paths of the plain programs, of failing_malloc and of withheld_digest as compile
+# definitions (TAVORINCLI_PLAIN_PATH, CAMPROBE_PLAIN_PATH, TAVORIN_SHELL_HOST_PLAIN_PATH,
+# TAVORIN_SHELL_LIBRARY_PLAIN_PATH, FAILING_MALLOC_PATH, WITHHELD_DIGEST_PATH) and builds them first.
 function(tavorin_use_plain_programs target)
   if(NOT TARGET ${target})
     return()
@@ -49,8 +54,9 @@ function(tavorin_use_plain_programs target)
     CAMPROBE_PLAIN_PATH="${TAVORIN_PLAIN_CAMPROBE}"
     TAVORIN_SHELL_HOST_PLAIN_PATH="${TAVORIN_PLAIN_SHELL_HOST}"
     TAVORIN_SHELL_LIBRARY_PLAIN_PATH="${TAVORIN_PLAIN_SHELL_LIBRARY}"
-    FAILING_MALLOC_PATH="$<TARGET_FILE:failing_malloc>")
-  add_dependencies(${target} failing_malloc)
+    FAILING_MALLOC_PATH="$<TARGET_FILE:failing_malloc>"
+    WITHHELD_DIGEST_PATH="$<TARGET_FILE:withheld_digest>")
+  add_dependencies(${target} failing_malloc withheld_digest)
   if(TARGET tavorin_plain_programs)
     add_dependencies(${target} tavorin_plain_programs)
   else()

@@ -27,7 +27,8 @@ boost::system::error_code ParseDigestChallenge(std::string_view value, DigestCha
 // The Proxy-Authorization value answering `challenge` for `method` and `uri` with nonce count 1:
 // Digest realm="..", qop=auth, nonce="..", response="..", username="..", uri="..", nc=00000001,
 // cnonce="..", then opaque=".." and algorithm=.. when the challenge carried them. Quoted values are
-// escaped (backslash before '"' and '\').
+// escaped (backslash before '"' and '\'). Throws when the MD5 digests cannot be made (utility/digest.hpp:
+// std::bad_alloc, utility::DigestUnavailable): there is no answer then, never one with a wrong response.
 std::string BuildDigestAuthorization(const DigestChallenge& challenge, const std::string& method,
                                      const std::string& uri, const std::string& username, const std::string& password,
                                      const std::string& cnonce);

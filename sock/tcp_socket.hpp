@@ -12,6 +12,9 @@
 // Errors of the system, of asio (`boost::asio::error::operation_aborted` when the owner closed the
 // socket during an attempt, `host_not_found`, `eof`) and of the HTTP reader (`boost::beast::http::error`,
 // for instance `header_limit` for a reply header over 8192 bytes) are passed on unchanged.
+// A step that throws ends the attempt with utility::ThrownError's code of it (utility::ThrownCategory()):
+// "std::bad_alloc", or "MD5 is not available from OpenSSL's providers" when a Digest challenge cannot be
+// answered; nothing more is sent to the proxy then.
 //
 // Bytes after the proxy's reply: an HTTP proxy may send the first bytes of the tunnel in the same
 // segment as its "200" reply header. They are not dropped: on success they are kept in the

@@ -345,7 +345,13 @@ void OnAuthenticationNonce(const Step& step, const GETAUTHENTICATIONNONCERESPONS
     std::string& key;
     ~KeyWipe() { utility::WipeText(key); }
   } wipe{key};
-  key = MakeAuthenticationKey(credentials->username, credentials->password, response.nonce, client_nonce);
+  // A key that cannot be made (no memory, no MD5) ends the authentication with its reason before anything
+  // is sent: a wrong key would only be refused as a wrong password, and counted against the user.
+  try {
+    key = MakeAuthenticationKey(credentials->username, credentials->password, response.nonce, client_nonce);
+  } catch (...) {
+    return step.run->Threw(kAuthenticated);
+  }
   step.connection->Authenticate(
       credentials->username, client_nonce, key, credentials->password, 0,
       step.Then(kAuthenticated, [step](const AUTHENTICATERESPONSE&) { OnAuthenticated(step); }));

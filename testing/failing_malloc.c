@@ -5,6 +5,9 @@
 // Environment: FAILING_MALLOC_NTH=N makes the Nth counted allocation fail (0 or unset: none);
 // FAILING_MALLOC_FROM=1 makes every one from the Nth on fail. FAILING_MALLOC_COUNT=PATH writes the number
 // of counted allocations and whether one failed ("COUNT FAILED\n") to PATH when the process exits.
+// FAILING_MALLOC_IN_DIGEST=1 counts only the allocations made inside the program's own calls of
+// OpenSSL's EVP_Digest (not those of OpenSSL's libraries, which digest certificates with it), so that
+// each of them can be made to fail in turn.
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
@@ -25,11 +28,29 @@ static atomic_int failed;
 static size_t nth;
 static int from_nth;
 static const char* count_path;
+static int in_digest_only;
+static _Thread_local int digest_depth;
+
+typedef int (*DigestFunction)(const void*, size_t, unsigned char*, unsigned int*, const void*, void*);
+static DigestFunction real_digest;
+static void* program_base;  // where the program's executable is loaded
+
+// Passed on to OpenSSL's; a call from the program marks the allocations made meanwhile on this thread.
+// Resolved before counting starts; a program without OpenSSL never calls it.
+int EVP_Digest(const void* data, size_t count, unsigned char* md, unsigned int* size, const void* type, void* impl) {
+  Dl_info caller;
+  const int own = dladdr(__builtin_return_address(0), &caller) != 0 && caller.dli_fbase == program_base;
+  digest_depth += own;
+  const int result = real_digest != NULL ? real_digest(data, count, md, size, type, impl) : 0;
+  digest_depth -= own;
+  return result;
+}
 
 // True when this allocation is to fail. Counting starts with main, so that the dynamic loader's and the
 // runtime's start-up allocations (which cannot fail gracefully) are left alone.
 static int Fails(void) {
   if (!atomic_load_explicit(&counting, memory_order_relaxed)) return 0;
+  if (in_digest_only && digest_depth == 0) return 0;
   const size_t number = atomic_fetch_add(&counted, 1) + 1;
   if (nth == 0) return 0;
   if (number == nth || (from_nth && number > nth)) {
@@ -113,6 +134,11 @@ static int CountedMain(int argc, char** argv, char** envp) {
   const char* from = getenv("FAILING_MALLOC_FROM");
   from_nth = from != NULL && strcmp(from, "1") == 0;
   count_path = getenv("FAILING_MALLOC_COUNT");
+  const char* in_digest = getenv("FAILING_MALLOC_IN_DIGEST");
+  in_digest_only = in_digest != NULL && strcmp(in_digest, "1") == 0;
+  real_digest = (DigestFunction)dlsym(RTLD_NEXT, "EVP_Digest");
+  Dl_info program;
+  if (dladdr((void*)real_main, &program) != 0) program_base = program.dli_fbase;
   // Written when the program returns from main or leaves through exit(), _Exit() or _exit(); a run
   // that ends through a signal leaves no count, which the sweep reads as such.
   atexit(WriteCount);

@@ -16,9 +16,12 @@ FailingMallocRun RunWithFailingMalloc(const std::string& preload, const std::vec
                                  std::to_string(runs.fetch_add(1));
   std::remove(count_file.c_str());
   // Through env(1), so that the preloaded library applies to the program only, not to this process.
-  std::vector<std::string> command = {
-      "/usr/bin/env", "LD_PRELOAD=" + preload, "FAILING_MALLOC_NTH=" + std::to_string(failure.nth),
-      std::string("FAILING_MALLOC_FROM=") + (failure.fromNth ? "1" : "0"), "FAILING_MALLOC_COUNT=" + count_file};
+  std::vector<std::string> command = {"/usr/bin/env",
+                                      "LD_PRELOAD=" + preload,
+                                      "FAILING_MALLOC_NTH=" + std::to_string(failure.nth),
+                                      std::string("FAILING_MALLOC_FROM=") + (failure.fromNth ? "1" : "0"),
+                                      std::string("FAILING_MALLOC_IN_DIGEST=") + (failure.inDigest ? "1" : "0"),
+                                      "FAILING_MALLOC_COUNT=" + count_file};
   command.insert(command.end(), argv.begin(), argv.end());
   FailingMallocRun result;
   result.run = RunProgram(command, limits);

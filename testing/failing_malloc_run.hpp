@@ -12,8 +12,9 @@
 namespace testing_support {
 
 struct MallocFailure {
-  std::size_t nth = 0;   // the counted allocation that fails (0: none)
-  bool fromNth = false;  // every allocation from the nth on fails
+  std::size_t nth = 0;    // the counted allocation that fails (0: none)
+  bool fromNth = false;   // every allocation from the nth on fails
+  bool inDigest = false;  // only those inside the program's own calls of OpenSSL's EVP_Digest count
 };
 
 struct FailingMallocRun {

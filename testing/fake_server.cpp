@@ -346,6 +346,7 @@ class FakeServer::Session : public std::enable_shared_from_this<Session> {
           accepted = utility::Text(request->username()) == config.username &&
                      utility::Text(request->key()) == expected && utility::Text(request->client_nonce()).size() == 32;
         }
+        if (!accepted) ++server_.refused_authentications_;
         if (config.authenticateReaction == Reaction::Reply && !accepted) {
           Queue(Frame(header.type, header.sequence, ErrorBody(3, "Invalid credentials"), true));
           return true;

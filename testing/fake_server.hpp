@@ -185,6 +185,8 @@ class FakeServer {
   std::vector<std::string> ServerNames() const;  // SNI of each TLS connection ("" when none was sent)
   int Authentications() const { return authentications_; }
   int SuccessfulAuthentications() const { return successful_authentications_; }
+  // AUTHENTICATE requests whose user name, key or client nonce was wrong.
+  int RefusedAuthentications() const { return refused_authentications_; }
   int Connections() const { return connections_; }
 
   class Session;
@@ -209,6 +211,7 @@ class FakeServer {
   std::vector<std::weak_ptr<Session>> sessions_;
   std::atomic<int> authentications_{0};
   std::atomic<int> successful_authentications_{0};
+  std::atomic<int> refused_authentications_{0};
   std::atomic<int> connections_{0};
 };
 

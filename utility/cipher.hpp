@@ -9,8 +9,8 @@ namespace utility {
 
 using Aes256Key = std::array<std::uint8_t, 32>;
 
-// {0, key} on success, {1, 32 zero bytes} on failure.
-std::pair<std::int32_t, Aes256Key> DeriveAes256Key(const std::string& pass_phrase);
+// {0, key} on success, {1, 32 zero bytes} on failure: the key is not to be used unless the first is 0.
+[[nodiscard]] std::pair<std::int32_t, Aes256Key> DeriveAes256Key(const std::string& pass_phrase);
 
 int Aes256CbcDecrypt(const std::uint8_t* key, const std::uint8_t* iv, const void* data, int length,
                      std::vector<std::uint8_t>& out);

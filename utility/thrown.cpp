@@ -7,6 +7,7 @@
 
 #include <boost/system/system_error.hpp>
 
+#include "utility/digest.hpp"
 #include "utility/random.hpp"
 
 namespace utility {
@@ -25,6 +26,10 @@ class ThrownCategoryImpl final : public boost::system::error_category {
         return "unexpected exception";
       case Thrown::kNoRandom:
         return "No random bytes";
+      case Thrown::kNoMd5:
+        return "MD5 is not available from OpenSSL's providers";
+      case Thrown::kNoSha256:
+        return "SHA-256 is not available from OpenSSL's providers";
       case Thrown::kUnknown:
         break;
     }
@@ -56,6 +61,8 @@ boost::system::error_code ThrownError() noexcept {
     return MakeErrorCode(Thrown::kLengthError);
   } catch (const RandomUnavailable&) {
     return MakeErrorCode(Thrown::kNoRandom);
+  } catch (const DigestUnavailable& e) {
+    return MakeErrorCode(e.Code());
   } catch (const std::exception&) {
     return MakeErrorCode(Thrown::kException);
   } catch (...) {

@@ -12,6 +12,8 @@ enum class Thrown {
   kException = 3,    // any other std::exception
   kUnknown = 4,      // anything else
   kNoRandom = 5,     // "No random bytes": utility::RandomUnavailable, without OpenSSL's reason
+  kNoMd5 = 6,        // "MD5 is not available from OpenSSL's providers": utility::DigestUnavailable
+  kNoSha256 = 7,     // "SHA-256 is not available from OpenSSL's providers": utility::DigestUnavailable
 };
 
 const boost::system::error_category& ThrownCategory() noexcept;

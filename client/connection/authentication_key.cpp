@@ -1,5 +1,7 @@
 #include "client/connection/authentication_key.hpp"
 
+#include <utility>
+
 #include "utility/digest.hpp"
 #include "utility/wipe.hpp"
 
@@ -15,6 +17,7 @@ namespace {
 class SecretText {
  public:
   explicit SecretText(std::size_t size) { text_.reserve(size); }
+  explicit SecretText(std::string&& text) noexcept : text_(std::move(text)) {}
   SecretText(const SecretText&) = delete;
   SecretText& operator=(const SecretText&) = delete;
   ~SecretText() { utility::WipeText(text_); }
@@ -61,10 +64,8 @@ std::string GenerateAuthenticationKeyFromDigest(const std::string& digest, const
 
 std::string GenerateAuthenticationKey(const std::string& username, const std::string& password,
                                       const std::string& serverNonce, const std::string& clientNonce) {
-  std::string digest = GenerateCredentialDigest(username, password);
-  std::string key = GenerateAuthenticationKeyFromDigest(digest, serverNonce, clientNonce);
-  utility::WipeText(digest);
-  return key;
+  const SecretText digest(GenerateCredentialDigest(username, password));
+  return GenerateAuthenticationKeyFromDigest(digest.Text(), serverNonce, clientNonce);
 }
 
 }  // namespace tavorin::client

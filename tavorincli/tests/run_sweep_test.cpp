@@ -203,7 +203,8 @@ void PrintEndings(const std::string& title, const std::map<std::string, int>& en
 // its TLS context), TLS, upgrade, nonce, authenticate and the command's requests with the listing, then
 // the tear-down. Each run ends with one last line and its step's exit code; a step that throws ends with
 // its line and the reason ("std::bad_alloc", the failure injected), as its refused reply would without
-// it. TAVORINCLI_SWEEP_TRACE set in the environment names each point on standard error before its run.
+// it; the server never receives a wrong key. TAVORINCLI_SWEEP_TRACE set in the environment names each
+// point on standard error before its run.
 class RunSweep : public ::testing::TestWithParam<cli::Command> {};
 
 TEST_P(RunSweep, EveryAllocationOfAWholeRunFailsInTurn) {
@@ -221,7 +222,9 @@ TEST_P(RunSweep, EveryAllocationOfAWholeRunFailsInTurn) {
                  std::to_string(clean.allocations));
     if (trace) std::fprintf(stderr, "%s, allocation %zu\n", Name(command), nth);
     const std::size_t added = server.AddFileRequests().size();
+    const int refused = server.RefusedAuthentications();
     const Ended run = RunWithFailure(settings, nth);
+    EXPECT_EQ(server.RefusedAuthentications(), refused) << "a wrong key reached the server";
     if (!run.failed) {
       EXPECT_EQ(run.code, cli::kExitSuccess) << run.out << run.err;
     }
@@ -340,8 +343,9 @@ std::string SliceName(const ProcessSlice& slice) {
 void PrintTo(const ProcessSlice& slice, std::ostream* out) { *out << SliceName(slice); }
 
 // Every run ends within the wait with one last line and its exit code, a listing never shows more than a
-// prefix of the right one, a reason names the failure injected, and an added file is never reported
-// failed for a step before the adding. The points and how they ended are printed.
+// prefix of the right one, a reason names the failure injected, an added file is never reported failed
+// for a step before the adding, and the server never receives a wrong key. The points and how they
+// ended are printed.
 class ProcessSweep : public ::testing::TestWithParam<ProcessSlice> {};
 
 TEST_P(ProcessSweep, EveryAllocationOfTheProcessFailsInTurn) {
@@ -363,6 +367,7 @@ TEST_P(ProcessSweep, EveryAllocationOfTheProcessFailsInTurn) {
     SCOPED_TRACE(std::string(Name(command)) + (from_nth ? ", every allocation from " : ", allocation ") +
                  std::to_string(nth) + " of " + std::to_string(total));
     const std::size_t added = server.AddFileRequests().size();
+    const int refused = server.RefusedAuthentications();
     const ProcessEnding run = RunProcess(server, command, nth, from_nth);
     if (trace) {
       std::fprintf(stderr, "%s, %s%zu: exit %d, %s\n", Name(command), kind.c_str(), nth, run.ended.code,
@@ -372,6 +377,11 @@ TEST_P(ProcessSweep, EveryAllocationOfTheProcessFailsInTurn) {
       ADD_FAILURE() << "ended by a signal or not at all\n" << run.ended.out << run.ended.err;
       ++endings[kind + "exit " + std::to_string(run.ended.code)];
       continue;
+    }
+    // A key made from a digest that failed would be refused as a wrong password.
+    if (server.RefusedAuthentications() != refused) {
+      ADD_FAILURE() << "a wrong key reached the server";
+      ++endings[kind + "wrong key sent"];
     }
     Ended checked = run.ended;
     checked.err = "";  // a last-resort report on standard error is allowed; the last line is what counts

@@ -1,8 +1,15 @@
 #include "utility/digest.hpp"
 
 #include <gtest/gtest.h>
+#include <openssl/err.h>
 
+#include <functional>
+#include <new>
 #include <string>
+#include <utility>
+
+#include "testing/failing_openssl.hpp"
+#include "utility/openssl_setup.hpp"
 
 namespace {
 
@@ -58,6 +65,35 @@ TEST(Sha256, MatchesFips180Vectors) {
     EXPECT_EQ(ToHex(utility::Sha256(v.input)), v.expected) << "input of " << v.input.size() << " bytes";
     EXPECT_EQ(ToHex(utility::Sha256Data(v.input.data(), v.input.size())), v.expected);
   }
+}
+
+// A digest that OpenSSL has no memory for is std::bad_alloc, never a value, whether the algorithm was
+// fetched before or its fetch fails too; the thread's OpenSSL error queue is left empty.
+TEST(Digests, WithoutMemoryForOpenSslEachThrows) {
+  ASSERT_TRUE(failing_openssl::Routed());
+  // As every program does before its first use of OpenSSL: a set-up that fails is kept for the process.
+  ASSERT_TRUE(utility::OpenSslSetUp());
+  const std::pair<const char*, std::function<void()>> digests[] = {
+      {"Md5Hex", [] { utility::Md5Hex("abc"); }},
+      {"Sha256", [] { utility::Sha256("abc"); }},
+  };
+  for (const auto& [name, digest] : digests) {
+    SCOPED_TRACE(name);
+    for (const bool fetched : {false, true}) {  // unknown at first: other tests may have fetched it
+      if (fetched) digest();
+      failing_openssl::FailEverywhere(true);
+      EXPECT_THROW(digest(), std::bad_alloc);
+      failing_openssl::FailEverywhere(false);
+      EXPECT_EQ(ERR_peek_error(), 0UL);
+    }
+  }
+}
+
+TEST(Digests, UnavailableNamesTheAlgorithm) {
+  EXPECT_STREQ(utility::DigestUnavailable(utility::Thrown::kNoMd5).what(),
+               "MD5 is not available from OpenSSL's providers");
+  EXPECT_STREQ(utility::DigestUnavailable(utility::Thrown::kNoSha256).what(),
+               "SHA-256 is not available from OpenSSL's providers");
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "utility/thrown.hpp"
 
+#include "utility/digest.hpp"
 #include "utility/random.hpp"
 
 #include <gtest/gtest.h>
@@ -33,6 +34,8 @@ TEST(ThrownError, EachExceptionGivesItsCodeOrItsName) {
        "unexpected exception"},
       {"RandomUnavailable", [] { throw utility::RandomUnavailable("No random bytes: x"); },
        utility::MakeErrorCode(utility::Thrown::kNoRandom), "No random bytes"},
+      {"DigestUnavailable", [] { throw utility::DigestUnavailable(utility::Thrown::kNoMd5); },
+       utility::MakeErrorCode(utility::Thrown::kNoMd5), "MD5 is not available from OpenSSL's providers"},
       {"int", [] { throw 7; }, utility::MakeErrorCode(utility::Thrown::kUnknown), "unknown exception"},
       {"std::system_error", [] { throw std::system_error(EPIPE, std::generic_category()); },
        boost::system::error_code(std::error_code(EPIPE, std::generic_category())), ""},

@@ -16,13 +16,12 @@
 #include <thread>
 #include <vector>
 
-#include <openssl/crypto.h>
-
 #include <boost/asio/error.hpp>
 #include <boost/asio/io_context.hpp>
 
 #include "client/connection/quiet_client.hpp"
 #include "testing/failing_new.hpp"
+#include "testing/failing_openssl.hpp"
 #include "testing/fake_server.hpp"
 #include "testing/proxy_fake.hpp"
 #include "testing/raw_peer.hpp"
@@ -34,31 +33,6 @@ namespace {
 using namespace std::chrono_literals;
 using testing_support::FakeServer;
 using testing_support::FakeServerConfig;
-
-// OpenSSL's own allocations (malloc, not operator new), failed on demand; routed before anything of
-// OpenSSL allocates, which it refuses after its first allocation.
-std::atomic<bool> openssl_fails{false};
-bool openssl_routed = false;
-// Every allocation of OpenSSL's on the client's workers from the Nth on fails (0: none), counted from
-// the moment it is set.
-std::atomic<std::size_t> openssl_fail_from{0};
-std::atomic<std::size_t> openssl_counted{0};
-thread_local bool openssl_worker = false;
-
-bool OpensslFailsNow() {
-  if (openssl_fails) return true;
-  if (!openssl_worker) return false;
-  const std::size_t from = openssl_fail_from.load();
-  return from != 0 && ++openssl_counted >= from;
-}
-void* OpensslMalloc(std::size_t size, const char*, int) { return OpensslFailsNow() ? nullptr : std::malloc(size); }
-void* OpensslRealloc(void* block, std::size_t size, const char*, int) {
-  return OpensslFailsNow() ? nullptr : std::realloc(block, size);
-}
-void OpensslFree(void* block, const char*, int) { std::free(block); }
-__attribute__((constructor(101))) void RouteOpensslAllocations() {
-  openssl_routed = CRYPTO_set_mem_functions(OpensslMalloc, OpensslRealloc, OpensslFree) == 1;
-}
 
 constexpr auto kBound = 10s;  // fifty reply time-outs: anything that waits this long waits for ever
 
@@ -96,7 +70,7 @@ utility::IoServicePool::Hook ArmWorker() {
   return [] {
     static thread_local std::optional<failing_new::Armed> armed;
     armed.emplace();
-    openssl_worker = true;
+    failing_openssl::CountThisThread();
   };
 }
 
@@ -509,7 +483,7 @@ TEST_F(HandlerFailure, EveryAllocationOfAProxyHandshakeEndsTheConnectOnce) {
 // and with the cause (never by waiting for an answer whose bytes OpenSSL dropped, nor as a success whose
 // bytes never left), and so does every request issued on it.
 TEST_F(HandlerFailure, OpensslFailingFromAPointOfTheConnectOnEndsItOnceWithTheCause) {
-  ASSERT_TRUE(openssl_routed);
+  ASSERT_TRUE(failing_openssl::Routed());
   const auto life = [&](std::size_t from, bool& timed_out) {
     auto client = std::make_shared<SweepClient>(pool_.GetIoService(), nullptr);
     TlsSettings tls;
@@ -517,8 +491,7 @@ TEST_F(HandlerFailure, OpensslFailingFromAPointOfTheConnectOnEndsItOnceWithTheCa
     EXPECT_EQ(client->ConfigureTls(tls).code, 0);
     Ends connect;
     boost::system::error_code reason;
-    openssl_counted = 0;
-    openssl_fail_from = from;
+    failing_openssl::FailFrom(from);
     client->Connect(sock::ProxyParams(), "127.0.0.1", server_.Port(), true,
                     [&](const boost::system::error_code& error) {
                       reason = error;
@@ -535,8 +508,8 @@ TEST_F(HandlerFailure, OpensslFailingFromAPointOfTheConnectOnEndsItOnceWithTheCa
       EXPECT_TRUE(WaitFor([&] { return request.count > 0; })) << "the request";
     }
     client->Destroy();
-    openssl_fail_from = 0;
-    const std::size_t counted = openssl_counted;
+    failing_openssl::FailFrom(0);
+    const std::size_t counted = failing_openssl::Counted();
     EXPECT_TRUE(ended) << "the connect";
     std::this_thread::sleep_for(1ms);  // a second completion would come now
     EXPECT_EQ(connect.count, 1);
@@ -557,13 +530,13 @@ TEST_F(HandlerFailure, OpensslFailingFromAPointOfTheConnectOnEndsItOnceWithTheCa
 // OpenSSL cannot make the TLS context (no memory): the client is made all the same, a TLS connect
 // reports why, ConfigureTls reports it as its error, and once memory is back ConfigureTls makes one.
 TEST_F(HandlerFailure, ATlsContextThatCannotBeMadeIsAnErrorNotACrash) {
-  ASSERT_TRUE(openssl_routed);
-  openssl_fails = true;
+  ASSERT_TRUE(failing_openssl::Routed());
+  failing_openssl::FailEverywhere(true);
   auto client = std::make_shared<SweepClient>(pool_.GetIoService(), nullptr);
   TlsSettings tls;
   tls.trustFile = testing_support::SharedTestPki().caFile;
   const Error refused = client->ConfigureTls(tls);
-  openssl_fails = false;
+  failing_openssl::FailEverywhere(false);
   EXPECT_EQ(refused.code, 1);
   EXPECT_EQ(refused.text.rfind("Cannot make the TLS context: ", 0), 0U) << refused.text;
 
