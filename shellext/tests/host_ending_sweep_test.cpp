@@ -26,6 +26,7 @@
 #include "shellext/file/file_read.hpp"
 #include "shellext/tests/sample_page.hpp"
 #include "testing/capture_stdout.hpp"
+#include "testing/failing_malloc_run.hpp"
 #include "testing/program_run.hpp"
 #include "testing/recording_file_samples.hpp"
 
@@ -201,10 +202,9 @@ class AllocationSweep : public HostEndingSweep {
   testing_support::ProgramRun Run(std::uint64_t nth, std::uint64_t* counted = nullptr, bool* failed = nullptr) {
     testing_support::ProgramLimits limits;
     limits.limit = 30s;
+    limits.environment = {"TAVORIN_FAIL_ALLOCATION=" + std::to_string(nth)};
     testing_support::ProgramRun run =
-        testing_support::RunProgram({"/usr/bin/env", "TAVORIN_FAIL_ALLOCATION=" + std::to_string(nth),
-                                     TAVORIN_SHELL_HOST_FAILING_NEW, "--timeout", "10", path_},
-                                    limits);
+        testing_support::RunProgram({TAVORIN_SHELL_HOST_FAILING_NEW, "--timeout", "10", path_}, limits);
     const std::size_t at = run.err.rfind(kCountLine);
     EXPECT_NE(at, std::string::npos) << "the run did not end by returning from main";
     if (at != std::string::npos) {
@@ -238,22 +238,15 @@ class MallocFromSweep : public HostEndingSweep {
  protected:
   // The run with every allocation from the nth on failing (0: none); `counted`: the allocations counted.
   testing_support::ProgramRun Run(std::uint64_t nth, std::uint64_t* counted = nullptr) {
-    const std::string count_file = dir_.Path() + "/count";
     testing_support::ProgramLimits limits;
     limits.limit = 30s;
-    testing_support::ProgramRun run = testing_support::RunProgram(
-        {"/usr/bin/env", std::string("LD_PRELOAD=") + FAILING_MALLOC_PATH, "FAILING_MALLOC_NTH=" + std::to_string(nth),
-         "FAILING_MALLOC_FROM=1", "FAILING_MALLOC_COUNT=" + count_file, TAVORIN_SHELL_HOST_PLAIN_PATH, "--timeout",
-         "10", path_},
-        limits);
+    const testing_support::FailingMallocRun run = testing_support::RunWithFailingMalloc(
+        FAILING_MALLOC_PATH, {TAVORIN_SHELL_HOST_PLAIN_PATH, "--timeout", "10", path_}, {nth, true}, limits);
     if (counted != nullptr) {
-      std::FILE* file = std::fopen(count_file.c_str(), "r");
-      unsigned long long n = 0;
-      EXPECT_TRUE(file != nullptr && std::fscanf(file, "%llu", &n) == 1) << "no count in " << count_file;
-      if (file != nullptr) std::fclose(file);
-      *counted = n;
+      EXPECT_TRUE(run.counted) << "no count";
+      *counted = run.allocations;
     }
-    return run;
+    return run.run;
   }
 };
 
