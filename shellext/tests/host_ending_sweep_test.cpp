@@ -7,7 +7,7 @@
 //   page's worker cannot start there) to just above the lowest cap that shows the whole page (the reader's
 //   thread starts from there on). Near each of those edges a thread's stack no longer fits while the
 //   program still runs, and what the failed start needs then may fail too. The edges move with the build
-//   and the machine, so each test finds them by bisection first.
+//   and the machine, so they are found by bisection first, once for all the parts (shared_edge.hpp).
 // - With each allocation of the host's main thread failing in turn (the page's dialog among them).
 // - With every allocation of the process from the nth on failing (the C allocator preloaded; the host
 //   built without sanitizers), for each n in turn.
@@ -29,6 +29,7 @@
 #include "testing/failing_malloc_run.hpp"
 #include "testing/program_run.hpp"
 #include "testing/recording_file_samples.hpp"
+#include "testing/shared_edge.hpp"
 
 namespace {
 
@@ -166,26 +167,25 @@ class AddressSpaceSweep : public HostEndingSweep {
   }
 
   // The lowest cap (in steps) whose run ends as `wanted` says, between a cap that does not and one that
-  // does. Far below the window the program cannot even be loaded (the dynamic loader's error), so these
-  // runs are not held to the host's endings.
+  // does, shared by the parts under `name`. Far below the window the program cannot even be loaded (the
+  // dynamic loader's error), so these runs are not held to the host's endings.
   template <class Wanted>
-  std::uint64_t LowestCap(std::uint64_t low, std::uint64_t high, Wanted wanted) {
-    EXPECT_FALSE(wanted(Classify(Run(low)))) << "--as=" << low;
-    EXPECT_TRUE(wanted(Classify(Run(high)))) << "--as=" << high;
-    while (high - low > kStep) {
-      const std::uint64_t middle = (low + (high - low) / 2) / kStep * kStep;
-      (wanted(Classify(Run(middle))) ? high : low) = middle;
-    }
-    return high;
+  std::uint64_t LowestCap(const std::string& name, std::uint64_t low, std::uint64_t high, Wanted wanted) {
+    const auto wanted_at = [&](std::uint64_t cap) { return wanted(Classify(Run(cap))); };
+    return testing_support::SharedLowestWanted(name, low, high, kStep, wanted_at, [&] {
+      EXPECT_FALSE(wanted_at(low)) << "--as=" << low;
+      EXPECT_TRUE(wanted_at(high)) << "--as=" << high;
+    });
   }
 };
 
 TEST_P(AddressSpaceSweep, EveryCapEndsWithADocumentedExit) {
   // Below the first edge no page is shown; from the second on the whole page is.
-  const std::uint64_t any_page = LowestCap(
-      kLowest, kHighest, [](const std::string& e) { return e == "the page" || e.rfind("the reader's error", 0) == 0; });
-  const std::uint64_t whole_page =
-      LowestCap(any_page - kStep, kHighest, [](const std::string& e) { return e == "the page"; });
+  const std::uint64_t any_page = LowestCap("host_any_page_cap", kLowest, kHighest, [](const std::string& e) {
+    return e == "the page" || e.rfind("the reader's error", 0) == 0;
+  });
+  const std::uint64_t whole_page = LowestCap("host_whole_page_cap", any_page - kStep, kHighest,
+                                             [](const std::string& e) { return e == "the page"; });
   ASSERT_FALSE(HasFailure());
   std::printf("any page from --as=%llu, the whole page from --as=%llu; steps of %llu\n",
               static_cast<unsigned long long>(any_page), static_cast<unsigned long long>(whole_page),
