@@ -14,6 +14,8 @@
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
+#include <poll.h>
+#include <signal.h>
 #include <stdatomic.h>
 #include <stddef.h>
 #include <stdint.h>
@@ -21,6 +23,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -197,6 +200,19 @@ _Noreturn static void Serve(int socket, char** envp) {
     if (fds[1] >= 0) close(fds[1]);
     Answer(socket, child);
     if (child < 0) continue;
+    // The socket stays quiet while the run lasts: when it closes, the test is gone, and so is the run.
+    const int child_fd = (int)syscall(SYS_pidfd_open, child, 0);
+    struct pollfd ends[2] = {{socket, POLLIN, 0}, {child_fd, POLLIN, 0}};
+    while (child_fd >= 0) {
+      const int ready = poll(ends, 2, -1);
+      if (ready < 0 && errno == EINTR) continue;
+      if (ready < 0 || ends[1].revents != 0) break;  // the child has ended: reaped below
+      if (ends[0].revents != 0) {
+        kill(child, SIGKILL);  // not reaped yet, so the pid is still the child's
+        break;
+      }
+    }
+    if (child_fd >= 0) close(child_fd);
     int status = 0;
     while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
