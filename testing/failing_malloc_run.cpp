@@ -176,7 +176,8 @@ class RunServers {
  private:
   static std::string Key(const std::string& preload, const std::string& program,
                          const std::vector<std::string>& environment) {
-    std::string key = preload + '\0' + program;
+    // A process forked from this one (a death test) starts servers of its own.
+    std::string key = std::to_string(getpid()) + '\0' + preload + '\0' + program;
     for (const auto& entry : environment) key += '\0' + entry;
     return key;
   }
