@@ -238,7 +238,7 @@ std::pair<std::size_t, std::size_t> Span(Region region, const Landmarks& marks) 
 }
 
 // One ctest test: a share of one region's points of one command, in one mode. The shares split each
-// region so that no test runs much longer than a minute.
+// region so that each test stays well under a minute on a busy machine.
 using SweepParam = std::tuple<Command, Region, bool /*from_nth*/, int /*share*/, int /*shares*/>;
 
 class ProcessSweep : public ::testing::TestWithParam<SweepParam> {};
@@ -290,7 +290,7 @@ std::vector<SweepParam> Shares(Region region, int shares) {
   return params;
 }
 
-INSTANTIATE_TEST_SUITE_P(SetUp, ProcessSweep, ::testing::ValuesIn(Shares(Region::kSetUp, 1)), Name);
-INSTANTIATE_TEST_SUITE_P(Command, ProcessSweep, ::testing::ValuesIn(Shares(Region::kCommand, 6)), Name);
+INSTANTIATE_TEST_SUITE_P(SetUp, ProcessSweep, ::testing::ValuesIn(Shares(Region::kSetUp, 2)), Name);
+INSTANTIATE_TEST_SUITE_P(Command, ProcessSweep, ::testing::ValuesIn(Shares(Region::kCommand, 12)), Name);
 
 }  // namespace

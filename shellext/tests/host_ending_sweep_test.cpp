@@ -39,7 +39,7 @@ constexpr std::uint64_t kStep = 4096;
 constexpr std::uint64_t kMargin = 64 * 1024;  // swept beyond each edge
 constexpr std::uint64_t kLowest = 1 << 20;    // the host cannot even be loaded under this cap
 constexpr std::uint64_t kHighest = std::uint64_t{512} << 20;
-constexpr int kCapParts = 4;
+constexpr int kCapParts = 8;
 constexpr int kAllocationParts = 2;
 constexpr int kMallocParts = 2;
 
