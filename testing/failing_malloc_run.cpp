@@ -120,8 +120,12 @@ class RunServer {
     const int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
     run = CollectProgram(
         out[0], err[0],
-        [pidfd] {
-          if (pidfd >= 0) syscall(SYS_pidfd_send_signal, pidfd, SIGKILL, nullptr, 0);
+        [pidfd, pid] {
+          if (pidfd >= 0) {
+            syscall(SYS_pidfd_send_signal, pidfd, SIGKILL, nullptr, 0);
+          } else {
+            kill(pid, SIGKILL);  // without pidfds (a kernel before 5.3)
+          }
         },
         [this] {
           int status = -1;
