@@ -16,15 +16,15 @@ function(tavorin_add_test name)
   # of times; without it ctest's default (scripts/test: 300 s) holds.
   # COST: ctest starts the tests of higher cost first, so a program of long sweeps (split into tests of
   # about a minute each) is spread over the cores from the start instead of holding up the end of a run.
-  cmake_parse_arguments(T "" "TIMEOUT;COST" "SOURCES;LIBS" ${ARGN})
-  set(timeout)
-  if(T_TIMEOUT)
-    set(timeout TIMEOUT ${T_TIMEOUT})
-  endif()
-  set(cost)
-  if(T_COST)
-    set(cost COST ${T_COST})
-  endif()
+  # PROCESSORS: the cores one test of this program keeps busy at once (its own threads, the programs it
+  # runs beside it), so that ctest -j N starts no more tests than the machine's cores can carry.
+  cmake_parse_arguments(T "" "TIMEOUT;COST;PROCESSORS" "SOURCES;LIBS" ${ARGN})
+  set(properties)
+  foreach(property TIMEOUT COST PROCESSORS)
+    if(T_${property})
+      list(APPEND properties ${property} ${T_${property}})
+    endif()
+  endforeach()
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest_main)
   gtest_discover_tests(${name}
@@ -32,6 +32,6 @@ function(tavorin_add_test name)
     WORKING_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}"
     PROPERTIES ENVIRONMENT
       "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:halt_on_error=1;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1;TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1"
-      ${timeout} ${cost}
+      ${properties}
     DISCOVERY_TIMEOUT 60)
 endfunction()

@@ -1,8 +1,10 @@
 #pragma once
 // Runs one of the project's programs built without the sanitizers as a child process with the C
 // allocator failing (testing/failing_malloc.c preloaded), and reads back how many allocations it
-// counted and whether one failed. Blocks the calling thread until the child has ended; calls from
-// several threads at once are safe (each run has its own count file).
+// counted and whether one failed. The program is loaded once per test process and forked at main for
+// each run (a server of runs, kept until this process ends), so that a sweep does not pay thousands of
+// times for starting it and loading its libraries. Blocks the calling thread until the child has ended;
+// calls from several threads at once are safe (each takes a server of its own and a count file).
 #include <cstddef>
 #include <string>
 #include <vector>

@@ -28,9 +28,23 @@ struct ProgramLimits {
   enum class Output { kCollected, kFullDisk, kHead, kClosed };
   Output output = Output::kCollected;
   std::size_t headBytes = 10;
+  // "NAME=value" entries given to the child on top of this process's environment (an entry replaces the
+  // variable of that name), so that a preloaded library or a test switch applies to the child only.
+  std::vector<std::string> environment;
 };
 
 // `argv[0]` is the program's path.
 ProgramRun RunProgram(const std::vector<std::string>& argv, const ProgramLimits& limits = {});
+
+// This process's environment with `entries` ("NAME=value") added, an entry replacing the variable of its
+// name.
+std::vector<std::string> EnvironmentWith(const std::vector<std::string>& entries);
+
+// The reading side of RunProgram, for a child started by other means (testing/failing_malloc_run.cpp):
+// reads `out` and `err`, the read ends of the child's output pipes (`out` -1: none), to their ends and
+// closes them, calls `kill_child` when the limit passes or `stopWhen` says so, then takes the child's wait
+// status (-1: none) from `wait_child`.
+ProgramRun CollectProgram(int out, int err, const std::function<void()>& kill_child,
+                          const std::function<int()>& wait_child, const ProgramLimits& limits);
 
 }  // namespace testing_support

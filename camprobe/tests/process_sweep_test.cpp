@@ -24,6 +24,7 @@
 #include "testing/camera_script.hpp"
 #include "testing/failing_malloc_run.hpp"
 #include "testing/fake_camera.hpp"
+#include "testing/shared_edge.hpp"
 
 namespace {
 
@@ -182,17 +183,15 @@ class CameraProcess {
   static int Rank(const FailingMallocRun& ended) { return ended.run.exitCode == 0 ? 1000 : ended.run.exitCode; }
 
   // The first point from which failing every allocation ends the run at a step of `rank` or later, within
-  // [low, high).
-  std::size_t FirstFrom(const Command& command, int rank, std::size_t low, std::size_t high) const {
-    while (low < high) {
-      const std::size_t middle = low + (high - low) / 2;
-      if (Rank(Run(command, {middle, true})) >= rank) {
-        high = middle;
-      } else {
-        low = middle + 1;
-      }
-    }
-    return low;
+  // [low, high), found once for all the tests of the command (testing/shared_edge.hpp) under `name`.
+  std::size_t FirstFrom(const Command& command, const std::string& name, int rank, std::size_t low,
+                        std::size_t high) const {
+    return testing_support::SharedLowestWanted(
+        std::string("camprobe_") + command.name + "_" + name, low, high, 1,
+        [&](std::size_t from) {
+          return Rank(Run(command, {from, true})) >= rank;
+        },
+        [] {});
   }
 
   Landmarks Find(const Command& command) const {
@@ -201,9 +200,9 @@ class CameraProcess {
     EXPECT_EQ(clean.run.exitCode, 0) << clean.run.out << clean.run.err;
     EXPECT_TRUE(clean.counted);
     marks.total = clean.allocations;
-    marks.setUpStart = FirstFrom(command, 4, 1, marks.total);
-    marks.setUpEnd = FirstFrom(command, 5, marks.setUpStart, marks.total);
-    marks.commandStart = FirstFrom(command, command.code, marks.setUpEnd, marks.total);
+    marks.setUpStart = FirstFrom(command, "set_up_start", 4, 1, marks.total);
+    marks.setUpEnd = FirstFrom(command, "set_up_end", 5, marks.setUpStart, marks.total);
+    marks.commandStart = FirstFrom(command, "command_start", command.code, marks.setUpEnd, marks.total);
     return marks;
   }
 
@@ -213,7 +212,7 @@ class CameraProcess {
   std::string start_error_;
 };
 
-// The landmarks of each command, found once per process.
+// The landmarks of each command, taken once per process.
 Landmarks LandmarksOf(const CameraProcess& camera, const Command& command) {
   static std::mutex mutex;
   static std::map<std::string, Landmarks> found;
@@ -239,7 +238,7 @@ std::pair<std::size_t, std::size_t> Span(Region region, const Landmarks& marks) 
 }
 
 // One ctest test: a share of one region's points of one command, in one mode. The shares split each
-// region so that no test runs much longer than a minute.
+// region so that each test stays well under a minute on a busy machine.
 using SweepParam = std::tuple<Command, Region, bool /*from_nth*/, int /*share*/, int /*shares*/>;
 
 class ProcessSweep : public ::testing::TestWithParam<SweepParam> {};
@@ -291,7 +290,7 @@ std::vector<SweepParam> Shares(Region region, int shares) {
   return params;
 }
 
-INSTANTIATE_TEST_SUITE_P(SetUp, ProcessSweep, ::testing::ValuesIn(Shares(Region::kSetUp, 1)), Name);
-INSTANTIATE_TEST_SUITE_P(Command, ProcessSweep, ::testing::ValuesIn(Shares(Region::kCommand, 6)), Name);
+INSTANTIATE_TEST_SUITE_P(SetUp, ProcessSweep, ::testing::ValuesIn(Shares(Region::kSetUp, 2)), Name);
+INSTANTIATE_TEST_SUITE_P(Command, ProcessSweep, ::testing::ValuesIn(Shares(Region::kCommand, 12)), Name);
 
 }  // namespace

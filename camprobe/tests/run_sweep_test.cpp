@@ -125,7 +125,7 @@ const Command kCommands[] = {
      16,
      "SetNetworkInterfaces failed",
      1},
-    {"PullMessages", {"--PullMessages"}, {kEvent, kEvent}, 19, "PullMessages failed", 6},
+    {"PullMessages", {"--PullMessages"}, {kEvent, kEvent}, 19, "PullMessages failed", 12},
     {"SystemReboot", {"--SystemReboot"}, {"Rebooting in 30 seconds"}, 22, "Failed to SystemReboot", 1},
 };
 

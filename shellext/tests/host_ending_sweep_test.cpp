@@ -7,7 +7,7 @@
 //   page's worker cannot start there) to just above the lowest cap that shows the whole page (the reader's
 //   thread starts from there on). Near each of those edges a thread's stack no longer fits while the
 //   program still runs, and what the failed start needs then may fail too. The edges move with the build
-//   and the machine, so each test finds them by bisection first.
+//   and the machine, so they are found by bisection first, once for all the parts (shared_edge.hpp).
 // - With each allocation of the host's main thread failing in turn (the page's dialog among them).
 // - With every allocation of the process from the nth on failing (the C allocator preloaded; the host
 //   built without sanitizers), for each n in turn.
@@ -26,8 +26,10 @@
 #include "shellext/file/file_read.hpp"
 #include "shellext/tests/sample_page.hpp"
 #include "testing/capture_stdout.hpp"
+#include "testing/failing_malloc_run.hpp"
 #include "testing/program_run.hpp"
 #include "testing/recording_file_samples.hpp"
+#include "testing/shared_edge.hpp"
 
 namespace {
 
@@ -37,7 +39,7 @@ constexpr std::uint64_t kStep = 4096;
 constexpr std::uint64_t kMargin = 64 * 1024;  // swept beyond each edge
 constexpr std::uint64_t kLowest = 1 << 20;    // the host cannot even be loaded under this cap
 constexpr std::uint64_t kHighest = std::uint64_t{512} << 20;
-constexpr int kCapParts = 4;
+constexpr int kCapParts = 8;
 constexpr int kAllocationParts = 2;
 constexpr int kMallocParts = 2;
 
@@ -165,26 +167,25 @@ class AddressSpaceSweep : public HostEndingSweep {
   }
 
   // The lowest cap (in steps) whose run ends as `wanted` says, between a cap that does not and one that
-  // does. Far below the window the program cannot even be loaded (the dynamic loader's error), so these
-  // runs are not held to the host's endings.
+  // does, shared by the parts under `name`. Far below the window the program cannot even be loaded (the
+  // dynamic loader's error), so these runs are not held to the host's endings.
   template <class Wanted>
-  std::uint64_t LowestCap(std::uint64_t low, std::uint64_t high, Wanted wanted) {
-    EXPECT_FALSE(wanted(Classify(Run(low)))) << "--as=" << low;
-    EXPECT_TRUE(wanted(Classify(Run(high)))) << "--as=" << high;
-    while (high - low > kStep) {
-      const std::uint64_t middle = (low + (high - low) / 2) / kStep * kStep;
-      (wanted(Classify(Run(middle))) ? high : low) = middle;
-    }
-    return high;
+  std::uint64_t LowestCap(const std::string& name, std::uint64_t low, std::uint64_t high, Wanted wanted) {
+    const auto wanted_at = [&](std::uint64_t cap) { return wanted(Classify(Run(cap))); };
+    return testing_support::SharedLowestWanted(name, low, high, kStep, wanted_at, [&] {
+      EXPECT_FALSE(wanted_at(low)) << "--as=" << low;
+      EXPECT_TRUE(wanted_at(high)) << "--as=" << high;
+    });
   }
 };
 
 TEST_P(AddressSpaceSweep, EveryCapEndsWithADocumentedExit) {
   // Below the first edge no page is shown; from the second on the whole page is.
-  const std::uint64_t any_page = LowestCap(
-      kLowest, kHighest, [](const std::string& e) { return e == "the page" || e.rfind("the reader's error", 0) == 0; });
-  const std::uint64_t whole_page =
-      LowestCap(any_page - kStep, kHighest, [](const std::string& e) { return e == "the page"; });
+  const std::uint64_t any_page = LowestCap("host_any_page_cap", kLowest, kHighest, [](const std::string& e) {
+    return e == "the page" || e.rfind("the reader's error", 0) == 0;
+  });
+  const std::uint64_t whole_page = LowestCap("host_whole_page_cap", any_page - kStep, kHighest,
+                                             [](const std::string& e) { return e == "the page"; });
   ASSERT_FALSE(HasFailure());
   std::printf("any page from --as=%llu, the whole page from --as=%llu; steps of %llu\n",
               static_cast<unsigned long long>(any_page), static_cast<unsigned long long>(whole_page),
@@ -201,10 +202,9 @@ class AllocationSweep : public HostEndingSweep {
   testing_support::ProgramRun Run(std::uint64_t nth, std::uint64_t* counted = nullptr, bool* failed = nullptr) {
     testing_support::ProgramLimits limits;
     limits.limit = 30s;
+    limits.environment = {"TAVORIN_FAIL_ALLOCATION=" + std::to_string(nth)};
     testing_support::ProgramRun run =
-        testing_support::RunProgram({"/usr/bin/env", "TAVORIN_FAIL_ALLOCATION=" + std::to_string(nth),
-                                     TAVORIN_SHELL_HOST_FAILING_NEW, "--timeout", "10", path_},
-                                    limits);
+        testing_support::RunProgram({TAVORIN_SHELL_HOST_FAILING_NEW, "--timeout", "10", path_}, limits);
     const std::size_t at = run.err.rfind(kCountLine);
     EXPECT_NE(at, std::string::npos) << "the run did not end by returning from main";
     if (at != std::string::npos) {
@@ -238,22 +238,15 @@ class MallocFromSweep : public HostEndingSweep {
  protected:
   // The run with every allocation from the nth on failing (0: none); `counted`: the allocations counted.
   testing_support::ProgramRun Run(std::uint64_t nth, std::uint64_t* counted = nullptr) {
-    const std::string count_file = dir_.Path() + "/count";
     testing_support::ProgramLimits limits;
     limits.limit = 30s;
-    testing_support::ProgramRun run = testing_support::RunProgram(
-        {"/usr/bin/env", std::string("LD_PRELOAD=") + FAILING_MALLOC_PATH, "FAILING_MALLOC_NTH=" + std::to_string(nth),
-         "FAILING_MALLOC_FROM=1", "FAILING_MALLOC_COUNT=" + count_file, TAVORIN_SHELL_HOST_PLAIN_PATH, "--timeout",
-         "10", path_},
-        limits);
+    const testing_support::FailingMallocRun run = testing_support::RunWithFailingMalloc(
+        FAILING_MALLOC_PATH, {TAVORIN_SHELL_HOST_PLAIN_PATH, "--timeout", "10", path_}, {nth, true}, limits);
     if (counted != nullptr) {
-      std::FILE* file = std::fopen(count_file.c_str(), "r");
-      unsigned long long n = 0;
-      EXPECT_TRUE(file != nullptr && std::fscanf(file, "%llu", &n) == 1) << "no count in " << count_file;
-      if (file != nullptr) std::fclose(file);
-      *counted = n;
+      EXPECT_TRUE(run.counted) << "no count";
+      *counted = run.allocations;
     }
-    return run;
+    return run.run;
   }
 };
 

@@ -36,11 +36,11 @@ struct SweepRun {
 
 // The host with its `nth` allocation failing; it ends by itself or is killed after 30 s.
 SweepRun RunFailing(const std::vector<std::string>& args, std::size_t nth) {
-  std::vector<std::string> argv = {"/usr/bin/env", "TAVORIN_FAIL_ALLOCATION=" + std::to_string(nth),
-                                   TAVORIN_SHELL_HOST_FAILING_NEW};
+  std::vector<std::string> argv = {TAVORIN_SHELL_HOST_FAILING_NEW};
   argv.insert(argv.end(), args.begin(), args.end());
   testing_support::ProgramLimits limits;
   limits.limit = 30s;
+  limits.environment = {"TAVORIN_FAIL_ALLOCATION=" + std::to_string(nth)};
   const testing_support::ProgramRun run = testing_support::RunProgram(argv, limits);
   SweepRun sweep{run.exitCode, run.out, run.err};
   const std::string prefix = "failing-new: ";

@@ -1,7 +1,7 @@
 // Whole runs of the program with their allocations failing in turn, against the fake server: in this
 // process as main makes them (RunCommand: the I/O threads, the connection, the chain and the tear-down),
 // and as processes of their own under a failing C allocator. Every run ends once, with one last line and
-// the exit code of the step that failed. Each sweep is split into tests of about a minute at most.
+// the exit code of the step that failed. Each sweep is split into tests of well under a minute.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -307,7 +307,7 @@ constexpr std::size_t kTail = 560;
 constexpr std::size_t kTailRounds = 2;
 constexpr std::size_t kLastSingles = 100;
 constexpr std::size_t kPoints = 2 * kSpread + kFromPoints + kTail * kTailRounds + kLastSingles;
-// Each ctest test runs this many of a command's points at most (about a minute on a slow machine).
+// Each ctest test runs this many of a command's points at most (well under a minute on a slow machine).
 constexpr std::size_t kPointsPerTest = 210;
 constexpr std::size_t kSlices = (kPoints + kPointsPerTest - 1) / kPointsPerTest;
 

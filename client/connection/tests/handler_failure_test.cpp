@@ -25,6 +25,7 @@
 #include "testing/fake_server.hpp"
 #include "testing/proxy_fake.hpp"
 #include "testing/raw_peer.hpp"
+#include "testing/sweep_part.hpp"
 #include "utility/io_service_pool.hpp"
 
 namespace tavorin::client {
@@ -482,7 +483,12 @@ TEST_F(HandlerFailure, EveryAllocationOfAProxyHandshakeEndsTheConnectOnce) {
 // then fails its steps where it may have no memory to queue a reason: the connect still ends once, soon
 // and with the cause (never by waiting for an answer whose bytes OpenSSL dropped, nor as a success whose
 // bytes never left), and so does every request issued on it.
-TEST_F(HandlerFailure, OpensslFailingFromAPointOfTheConnectOnEndsItOnceWithTheCause) {
+// Split into parts over the points, each a test of its own.
+class OpensslFailingFromAPointOfTheConnectOn : public HandlerFailure,
+                                               public ::testing::WithParamInterface<testing_support::SweepPart> {};
+
+TEST_P(OpensslFailingFromAPointOfTheConnectOn, EndsItOnceWithTheCause) {
+  const testing_support::SweepPart& part = GetParam();
   ASSERT_TRUE(failing_openssl::Routed());
   const auto life = [&](std::size_t from, bool& timed_out) {
     auto client = std::make_shared<SweepClient>(pool_.GetIoService(), nullptr);
@@ -519,13 +525,16 @@ TEST_F(HandlerFailure, OpensslFailingFromAPointOfTheConnectOnEndsItOnceWithTheCa
   bool timed_out = false;
   const std::size_t clean = life(std::numeric_limits<std::size_t>::max(), timed_out);
   ASSERT_GT(clean, 0U);
-  for (std::size_t from = 1; from <= clean && !HasFailure(); ++from) {
+  for (std::size_t from = part.First(); from <= clean && !HasFailure(); from = part.Next(from)) {
     SCOPED_TRACE("OpenSSL allocations fail from the " + std::to_string(from) + "th of " + std::to_string(clean));
     life(from, timed_out);
     EXPECT_FALSE(timed_out) << "the connect waited for its time-out";
   }
   std::printf("OpenSSL allocations of a clean connect and request: %zu\n", clean);
 }
+
+INSTANTIATE_TEST_SUITE_P(HandlerFailure, OpensslFailingFromAPointOfTheConnectOn,
+                         ::testing::ValuesIn(testing_support::SplitSweep(3)), testing_support::SweepPartName());
 
 // OpenSSL cannot make the TLS context (no memory): the client is made all the same, a TLS connect
 // reports why, ConfigureTls reports it as its error, and once memory is back ConfigureTls makes one.
