@@ -46,19 +46,24 @@ struct Services {
     step = FixedStep(ExitCode::kDeviceThreadFailed);
     const std::string base = "http://" + settings.address;
     device.emplace("main::device", hooks);
-    if (Init(device->thread, proxy, base + "/onvif/device_service", settings) != 0) return Exit(step.code);
+    if (const int code = Init(device->thread, proxy, base + "/onvif/device_service", settings, step)) return code;
     step = FixedStep(ExitCode::kMediaThreadFailed);
     media.emplace("main::media", hooks);
-    if (Init(media->thread, proxy, base + "/onvif/media", settings) != 0) return Exit(step.code);
+    if (const int code = Init(media->thread, proxy, base + "/onvif/media", settings, step)) return code;
     step = FixedStep(ExitCode::kEventThreadFailed);
     event.emplace("main::event", hooks);
-    if (Init(event->thread, proxy, base + "/onvif/services", settings) != 0) return Exit(step.code);
+    if (const int code = Init(event->thread, proxy, base + "/onvif/services", settings, step)) return code;
     return static_cast<int>(ExitCode::kSuccess);
   }
 
+  // Starts one client thread; 0, or the code of `step` with its line. libcurl makes no multi handle only
+  // for want of memory, so that result ends the step with its reason, as a throw of std::bad_alloc would.
   template <class Thread>
-  static int Init(Thread& thread, const sock::ProxyParams& proxy, const std::string& url, const Settings& settings) {
-    return thread.Init(std::int64_t{0}, proxy, url, settings.username, settings.password, 0, false, false);
+  static int Init(Thread& thread, const sock::ProxyParams& proxy, const std::string& url, const Settings& settings,
+                  const Step& step) {
+    const int result = thread.Init(std::int64_t{0}, proxy, url, settings.username, settings.password, 0, false, false);
+    if (result == 0) return 0;
+    return result == onvif::kInitNoMultiHandle ? Fail(step, "std::bad_alloc") : Exit(step.code);
   }
 
   // The normal end: media, device, event, each thread stopped and its client torn down.

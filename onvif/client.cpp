@@ -414,7 +414,7 @@ int Client::Init(std::optional<std::int64_t> timeOffset, const sock::ProxyParams
   // run Update on an executor thread.
   std::lock_guard<lockscope::Mutex> lock(*mutex_);
   multi_ = curl_multi_init();
-  if (!multi_) return 2;
+  if (!multi_) return kInitNoMultiHandle;
   if (executor_) timer_ = std::make_shared<PollTimer>(executor_);
   if (timeOffset) timeOffset_ = *timeOffset;
   proxyParams_ = proxyParams;

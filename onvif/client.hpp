@@ -71,6 +71,10 @@ inline constexpr const char* kSendFailedMessage = "Client::SendCommand() failed"
 // clang cannot evaluate a string's capacity at compile time).
 inline constexpr const char* kOutOfMemoryMessage = "Out of memory";
 
+// Client::Init's result when libcurl could not make the client's multi handle, which it fails to do only
+// for want of memory.
+inline constexpr int kInitNoMultiHandle = 2;
+
 // Library start: OpenSSL backend and global initialisation of libcurl, and a check that OpenSSL's own
 // set-up went through (utility::OpenSslSetUp). 0 success, 1 failure (nothing is left to undo).
 int Init();
@@ -185,7 +189,8 @@ class Client : public std::enable_shared_from_this<Client> {
 
   virtual ~Client();
 
-  // 0 success, 1 empty address, 2 no libcurl multi handle. Expects a new or destroyed client.
+  // 0 success, 1 empty address, kInitNoMultiHandle (2) no libcurl multi handle. Expects a new or
+  // destroyed client.
   virtual int Init(std::optional<std::int64_t> timeOffset, const sock::ProxyParams& proxyParams,
                    const std::string& address, const std::string& userName, const std::string& password,
                    std::int32_t maxConcurrent, bool noWsSecurity, bool connectionClose);

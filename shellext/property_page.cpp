@@ -168,11 +168,15 @@ void FillTree(HWND window, PropertyPageData& data) noexcept {
     }
     const int code = i < data.readers.size() ? ResultOf(data.readers[i]) : kNoResult;
     if (code == file::kPassphraseMissing) {
-      InsertItem(tree, file_item, "Encrypted file");
+      if (InsertItem(tree, file_item, "Encrypted file") == nullptr) {
+        ShowStatus(window, "FAILED to add encrypted file item");
+      }
     } else if (code != file::kReadOk) {
       char text[64];
       std::snprintf(text, sizeof text, "Failed to open file error: %d", code);
-      InsertItem(tree, file_item, text);
+      if (InsertItem(tree, file_item, text) == nullptr) {
+        ShowStatus(window, "FAILED to add file error item");
+      }
     } else {
       for (const file::DEVICE& device : data.readers[i].first->devices_) AddDevice(window, tree, file_item, device);
     }

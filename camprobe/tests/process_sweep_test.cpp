@@ -1,8 +1,9 @@
 // Whole camprobe processes, built without the sanitizers, against the fake camera on loopback with the C
 // allocator failing (testing/failing_malloc.c, preloaded): so OpenSSL's and libcurl's own allocations
 // fail too, not only those of operator new. Each command is swept over libcurl's and OpenSSL's set-up,
-// over its own step (the first WS-Security nonce, the request and its reply) and over the tail of the
-// run, failing one allocation, then every allocation from a point on. Every run ends within its bound,
+// over the end of each client thread's start (libcurl's multi handle, the thread), over its own step (the
+// first WS-Security nonce, the request and its reply) and over the tail of the run, failing one
+// allocation, then every allocation from a point on. Every run ends within its bound,
 // never by a signal, with the command's complete output or one last line that matches its exit code,
 // and whose reason, where the program gives one, is the want of memory that was injected.
 #include <gtest/gtest.h>
@@ -100,9 +101,13 @@ bool LineOfCode(const Command& command, int code, const std::string& line) {
       return line == "onvif::Init() failed";
     case 5:
     case 6:
-    case 7:
-      return StepEnding(
-          line, std::string("onvif::ClientThread<onvif::device::") + kThreads[code - 5] + ">::Init() failed", true);
+    case 7: {
+      // A client thread starts unless memory or a thread is wanting, and its line names which (the system
+      // refuses a thread it has no memory for as a resource temporarily unavailable).
+      const std::string step =
+          std::string("onvif::ClientThread<onvif::device::") + kThreads[code - 5] + ">::Init() failed";
+      return StepEnding(line, step, false) || line == step + ": Resource temporarily unavailable";
+    }
     case 8:
       return MemoryErrorText(line) || StepEnding(line, "GetSystemDateAndTime failed", false);
     default:
@@ -151,6 +156,7 @@ struct Landmarks {
   std::size_t total = 0;         // a clean run
   std::size_t setUpStart = 0;    // the first point in onvif::Init (libcurl's and OpenSSL's set-up)
   std::size_t setUpEnd = 0;      // the first point after it
+  std::size_t mediaStart = 0;    // the first point after the device client's thread has started
   std::size_t commandStart = 0;  // the first point in the command's step
 };
 
@@ -202,7 +208,8 @@ class CameraProcess {
     marks.total = clean.allocations;
     marks.setUpStart = FirstFrom(command, "set_up_start", 4, 1, marks.total);
     marks.setUpEnd = FirstFrom(command, "set_up_end", 5, marks.setUpStart, marks.total);
-    marks.commandStart = FirstFrom(command, "command_start", command.code, marks.setUpEnd, marks.total);
+    marks.mediaStart = FirstFrom(command, "media_start", 6, marks.setUpEnd, marks.total);
+    marks.commandStart = FirstFrom(command, "command_start", command.code, marks.mediaStart, marks.total);
     return marks;
   }
 
@@ -224,17 +231,42 @@ Landmarks LandmarksOf(const CameraProcess& camera, const Command& command) {
 
 // The parts of a run that are swept, each at every point.
 enum class Region {
-  kSetUp,    // onvif::Init: libcurl's and OpenSSL's set-up, with a margin on each side
-  kCommand,  // the command's step (its WS-Security nonce, the request, the reply) and the tail of the run
+  kSetUp,         // onvif::Init: libcurl's and OpenSSL's set-up, with a margin on each side
+  kThreadStarts,  // the end of the device client thread's start, and the media and event threads' starts
+  kCommand,       // the command's step (its WS-Security nonce, the request, the reply) and the tail of the run
 };
 
-void PrintTo(Region region, std::ostream* out) { *out << (region == Region::kSetUp ? "set-up" : "command"); }
+const char* RegionName(Region region) {
+  switch (region) {
+    case Region::kSetUp:
+      return "SetUp";
+    case Region::kThreadStarts:
+      return "ThreadStarts";
+    case Region::kCommand:
+      break;
+  }
+  return "Command";
+}
 
-// The points of `region` in a run with these landmarks, first to last (inclusive).
-std::pair<std::size_t, std::size_t> Span(Region region, const Landmarks& marks) {
-  if (region == Region::kSetUp) return {marks.setUpStart > 20 ? marks.setUpStart - 20 : 1, marks.setUpEnd + 20};
+void PrintTo(Region region, std::ostream* out) { *out << RegionName(region); }
+
+// The points of `region` in a run with these landmarks, in ascending order.
+std::vector<std::size_t> Points(Region region, const Landmarks& marks) {
+  const auto span = [](std::size_t first, std::size_t last) {
+    std::vector<std::size_t> points;
+    for (std::size_t point = std::max<std::size_t>(first, 1); point <= last; ++point) points.push_back(point);
+    return points;
+  };
+  if (region == Region::kSetUp) return span(marks.setUpStart > 20 ? marks.setUpStart - 20 : 1, marks.setUpEnd + 20);
+  // A thread's start ends with its client's Init (libcurl's multi handle) and the thread itself. The
+  // device client's ends just before the media client's making begins; the media and event clients are
+  // made and started after it, and the command's step follows. (Each client's making before its start,
+  // which compiles its expressions, is long and alike for the three.)
+  if (region == Region::kThreadStarts) {
+    return span(marks.mediaStart > 40 ? marks.mediaStart - 40 : 1, marks.commandStart - 1);
+  }
   // The threads' allocations vary a little from run to run (polls, timing): a margin past the count.
-  return {marks.commandStart, marks.total + marks.total / 50 + 20};
+  return span(marks.commandStart, marks.total + marks.total / 50 + 20);
 }
 
 // One ctest test: a share of one region's points of one command, in one mode. The shares split each
@@ -250,14 +282,17 @@ TEST_P(ProcessSweep, EveryRunEndsWithOneLineOfItsCode) {
   const Landmarks marks = LandmarksOf(camera, command);
   ASSERT_FALSE(HasFailure());
   ASSERT_LT(marks.setUpStart, marks.setUpEnd);
-  ASSERT_LT(marks.setUpEnd, marks.commandStart);
-  const auto [first, last] = Span(region, marks);
-  const std::size_t count = last - first + 1;
-  const std::size_t begin = first + count * static_cast<std::size_t>(share) / static_cast<std::size_t>(shares);
-  const std::size_t end = first + count * static_cast<std::size_t>(share + 1) / static_cast<std::size_t>(shares);
+  ASSERT_LT(marks.setUpEnd, marks.mediaStart);
+  ASSERT_LT(marks.mediaStart, marks.commandStart);
+  const std::vector<std::size_t> points = Points(region, marks);
+  const std::size_t count = points.size();
+  const std::size_t begin = count * static_cast<std::size_t>(share) / static_cast<std::size_t>(shares);
+  const std::size_t end = count * static_cast<std::size_t>(share + 1) / static_cast<std::size_t>(shares);
+  ASSERT_LT(begin, end);
   const bool trace = std::getenv("CAMPROBE_SWEEP_TRACE") != nullptr;
   std::map<std::string, int> endings;
-  for (std::size_t nth = begin; nth < end; ++nth) {
+  for (std::size_t index = begin; index < end; ++index) {
+    const std::size_t nth = points[index];
     SCOPED_TRACE(std::string(command.name) + (from_nth ? ", every allocation from " : ", allocation ") +
                  std::to_string(nth) + " of " + std::to_string(marks.total));
     const FailingMallocRun run = camera.Run(command, {nth, from_nth});
@@ -269,15 +304,18 @@ TEST_P(ProcessSweep, EveryRunEndsWithOneLineOfItsCode) {
   }
   std::string seen;
   for (const auto& [line, times] : endings) seen += "\n  " + line + ": " + std::to_string(times);
-  std::printf("%s, %s %zu-%zu (set-up %zu-%zu, command from %zu, %zu in a clean run); endings:%s\n", command.name,
-              from_nth ? "every allocation from" : "allocation", begin, end - 1, marks.setUpStart, marks.setUpEnd - 1,
-              marks.commandStart, marks.total, seen.c_str());
+  std::printf(
+      "%s, %s %s points %zu-%zu (set-up %zu-%zu, media from %zu, command from %zu, %zu in a clean run); "
+      "endings:%s\n",
+      command.name, RegionName(region), from_nth ? "every allocation from" : "allocation", points[begin],
+      points[end - 1], marks.setUpStart, marks.setUpEnd - 1, marks.mediaStart, marks.commandStart, marks.total,
+      seen.c_str());
 }
 
 std::string Name(const ::testing::TestParamInfo<SweepParam>& info) {
   const auto& [command, region, from_nth, share, shares] = info.param;
-  return std::string(command.name) + (region == Region::kSetUp ? "_SetUp" : "_Command") +
-         (from_nth ? "_From_" : "_Single_") + std::to_string(share + 1) + "of" + std::to_string(shares);
+  return std::string(command.name) + "_" + RegionName(region) + (from_nth ? "_From_" : "_Single_") +
+         std::to_string(share + 1) + "of" + std::to_string(shares);
 }
 
 std::vector<SweepParam> Shares(Region region, int shares) {
@@ -291,6 +329,7 @@ std::vector<SweepParam> Shares(Region region, int shares) {
 }
 
 INSTANTIATE_TEST_SUITE_P(SetUp, ProcessSweep, ::testing::ValuesIn(Shares(Region::kSetUp, 2)), Name);
+INSTANTIATE_TEST_SUITE_P(ThreadStarts, ProcessSweep, ::testing::ValuesIn(Shares(Region::kThreadStarts, 2)), Name);
 INSTANTIATE_TEST_SUITE_P(Command, ProcessSweep, ::testing::ValuesIn(Shares(Region::kCommand, 12)), Name);
 
 }  // namespace

@@ -152,9 +152,10 @@ std::string StepOf(const Command& command, const std::string& line, int code) {
     case 6:
     case 7: {
       static const char* const kThreads[] = {"DeviceClient", "MediaClient", "EventClient"};
+      // A client thread that cannot start names why (no memory, no thread); its line never stands alone.
       const std::string step =
           std::string("onvif::ClientThread<onvif::device::") + kThreads[code - 5] + ">::Init() failed";
-      return line == step ? step : threw(step) ? step + " (reason)" : "";
+      return threw(step) ? step + " (reason)" : "";
     }
     case 8:
       return library("GetSystemDateAndTime failed");

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cctype>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -107,17 +108,44 @@ bool IsNoMemory(unsigned long code) noexcept {
   return ERR_SYSTEM_ERROR(code) ? reason == ENOMEM : reason == ERR_R_MALLOC_FAILURE;
 }
 
-// The reason of a failed read, when it is that memory ran out (inside OpenSSL while it read a record,
-// or in the socket layer): std::bad_alloc, as a throw there reports it. Empty for every other failure,
-// a connection that closed among them. OpenSSL reports a failure of its own with no reason queued
-// (asio's unspecified_system_error) when it had no memory left to queue one: the stream talks to
-// OpenSSL through a memory pair, so no system call of OpenSSL's can fail there.
+// Whether OpenSSL's error queue of the calling thread holds a want of memory; empties it. Boost.Asio
+// reports a failed TLS step with the first error OpenSSL queued and leaves the others there, and OpenSSL
+// often queues the malloc failure beneath a reason of its own ("internal error", "fetch failed", "invalid
+// certificate") that names what could not be done for want of it.
+bool QueuedNoMemory() noexcept {
+  bool no_memory = false;
+  while (const unsigned long code = ERR_get_error()) {
+    if (IsNoMemory(code)) no_memory = true;
+  }
+  return no_memory;
+}
+
+// Whether the C allocator, which OpenSSL uses, gives a small block now. Many of OpenSSL's allocations
+// that fail queue no malloc failure at all, only what could not be done for want of it ("internal
+// error", "EVP lib", "BUF lib", "not able to copy ctx"): a TLS step that failed so while the process has
+// no memory left failed for want of it.
+bool MemoryLeft() noexcept {
+  void* volatile block = std::malloc(64);  // volatile: the compiler may not fold the probe away
+  const bool left = block != nullptr;
+  std::free(block);
+  return left;
+}
+
+// The reason of a failed TLS or socket step (a read among them), when it is that memory ran out (inside
+// OpenSSL, or in the socket layer): std::bad_alloc, as a throw there reports it. Empty for every other
+// failure, a connection that closed among them. OpenSSL reports a failure of its own with no reason
+// queued (asio's unspecified_system_error) when it had no memory left to queue one: the stream talks to
+// OpenSSL through a memory pair, so no system call of OpenSSL's can fail there. Called where the step's
+// failure is handled, on the thread that handles it, so that OpenSSL's queue still holds what the step
+// left there.
 boost::system::error_code NoMemoryReason(const boost::system::error_code& error) noexcept {
-  const bool no_memory = (error.category() == boost::asio::error::get_ssl_category() &&
-                          IsNoMemory(static_cast<unsigned long>(error.value()))) ||
-                         error == boost::asio::ssl::error::unspecified_system_error ||
-                         error == errc::not_enough_memory ||
-                         error == utility::MakeErrorCode(utility::Thrown::kBadAlloc);
+  const bool from_openssl = error.category() == boost::asio::error::get_ssl_category();
+  // Read whatever the first error says, so that nothing of this step is left for a later one to find.
+  const bool queued = from_openssl && QueuedNoMemory();
+  const bool no_memory =
+      (from_openssl && (IsNoMemory(static_cast<unsigned long>(error.value())) || queued || !MemoryLeft())) ||
+      error == boost::asio::ssl::error::unspecified_system_error || error == errc::not_enough_memory ||
+      error == utility::MakeErrorCode(utility::Thrown::kBadAlloc);
   return no_memory ? utility::MakeErrorCode(utility::Thrown::kBadAlloc) : boost::system::error_code();
 }
 
@@ -606,11 +634,13 @@ void Client::CompleteConnect(ConnectAttempt& attempt, const boost::system::error
   }
   if (attempt.reported.exchange(true)) return;
   if (attempt.deadline) attempt.deadline->cancel();
-  if (error) {
-    attempt.result = error;
+  // A step that failed for want of memory says so, whichever layer failed it and however it named that.
+  const auto reason = error ? NoMemoryOr(error, error) : error;
+  if (reason) {
+    attempt.result = reason;
     attempt.failed.store(true, std::memory_order_release);
   }
-  RunCompletion(attempt.completion, error);
+  RunCompletion(attempt.completion, reason);
 }
 
 void Client::HandleConnect(const boost::system::error_code& error, const std::shared_ptr<sock::ConnectionBlock>& block,
@@ -718,9 +748,11 @@ void Client::HandleConnect(const boost::system::error_code& error, const std::sh
     const auto late = weak_attempt.lock();
     if (!late || late->reported.load()) return;
     // Reported before the tear-down, whose aborted handshake or read would otherwise report itself first.
-    const auto timed_out = errc::make_error_code(errc::timed_out);
-    CompleteConnect(*late, timed_out);
-    if (auto self = weak.lock()) self->Fail(timed_out, late->socket, nullptr);
+    // A wait that ends while the process has no memory left is OpenSSL's lost answer, not a silent peer.
+    const auto reason =
+        MemoryLeft() ? errc::make_error_code(errc::timed_out) : utility::MakeErrorCode(utility::Thrown::kBadAlloc);
+    CompleteConnect(*late, reason);
+    if (auto self = weak.lock()) self->Fail(reason, late->socket, nullptr);
   });
   Launch(
       attempt->socket, attempt,
@@ -735,8 +767,7 @@ void Client::HandleConnect(const boost::system::error_code& error, const std::sh
 void Client::SendUpgradeRequest(const boost::system::error_code& error,
                                 const std::shared_ptr<ConnectAttempt>& attempt) {
   if (error) {
-    // A handshake that failed for want of memory says so, as a throw there would.
-    CompleteConnect(*attempt, NoMemoryOr(error, error));
+    CompleteConnect(*attempt, error);
     return;
   }
   if (SSL_is_init_finished(attempt->stream->native_handle()) != 1) {
@@ -751,7 +782,7 @@ void Client::SendUpgradeRequest(const boost::system::error_code& error,
       attempt->socket, attempt,
       [this, attempt, request](const boost::system::error_code& write_error, std::size_t written) {
         if (write_error) {
-          CompleteConnect(*attempt, NoMemoryOr(write_error, write_error));
+          CompleteConnect(*attempt, write_error);
           return;
         }
         if (written < request->size()) {

@@ -130,9 +130,12 @@ class Client : public std::enable_shared_from_this<Client> {
   // block suppresses it (sock::CancelConnect), on a thread of the io context, never with the client
   // mutex held: with a success code once the connection can carry frames, or with the failure. A TLS
   // connect without a TLS context (OpenSSL could not make one) fails with the reason it could not; one
-  // whose handshake and upgrade exchange take longer than HandshakeTimeout fails with errc::timed_out. When
-  // even the report cannot be queued (no memory), the completion runs on the calling thread before
-  // Connect returns. A throw of the completion itself is reported on standard error and goes no further.
+  // whose handshake and upgrade exchange take longer than HandshakeTimeout fails with errc::timed_out. A
+  // step that fails for want of memory fails it with utility::Thrown::kBadAlloc ("std::bad_alloc"), also
+  // when the socket layer or OpenSSL named that otherwise (ENOMEM, a malloc failure beneath a reason of
+  // OpenSSL's own, a reason of OpenSSL's or a time-out while the process has no memory left). When even the report
+  // cannot be queued (no memory), the completion runs on the calling thread before Connect returns. A throw of the
+  // completion itself is reported on standard error and goes no further.
   virtual std::weak_ptr<sock::ConnectionBlock> Connect(const sock::ProxyParams& proxy, const std::string& host,
                                                        std::uint16_t port, bool tls, ConnectCompletion completion);
   // Completes every pending request with "Operation cancelled", closes the connection and empties the

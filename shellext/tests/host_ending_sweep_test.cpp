@@ -94,9 +94,8 @@ class HostEndingSweep : public ::testing::TestWithParam<int> {
           return "the reader's error (" + std::to_string(code) + ")";
         }
       }
-      // The leaf under the file (the reader's error) has no failure text of its own either.
-      if (status == path_ && shown == std::vector<std::string>{tree[0]}) return "the file without its leaf";
-      // A page whose insertion failed says which, and shows what it could insert besides.
+      // A page whose insertion failed says which (the reader's error under the file among them), and
+      // shows what it could insert besides.
       if (std::find(std::begin(shellext_test::kInsertionFailures), std::end(shellext_test::kInsertionFailures),
                     status) != std::end(shellext_test::kInsertionFailures) &&
           shellext_test::IsSubsequence(shown, tree)) {

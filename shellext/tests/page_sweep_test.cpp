@@ -96,9 +96,8 @@ std::string CheckEnding(const Sample& sample, const Ended& run) {
     return "the reader's error (" + page.tree[1].substr(error.size()) + ")";
   }
   EXPECT_TRUE(shellext_test::IsSubsequence(page.tree, sample.tree)) << ::testing::PrintToString(page.tree);
-  // The page names the item it could not add, except the leaf under a file ("Encrypted file", the
-  // reader's error), whose failure it has never reported.
-  if (page.status == sample.path && page.tree.size() == 1) return "the leaf under the file failed silently";
+  // The page names the item it could not add, the leaf under a file ("Encrypted file", the reader's
+  // error) among them.
   const bool insertion =
       std::find(std::begin(shellext_test::kInsertionFailures), std::end(shellext_test::kInsertionFailures),
                 page.status) != std::end(shellext_test::kInsertionFailures);

@@ -53,6 +53,8 @@ inline constexpr const char* kInsertionFailures[] = {
     "FAILED to add audio track item item",
     "FAILED to add metadata track item item",
     "FAILED to add video track item item",
+    "FAILED to add encrypted file item",
+    "FAILED to add file error item",
 };
 
 // Whether every line of `part` stands in `whole`, in the same order.

@@ -180,26 +180,31 @@ TEST_F(ShellExtension, PageShowsEveryFileItsDevicesRecordingsAndTracks) {
 }
 
 TEST_F(ShellExtension, FailedInsertionsAreReportedInTheStatusAndTheRestIsShown) {
-  const std::string path = Write("cameras.tvn", testing_support::SampleCamerasFile());
+  const auto paths = testing_support::WriteSampleFiles(dir_.Path());  // cameras, encrypted, broken
   struct Case {
+    std::size_t file;     // of the sample files
     std::string refused;  // text of the insertion that fails
     std::string status;
-    std::size_t lines;  // tree lines left: the 28 of the full file minus the refused item's subtree
+    std::size_t lines;  // tree lines left: the file's full page (28 lines for cameras) minus the refused subtree
   };
   const std::vector<Case> cases{
-      {"cameras.tvn", "FAILED to add file item", 0},
-      {"Device: Gate camera", "FAILED to add device item item", 28 - 14},
-      {"Address: http://192.0.2.20/onvif/device_service", "FAILED to add device address item item", 28 - 12},
-      {"Recording: Gate substream", "FAILED to add recording item item", 28 - 7},
-      {"Location: Gate", "FAILED to add recording location item item", 28 - 4},
-      {"Track: AudioTrack1", "FAILED to add audio track item item", 28 - 3},
+      {0, "cameras.tvn", "FAILED to add file item", 0},
+      {0, "Device: Gate camera", "FAILED to add device item item", 28 - 14},
+      {0, "Address: http://192.0.2.20/onvif/device_service", "FAILED to add device address item item", 28 - 12},
+      {0, "Recording: Gate substream", "FAILED to add recording item item", 28 - 7},
+      {0, "Location: Gate", "FAILED to add recording location item item", 28 - 4},
+      {0, "Track: AudioTrack1", "FAILED to add audio track item item", 28 - 3},
       // The track item stays; its codecs and size are not added.
-      {"Codecs: METADATA", "FAILED to add metadata track item item", 28 - 2},
-      {"Total size: 1500 bytes", "FAILED to add video track item item", 28 - 1},
+      {0, "Codecs: METADATA", "FAILED to add metadata track item item", 28 - 2},
+      {0, "Total size: 1500 bytes", "FAILED to add video track item item", 28 - 1},
+      // The one leaf under a file that the reader could not open: the file item stays.
+      {1, "Encrypted file", "FAILED to add encrypted file item", 1},
+      {2, "Failed to open file error: 39", "FAILED to add file error item", 1},
   };
   for (const Case& c : cases) {
     tree::SetInsertFailure([&c](int, const std::string& text) { return text == c.refused; });
-    const shellhost::PageView page = shellhost::ShowPage(Ext(), {path});
+    const shellhost::PageView page = shellhost::ShowPage(Ext(), {paths[c.file]});
+    EXPECT_TRUE(page.filled) << c.refused;
     EXPECT_EQ(page.status, c.status) << c.refused;
     EXPECT_EQ(page.tree.size(), c.lines) << c.refused;
   }

@@ -136,7 +136,9 @@ TEST_P(PageThreadStartSweep, EachAllocationFailsInTurn) {
       if (page.tree == expected && page.status == kStatus) {
         ending = "the page with the readers' errors";
       } else {
-        EXPECT_TRUE(page.status == kStatus || page.status.empty() || page.status == "FAILED to add file item")
+        // A failed insertion is named: a file's item, or the reader's error under it.
+        EXPECT_TRUE(page.status == kStatus || page.status.empty() || page.status == "FAILED to add file item" ||
+                    page.status == "FAILED to add file error item")
             << page.status;
         ending = "a part of the page, status \"" + page.status + "\"";
       }

@@ -343,9 +343,9 @@ std::string SliceName(const ProcessSlice& slice) {
 void PrintTo(const ProcessSlice& slice, std::ostream* out) { *out << SliceName(slice); }
 
 // Every run ends within the wait with one last line and its exit code, a listing never shows more than a
-// prefix of the right one, a reason names the failure injected, an added file is never reported failed
-// for a step before the adding, and the server never receives a wrong key. The points and how they
-// ended are printed.
+// prefix of the right one, a reason names the failure injected (and a connect that fails with every
+// allocation failing gives one), an added file is never reported failed for a step before the adding,
+// and the server never receives a wrong key. The points and how they ended are printed.
 class ProcessSweep : public ::testing::TestWithParam<ProcessSlice> {};
 
 TEST_P(ProcessSweep, EveryAllocationOfTheProcessFailsInTurn) {
@@ -393,6 +393,11 @@ TEST_P(ProcessSweep, EveryAllocationOfTheProcessFailsInTurn) {
     if (ending.reason) {
       ++endings["reason: " + *ending.reason];
       EXPECT_TRUE(NamesTheInjectedFailure(*ending.reason)) << *ending.reason;
+    }
+    // With no memory left from a point on, a connect that failed says why. (A single failure inside
+    // OpenSSL may show only as what it could not do, like a peer's fault: there the line may stand alone.)
+    if (from_nth) {
+      EXPECT_NE(ending.label, "Failed to connect") << "the want of memory that failed the connect is not named";
     }
     if (command == cli::kAddFile && run.ended.code != cli::kExitSuccess &&
         ending.label.rfind("Failed to add file", 0) != 0) {
