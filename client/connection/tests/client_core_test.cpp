@@ -454,9 +454,14 @@ TEST_F(ClientCore, TheHandshakeTimeOutRacesTheTearDown) {
   StartServer(config);
   client_->short_timeouts = true;
   for (int round = 0; round < 12; ++round) {
+    SCOPED_TRACE(round);
     auto ends = std::make_shared<std::atomic<int>>(0);
+    auto done = std::make_shared<std::promise<void>>();
     client_->Connect(sock::ProxyParams(), "127.0.0.1", server_->Port(), true,
-                     [ends](const boost::system::error_code&) { ++*ends; });
+                     [ends, done](const boost::system::error_code&) {
+                       if (++*ends == 1) done->set_value();
+                     });
+    // Around the 200 ms time-out: the tear-down or the new connect races it.
     std::this_thread::sleep_for(std::chrono::milliseconds(190 + 2 * round));
     if (round % 2 == 0) {
       client_->Destroy();
@@ -464,8 +469,9 @@ TEST_F(ClientCore, TheHandshakeTimeOutRacesTheTearDown) {
       client_->Connect(sock::ProxyParams(), "127.0.0.1", server_->Port(), true,
                        [](const boost::system::error_code&) {});
     }
-    std::this_thread::sleep_for(300ms);
-    EXPECT_EQ(ends->load(), 1) << "round " << round;
+    ASSERT_EQ(done->get_future().wait_for(10s), std::future_status::ready);
+    std::this_thread::sleep_for(300ms);  // a second completion would come now
+    EXPECT_EQ(ends->load(), 1);
   }
   client_->Destroy();
 }
