@@ -530,8 +530,10 @@ TEST_F(AllocationFailureTest, PendingFutureEndsWithoutMemory) {
 // replies that the client thread delivers while the caller holds their futures: every future is ready,
 // once, with its echo or "Cancelled".
 TEST_F(AllocationFailureTest, TearDownWithoutMemoryRacingRepliesEndsEveryFuture) {
-  std::atomic<int> served{0};
-  camera_.SetHandler([&served](const auto&) { return ++served % 3 == 0 ? FakeCamera::Silence() : Echo("e"); });
+  // Held by the handler: a connection thread of the camera may still be inside it after the last round, until
+  // the fixture stops the camera.
+  auto served = std::make_shared<std::atomic<int>>(0);
+  camera_.SetHandler([served](const auto&) { return ++*served % 3 == 0 ? FakeCamera::Silence() : Echo("e"); });
   int answered = 0;
   int cancelled = 0;
   for (int round = 0; round < 6; ++round) {
