@@ -474,7 +474,6 @@ void Client::TearDown(const Error* failure) noexcept {
   attempt_.reset();
   gone_ = failure != nullptr ? EndingError(failure->code, failure->text.c_str())
                              : EndingError(kErrorCancelled, kTextCancelled);
-  EndRequests(failure);
   // No socket until the next Connect. Every handler of the old connection then finds itself stale, also
   // one that runs on another thread right now with the mutex released: it dispatches nothing more,
   // starts no read and writes nothing, so no notification follows this call.
@@ -497,6 +496,10 @@ void Client::TearDown(const Error* failure) noexcept {
   if (write_in_flight_) write_buffer_.reset();
   write_in_flight_ = false;
   transport_ready_ = false;
+  // The requests complete last, with nothing of the connection left: a callback may tear down again
+  // (which would otherwise take the socket without closing it, and the pending read would hold the client
+  // for as long as the peer keeps quiet) or connect anew (whose connection nothing here then touches).
+  EndRequests(failure);
 }
 
 bool Client::EndIfGone() noexcept {

@@ -138,10 +138,10 @@ class Client : public std::enable_shared_from_this<Client> {
   // completion itself is reported on standard error and goes no further.
   virtual std::weak_ptr<sock::ConnectionBlock> Connect(const sock::ProxyParams& proxy, const std::string& host,
                                                        std::uint16_t port, bool tls, ConnectCompletion completion);
-  // Completes every pending request with "Operation cancelled", closes the connection and empties the
-  // buffers. A request issued while it runs (from a callback it completes) completes in a later round of
-  // the same call, as on any connection that is gone. Never throws, and needs no memory beyond the cancellations' texts
-  // (without it they carry the code alone).
+  // Closes the connection and empties the buffers, then completes every pending request with "Operation cancelled"
+  // (so a callback may call Destroy or Connect). A request issued while it runs (from a callback it completes)
+  // completes in a later round of the same call, as on any connection that is gone. Never throws, and needs no
+  // memory beyond the cancellations' texts (without it they carry the code alone).
   virtual void Destroy() noexcept;
 
   // Notifications, and the connection's own hooks among them, in their declaration order. They run

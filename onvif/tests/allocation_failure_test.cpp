@@ -3,6 +3,7 @@
 // thread failing, for every N that the request makes, still ends exactly once; and a parsed element
 // holds the namespace declarations it inherits once, not once per element; reading holds at most its
 // budget when a reply passes it.
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <future>
@@ -529,8 +530,10 @@ TEST_F(AllocationFailureTest, PendingFutureEndsWithoutMemory) {
 // replies that the client thread delivers while the caller holds their futures: every future is ready,
 // once, with its echo or "Cancelled".
 TEST_F(AllocationFailureTest, TearDownWithoutMemoryRacingRepliesEndsEveryFuture) {
-  std::atomic<int> served{0};
-  camera_.SetHandler([&served](const auto&) { return ++served % 3 == 0 ? FakeCamera::Silence() : Echo("e"); });
+  // Held by the handler: a connection thread of the camera may still be inside it after the last round, until
+  // the fixture stops the camera.
+  auto served = std::make_shared<std::atomic<int>>(0);
+  camera_.SetHandler([served](const auto&) { return ++*served % 3 == 0 ? FakeCamera::Silence() : Echo("e"); });
   int answered = 0;
   int cancelled = 0;
   for (int round = 0; round < 6; ++round) {
@@ -539,7 +542,19 @@ TEST_F(AllocationFailureTest, TearDownWithoutMemoryRacingRepliesEndsEveryFuture)
     ASSERT_EQ(holder->Init(std::nullopt, {}, camera_.Url(), "", "", 4, false, false), 0);
     std::vector<std::future<EchoResponse>> futures;
     for (int i = 0; i < 24; ++i) futures.push_back(holder->client_->signal().CreateFuture(camera_.Url(), "<s:Body/>"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(5 * round));
+    // The tear-down comes at once in the first round, and in each later one as soon as that many futures
+    // are ready, while the other replies are still on their way. Each of the four transfers is answered
+    // until it meets a silent request: at least six futures of a round are answered before all four wait.
+    const auto ready = [&futures] {
+      return std::count_if(futures.begin(), futures.end(), [](const std::future<EchoResponse>& future) {
+        return future.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+      });
+    };
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (ready() < round && std::chrono::steady_clock::now() < until) {
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    ASSERT_GE(ready(), round) << "no reply came";
     {
       const Starved starved;
       holder.reset();

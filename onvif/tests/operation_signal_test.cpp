@@ -65,7 +65,7 @@ TEST_F(SignalTest, DisconnectedCallbackIsSkippedAndItsEntryRemoved) {
   // A second request on the same signal shows when the first reply has certainly been handled.
   auto after = thread.client_->signal().CreateFuture(camera_.Url(), "<s:Body/>");
   ASSERT_EQ(after.wait_for(std::chrono::seconds(10)), std::future_status::ready);
-  for (int i = 0; i < 100 && thread.client_->signal().PendingCallbacks() != 0; ++i) {
+  for (int i = 0; i < 1000 && thread.client_->signal().PendingCallbacks() != 0; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   EXPECT_EQ(thread.client_->signal().PendingCallbacks(), 0u);

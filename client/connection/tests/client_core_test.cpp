@@ -454,9 +454,14 @@ TEST_F(ClientCore, TheHandshakeTimeOutRacesTheTearDown) {
   StartServer(config);
   client_->short_timeouts = true;
   for (int round = 0; round < 12; ++round) {
+    SCOPED_TRACE(round);
     auto ends = std::make_shared<std::atomic<int>>(0);
+    auto done = std::make_shared<std::promise<void>>();
     client_->Connect(sock::ProxyParams(), "127.0.0.1", server_->Port(), true,
-                     [ends](const boost::system::error_code&) { ++*ends; });
+                     [ends, done](const boost::system::error_code&) {
+                       if (++*ends == 1) done->set_value();
+                     });
+    // Around the 200 ms time-out: the tear-down or the new connect races it.
     std::this_thread::sleep_for(std::chrono::milliseconds(190 + 2 * round));
     if (round % 2 == 0) {
       client_->Destroy();
@@ -464,8 +469,9 @@ TEST_F(ClientCore, TheHandshakeTimeOutRacesTheTearDown) {
       client_->Connect(sock::ProxyParams(), "127.0.0.1", server_->Port(), true,
                        [](const boost::system::error_code&) {});
     }
-    std::this_thread::sleep_for(300ms);
-    EXPECT_EQ(ends->load(), 1) << "round " << round;
+    ASSERT_EQ(done->get_future().wait_for(10s), std::future_status::ready);
+    std::this_thread::sleep_for(300ms);  // a second completion would come now
+    EXPECT_EQ(ends->load(), 1);
   }
   client_->Destroy();
 }
@@ -597,6 +603,47 @@ TEST_F(ClientCore, RequestsIssuedDuringTheTearDownEndInTheSameTearDown) {
     EXPECT_EQ(future.get(), Error(10, "Operation cancelled"));
   }
   EXPECT_FALSE(client_->Registries().AnyPending());
+}
+
+// A callback that the tear-down runs tears the client down again (as an owner does on a failure):
+// the connection is closed all the same, so its pending read lets the client go although the server
+// stays quiet; and a connect issued from such a callback keeps its connection.
+TEST_F(ClientCore, ACallbackOfTheTearDownMayTearDownOrConnectAgain) {
+  FakeServerConfig config;
+  config.filesReaction = testing_support::Reaction::Silence;
+  StartServer(config);
+  for (const bool reconnect : {false, true}) {
+    SCOPED_TRACE(reconnect ? "connect" : "tear-down");
+    ASSERT_EQ(NewClient(), Error());
+    ASSERT_FALSE(Connect());
+    TestClient* raw = client_.get();
+    std::promise<Error> cancelled;
+    auto connected = std::make_shared<std::promise<boost::system::error_code>>();
+    client_->GetFiles([&, connected](std::chrono::nanoseconds, const GETFILESRESPONSE& r) {
+      if (reconnect) {
+        raw->Connect(sock::ProxyParams(), "127.0.0.1", server_->Port(), true,
+                     [connected](const boost::system::error_code& error) { connected->set_value(error); });
+      } else {
+        raw->Destroy();
+      }
+      cancelled.set_value(r.error);
+    });
+    client_->Destroy();
+    auto future = cancelled.get_future();
+    ASSERT_EQ(future.wait_for(0s), std::future_status::ready);
+    EXPECT_EQ(future.get(), Error(10, "Operation cancelled"));
+    if (reconnect) {
+      auto reconnected = connected->get_future();
+      ASSERT_EQ(reconnected.wait_for(10s), std::future_status::ready);
+      EXPECT_FALSE(reconnected.get());
+      EXPECT_EQ(Get(client_->GetReceivers()).error, Error());
+      client_->Destroy();
+    }
+    std::weak_ptr<TestClient> weak = client_;
+    client_.reset();
+    for (int i = 0; i < 1000 && !weak.expired(); ++i) std::this_thread::sleep_for(10ms);
+    EXPECT_TRUE(weak.expired()) << "the connection was left open";
+  }
 }
 
 TEST_F(ClientCore, TheDestructorCompletesEveryCallbackOnAWholeClient) {

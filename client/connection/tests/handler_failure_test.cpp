@@ -27,6 +27,7 @@
 #include "testing/raw_peer.hpp"
 #include "testing/sweep_part.hpp"
 #include "utility/io_service_pool.hpp"
+#include "utility/thrown.hpp"
 
 namespace tavorin::client {
 namespace {
@@ -129,27 +130,30 @@ class HandlerFailure : public ::testing::Test {
     {
       failing_new::Armed armed;
       failing_new::FailNthAnywhere(nth);
-      const auto record = [](Ends& ends, bool failed, const std::string& text) {
+      // The callbacks run inside the failing window and allocate nothing: a failure there would be the
+      // test's own (the client reports a callback that throws and goes on), and its count would be lost.
+      const auto record = [](Ends& ends, bool failed, bool bad_alloc) noexcept {
         ends.failed = failed;
-        ends.bad_alloc = text == "std::bad_alloc";
+        ends.bad_alloc = bad_alloc;
         ++ends.count;
       };
       client->Connect(sock::ProxyParams(), "127.0.0.1", server_.Port(), true,
                       [&life, record](const boost::system::error_code& error) {
-                        record(life.connect, static_cast<bool>(error), error ? error.message() : std::string());
+                        record(life.connect, static_cast<bool>(error),
+                               error == utility::MakeErrorCode(utility::Thrown::kBadAlloc));
                       });
       go = true;
       life.hung = !WaitFor([&] { return life.connect.count > 0; });
       if (!life.hung && !life.connect.failed) {
         try {
           client->GetFiles([&life, record, weak, race](std::chrono::nanoseconds, const GETFILESRESPONSE& r) {
-            record(life.requests[0], r.error.code != 0, r.error.text);
+            record(life.requests[0], r.error.code != 0, r.error.text == "std::bad_alloc");
             // The tear-down from a callback, while the next reply may be failing.
             if (auto self = weak.lock(); self && race) self->Destroy();
           });
           ++life.issued;
           client->GetReceivers([&life, record](std::chrono::nanoseconds, const GETRECEIVERSRESPONSE& r) {
-            record(life.requests[1], r.error.code != 0, r.error.text);
+            record(life.requests[1], r.error.code != 0, r.error.text == "std::bad_alloc");
           });
           ++life.issued;
         } catch (const std::bad_alloc&) {
@@ -337,9 +341,9 @@ TEST_F(HandlerFailure, ARequestOnAConnectionThatIsGoneCompletesAtOnce) {
     for (auto& outcome : during) client->GetFiles(files(outcome));
     ASSERT_TRUE(WaitFor([&] { return connected != 0; }));
     ASSERT_EQ(connected, -1);
-    const auto until = std::chrono::steady_clock::now() + 5s;  // half a reply time-out of 10 s
+    // A request ended by its reply time-out would carry code 11 instead.
     for (auto& outcome : during) {
-      while (outcome.count == 0 && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(1ms);
+      EXPECT_TRUE(WaitFor([&] { return outcome.count > 0; }));
       EXPECT_EQ(outcome.count, 1);
       EXPECT_EQ(outcome.error.code, kErrorCancelled);
       EXPECT_FALSE(outcome.error.text.empty());
