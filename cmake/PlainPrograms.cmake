@@ -15,6 +15,13 @@ add_library(failing_malloc SHARED "${PROJECT_SOURCE_DIR}/testing/failing_malloc.
 set_property(TARGET failing_malloc PROPERTY COMPILE_OPTIONS "")
 set_property(TARGET failing_malloc PROPERTY LINK_OPTIONS "")
 target_link_libraries(failing_malloc PRIVATE ${CMAKE_DL_LIBS})
+# Preloaded in front of failing_malloc: lets pass the allocations of a Boost.Asio strand's creation that no
+# program can survive failing (testing/strand_creation.h).
+add_library(spared_strand_creation SHARED "${PROJECT_SOURCE_DIR}/testing/spared_strand_creation.c")
+set_property(TARGET spared_strand_creation PROPERTY COMPILE_OPTIONS "")
+set_property(TARGET spared_strand_creation PROPERTY LINK_OPTIONS "")
+target_include_directories(spared_strand_creation PRIVATE "${PROJECT_SOURCE_DIR}")
+target_link_libraries(spared_strand_creation PRIVATE ${CMAKE_DL_LIBS})
 # The same for a program whose OpenSSL offers no MD5 (testing/withheld_digest.c).
 add_library(withheld_digest SHARED "${PROJECT_SOURCE_DIR}/testing/withheld_digest.c")
 set_property(TARGET withheld_digest PROPERTY COMPILE_OPTIONS "")
@@ -42,9 +49,10 @@ else()
   set(TAVORIN_PLAIN_SHELL_LIBRARY "$<TARGET_FILE:tavorinshell>")
 endif()
 
-# Gives TARGET the paths of the plain programs, of failing_malloc and of withheld_digest as compile
-# definitions (TAVORINCLI_PLAIN_PATH, CAMPROBE_PLAIN_PATH, TAVORIN_SHELL_HOST_PLAIN_PATH,
-# TAVORIN_SHELL_LIBRARY_PLAIN_PATH, FAILING_MALLOC_PATH, WITHHELD_DIGEST_PATH) and builds them first.
+# Gives TARGET the paths of the plain programs, of failing_malloc, spared_strand_creation and
+# withheld_digest as compile definitions (TAVORINCLI_PLAIN_PATH, CAMPROBE_PLAIN_PATH,
+# TAVORIN_SHELL_HOST_PLAIN_PATH, TAVORIN_SHELL_LIBRARY_PLAIN_PATH, FAILING_MALLOC_PATH,
+# SPARED_STRAND_CREATION_PATH, WITHHELD_DIGEST_PATH) and builds them first.
 function(tavorin_use_plain_programs target)
   if(NOT TARGET ${target})
     return()
@@ -55,8 +63,9 @@ function(tavorin_use_plain_programs target)
     TAVORIN_SHELL_HOST_PLAIN_PATH="${TAVORIN_PLAIN_SHELL_HOST}"
     TAVORIN_SHELL_LIBRARY_PLAIN_PATH="${TAVORIN_PLAIN_SHELL_LIBRARY}"
     FAILING_MALLOC_PATH="$<TARGET_FILE:failing_malloc>"
+    SPARED_STRAND_CREATION_PATH="$<TARGET_FILE:spared_strand_creation>"
     WITHHELD_DIGEST_PATH="$<TARGET_FILE:withheld_digest>")
-  add_dependencies(${target} failing_malloc withheld_digest)
+  add_dependencies(${target} failing_malloc spared_strand_creation withheld_digest)
   if(TARGET tavorin_plain_programs)
     add_dependencies(${target} tavorin_plain_programs)
   else()

@@ -5,9 +5,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <boost/asio/detail/mutex.hpp>
-#include <boost/asio/detail/strand_executor_service.hpp>
-
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -33,6 +30,8 @@
 #include "testing/fake_server.hpp"
 #include "testing/in_process_sweep.hpp"
 #include "testing/program_run.hpp"
+#include "testing/strand_creation.h"
+#include "testing/sweep_part.hpp"
 
 namespace {
 
@@ -54,17 +53,6 @@ cli::RunSettings Settings(std::uint16_t port, cli::Command command) {
   return settings;
 }
 
-// Boost.Asio (1.81) cannot survive a failure of the two allocations that follow a strand's `new
-// strand_impl` (the shared pointer's count, then a mutex of the service's pool): the half-made strand's
-// destructor reads its service pointer, which is not set yet. The sweep lets them pass.
-bool InStrandCreation(std::size_t size, std::size_t previous, std::size_t before_previous) {
-  using Impl = boost::asio::detail::strand_executor_service::strand_impl;
-  constexpr std::size_t kImpl = sizeof(Impl);
-  constexpr std::size_t kCount = sizeof(std::_Sp_counted_ptr<Impl*, __gnu_cxx::_S_atomic>);
-  constexpr std::size_t kMutex = sizeof(boost::asio::detail::mutex);
-  return (previous == kImpl && size == kCount) || (before_previous == kImpl && previous == kCount && size == kMutex);
-}
-
 // Runs `settings` with the `nth` allocation of this run failing (0: none), counted over the calling
 // thread and every I/O thread of the run. A run that has not ended within a minute hangs: the process
 // cannot go on with its threads still in the run, so it stops here.
@@ -76,6 +64,7 @@ Ended RunWithFailure(cli::RunSettings settings, std::size_t nth) {
   Collected err;
   std::ostream out_stream(&out);
   std::ostream err_stream(&err);
+  // Those that Boost.Asio's strand creation cannot survive failing pass (testing/strand_creation.h).
   failing_new::SpareFromFailure(&InStrandCreation);
   Ended ended = testing_support::RunWithNthAllocationFailing(
       nth, out, err, [&] { return cli::RunCommand(settings, credentials, out_stream, err_stream); });
@@ -283,7 +272,10 @@ ProcessEnding RunProcess(const FakeServer& server, cli::Command command, std::si
                                                                      : "--getrecordings"};
   testing_support::ProgramLimits limits;
   limits.limit = std::chrono::milliseconds(30000);
-  const auto run = testing_support::RunWithFailingMalloc(FAILING_MALLOC_PATH, argv, {nth, from_nth}, limits);
+  // The allocations that Boost.Asio's strand creation cannot survive failing pass, uncounted
+  // (testing/strand_creation.h).
+  const auto run = testing_support::RunWithFailingMalloc(SPARED_STRAND_CREATION_PATH ":" FAILING_MALLOC_PATH, argv,
+                                                         {nth, from_nth}, limits);
   ProcessEnding ending;
   ending.ended.code = run.run.exitCode;
   ending.ended.out = run.run.out;
@@ -342,76 +334,86 @@ std::string SliceName(const ProcessSlice& slice) {
 
 void PrintTo(const ProcessSlice& slice, std::ostream* out) { *out << SliceName(slice); }
 
-// Every run ends within the wait with one last line and its exit code, a listing never shows more than a
-// prefix of the right one, a reason names the failure injected (and a connect that fails with every
-// allocation failing gives one), an added file is never reported failed for a step before the adding,
-// and the server never receives a wrong key. The points and how they ended are printed.
+// Runs `command` with `point` failing and checks its ending: it ends within the wait with one last line and
+// its exit code, a listing never shows more than a prefix of the right one, a reason names the failure
+// injected (and a connect that fails with every allocation failing gives one), an added file is never
+// reported failed for a step before the adding, and the server never receives a wrong key. Counts how it
+// ended in `endings`.
+void CheckProcessPoint(const FakeServer& server, cli::Command command, Point point, std::size_t total,
+                       std::map<std::string, int>& endings) {
+  const auto [nth, from_nth] = point;
+  const std::string kind = from_nth ? "from: " : "single: ";
+  SCOPED_TRACE(std::string(Name(command)) + (from_nth ? ", every allocation from " : ", allocation ") +
+               std::to_string(nth) + " of " + std::to_string(total));
+  const std::size_t added = server.AddFileRequests().size();
+  const int refused = server.RefusedAuthentications();
+  const ProcessEnding run = RunProcess(server, command, nth, from_nth);
+  if (std::getenv("TAVORINCLI_SWEEP_TRACE") != nullptr) {
+    std::fprintf(stderr, "%s, %s%zu: exit %d, %s\n", Name(command), kind.c_str(), nth, run.ended.code,
+                 run.ended.out.substr(run.ended.out.rfind('\n', run.ended.out.size() - 2) + 1).c_str());
+  }
+  if (run.ended.code >= 128) {
+    ADD_FAILURE() << "ended by a signal or not at all\n" << run.ended.out << run.ended.err;
+    ++endings[kind + "exit " + std::to_string(run.ended.code)];
+    return;
+  }
+  // A key made from a digest that failed would be refused as a wrong password.
+  if (server.RefusedAuthentications() != refused) {
+    ADD_FAILURE() << "a wrong key reached the server";
+    ++endings[kind + "wrong key sent"];
+  }
+  Ended checked = run.ended;
+  checked.err = "";  // a last-resort report on standard error is allowed; the last line is what counts
+  // The I/O pool says so on standard output when it cannot pin a thread (no memory for the set).
+  const std::string unpinned = "IoServicePool::IoServicePool() SetThreadAffinityMask failed ";
+  while (checked.out.rfind(unpinned, 0) == 0) checked.out.erase(0, checked.out.find('\n') + 1);
+  const Ending ending = CheckEnding(command, checked);
+  ++endings[kind + (ending.label.empty() ? std::string("success") : ending.label)];
+  if (ending.reason) {
+    ++endings["reason: " + *ending.reason];
+    EXPECT_TRUE(NamesTheInjectedFailure(*ending.reason)) << *ending.reason;
+  }
+  // With no memory left from a point on, a connect that failed says why. (A single failure inside
+  // OpenSSL may show only as what it could not do, like a peer's fault: there the line may stand alone.)
+  if (from_nth) {
+    EXPECT_NE(ending.label, "Failed to connect") << "the want of memory that failed the connect is not named";
+  }
+  if (command == cli::kAddFile && run.ended.code != cli::kExitSuccess &&
+      ending.label.rfind("Failed to add file", 0) != 0) {
+    // Still open: rarely (seen once in a few thousand runs, every allocation failing from one of the
+    // last few dozen on) the authentication step ends with std::bad_alloc after its reply was handled and
+    // the add request had left. Counted, and only there tolerated, until its cause is mended.
+    if (from_nth && ending.label == "Failed to authenticate (reason)" && server.AddFileRequests().size() == added + 1) {
+      ++endings["still open: the file added under " + ending.label];
+    } else {
+      EXPECT_EQ(server.AddFileRequests().size(), added)
+          << "the file was added, the run says it failed: " << ending.label;
+    }
+  }
+}
+
+// A command's clean run as a process, for the number of allocations it makes.
+std::size_t CleanProcessRun(const FakeServer& server, cli::Command command) {
+  const ProcessEnding clean = RunProcess(server, command, 0, false);
+  EXPECT_TRUE(clean.counted) << clean.ended.out << clean.ended.err;
+  EXPECT_EQ(clean.ended.code, cli::kExitSuccess) << clean.ended.out << clean.ended.err;
+  return clean.counted && clean.ended.code == cli::kExitSuccess ? clean.ended.allocations : 0;
+}
+
+// Every run ends as CheckProcessPoint says. The points and how they ended are printed.
 class ProcessSweep : public ::testing::TestWithParam<ProcessSlice> {};
 
 TEST_P(ProcessSweep, EveryAllocationOfTheProcessFailsInTurn) {
   const auto [command, slice] = GetParam();
   FakeServer server(cli_test::SampleServerConfig());
   ASSERT_EQ(server.Start(), "");
-  const bool trace = std::getenv("TAVORINCLI_SWEEP_TRACE") != nullptr;
-  const ProcessEnding clean = RunProcess(server, command, 0, false);
-  ASSERT_TRUE(clean.counted) << clean.ended.out << clean.ended.err;
-  ASSERT_EQ(clean.ended.code, cli::kExitSuccess) << clean.ended.out << clean.ended.err;
-  const std::size_t total = clean.ended.allocations;
+  const std::size_t total = CleanProcessRun(server, command);
   ASSERT_GT(total, kTail);
   std::map<std::string, int> endings;
   const std::size_t first = slice * kPoints / kSlices;
   const std::size_t last = (slice + 1) * kPoints / kSlices;
   for (std::size_t index = first; index < last; ++index) {
-    const auto [nth, from_nth] = PointAt(index, total);
-    const std::string kind = from_nth ? "from: " : "single: ";
-    SCOPED_TRACE(std::string(Name(command)) + (from_nth ? ", every allocation from " : ", allocation ") +
-                 std::to_string(nth) + " of " + std::to_string(total));
-    const std::size_t added = server.AddFileRequests().size();
-    const int refused = server.RefusedAuthentications();
-    const ProcessEnding run = RunProcess(server, command, nth, from_nth);
-    if (trace) {
-      std::fprintf(stderr, "%s, %s%zu: exit %d, %s\n", Name(command), kind.c_str(), nth, run.ended.code,
-                   run.ended.out.substr(run.ended.out.rfind('\n', run.ended.out.size() - 2) + 1).c_str());
-    }
-    if (run.ended.code >= 128) {
-      ADD_FAILURE() << "ended by a signal or not at all\n" << run.ended.out << run.ended.err;
-      ++endings[kind + "exit " + std::to_string(run.ended.code)];
-      continue;
-    }
-    // A key made from a digest that failed would be refused as a wrong password.
-    if (server.RefusedAuthentications() != refused) {
-      ADD_FAILURE() << "a wrong key reached the server";
-      ++endings[kind + "wrong key sent"];
-    }
-    Ended checked = run.ended;
-    checked.err = "";  // a last-resort report on standard error is allowed; the last line is what counts
-    // The I/O pool says so on standard output when it cannot pin a thread (no memory for the set).
-    const std::string unpinned = "IoServicePool::IoServicePool() SetThreadAffinityMask failed ";
-    while (checked.out.rfind(unpinned, 0) == 0) checked.out.erase(0, checked.out.find('\n') + 1);
-    const Ending ending = CheckEnding(command, checked);
-    ++endings[kind + (ending.label.empty() ? std::string("success") : ending.label)];
-    if (ending.reason) {
-      ++endings["reason: " + *ending.reason];
-      EXPECT_TRUE(NamesTheInjectedFailure(*ending.reason)) << *ending.reason;
-    }
-    // With no memory left from a point on, a connect that failed says why. (A single failure inside
-    // OpenSSL may show only as what it could not do, like a peer's fault: there the line may stand alone.)
-    if (from_nth) {
-      EXPECT_NE(ending.label, "Failed to connect") << "the want of memory that failed the connect is not named";
-    }
-    if (command == cli::kAddFile && run.ended.code != cli::kExitSuccess &&
-        ending.label.rfind("Failed to add file", 0) != 0) {
-      // Still open: rarely (seen once in a few thousand runs, every allocation failing from one of the
-      // last few dozen on) the authentication step ends with std::bad_alloc after its reply was handled and
-      // the add request had left. Counted, and only there tolerated, until its cause is mended.
-      if (from_nth && ending.label == "Failed to authenticate (reason)" &&
-          server.AddFileRequests().size() == added + 1) {
-        ++endings["still open: the file added under " + ending.label];
-      } else {
-        EXPECT_EQ(server.AddFileRequests().size(), added)
-            << "the file was added, the run says it failed: " << ending.label;
-      }
-    }
+    CheckProcessPoint(server, command, PointAt(index, total), total, endings);
   }
   PrintEndings(std::string(Name(command)) + ", points " + std::to_string(first) + "-" + std::to_string(last - 1) +
                    ", " + std::to_string(total) + " allocations in a clean run",
@@ -428,5 +430,43 @@ std::vector<ProcessSlice> ProcessSlices() {
 
 INSTANTIATE_TEST_SUITE_P(Slices, ProcessSweep, ::testing::ValuesIn(ProcessSlices()),
                          [](const auto& info) { return SliceName(info.param); });
+
+// Every single point from main's entry on fails in turn, through the steps every command runs alike: the
+// I/O pool's threads, the connection (its strand, its first TLS context), the TLS context made for the
+// trust file and the file's loading (up to about the 9,700th allocation), and the connect (about the
+// 12,000th when it is refused). The pool's threads allocate as they start, racing the main thread, so
+// where the connection is made moves from run to run (seen from about the 300th allocation to the
+// 2,600th): each command's sweep covers that with room to spare, one of them the whole set-up. Each run
+// ends as CheckProcessPoint says.
+struct StartSweep {
+  const char* name;
+  cli::Command command;
+  std::size_t points;  // the 1st to the points-th allocation
+  std::size_t parts;   // of about 500 points, each well under a minute on a busy machine
+};
+
+constexpr StartSweep kStartSweeps[] = {{"GetFiles", cli::kGetFiles, 4000, 8},
+                                       {"AddFile", cli::kAddFile, 4000, 8},
+                                       {"GetRecordings", cli::kGetRecordings, 12500, 25}};
+
+class ProcessStartSweep : public ::testing::TestWithParam<testing_support::PartOfSweep<StartSweep>> {};
+
+TEST_P(ProcessStartSweep, EveryAllocationOfTheSetUpFailsInTurn) {
+  const auto& [sweep, part] = GetParam();
+  FakeServer server(cli_test::SampleServerConfig());
+  ASSERT_EQ(server.Start(), "");
+  const std::size_t total = CleanProcessRun(server, sweep.command);
+  ASSERT_GT(total, sweep.points);
+  std::map<std::string, int> endings;
+  for (std::size_t nth = part.First(); nth <= sweep.points; nth = part.Next(nth)) {
+    CheckProcessPoint(server, sweep.command, {nth, false}, total, endings);
+  }
+  PrintEndings(std::string(sweep.name) + part.Suffix() + ", allocations 1-" + std::to_string(sweep.points) + ", " +
+                   std::to_string(total) + " in a clean run",
+               endings);
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, ProcessStartSweep, ::testing::ValuesIn(testing_support::SplitSweeps(kStartSweeps)),
+                         testing_support::SweepPartName());
 
 }  // namespace
