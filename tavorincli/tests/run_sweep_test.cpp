@@ -442,12 +442,12 @@ struct StartSweep {
   const char* name;
   cli::Command command;
   std::size_t points;  // the 1st to the points-th allocation
-  std::size_t parts;   // of about 500 points, each well under a minute on a busy machine
+  std::size_t parts;   // of about 250 points, each well under a minute on a busy machine
 };
 
-constexpr StartSweep kStartSweeps[] = {{"GetFiles", cli::kGetFiles, 4000, 8},
-                                       {"AddFile", cli::kAddFile, 4000, 8},
-                                       {"GetRecordings", cli::kGetRecordings, 12500, 25}};
+constexpr StartSweep kStartSweeps[] = {{"GetFiles", cli::kGetFiles, 4000, 16},
+                                       {"AddFile", cli::kAddFile, 4000, 16},
+                                       {"GetRecordings", cli::kGetRecordings, 12500, 50}};
 
 class ProcessStartSweep : public ::testing::TestWithParam<testing_support::PartOfSweep<StartSweep>> {};
 
