@@ -210,7 +210,8 @@ using Strand = boost::asio::strand<boost::asio::io_context::executor_type>;
 // work queued and runs nothing ever again: every later completion of the connection waits behind it.
 // So the work goes to the io context first (a failure there queues nothing) and reaches the strand from
 // a thread of the io context. With `now`, a caller on such a thread hands it over directly (dispatch).
-// Work that the failed hand-over destroyed unrun (a Launch handler's operation) ends with the reason too.
+// On the io context's thread, work that the failed hand-over destroyed unrun (the last copy of a Launch
+// handler, filed as lost) ends with the reason too; on the caller's, the caller still holds such work.
 template <class Step, class Lost>
 void HandToStrand(const Strand& strand, bool now, Step step, Lost lost) noexcept {
   try {
@@ -228,7 +229,6 @@ void HandToStrand(const Strand& strand, bool now, Step step, Lost lost) noexcept
     });
   } catch (...) {
     lost();
-    utility::LostWork::HandOver(utility::ThrownError());
   }
 }
 
