@@ -22,6 +22,8 @@ std::atomic<bool> anywhere_failed{false};
 std::atomic<Spared> spared{nullptr};
 std::atomic<bool> every_thread{false};
 thread_local std::size_t previous_sizes[2] = {0, 0};
+thread_local std::size_t aligned_countdown = 0;
+thread_local bool aligned_failed = false;
 
 // The allocation that takes the process-wide countdown from 1 to 0 fails, unless it is spared: then
 // the next one does.
@@ -63,6 +65,12 @@ void* Allocate(std::size_t size) {
   return block;
 }
 
+bool FailsAligned() noexcept {
+  if (aligned_countdown == 0 || --aligned_countdown != 0) return false;
+  aligned_failed = true;
+  return true;
+}
+
 void Release(void* block) noexcept {
   if (!block) return;
   live.fetch_sub(malloc_usable_size(block));
@@ -90,6 +98,13 @@ void SpareFromFailure(Spared spare) { spared = spare; }
 void FailLargerThan(std::size_t bytes) { largest = bytes; }
 
 void ArmEveryThread(bool on) { every_thread = on; }
+
+void FailNthAligned(std::size_t n) {
+  aligned_countdown = n;
+  aligned_failed = false;
+}
+
+bool FailedAligned() { return aligned_failed; }
 
 std::size_t CountedAnywhere() { return anywhere_start - anywhere_countdown; }
 
@@ -124,3 +139,8 @@ void operator delete(void* block, std::size_t) noexcept { failing_new::Release(b
 void operator delete[](void* block, std::size_t) noexcept { failing_new::Release(block); }
 void operator delete(void* block, const std::nothrow_t&) noexcept { failing_new::Release(block); }
 void operator delete[](void* block, const std::nothrow_t&) noexcept { failing_new::Release(block); }
+
+// memalign makes the same block (and the sanitizers see it there).
+extern "C" void* aligned_alloc(std::size_t alignment, std::size_t size) noexcept {
+  return failing_new::FailsAligned() ? nullptr : memalign(alignment, size);
+}

@@ -36,6 +36,13 @@ void FailLargerThan(std::size_t bytes);
 // library under test starts and the test cannot reach. false: only threads with an Armed count.
 void ArmEveryThread(bool on);
 
+// On this thread only, armed or not: from now on its `n`th call of aligned_alloc returns null, as when
+// memory ran out (n >= 1); 0 disarms. Boost.Asio takes the memory of its handlers and operations there,
+// not through operator new (on a thread that runs no io context, every time: it has no cache there).
+void FailNthAligned(std::size_t n);
+// Whether that failure was returned since the last FailNthAligned.
+bool FailedAligned();
+
 // Counting is on while one lives on this thread.
 class Armed {
  public:

@@ -210,6 +210,8 @@ using Strand = boost::asio::strand<boost::asio::io_context::executor_type>;
 // work queued and runs nothing ever again: every later completion of the connection waits behind it.
 // So the work goes to the io context first (a failure there queues nothing) and reaches the strand from
 // a thread of the io context. With `now`, a caller on such a thread hands it over directly (dispatch).
+// On the io context's thread, work that the failed hand-over destroyed unrun (the last copy of a Launch
+// handler, filed as lost) ends with the reason too; on the caller's, the caller still holds such work.
 template <class Step, class Lost>
 void HandToStrand(const Strand& strand, bool now, Step step, Lost lost) noexcept {
   try {
@@ -222,6 +224,7 @@ void HandToStrand(const Strand& strand, bool now, Step step, Lost lost) noexcept
         boost::asio::dispatch(strand, std::move(step));
       } catch (...) {
         lost();
+        utility::LostWork::HandOver(utility::ThrownError());
       }
     });
   } catch (...) {
@@ -1016,6 +1019,16 @@ void Client::StartWriteIfReady() noexcept {
     if (!write_buffer_) write_buffer_ = std::make_shared<Buffer>(kBufferDecay);
     auto buffer = write_buffer_;
     auto stream = tls_stream_;
+    // Runs here (the caller's lock held) or later on a thread of the io context (unlocked), when the
+    // write could not reach the strand: unless a tear-down has dropped the write meanwhile, the frames
+    // that never left go, and so does the connection whose requests wait for their replies.
+    auto lost = [this, self = shared_from_this(), socket, buffer]() noexcept {
+      Lock lock(*mutex_);
+      if (!IsCurrent(socket)) return;
+      Wipe(*buffer);
+      write_in_flight_ = false;
+      FailRequests(utility::MakeErrorCode(utility::Thrown::kBadAlloc));
+    };
     std::swap(pending_buffer_, *write_buffer_);
     write_in_flight_ = true;
     try {
@@ -1037,7 +1050,8 @@ void Client::StartWriteIfReady() noexcept {
                   }
                 });
           },
-          [&](auto handler) { boost::asio::dispatch(strand_, std::move(handler)); });
+          // A request may come from any thread: the hand-over must not leave the strand stalled.
+          [&](auto handler) { HandToStrand(strand_, true, std::move(handler), std::move(lost)); });
     } catch (...) {
       std::swap(pending_buffer_, *write_buffer_);
       write_in_flight_ = false;

@@ -18,6 +18,7 @@
 
 #include <boost/asio/error.hpp>
 #include <boost/asio/io_context.hpp>
+#include <boost/asio/post.hpp>
 
 #include "client/connection/quiet_client.hpp"
 #include "testing/failing_new.hpp"
@@ -418,6 +419,70 @@ TEST_F(HandlerFailure, ARequestOnAConnectionThatIsGoneCompletesAtOnce) {
     EXPECT_EQ(after.error, Error(kErrorCancelled, kTextCancelled));
     if (::testing::Test::HasFailure()) break;
   }
+}
+
+// A request issued from a thread outside the io context (the test's) with each of Boost.Asio's
+// allocations on that thread failing in turn, the one that would schedule the idle strand for the write
+// among them: the request ends once (its reply, or std::bad_alloc at once), and the tear-down that
+// follows completes. A strand left locked with the write queued would run none of the connection's
+// completions again, and the client would never be released.
+TEST_F(HandlerFailure, ARequestFromAThreadOutsideTheIoContextNeverStallsTheStrand) {
+  struct Outcome {
+    std::atomic<int> count{0};
+    Error error;
+  };
+  std::size_t points = 0;
+  for (std::size_t nth = 1;; ++nth) {
+    SCOPED_TRACE("aligned allocation " + std::to_string(nth));
+    auto client = std::make_shared<SweepClient>(pool_.GetIoService(), nullptr);
+    client->per_second = 10s;  // no reply time-out ends a request within the test's wait
+    TlsSettings tls;
+    tls.trustFile = testing_support::SharedTestPki().caFile;
+    ASSERT_EQ(client->ConfigureTls(tls).code, 0);
+    std::atomic<int> connected{0};
+    client->Connect(sock::ProxyParams(), "127.0.0.1", server_.Port(), true,
+                    [&](const boost::system::error_code& error) { connected = error ? -1 : 1; });
+    ASSERT_TRUE(WaitFor([&] { return connected != 0; }));
+    ASSERT_EQ(connected, 1);
+    // The connect's last steps have left the strand once a step queued after them has run.
+    std::atomic<bool> idle{false};
+    boost::asio::post(client->GetStrand(), [&idle] { idle = true; });
+    ASSERT_TRUE(WaitFor([&] { return idle.load(); }));
+
+    Outcome outcome;
+    bool issued = true;
+    failing_new::FailNthAligned(nth);
+    try {
+      client->GetFiles([&outcome](std::chrono::nanoseconds, const GETFILESRESPONSE& r) {
+        outcome.error = r.error;
+        ++outcome.count;
+      });
+    } catch (const std::bad_alloc&) {
+      issued = false;  // refused with the exception: not issued, its callback never runs
+    }
+    const bool reached = failing_new::FailedAligned();
+    failing_new::FailNthAligned(0);
+    if (issued) {
+      EXPECT_TRUE(WaitFor([&] { return outcome.count > 0; }));
+      if (outcome.error.code != 0) {
+        EXPECT_EQ(outcome.error, Error(kErrorCancelled, "std::bad_alloc"));
+      }
+    }
+    std::weak_ptr<SweepClient> weak = client;
+    client->Destroy();
+    client.reset();
+    EXPECT_TRUE(WaitFor([&] { return weak.expired(); })) << "the tear-down never completed";
+    EXPECT_EQ(outcome.count, issued ? 1 : 0);
+    if (::testing::Test::HasFailure() || !reached) {
+      // Past the request's last allocation on this thread it was answered.
+      if (!reached) {
+        EXPECT_EQ(outcome.error.code, 0);
+      }
+      break;
+    }
+    ++points;
+  }
+  EXPECT_GE(points, 2U);  // the reply timer's wait and the write's hand-over at least
 }
 
 // The proxy chains of the socket layer with each allocation failing in turn: a plain connect through an
