@@ -68,6 +68,40 @@ bool WaitFor(F&& done) {
   return true;
 }
 
+// A client that trusts the test PKI; null (a failure reported) when its TLS context cannot be made.
+std::shared_ptr<SweepClient> TrustingClient(boost::asio::io_context& io, std::chrono::milliseconds per_second = 20ms) {
+  auto client = std::make_shared<SweepClient>(io, nullptr);
+  client->per_second = per_second;
+  TlsSettings tls;
+  tls.trustFile = testing_support::SharedTestPki().caFile;
+  if (client->ConfigureTls(tls).code != 0) {
+    ADD_FAILURE() << "the TLS context";
+    return nullptr;
+  }
+  return client;
+}
+
+// A TrustingClient connected over TLS to `port` on loopback; null (a failure reported) when it is not.
+std::shared_ptr<SweepClient> ConnectedClient(boost::asio::io_context& io, std::uint16_t port,
+                                             std::chrono::milliseconds per_second) {
+  auto client = TrustingClient(io, per_second);
+  if (!client) return nullptr;
+  // Shared with the completion, which may come after a connect that never ended is given up.
+  const auto connected = std::make_shared<std::atomic<int>>(0);
+  client->Connect(sock::ProxyParams(), "127.0.0.1", port, true,
+                  [connected](const boost::system::error_code& error) { *connected = error ? -1 : 1; });
+  if (!WaitFor([&] { return *connected != 0; })) {
+    ADD_FAILURE() << "the connect never ended";
+    client->Destroy();
+    return nullptr;
+  }
+  if (*connected != 1) {
+    ADD_FAILURE() << "the connect failed";
+    return nullptr;
+  }
+  return client;
+}
+
 // The pool's workers take part in the process-wide count.
 utility::IoServicePool::Hook ArmWorker() {
   return [] {
@@ -113,10 +147,8 @@ class HandlerFailure : public ::testing::Test {
   // One connection life with the `nth` allocation failing (0: none). `race` tears the client down from
   // another thread while the life runs, after that many microseconds, and from the first reply's callback.
   void Run(std::size_t nth, Life& life, std::optional<int> race = std::nullopt) {
-    auto client = std::make_shared<SweepClient>(pool_.GetIoService(), nullptr);
-    TlsSettings tls;
-    tls.trustFile = testing_support::SharedTestPki().caFile;
-    ASSERT_EQ(client->ConfigureTls(tls).code, 0);
+    auto client = TrustingClient(pool_.GetIoService());
+    ASSERT_NE(client, nullptr);
     std::weak_ptr<SweepClient> weak = client;
     // Started before the failures are armed: the test's own thread must not fail to start.
     std::atomic<bool> go{false};
@@ -245,16 +277,9 @@ TEST_F(HandlerFailure, AReplyThatCannotBeHeldFailsItsRequestAtOnceWithTheReason)
   config.files.assign(20000, sample);
   FakeServer server(config);
   ASSERT_EQ(server.Start(), "");
-  auto client = std::make_shared<SweepClient>(pool_.GetIoService(), nullptr);
-  client->per_second = 300ms;  // 3 s for the listing: time enough to make and send it
-  TlsSettings tls;
-  tls.trustFile = testing_support::SharedTestPki().caFile;
-  ASSERT_EQ(client->ConfigureTls(tls).code, 0);
-  std::atomic<int> connected{0};
-  client->Connect(sock::ProxyParams(), "127.0.0.1", server.Port(), true,
-                  [&](const boost::system::error_code& error) { connected = error ? -1 : 1; });
-  ASSERT_TRUE(WaitFor([&] { return connected != 0; }));
-  ASSERT_EQ(connected, 1);
+  // 3 s for the listing: time enough to make and send it.
+  auto client = ConnectedClient(pool_.GetIoService(), server.Port(), 300ms);
+  ASSERT_NE(client, nullptr);
 
   struct Outcome {
     std::atomic<int> count{0};
@@ -330,11 +355,8 @@ TEST_F(HandlerFailure, ARequestOnAConnectionThatIsGoneCompletesAtOnce) {
       boost::system::error_code ignored;
       socket.close(ignored);
     });
-    auto client = std::make_shared<SweepClient>(pool_.GetIoService(), nullptr);
-    client->per_second = 10s;
-    TlsSettings tls;
-    tls.trustFile = testing_support::SharedTestPki().caFile;
-    ASSERT_EQ(client->ConfigureTls(tls).code, 0);
+    auto client = TrustingClient(pool_.GetIoService(), 10s);
+    ASSERT_NE(client, nullptr);
     std::atomic<int> connected{0};
     client->Connect(sock::ProxyParams(), "127.0.0.1", peer.Port(), true,
                     [&](const boost::system::error_code& error) { connected = error ? -1 : 1; });
@@ -352,16 +374,8 @@ TEST_F(HandlerFailure, ARequestOnAConnectionThatIsGoneCompletesAtOnce) {
   }
   for (int round = 0; round < 40; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
-    auto client = std::make_shared<SweepClient>(pool_.GetIoService(), nullptr);
-    client->per_second = 10s;
-    TlsSettings tls;
-    tls.trustFile = testing_support::SharedTestPki().caFile;
-    ASSERT_EQ(client->ConfigureTls(tls).code, 0);
-    std::atomic<int> connected{0};
-    client->Connect(sock::ProxyParams(), "127.0.0.1", server_.Port(), true,
-                    [&](const boost::system::error_code& error) { connected = error ? -1 : 1; });
-    ASSERT_TRUE(WaitFor([&] { return connected != 0; }));
-    ASSERT_EQ(connected, 1);
+    auto client = ConnectedClient(pool_.GetIoService(), server_.Port(), 10s);
+    ASSERT_NE(client, nullptr);
     // Issued from the tear-down's callbacks: one into a registry the cancellation has passed, one into
     // a registry it has still to reach.
     Outcome first;
@@ -434,16 +448,9 @@ TEST_F(HandlerFailure, ARequestFromAThreadOutsideTheIoContextNeverStallsTheStran
   std::size_t points = 0;
   for (std::size_t nth = 1;; ++nth) {
     SCOPED_TRACE("aligned allocation " + std::to_string(nth));
-    auto client = std::make_shared<SweepClient>(pool_.GetIoService(), nullptr);
-    client->per_second = 10s;  // no reply time-out ends a request within the test's wait
-    TlsSettings tls;
-    tls.trustFile = testing_support::SharedTestPki().caFile;
-    ASSERT_EQ(client->ConfigureTls(tls).code, 0);
-    std::atomic<int> connected{0};
-    client->Connect(sock::ProxyParams(), "127.0.0.1", server_.Port(), true,
-                    [&](const boost::system::error_code& error) { connected = error ? -1 : 1; });
-    ASSERT_TRUE(WaitFor([&] { return connected != 0; }));
-    ASSERT_EQ(connected, 1);
+    // No reply time-out ends a request within the test's wait.
+    auto client = ConnectedClient(pool_.GetIoService(), server_.Port(), 10s);
+    ASSERT_NE(client, nullptr);
     // The connect's last steps have left the strand once a step queued after them has run.
     std::atomic<bool> idle{false};
     boost::asio::post(client->GetStrand(), [&idle] { idle = true; });
@@ -560,10 +567,8 @@ TEST_P(OpensslFailingFromAPointOfTheConnectOn, EndsItOnceWithTheCause) {
   const testing_support::SweepPart& part = GetParam();
   ASSERT_TRUE(failing_openssl::Routed());
   const auto life = [&](std::size_t from, bool& timed_out) {
-    auto client = std::make_shared<SweepClient>(pool_.GetIoService(), nullptr);
-    TlsSettings tls;
-    tls.trustFile = testing_support::SharedTestPki().caFile;
-    EXPECT_EQ(client->ConfigureTls(tls).code, 0);
+    auto client = TrustingClient(pool_.GetIoService());
+    EXPECT_NE(client, nullptr);
     Ends connect;
     boost::system::error_code reason;
     failing_openssl::FailFrom(from);
